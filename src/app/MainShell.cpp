@@ -1,0 +1,14 @@
+#include "MainShell.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+MainShell::MainShell(const QString &dataFolder, QWidget *parent)
+    : QMainWindow(parent)
+    , m_messagePanel(new QLabel(this))
+{
+    setWindowTitle(tr("Peplar Safrin"));
+    resize(1024, 700);
+    statusBar()->addWidget(m_messagePanel, 1);
+    m_messagePanel->setText(tr("Database: %1").arg(dataFolder));
+}

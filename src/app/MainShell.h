@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QLabel;
+
+// The program's main window frame until the real main window takes its place: a title, an
+// empty work area and the status bar with its message panel.
+class MainShell : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainShell(const QString &dataFolder, QWidget *parent = nullptr);
+
+private:
+    QLabel *m_messagePanel;
+};

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "Errors.h"
+#include "Field.h"
+#include "Types.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+class DataSet;
+class FilterExpression;
+
+// Told of what happens to a dataset; the widget layer's data sources implement it.
+class DataSetListener
+{
+public:
+    virtual ~DataSetListener() = default;
+    virtual void dataSetStateChanged(DataSet &) {}
+    virtual void dataSetScrolled(DataSet &) {}      // the current record moved
+    virtual void dataSetChanged(DataSet &) {}       // rows changed (refresh, post, delete, filter, order)
+    virtual void fieldChanged(DataSet &, Field &) {}
+    virtual void controlsEnabled(DataSet &, bool enabled) { Q_UNUSED(enabled) }
+};
+
+// A position a dataset can return to. It stays valid while its row exists.
+struct Bookmark
+{
+    QVariant rowId;
+    bool isValid() const { return rowId.isValid(); }
+    bool operator==(const Bookmark &other) const { return rowId == other.rowId; }
+};
+
+// One record as the back end hands it over: its identity and the values of the data fields
+// in field order (calculated and lookup slots are filled by the base).
+struct RowBuffer
+{
+    QVariant rowId;
+    QList<QVariant> values;
+};
+
+// The common base of Table, Query and MemTable: fields, states, navigation, editing, filters,
+// bookmarks, events and the control listeners, with the old class library's semantics.
+// Subclasses supply the rows through the protected back-end interface at the end.
+class DataSet
+{
+public:
+    using Event = std::function<void(DataSet &)>;
+    using ErrorEvent = std::function<void(DataSet &, const EngineError &, DataAction &)>;
+    using FilterEvent = std::function<void(DataSet &, bool &accept)>;
+
+    DataSet();
+    virtual ~DataSet();
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    // Component name ("TStaff", "QTitle") and the free Tag the program keeps on it.
+    const QString &name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // Opening and state.
+    void open();
+    void close();
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // Fields. Names match in any case. Fields may be added while the dataset is closed; a dataset
+    // opened without fields gets one for each column of its source.
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const;
+    Field *fieldByName(const QString &name) const; // throws NotFound naming the dataset
+    Field *findField(const QString &name) const;   // nullptr when missing
+    bool hasField(const QString &name) const { return findField(name) != nullptr; }
+    QStringList fieldNames() const;
+    Field *addField(const QString &name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+    void removeField(const QString &name);
+    // Adds a data field for every column of the source that has no field yet.
+    void addFieldsForStoredColumns();
+    // Convenience: fieldByName(name)->value().
+    QVariant fieldValue(const QString &name) const { return fieldByName(name)->value(); }
+
+    // Navigation over the rows that pass the range and filter.
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+    // 1-based number of the current record in the current order, 0 when there is none.
+    int recNo() const;
+    void setRecNo(int recNo);
+    int recordCount() const;
+
+    Bookmark bookmark() const;
+    void gotoBookmark(const Bookmark &bookmark); // throws NotFound when the row is gone
+    bool bookmarkValid(const Bookmark &bookmark) const;
+
+    // Editing.
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Re-reads the rows; rows posted meanwhile by another cursor or program show, and the
+    // cursor stays on the current record when it still exists.
+    void refresh();
+    // Ends a pending edit by posting it (checkBrowseMode of the class library).
+    void checkBrowseMode();
+
+    // Filter: a text in the filter language plus the filter-record callback, both applied while
+    // filtered is on. The callback also works with an empty text.
+    const QString &filter() const { return m_filterText; }
+    void setFilter(const QString &text);
+    bool isFiltered() const { return m_filtered; }
+    void setFiltered(bool filtered);
+    bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
+    void setFilterCaseInsensitive(bool on);
+    FilterEvent onFilterRecord;
+    void setOnFilterRecord(FilterEvent handler);
+
+    // Locate moves to the first matching row; lookup reads without moving. keyFields and
+    // resultFields are ';' lists; values holds one value per key field.
+    bool locate(const QString &keyFields, const QVariantList &values, LocateOptions options = {});
+    bool locate(const QString &keyField, const QVariant &value, LocateOptions options = {})
+    {
+        return locate(keyField, QVariantList{value}, options);
+    }
+    QVariantList lookup(const QString &keyFields, const QVariantList &values, const QString &resultFields);
+
+    // Controls.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+    void addListener(DataSetListener *listener);
+    void removeListener(DataSetListener *listener);
+
+    // Events, in the class library's order.
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Event beforePost, afterPost, beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete, beforeScroll, afterScroll, beforeRefresh, afterRefresh;
+    Event onNewRecord;
+    Event onCalcFields;
+    ErrorEvent onEditError, onPostError, onDeleteError;
+
+    // Used by Field; not for other callers.
+    QVariant currentValue(const Field &field) const;
+    QVariant currentOldValue(const Field &field) const;
+    void setCurrentValue(Field &field, const QVariant &value);
+
+protected:
+    // Dispatchers: each runs the matching event. The table class overrides them to run its
+    // hooks ahead of the table's own event.
+    virtual void doBeforeOpen();
+    virtual void doAfterOpen();
+    virtual void doBeforeClose();
+    virtual void doAfterClose();
+    virtual void doBeforeInsert();
+    virtual void doAfterInsert();
+    virtual void doBeforeEdit();
+    virtual void doAfterEdit();
+    virtual void doBeforePost();
+    virtual void doAfterPost();
+    virtual void doBeforeCancel();
+    virtual void doAfterCancel();
+    virtual void doBeforeDelete();
+    virtual void doAfterDelete();
+    virtual void doBeforeScroll();
+    virtual void doAfterScroll();
+    virtual void doOnNewRecord();
+    virtual void doOnCalcFields();
+
+    // ---- Back-end interface -------------------------------------------------------------
+    enum class Move { First, Last, Next, Prior };
+
+    // Column names and types of the source, used to make the default fields.
+    struct ColumnInfo
+    {
+        QString name;
+        FieldType type;
+        int size;
+        bool required;
+    };
+    virtual QList<ColumnInfo> backendColumns() = 0;
+    virtual void backendOpen() = 0;
+    virtual void backendClose() = 0;
+    // Fetches the row that lies `move` from the row `from` (ignored for First/Last) in the
+    // current order, within the back end's own range and pushed-down filter. False at the end.
+    virtual bool backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row) = 0;
+    virtual bool backendFetchById(const QVariant &rowId, RowBuffer &row) = 0;
+    // Rows in the back end's order, range and pushed-down filter.
+    virtual int backendRecordCount() = 0;
+    // 1-based position of a row, 0 when unknown.
+    virtual int backendRowNumber(const QVariant &rowId) = 0;
+    virtual bool backendFetchAt(int rowNumber, RowBuffer &row) = 0;
+    // Writes the record; values holds every data field, oldValues the stored ones (edit only).
+    // Returns the row's identity. Throws DuplicateKey, LockConflict or SqlError.
+    virtual QVariant backendInsert(const QList<QVariant> &values) = 0;
+    virtual void backendUpdate(const QVariant &rowId, const QList<QVariant> &values,
+                               const QList<QVariant> &oldValues) = 0;
+    virtual void backendDelete(const QVariant &rowId) = 0;
+    // Pessimistic locks; the default takes none.
+    virtual void backendLock(const QVariant &rowId) { Q_UNUSED(rowId) }
+    virtual void backendUnlock(const QVariant &rowId) { Q_UNUSED(rowId) }
+    virtual void backendRefresh() {}
+    // A back end that can evaluate the filter text itself (in SQL) says so and applies it; the
+    // base then only runs the filter-record callback.
+    virtual bool backendApplyFilter(const FilterExpression *expression) { Q_UNUSED(expression) return false; }
+    // Default values of a new record's data fields.
+    virtual QList<QVariant> backendDefaults();
+
+    // For subclasses: fire the listeners, move to a row, re-read the current row.
+    void notifyDataChanged();
+    void resync();
+    const std::vector<std::unique_ptr<Field>> &fieldObjects() const { return m_fields; }
+    const FilterExpression *filterExpression() const { return m_filterExpression.get(); }
+
+private:
+    // Implementation state; see DataSet.cpp.
+    struct Private;
+    std::unique_ptr<Private> d;
+    QString m_name;
+    int m_tag = 0;
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_readOnly = false;
+    bool m_eof = true;
+    bool m_bof = true;
+    int m_disableCount = 0;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QString m_filterText;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+    std::unique_ptr<FilterExpression> m_filterExpression;
+};
+
+} // namespace Engine

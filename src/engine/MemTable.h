@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DataSet.h"
+
+namespace Engine {
+
+// The in-process dataset: fields made at run time (addField before open), auto-increment,
+// sorted orders, and the whole dataset interface, with no database behind it.
+class MemTable : public DataSet
+{
+public:
+    MemTable();
+    ~MemTable() override;
+
+    // Order by a ';' list of fields (empty: insertion order).
+    void setIndexFieldNames(const QString &fields);
+    const QString &indexFieldNames() const { return m_indexFieldNames; }
+
+    // Removes every row.
+    void emptyTable();
+    // Appends a copy of every row of source, column by column position.
+    void copyRowsFrom(DataSet &source);
+
+protected:
+    QList<ColumnInfo> backendColumns() override;
+    void backendOpen() override;
+    void backendClose() override;
+    bool backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row) override;
+    bool backendFetchById(const QVariant &rowId, RowBuffer &row) override;
+    int backendRecordCount() override;
+    int backendRowNumber(const QVariant &rowId) override;
+    bool backendFetchAt(int rowNumber, RowBuffer &row) override;
+    QVariant backendInsert(const QList<QVariant> &values) override;
+    void backendUpdate(const QVariant &rowId, const QList<QVariant> &values,
+                       const QList<QVariant> &oldValues) override;
+    void backendDelete(const QVariant &rowId) override;
+    QList<QVariant> backendDefaults() override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    QString m_indexFieldNames;
+};
+
+} // namespace Engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "DataSet.h"
+
+namespace Engine {
+
+class Database;
+
+// A cursor on one stored table: index order, range on that index, filter, master-detail link,
+// locks and posting. Several cursors may stand on one table, each with its own position,
+// order, range and filter. Rows are fetched as they are looked at, never the whole table.
+class Table : public DataSet
+{
+public:
+    Table();
+    ~Table() override;
+
+    // Where the table lives: by database and session name, as the program's components do,
+    // or by a database object.
+    void setSessionName(const QString &name) { m_sessionName = name; }
+    const QString &sessionName() const { return m_sessionName; }
+    void setDatabaseName(const QString &name) { m_databaseName = name; }
+    const QString &databaseName() const { return m_databaseName; }
+    void setDatabase(Database *database);
+    Database *database() const;
+
+    // Any case, with or without ".DAT", quoted or not.
+    void setTableName(const QString &name);
+    const QString &tableName() const { return m_tableName; }
+    bool exists() const;
+
+    // Order: an index by name ("" is the primary index) or a ';' list of fields.
+    void setIndexName(const QString &name);
+    const QString &indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString &fields);
+    QStringList indexFields() const;
+
+    // Range on the current index, both ends included; values for the leading index fields.
+    void setRange(const QVariantList &startValues, const QVariantList &endValues);
+    void cancelRange();
+    // Positions on the first row whose leading index fields equal the values.
+    bool findKey(const QVariantList &values);
+    void findNearest(const QVariantList &values);
+
+    // Master-detail: the rows whose detail fields equal the master's current values.
+    void setMasterSource(DataSet *master, const QString &masterFields, const QString &detailFields);
+
+    // Removes every row (the program's EmptyTable).
+    void emptyTable();
+
+protected:
+    QList<ColumnInfo> backendColumns() override;
+    void backendOpen() override;
+    void backendClose() override;
+    bool backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row) override;
+    bool backendFetchById(const QVariant &rowId, RowBuffer &row) override;
+    int backendRecordCount() override;
+    int backendRowNumber(const QVariant &rowId) override;
+    bool backendFetchAt(int rowNumber, RowBuffer &row) override;
+    QVariant backendInsert(const QList<QVariant> &values) override;
+    void backendUpdate(const QVariant &rowId, const QList<QVariant> &values,
+                       const QList<QVariant> &oldValues) override;
+    void backendDelete(const QVariant &rowId) override;
+    void backendLock(const QVariant &rowId) override;
+    void backendUnlock(const QVariant &rowId) override;
+    void backendRefresh() override;
+    bool backendApplyFilter(const FilterExpression *expression) override;
+    QList<QVariant> backendDefaults() override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+    QString m_sessionName;
+    QString m_databaseName;
+    QString m_tableName;
+    QString m_indexName;
+};
+
+} // namespace Engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+// The program-wide state that the rules and the screens share.
+struct AppState
+{
+    static AppState &instance();
+
+    bool starting = false;      // handlers that refresh, post or synchronise do nothing while set
+    bool databaseError = false; // a start-up step failed; nothing more is created
+    int currentRecordKind = 0;  // 0 root ... 12 company positions
+    QString userCode;
+    QString userFullName;
+    std::array<bool, 15> kindTablesOpened{};
+    bool recordWindowMayClose = true;
+    bool dateValidationPassed = true;
+    bool fieldChangeRunning = false;
+    bool calculationRunning = false;
+    // Open-window flags the data modules check before forwarding to a window.
+    bool contactWindowOpen = false;
+    bool companyWindowOpen = false;
+    bool attachmentWindowOpen = false;
+    int openRecordWindows = 0;
+
+    void reset() { *this = AppState(); }
+};

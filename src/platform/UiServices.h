@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the rules need of the screens, behind one interface: the program installs the Qt
+// implementation, tests a scripted one, the web library one that answers with defaults.
+// Nothing here includes a widget header.
+
+// The message box kinds of the program's dialog.
+enum class DialogKind {
+    YesNo,
+    OkCancel,
+    YesNoCancel,
+    YesNoBack,
+    Ok,
+    Error,
+    DeleteConfirm,
+    OkPicture,
+    ContinueCancel,
+};
+
+// Button results, numbered as the program has always compared them.
+enum class DialogResult { None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7, Back = 8, Continue = 9 };
+
+struct DialogRequest
+{
+    DialogKind kind = DialogKind::Ok;
+    QString caption;
+    QString text;
+    bool withEntry = false;   // an entry field for a text
+    QString entryText;        // initial text
+    QString picturePath;      // OkPicture only
+};
+
+struct DialogAnswer
+{
+    DialogResult result = DialogResult::None;
+    QString entryText;
+};
+
+class UiServices
+{
+public:
+    virtual ~UiServices() = default;
+
+    virtual DialogAnswer showDialog(const DialogRequest &request) = 0;
+    // The delete dialog: a question and the associated entries that go with the record.
+    virtual DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries) = 0;
+
+    // Status bar: text of the first panel, the progress gauge (position of max; max 0 hides it).
+    virtual void setStatusText(const QString &text) = 0;
+    virtual void setProgress(int position, int maximum) = 0;
+    virtual void setBusy(bool busy) = 0;
+    virtual void beep() = 0;
+
+    // Controls named by the rules (focus, error colour, a counter label's caption).
+    virtual void focusControl(const QString &controlName) = 0;
+    virtual void setControlErrorColour(const QString &controlName, bool error) = 0;
+    virtual void setLabelCaption(const QString &labelName, const QString &caption) = 0;
+
+    // A record lock could not be had: retry or abort.
+    virtual bool askRetry(const QString &text) = 0;
+
+    // The installed implementation; never null (a default that answers Ok/Yes is installed).
+    static UiServices &instance();
+    static void install(UiServices *services); // not owned; nullptr restores the default
+};
+
+// Answers every question with its default and shows nothing; the web library uses it.
+class DefaultUiServices : public UiServices
+{
+public:
+    DialogAnswer showDialog(const DialogRequest &request) override;
+    DialogResult showDeleteDialog(const QString &, const QStringList &) override { return DialogResult::Yes; }
+    void setStatusText(const QString &) override {}
+    void setProgress(int, int) override {}
+    void setBusy(bool) override {}
+    void beep() override {}
+    void focusControl(const QString &) override {}
+    void setControlErrorColour(const QString &, bool) override {}
+    void setLabelCaption(const QString &, const QString &) override {}
+    bool askRetry(const QString &) override { return false; }
+};

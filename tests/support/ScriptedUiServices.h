@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/UiServices.h"
+
+#include <QList>
+#include <QStringList>
+
+// Records what the rules showed and answers from a script: queued answers first, then the
+// default of each dialog kind. Installs itself for its lifetime.
+class ScriptedUiServices : public UiServices
+{
+public:
+    ScriptedUiServices();
+    ~ScriptedUiServices() override;
+
+    QList<DialogRequest> dialogs;
+    QList<DialogAnswer> answers; // consumed in order
+    QStringList statusTexts;
+    QStringList focused;
+    QStringList errorColoured;
+    QList<QPair<QString, QString>> labelCaptions;
+    QStringList retryQuestions;
+    QList<bool> retryAnswers; // consumed in order; false when empty
+    int beeps = 0;
+    int busyDepth = 0;
+    QList<QPair<int, int>> progress;
+
+    DialogAnswer showDialog(const DialogRequest &request) override;
+    DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries) override;
+    void setStatusText(const QString &text) override { statusTexts << text; }
+    void setProgress(int position, int maximum) override { progress << qMakePair(position, maximum); }
+    void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+    void beep() override { ++beeps; }
+    void focusControl(const QString &name) override { focused << name; }
+    void setControlErrorColour(const QString &name, bool error) override;
+    void setLabelCaption(const QString &label, const QString &caption) override { labelCaptions << qMakePair(label, caption); }
+    bool askRetry(const QString &text) override;
+
+private:
+    DefaultUiServices m_defaults;
+};
