@@ -268,7 +268,7 @@ void TestCatalogue::columnsHoldWhatTheSystemWrites_data()
     QTest::newRow("export leave type") << "LeaveExport.LeaveType" << 80;
     QTest::newRow("unpayrolled by") << "Leave.UnPayrolledBy" << 20;
     QTest::newRow("contact title") << "Contact.Title" << 80;
-    QTest::newRow("staff title, short text") << "Staff.Title" << 10;
+    QTest::newRow("staff title, short text") << "Staff.Title" << 20;
     QTest::newRow("contact category") << "Contact.Category" << 80;
     QTest::newRow("company category") << "Company.Category" << 80;
     QTest::newRow("incident category") << "Incident.Category9" << 80;
@@ -425,6 +425,7 @@ void TestCatalogue::codeListCursorsAreConsistent()
 
 void TestCatalogue::listColumnsMatchTheirStorage()
 {
+    const int shortText = Catalogue::findColumn("TableCode.DescriptionShort")->size;
     for (const Catalogue::CodeListColumn &entry : Catalogue::codeListColumns()) {
         const Engine::ColumnDef *def = Catalogue::findColumn(QString::fromLatin1(entry.column));
         QVERIFY2(def, entry.column);
@@ -437,7 +438,7 @@ void TestCatalogue::listColumnsMatchTheirStorage()
             QVERIFY2(def->type == FieldType::String && def->size >= 80, entry.column);
             break;
         case Catalogue::Storage::ByShortText:
-            QVERIFY2(def->type == FieldType::String && def->size >= 10, entry.column);
+            QVERIFY2(def->type == FieldType::String && def->size >= shortText, entry.column);
             break;
         }
     }
