@@ -33,11 +33,6 @@ QString quoteSqlName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString physicalIndexName(const QString &table, const QString &index)
-{
-    return table + QLatin1Char('_') + index;
-}
-
 namespace {
 
 struct DeclaredType
@@ -48,7 +43,9 @@ struct DeclaredType
 
 // Longest prefixes first: "timestamp" before "time", "smallint" before "int".
 const DeclaredType declaredTypes[] = {
-    {"numeric(19,4)", FieldType::Currency}, {"money", FieldType::Currency},
+    {"numeric(19,4)", FieldType::Currency}, {"money", FieldType::Currency}, {"currency", FieldType::Currency},
+    {"autoinc", FieldType::AutoInc}, {"unsigned smallint", FieldType::Word}, {"varbinary", FieldType::VarBytes},
+    {"binary", FieldType::Bytes}, {"graphic", FieldType::Graphic}, {"memo", FieldType::Memo},
     {"timestamp", FieldType::DateTime}, {"datetime", FieldType::DateTime}, {"date", FieldType::Date},
     {"time", FieldType::Time},          {"smallint", FieldType::SmallInt}, {"bigint", FieldType::Integer},
     {"integer", FieldType::Integer},    {"int", FieldType::Integer},       {"boolean", FieldType::Boolean},

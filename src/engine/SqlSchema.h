@@ -75,9 +75,6 @@ private:
 
 // "Name" with inner quotes doubled: every identifier the engine writes is quoted.
 QString quoteSqlName(const QString &name);
-// The back end's name of a logical index: the system reuses index names across tables, so the
-// physical name carries the table's.
-QString physicalIndexName(const QString &table, const QString &index);
 // The field type a declared back-end column type stands for.
 FieldType fieldTypeFromDeclaration(const QString &declaredType, int *size = nullptr);
 

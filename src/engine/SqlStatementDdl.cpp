@@ -2,6 +2,7 @@
 #include "SqlStatementParser.h"
 
 #include "Errors.h"
+#include "SchemaDdl.h"
 
 #include <algorithm>
 
@@ -89,17 +90,18 @@ QString SqlStatementParser::defaultValue()
     fail(QStringLiteral("Unknown DEFAULT value \"%1\"").arg(token.text));
 }
 
-QString SqlStatementParser::columnDefinition(const QString &name, const TypeSpec &type, bool inPrimaryKey, bool soleKey)
+QString SqlStatementParser::columnDefinition(const QString &name, const TypeSpec &type, bool rowIdKey)
 {
     QString sql = quoteSqlName(name) + QLatin1Char(' ');
-    if (type.type == FieldType::AutoInc && m_dialect.backend() == Backend::SQLite && (soleKey || !inPrimaryKey))
+    if (type.type == FieldType::AutoInc && m_dialect.backend() == Backend::SQLite && rowIdKey)
         sql += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     else
         sql += m_dialect.columnType(type.type, type.size, type.scale);
     for (;;) {
         if (acceptWord("NOT")) {
             expectWord("NULL");
-            sql += QLatin1String(" NOT NULL");
+            if (type.type != FieldType::AutoInc) // numbered after the insert on SQLite
+                sql += QLatin1String(" NOT NULL");
         } else if (acceptWord("NULL")) {
         } else if (acceptWord("DEFAULT")) {
             sql += QLatin1String(" DEFAULT ") + defaultValue();
@@ -235,12 +237,15 @@ void SqlStatementParser::parseCreateTable()
             if (keyNames.at(i).compare(column.name, Qt::CaseInsensitive) == 0)
                 keyPosition = i + 1;
         }
-        const bool soleKey = keyPosition == 1 && keyNames.size() == 1;
+        // On SQLite an auto-increment column that is the whole key (or beside no key) is the
+        // row id; one beside another key is numbered by a trigger.
+        const bool rowIdKey = column.type.type == FieldType::AutoInc && m_dialect.backend() == Backend::SQLite
+            && !autoIncIsKey && ((keyPosition == 1 && keyNames.size() == 1) || keyNames.isEmpty());
         m_pos = column.start;
         m_end = column.end;
-        definitions << columnDefinition(column.name, column.type, keyPosition > 0, soleKey);
+        definitions << columnDefinition(column.name, column.type, rowIdKey);
         expectEnd();
-        if (column.type.type == FieldType::AutoInc && m_dialect.backend() == Backend::SQLite && (soleKey || keyNames.isEmpty()))
+        if (rowIdKey)
             autoIncIsKey = true;
         SqlColumn c;
         c.name = column.name;
@@ -271,8 +276,13 @@ void SqlStatementParser::parseCreateTable()
         for (const QString &column : std::as_const(key))
             lowered << m_dialect.caseInsensitive(column);
         addStep(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                    .arg(quoteSqlName(physicalIndexName(ref.name, QStringLiteral("PRIMARY"))), created.sql,
+                    .arg(quoteSqlName(SchemaDdl::physicalIndexName(ref.name, QStringLiteral("PRIMARY_NOCASE"))), created.sql,
                          lowered.join(QLatin1String(", "))));
+    }
+    for (const SqlColumn &c : std::as_const(table.columns)) {
+        const bool rowId = autoIncIsKey && (keyNames.isEmpty() || c.primaryKeyPosition == 1);
+        if (c.type == FieldType::AutoInc && m_dialect.backend() == Backend::SQLite && !rowId)
+            addAutoIncTrigger(table, c.name, ifNotExists);
     }
     if (!ifNotExists || !ref.table) {
         m_schema.put(table);
@@ -281,6 +291,18 @@ void SqlStatementParser::parseCreateTable()
     if (!lastAutoInc.isEmpty())
         setLastAutoInc(created, lastAutoInc);
     m_result.changesSchema = true;
+}
+
+// The trigger the schema layer gives an auto-increment column beside another key (same name),
+// so that rows inserted by SQL are numbered too.
+void SqlStatementParser::addAutoIncTrigger(const SqlTable &table, const QString &column, bool ifNotExists)
+{
+    const QString trigger = quoteSqlName(table.schema) + QLatin1Char('.') + quoteSqlName(table.name + QLatin1String("__autoinc_") + column);
+    const QString col = quoteSqlName(column);
+    const QString tbl = quoteSqlName(table.name);
+    addStep(QStringLiteral("CREATE TRIGGER %1%2 AFTER INSERT ON %3 WHEN NEW.%4 IS NULL BEGIN "
+                           "UPDATE %3 SET %4 = (SELECT COALESCE(MAX(%4), 0) + 1 FROM %3) WHERE rowid = NEW.rowid; END")
+                .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), trigger, tbl, col));
 }
 
 void SqlStatementParser::setLastAutoInc(const TableRef &table, const QString &value)
@@ -328,7 +350,7 @@ void SqlStatementParser::parseCreateIndex(bool unique, bool noCase)
         else
             fail(QStringLiteral("Unexpected %1").arg(near()));
     }
-    const QString physical = quoteSqlName(physicalIndexName(table.name, index));
+    const QString physical = quoteSqlName(SchemaDdl::physicalIndexName(table.name, index));
     QString name = physical, on = table.sql;
     if (m_dialect.backend() == Backend::SQLite && table.table) {
         // SQLite names the schema on the index, and the table without it.
@@ -405,7 +427,7 @@ void SqlStatementParser::parseDrop()
         }
         return;
     }
-    const QString physical = quoteSqlName(physicalIndexName(table.name, index));
+    const QString physical = quoteSqlName(SchemaDdl::physicalIndexName(table.name, index));
     const QString schema = table.table && !table.table->schema.isEmpty() ? quoteSqlName(table.table->schema) + QLatin1Char('.') : QString();
     addStep(QStringLiteral("DROP INDEX %1%2%3").arg(ifExists ? QStringLiteral("IF EXISTS ") : QString(), schema, physical));
 }
@@ -460,8 +482,7 @@ void SqlStatementParser::parseAlter()
         const TypeSpec type = parseType();
         column.type = type.type;
         column.size = type.size;
-        const bool key = column.primaryKeyPosition > 0;
-        QString definition = columnDefinition(column.name, type, key, key);
+        QString definition = columnDefinition(column.name, type, false);
         column.declaration = definition.mid(quoteSqlName(column.name).size() + 1);
         return type;
     };
@@ -554,11 +575,17 @@ void SqlStatementParser::rebuildTable(const TableRef &table, const QList<SqlColu
     const QStringList key = primaryKey(columns);
     QStringList definitions;
     bool autoIncKey = false;
+    QStringList triggered;
     for (const SqlColumn &c : columns) {
         QString declaration = c.declaration.isEmpty() ? m_dialect.columnType(c.type, c.size, 4) : c.declaration;
-        if (sqlite && c.type == FieldType::AutoInc && (key.isEmpty() || key == QStringList{quoteSqlName(c.name)})) {
-            declaration = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
-            autoIncKey = true;
+        if (sqlite && c.type == FieldType::AutoInc) {
+            if (!autoIncKey && (key.isEmpty() || key == QStringList{quoteSqlName(c.name)})) {
+                declaration = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+                autoIncKey = true;
+            } else {
+                declaration = QStringLiteral("AUTOINC");
+                triggered << c.name;
+            }
         }
         definitions << quoteSqlName(c.name) + QLatin1Char(' ') + declaration;
     }
@@ -596,6 +623,8 @@ void SqlStatementParser::rebuildTable(const TableRef &table, const QList<SqlColu
         }
         addStep(sql);
     }
+    for (const QString &column : std::as_const(triggered))
+        addAutoIncTrigger(rebuilt, column, false);
     if (!sqlite) {
         for (const SqlColumn &c : columns) {
             if (c.type == FieldType::AutoInc)

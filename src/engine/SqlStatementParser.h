@@ -164,7 +164,8 @@ private:
     TypeSpec parseType();
 
     // DDL helpers.
-    QString columnDefinition(const QString &name, const TypeSpec &type, bool inPrimaryKey, bool soleKey);
+    QString columnDefinition(const QString &name, const TypeSpec &type, bool rowIdKey);
+    void addAutoIncTrigger(const SqlTable &table, const QString &column, bool ifNotExists);
     QString defaultValue();
     QStringList parseKeyColumns(bool noCase, const TableRef &table, QStringList *plainNames = nullptr);
     void skipCompression();

@@ -122,17 +122,19 @@ public:
         case FieldType::SmallInt:
             return QStringLiteral("SMALLINT");
         case FieldType::Integer:
-        case FieldType::Word:
-        case FieldType::AutoInc:
             return QStringLiteral("INTEGER");
+        case FieldType::Word:
+            return QStringLiteral("UNSIGNED SMALLINT");
+        case FieldType::AutoInc:
+            return QStringLiteral("AUTOINC");
         case FieldType::Boolean:
             return QStringLiteral("BOOLEAN");
         case FieldType::Float:
-            return QStringLiteral("FLOAT");
+            return QStringLiteral("DOUBLE");
         case FieldType::Currency:
-            return QStringLiteral("MONEY");
+            return QStringLiteral("CURRENCY");
         case FieldType::BCD:
-            return QStringLiteral("NUMERIC(%1,%2)").arg(size > 0 ? size : 18).arg(scale);
+            return QStringLiteral("DECIMAL(%1,%2)").arg(size > 0 ? size : 32).arg(scale);
         case FieldType::Date:
             return QStringLiteral("DATE");
         case FieldType::Time:
@@ -141,6 +143,12 @@ public:
             return QStringLiteral("TIMESTAMP");
         case FieldType::Memo:
             return QStringLiteral("TEXT");
+        case FieldType::Bytes:
+            return QStringLiteral("BINARY(%1)").arg(size);
+        case FieldType::VarBytes:
+            return QStringLiteral("VARBINARY(%1)").arg(size);
+        case FieldType::Graphic:
+            return QStringLiteral("GRAPHIC");
         default:
             return QStringLiteral("BLOB");
         }

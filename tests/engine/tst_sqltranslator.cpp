@@ -276,6 +276,16 @@ void TestSqlTranslator::dialectStatements_data()
         "INSERT INTO Folder (FolderId, Name) VALUES (50, 'numbered'); INSERT INTO Folder NOAUTOINC (FolderId, Name) VALUES (99, 'kept');"
         "INSERT INTO Folder (Name) VALUES ('next'); SELECT FolderId, Name, Active FROM Folder ORDER BY FolderId")
         << QStringList{"1|numbered|1", "99|kept|1", "100|next|1"};
+    QTest::newRow("auto-increment beside another key") << QStringLiteral(
+        "CREATE TABLE Alert (Code AUTOINC NOT NULL, Grp CHAR(10), Created TIMESTAMP DEFAULT CURRENT_TIMESTAMP, PRIMARY KEY (Grp));"
+        "INSERT INTO Alert (Grp) VALUES ('a'); INSERT INTO Alert (Grp) VALUES ('b');"
+        "SELECT Code, Grp, Created IS NOT NULL FROM Alert ORDER BY Code") << QStringList{"1|a|1", "2|b|1"};
+    QTest::newRow("redefined as auto-increment") << QStringLiteral(
+        "CREATE TABLE rbFolder (FolderId INTEGER, Name CHAR(20), PRIMARY KEY (FolderId)); INSERT INTO rbFolder VALUES (5, 'a');"
+        "DROP INDEX rbFolder.PRIMARY; ALTER TABLE rbFolder REDEFINE FolderId integer;"
+        "alter TABLE rbFolder redefine FolderId autoinc, redefine PRIMARY KEY (FolderId) COMPRESS FULL;"
+        "INSERT INTO rbFolder (Name) VALUES ('b'); SELECT FolderId, Name FROM rbFolder ORDER BY FolderId")
+        << QStringList{"5|a", "6|b"};
     QTest::newRow("LAST AUTOINC") << QStringLiteral(
         "ALTER TABLE Folder LAST AUTOINC 500; INSERT INTO Folder (Name) VALUES ('after'); SELECT MAX(FolderId) FROM Folder")
         << QStringList{"501"};
