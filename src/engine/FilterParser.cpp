@@ -216,20 +216,21 @@ private:
             throw filterError(m_text, position, QStringLiteral("field %1 of type %2 cannot be filtered on")
                                                     .arg(name, fieldTypeName(type)));
         auto node = makeNode(Kind::Field, valueType, position);
-        node->name = spelling(name);
+        node->fieldNumber = fieldNumber(name);
+        node->name = m_fieldNames->at(node->fieldNumber);
         node->fieldType = type;
         return node;
     }
 
-    // One spelling per field, the first the filter uses, so that readers see one name.
-    QString spelling(const QString &name)
+    // One entry per field, in the spelling the filter first uses, so that readers see one name.
+    int fieldNumber(const QString &name)
     {
-        for (const QString &known : std::as_const(*m_fieldNames)) {
-            if (known.compare(name, Qt::CaseInsensitive) == 0)
-                return known;
+        for (int i = 0; i < m_fieldNames->size(); ++i) {
+            if (m_fieldNames->at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
         }
         m_fieldNames->append(name);
-        return name;
+        return int(m_fieldNames->size()) - 1;
     }
 
     FilterNodePtr number(const QString &text, int position)
@@ -361,7 +362,7 @@ private:
     // A literal beside a field takes the field's type: '2024-03-05' beside a date field is a date.
     void convertLiteral(Node &literal, FilterValueType type)
     {
-        if (literal.type == type)
+        if (literal.type == type || (isFilterNumeric(literal.type) && isFilterNumeric(type)))
             return;
         const QVariant converted = toFilterValue(literal.value, type);
         if (!converted.isValid())

@@ -131,7 +131,9 @@ private:
             m_out.where += m_quote(node.name);
             break;
         case Kind::Literal:
-            m_out.where += QLatin1Char('?');
+            // PostgreSQL types a parameter by its neighbour: beside a bigint, 18.5 would become 19.
+            m_out.where += m_postgres && node.type == FilterValueType::Float ? QLatin1String("CAST(? AS double precision)")
+                                                                             : QLatin1String("?");
             m_out.parameters.append(parameter(node));
             break;
         case Kind::Extract:

@@ -176,6 +176,24 @@ private:
         return result;
     }
 
+    QList<int> matchInMemoryByNumber(const FilterExpression &filter) const
+    {
+        QList<int> columnsOfFields;
+        for (const QString &name : filter.fieldNames())
+            columnsOfFields << columnIndex(name);
+        QList<int> result;
+        for (const QVariantList &row : fixtureRows) {
+            const QVariant none;
+            const auto reader = [&](int field) -> const QVariant & {
+                const int column = columnsOfFields[field];
+                return column < row.size() ? row[column] : none;
+            };
+            if (filter.evaluateIndexed(reader))
+                result << row[0].toInt();
+        }
+        return result;
+    }
+
     QList<int> matchInSql(const FilterExpression &filter)
     {
         const FilterExpression::Sql sql = filter.toSql(m_backend, quoteColumn);
@@ -310,6 +328,7 @@ private slots:
         QTest::newRow("lower") << "lower(Type) = 'hrstaff'" << false << ids({4, 7});
         QTest::newRow("currency") << "Salary > 1000" << false << ids({1, 2, 6, 7});
         QTest::newRow("decimal") << "Salary = 1000.5" << false << ids({1});
+        QTest::newRow("decimal against an integer") << "ContactCode > 18.5" << false << ids({5, 7});
         QTest::newRow("number written as text") << "Salary >= '2000'" << false << ids({2, 7});
         QTest::newRow("zero is not null") << "Salary = 0" << false << ids({5});
         QTest::newRow("timestamp against a date") << "Created <= '2024-03-05'" << false << ids({2, 4, 5});
@@ -326,6 +345,7 @@ private slots:
         const auto expression = FilterExpression::parse(filter, resolve, caseInsensitive);
         QCOMPARE(expression->text(), filter);
         QCOMPARE(matchInMemory(*expression), expected);
+        QCOMPARE(matchInMemoryByNumber(*expression), expected);
         QCOMPARE(matchInSql(*expression), expected);
     }
 

@@ -1,5 +1,7 @@
 // The table declarations and the code lists, checked as data (no database).
 
+#include "engine/Errors.h"
+#include "engine/SchemaDdl.h"
 #include "shared/catalogue/Catalogue.h"
 #include "shared/catalogue/CodeLists.h"
 #include "shared/catalogue/FieldTags.h"
@@ -32,6 +34,8 @@ private slots:
     void tablesAreFoundAsTheSystemWritesThem_data();
     void tablesAreFoundAsTheSystemWritesThem();
     void tableNamesAreUnique();
+    void declarationsAreSound();
+    void registeredWithTheEngine();
     void everyTableHasAHomeDatabase();
     void columnNamesAreUniqueInEachTable();
     void everyTableHasOnePrimaryIndexFirst();
@@ -113,6 +117,29 @@ void TestCatalogue::tableNamesAreUnique()
         seen.insert(table.name.toUpper());
     }
     QVERIFY(Catalogue::tables().size() >= 64);
+}
+
+void TestCatalogue::declarationsAreSound()
+{
+    for (const Engine::TableDef &table : Catalogue::tables()) {
+        try {
+            Engine::SchemaDdl::validate(table);
+        } catch (const Engine::EngineError &error) {
+            QFAIL(qPrintable(error.message()));
+        }
+    }
+}
+
+void TestCatalogue::registeredWithTheEngine()
+{
+    Engine::SchemaCatalogue catalogue;
+    Catalogue::registerTables(catalogue);
+    Catalogue::registerTables(catalogue);
+    QCOMPARE(catalogue.tables().size(), Catalogue::tables().size());
+    const Engine::TableDef *leave = catalogue.find(QStringLiteral("'LEAVE.DAT'"));
+    QVERIFY(leave);
+    QCOMPARE(leave->database, QStringLiteral("DBCustom"));
+    QCOMPARE(catalogue.tablesOf(QStringLiteral("DBSecurity")).size(), 2);
 }
 
 void TestCatalogue::everyTableHasAHomeDatabase()
@@ -226,7 +253,7 @@ void TestCatalogue::textColumnsHaveASize()
         for (const Engine::ColumnDef &def : table.columns) {
             if (def.type == FieldType::String)
                 QVERIFY2(def.size > 0, qPrintable(table.name + u'.' + def.name));
-            else if (def.type != FieldType::BCD)
+            else
                 QVERIFY2(def.size == 0, qPrintable(table.name + u'.' + def.name));
         }
     }
@@ -241,7 +268,7 @@ void TestCatalogue::columnsHoldWhatTheSystemWrites_data()
     QTest::newRow("export leave type") << "LeaveExport.LeaveType" << 80;
     QTest::newRow("unpayrolled by") << "Leave.UnPayrolledBy" << 20;
     QTest::newRow("contact title") << "Contact.Title" << 80;
-    QTest::newRow("staff title, short text") << "Staff.Title" << 10;
+    QTest::newRow("staff title, short text") << "Staff.Title" << 20;
     QTest::newRow("contact category") << "Contact.Category" << 80;
     QTest::newRow("company category") << "Company.Category" << 80;
     QTest::newRow("incident category") << "Incident.Category9" << 80;
@@ -398,6 +425,7 @@ void TestCatalogue::codeListCursorsAreConsistent()
 
 void TestCatalogue::listColumnsMatchTheirStorage()
 {
+    const int shortText = Catalogue::findColumn("TableCode.DescriptionShort")->size;
     for (const Catalogue::CodeListColumn &entry : Catalogue::codeListColumns()) {
         const Engine::ColumnDef *def = Catalogue::findColumn(QString::fromLatin1(entry.column));
         QVERIFY2(def, entry.column);
@@ -410,7 +438,7 @@ void TestCatalogue::listColumnsMatchTheirStorage()
             QVERIFY2(def->type == FieldType::String && def->size >= 80, entry.column);
             break;
         case Catalogue::Storage::ByShortText:
-            QVERIFY2(def->type == FieldType::String && def->size >= 10, entry.column);
+            QVERIFY2(def->type == FieldType::String && def->size >= shortText, entry.column);
             break;
         }
     }

@@ -15,17 +15,6 @@ QList<Engine::TableDef> allTables()
     return all;
 }
 
-// The table part of a name as the system writes it: quotes and a ".DAT" ending dropped.
-QString plainTableName(QString name)
-{
-    name = name.trimmed();
-    if (name.size() >= 2 && (name.front() == u'\'' || name.front() == u'"') && name.back() == name.front())
-        name = name.mid(1, name.size() - 2);
-    if (name.endsWith(QLatin1String(".DAT"), Qt::CaseInsensitive))
-        name.chop(4);
-    return name;
-}
-
 } // namespace
 
 const QList<Engine::TableDef> &tables()
@@ -36,7 +25,7 @@ const QList<Engine::TableDef> &tables()
 
 const Engine::TableDef *findTable(const QString &name)
 {
-    const QString plain = plainTableName(name);
+    const QString plain = Engine::tableBaseName(name);
     for (const Engine::TableDef &table : tables()) {
         if (table.name.compare(plain, Qt::CaseInsensitive) == 0)
             return &table;
@@ -52,12 +41,7 @@ const Engine::ColumnDef *findColumn(const QString &qualifiedName)
     const Engine::TableDef *table = findTable(qualifiedName.left(dot));
     if (!table)
         return nullptr;
-    const QString column = qualifiedName.mid(dot + 1);
-    for (const Engine::ColumnDef &def : table->columns) {
-        if (def.name.compare(column, Qt::CaseInsensitive) == 0)
-            return &def;
-    }
-    return nullptr;
+    return table->column(qualifiedName.mid(dot + 1));
 }
 
 QList<const Engine::TableDef *> tablesOf(const QString &database)

@@ -24,7 +24,7 @@ const Engine::ColumnDef *findColumn(const QString &qualifiedName);
 // The declarations of one home database (DBSecurity, DBCommon, DBCustom).
 QList<const Engine::TableDef *> tablesOf(const QString &database);
 
-// Hands every declaration to the engine's schema catalogue; safe to call more than once.
+// Hands every declaration to the engine's schema catalogue; a second call replaces them alike.
 void registerTables(Engine::SchemaCatalogue &catalogue = Engine::SchemaCatalogue::instance());
 
 } // namespace Catalogue

@@ -4,10 +4,8 @@ namespace Catalogue {
 
 void registerTables(Engine::SchemaCatalogue &catalogue)
 {
-    for (const Engine::TableDef &table : tables()) {
-        if (!catalogue.find(table.name))
-            catalogue.add(table);
-    }
+    for (const Engine::TableDef &table : tables())
+        catalogue.add(table);
 }
 
 } // namespace Catalogue

@@ -11,7 +11,7 @@ QList<TableDef> staffTables()
     return {
         table(DBCustom, "Staff",
               {text("FullName", 100), text("Surname", 40), text("PreferredName", 25), text("FirstName", 25),
-               text("OtherNames", 40), text("Initials", 8), text("Title", 10), text("SurnamePrevious", 40),
+               text("OtherNames", 40), text("Initials", 8), text("Title", 20), text("SurnamePrevious", 40),
                integer("Code"), text("PayrollKey", 10), integer("ContactCode"), text("Sex", 80),
                date("BirthDate"), integer("BirthYear"), integer("BirthMonth"), integer("BirthDay"),
                real("Status"), date("HireDate"), integer("HireYear"), integer("HireMonth"), integer("HireDay"),

@@ -38,9 +38,12 @@ inline ColumnDef integer(const char *name) { return column(name, FieldType::Inte
 inline ColumnDef smallInt(const char *name) { return column(name, FieldType::SmallInt); }
 inline ColumnDef real(const char *name) { return column(name, FieldType::Float); }
 inline ColumnDef currency(const char *name) { return column(name, FieldType::Currency); }
+// Fixed decimal: the engine keeps 32 digits, of which `places` after the point; the declared
+// total of digits only bounds what the system writes.
 inline ColumnDef bcd(const char *name, int digits, int places)
 {
-    ColumnDef def = column(name, FieldType::BCD, digits);
+    Q_UNUSED(digits);
+    ColumnDef def = column(name, FieldType::BCD);
     def.precision = places;
     return def;
 }
