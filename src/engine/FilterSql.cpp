@@ -54,11 +54,7 @@ public:
         switch (node.kind) {
         case Kind::And:
         case Kind::Or:
-            m_out.where += QLatin1Char('(');
-            condition(node.child(0));
-            m_out.where += node.kind == Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR ");
-            condition(node.child(1));
-            m_out.where += QLatin1Char(')');
+            junction(node, 0, node.children.size());
             break;
         case Kind::Not:
             // SQL's NOT keeps an unknown unknown; the old engine's NOT of a false null test is true.
@@ -84,6 +80,28 @@ public:
     }
 
 private:
+    // SQLite refuses expressions nested more than 1000 deep, and it nests "a OR b OR c ..." one
+    // level per term: long lists are grouped into a balanced tree of short ones.
+    void junction(const Node &node, size_t begin, size_t end)
+    {
+        constexpr size_t flatTerms = 32;
+        const QLatin1String glue = node.kind == Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR ");
+        m_out.where += QLatin1Char('(');
+        if (end - begin <= flatTerms) {
+            for (size_t i = begin; i < end; ++i) {
+                if (i > begin)
+                    m_out.where += glue;
+                condition(*node.children[i]);
+            }
+        } else {
+            const size_t middle = begin + (end - begin) / 2;
+            junction(node, begin, middle);
+            m_out.where += glue;
+            junction(node, middle, end);
+        }
+        m_out.where += QLatin1Char(')');
+    }
+
     void compare(const Node &node)
     {
         const bool ordering = node.compare != FilterCompare::Equal && node.compare != FilterCompare::NotEqual;
