@@ -344,6 +344,9 @@ private slots:
         QTest::newRow("time") << "Shift >= '09:00'" << false << ids({2, 4});
         QTest::newRow("time with seconds") << "Shift < '08:30:01'" << false << ids({1});
         QTest::newRow("field against field") << "Start = Finish" << false << ids({2, 7});
+        QTest::newRow("timestamp against a date field") << "Created = Start" << false << ids({2});
+        QTest::newRow("constants compare as numbers") << "(10 < 9) or (2 > 1 and ContactCode = 18)" << false
+                                                      << ids({3});
         QTest::newRow("hostile text stays a value") << "Name = 'x'') OR (1 = 1) --'" << false << ids({});
     }
 
