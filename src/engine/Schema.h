@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <deque>
 
 namespace Engine {
 
@@ -58,7 +59,7 @@ public:
     QList<const TableDef *> tablesOf(const QString &database) const;
 
 private:
-    QList<TableDef> m_tables;
+    std::deque<TableDef> m_tables; // a deque keeps the pointers handed out valid as tables are added
 };
 
 } // namespace Engine

@@ -1,0 +1,232 @@
+// Evaluates a filter tree on one row in memory, with the old engine's rules: a comparison with a
+// null value is false (only IS NULL is true for it), text compares case-sensitively unless the
+// filter is case-insensitive, LIKE knows % and _.
+
+#include "FilterNode.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+using Node = FilterExpression::Node;
+using Kind = Node::Kind;
+
+template<typename T>
+int threeWay(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Values here come from toFilterValue or a typed literal, so each holds exactly its type.
+QDateTime asDateTime(const QVariant &value, FilterValueType type)
+{
+    return type == FilterValueType::Date ? QDateTime(filterRef<QDate>(value), QTime(0, 0))
+                                         : filterRef<QDateTime>(value);
+}
+
+double asDouble(const QVariant &value, FilterValueType type)
+{
+    return type == FilterValueType::Integer ? double(filterRef<qlonglong>(value)) : filterRef<double>(value);
+}
+
+int order(const QVariant &a, FilterValueType typeA, const QVariant &b, FilterValueType typeB, bool caseInsensitive)
+{
+    switch (typeA) {
+    case FilterValueType::Integer:
+    case FilterValueType::Float:
+        if (typeA == FilterValueType::Integer && typeB == FilterValueType::Integer)
+            return threeWay(filterRef<qlonglong>(a), filterRef<qlonglong>(b));
+        return threeWay(asDouble(a, typeA), asDouble(b, typeB));
+    case FilterValueType::Text:
+        if (caseInsensitive)
+            return QString::compare(filterRef<QString>(a).toUpper(), filterRef<QString>(b).toUpper());
+        return QString::compare(filterRef<QString>(a), filterRef<QString>(b));
+    case FilterValueType::Boolean:
+        return threeWay(filterRef<bool>(a), filterRef<bool>(b));
+    case FilterValueType::Date:
+    case FilterValueType::DateTime:
+        if (typeA == FilterValueType::Date && typeB == FilterValueType::Date)
+            return threeWay(filterRef<QDate>(a), filterRef<QDate>(b));
+        return threeWay(asDateTime(a, typeA), asDateTime(b, typeB));
+    case FilterValueType::Time:
+        return threeWay(filterRef<QTime>(a), filterRef<QTime>(b));
+    case FilterValueType::Null:
+    case FilterValueType::Condition:
+        break;
+    }
+    return 0;
+}
+
+bool holds(FilterCompare compare, int order)
+{
+    switch (compare) {
+    case FilterCompare::Equal:
+        return order == 0;
+    case FilterCompare::NotEqual:
+        return order != 0;
+    case FilterCompare::Less:
+        return order < 0;
+    case FilterCompare::LessOrEqual:
+        return order <= 0;
+    case FilterCompare::Greater:
+        return order > 0;
+    case FilterCompare::GreaterOrEqual:
+        return order >= 0;
+    }
+    return false;
+}
+
+// % matches any run of characters, _ any one character; backtracks to the last %.
+bool likeMatch(QStringView text, QStringView pattern)
+{
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('_') || pattern[p] == text[t])) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('%')) {
+            starP = p++;
+            starT = t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('%'))
+        ++p;
+    return p == pattern.size();
+}
+
+class Evaluator
+{
+public:
+    Evaluator(const FilterExpression::ValueReader *byName, const FilterExpression::IndexedValueReader *byNumber)
+        : m_byName(byName)
+        , m_byNumber(byNumber)
+    {
+    }
+
+    bool test(const Node &node) const
+    {
+        switch (node.kind) {
+        case Kind::And:
+            return std::all_of(node.children.begin(), node.children.end(), [this](const auto &c) { return test(*c); });
+        case Kind::Or:
+            return std::any_of(node.children.begin(), node.children.end(), [this](const auto &c) { return test(*c); });
+        case Kind::Not:
+            return !test(node.child(0));
+        case Kind::Compare:
+            return compare(node);
+        case Kind::IsNull:
+        case Kind::IsNotNull: {
+            QVariant holder;
+            return valueRef(node.child(0), holder).isValid() == (node.kind == Kind::IsNotNull);
+        }
+        case Kind::Like:
+            return like(node);
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool compare(const Node &node) const
+    {
+        const Node &left = node.child(0);
+        const Node &right = node.child(1);
+        QVariant leftHolder, rightHolder;
+        const QVariant &a = valueRef(left, leftHolder);
+        if (!a.isValid())
+            return false;
+        const QVariant &b = valueRef(right, rightHolder);
+        if (!b.isValid())
+            return false;
+        return holds(node.compare, order(a, left.type, b, right.type, node.caseInsensitive));
+    }
+
+    bool like(const Node &node) const
+    {
+        QVariant holder;
+        const QVariant &text = valueRef(node.child(0), holder);
+        if (!text.isValid())
+            return false;
+        const QString &subject = filterRef<QString>(text);
+        return likeMatch(node.caseInsensitive ? subject.toUpper() : subject, node.pattern) != node.negated;
+    }
+
+    // Literals, and field values already of their type, are read in place; only computed or
+    // converted values need the holder.
+    const QVariant &valueRef(const Node &node, QVariant &holder) const
+    {
+        if (node.kind == Kind::Literal)
+            return node.value;
+        if (node.kind == Kind::Field && m_byNumber) {
+            const QVariant &stored = (*m_byNumber)(node.fieldNumber);
+            if (isFilterValueOf(stored, node.type))
+                return stored;
+            holder = toFilterValue(stored, node.type);
+            return holder;
+        }
+        holder = value(node);
+        return holder;
+    }
+
+    // The node's value in its type; an invalid QVariant is null.
+    QVariant value(const Node &node) const
+    {
+        switch (node.kind) {
+        case Kind::Literal:
+            return node.value;
+        case Kind::Field:
+            return toFilterValue(m_byNumber ? (*m_byNumber)(node.fieldNumber) : (*m_byName)(node.name), node.type);
+        case Kind::Extract:
+            return extract(node);
+        case Kind::Upper:
+        case Kind::Lower: {
+            QVariant holder;
+            const QVariant &text = valueRef(node.child(0), holder);
+            if (!text.isValid())
+                return text;
+            const QString &subject = filterRef<QString>(text);
+            return node.kind == Kind::Upper ? subject.toUpper() : subject.toLower();
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    QVariant extract(const Node &node) const
+    {
+        QVariant holder;
+        const QVariant &date = valueRef(node.child(0), holder);
+        if (!date.isValid())
+            return date;
+        const QDate day = date.typeId() == QMetaType::QDate ? filterRef<QDate>(date) : filterRef<QDateTime>(date).date();
+        switch (node.part) {
+        case FilterDatePart::Year:
+            return qlonglong(day.year());
+        case FilterDatePart::Month:
+            return qlonglong(day.month());
+        case FilterDatePart::Day:
+            return qlonglong(day.day());
+        }
+        return QVariant();
+    }
+
+    const FilterExpression::ValueReader *m_byName;
+    const FilterExpression::IndexedValueReader *m_byNumber;
+};
+
+} // namespace
+
+bool evaluateFilterNode(const FilterExpression::Node &node, const FilterExpression::ValueReader *byName,
+                        const FilterExpression::IndexedValueReader *byNumber)
+{
+    return Evaluator(byName, byNumber).test(node);
+}
+
+} // namespace Engine

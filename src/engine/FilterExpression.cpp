@@ -1,0 +1,61 @@
+#include "FilterExpression.h"
+
+#include "FilterNode.h"
+
+namespace Engine {
+
+struct FilterExpression::Private
+{
+    QString text;
+    QStringList fieldNames;
+    FilterNodePtr root; // none for an empty text, which accepts every row
+};
+
+FilterExpression::FilterExpression()
+    : d(std::make_unique<Private>())
+{
+}
+
+FilterExpression::~FilterExpression() = default;
+
+std::unique_ptr<FilterExpression> FilterExpression::parse(const QString &text, const FieldResolver &fields,
+                                                          bool caseInsensitive)
+{
+    std::unique_ptr<FilterExpression> expression(new FilterExpression);
+    expression->d->text = text;
+    if (!text.trimmed().isEmpty())
+        expression->d->root = parseFilterText(text, fields, caseInsensitive, &expression->d->fieldNames);
+    return expression;
+}
+
+const QString &FilterExpression::text() const
+{
+    return d->text;
+}
+
+QStringList FilterExpression::fieldNames() const
+{
+    return d->fieldNames;
+}
+
+bool FilterExpression::evaluate(const ValueReader &values) const
+{
+    return !d->root || evaluateFilterNode(*d->root, &values, nullptr);
+}
+
+bool FilterExpression::evaluateIndexed(const IndexedValueReader &values) const
+{
+    return !d->root || evaluateFilterNode(*d->root, nullptr, &values);
+}
+
+FilterExpression::Sql FilterExpression::toSql(Backend backend, const ColumnQuoter &quote) const
+{
+    Sql sql;
+    if (d->root)
+        renderFilterNode(*d->root, backend, quote, sql);
+    else
+        sql.where = QStringLiteral("1 = 1");
+    return sql;
+}
+
+} // namespace Engine

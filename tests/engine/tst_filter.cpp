@@ -1,0 +1,445 @@
+// The filter language checked both ways on the same rows: evaluated in memory, and rendered to SQL
+// and run with plain Qt SQL against a real table on the suite's back end.
+
+#include "TestBackend.h"
+#include "engine/Errors.h"
+#include "engine/FilterExpression.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Engine;
+
+namespace {
+
+struct Column
+{
+    const char *name;
+    FieldType type;
+    const char *sqliteType;
+    const char *postgresType;
+};
+
+// The column types the engine declares for these field types.
+const Column columns[] = {
+    {"Id", FieldType::Integer, "INTEGER", "bigint"},
+    {"ContactCode", FieldType::Integer, "INTEGER", "bigint"},
+    {"PositionStaffCode", FieldType::Integer, "INTEGER", "bigint"},
+    {"Active", FieldType::Boolean, "BOOLEAN", "boolean"},
+    {"Type", FieldType::String, "VARCHAR(20)", "varchar(20)"},
+    {"Name", FieldType::String, "VARCHAR(40)", "varchar(40)"},
+    {"Start", FieldType::Date, "DATE", "date"},
+    {"Finish", FieldType::Date, "DATE", "date"},
+    {"Created", FieldType::DateTime, "TIMESTAMP", "timestamp"},
+    {"Salary", FieldType::Currency, "CURRENCY", "numeric(19,4)"},
+    {"Shift", FieldType::Time, "TIME", "time"},
+    {"Photo", FieldType::Graphic, "GRAPHIC", "bytea"},
+};
+
+const QVariant null;
+
+QDate day(int y, int m, int d)
+{
+    return QDate(y, m, d);
+}
+
+QDateTime at(int y, int m, int d, int h, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+
+// Id, ContactCode, PositionStaffCode, Active, Type, Name, Start, Finish, Created, Salary, Shift
+const QList<QVariantList> fixtureRows = {
+    {1, 17, 3, true, "U", "Smith", day(2024, 1, 1), null, at(2024, 3, 5, 10), 1000.5, QTime(8, 30)},
+    {2, 17, 0, false, "G", "smithers", day(2024, 3, 5), day(2024, 3, 5), at(2024, 3, 5, 0), 2000.0, QTime(9, 0)},
+    {3, 18, null, true, "HROther", "Jones", day(2024, 3, 6), null, null, null, null},
+    {4, 17, 4, true, "HRStaff", "O'Brien", null, day(2023, 12, 31), at(2023, 1, 1, 8), 500.0, QTime(17, 45)},
+    {5, 19, 2, null, null, "Sm_th", day(2023, 6, 15), day(2024, 12, 31), at(2024, 2, 29, 23, 59), 0.0},
+    {6, 17, null, true, "u", "smith", day(2025, 1, 1), null, at(2025, 1, 1, 12), 1500.0},
+    {7, 20, 1, false, "HRStaff", "Star*Gazer", day(2024, 3, 31), day(2024, 3, 31), at(2024, 3, 31, 18), 2500.25},
+};
+
+FieldType resolve(const QString &name)
+{
+    for (const Column &column : columns) {
+        if (name.compare(QLatin1String(column.name), Qt::CaseInsensitive) == 0)
+            return column.type;
+    }
+    return FieldType::Unknown;
+}
+
+int columnIndex(const QString &name)
+{
+    for (int i = 0; i < int(std::size(columns)); ++i) {
+        if (name.compare(QLatin1String(columns[i].name), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString quoteColumn(const QString &name)
+{
+    return QLatin1Char('"') + QLatin1String(columns[columnIndex(name)].name) + QLatin1Char('"');
+}
+
+QList<int> ids(std::initializer_list<int> list)
+{
+    return QList<int>(list);
+}
+
+const char *const tableName = "FilterRows";
+
+} // namespace
+
+class TestFilter : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connection = QStringLiteral("filter-test");
+    QString m_schema;
+    Backend m_backend = Backend::SQLite;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_connection); }
+    QString table() const
+    {
+        const QString quoted = QLatin1Char('"') + QLatin1String(tableName) + QLatin1Char('"');
+        return m_schema.isEmpty() ? quoted : QLatin1Char('"') + m_schema + QLatin1String("\".") + quoted;
+    }
+
+    void exec(const QString &sql)
+    {
+        QSqlQuery query(db());
+        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + QLatin1String(": ") + sql));
+    }
+
+    QVariant stored(const QVariant &value, FieldType type) const
+    {
+        if (type == FieldType::Boolean && value.isValid() && m_backend == Backend::SQLite)
+            return int(value.toBool());
+        return value;
+    }
+
+    // A server's text columns usually sort by a language's rules, not by code point; the fixture's
+    // do too when the server has ICU, so that the filter's own order is what is tested.
+    QString postgresTextCollation()
+    {
+        QSqlQuery query(db());
+        if (query.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")) && query.next())
+            return QStringLiteral(" COLLATE \"und-x-icu\"");
+        return QString();
+    }
+
+    QString columnType(const Column &column)
+    {
+        if (m_backend == Backend::SQLite)
+            return QLatin1String(column.sqliteType);
+        if (column.type == FieldType::String)
+            return QLatin1String(column.postgresType) + postgresTextCollation();
+        return QLatin1String(column.postgresType);
+    }
+
+    void createFixture()
+    {
+        QStringList definitions;
+        QStringList placeholders;
+        for (const Column &column : columns) {
+            definitions << QStringLiteral("\"%1\" %2").arg(QLatin1String(column.name), columnType(column));
+            placeholders << QStringLiteral("?");
+        }
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table(), definitions.join(QStringLiteral(", "))));
+        QSqlQuery insert(db());
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table(), placeholders.join(u','))));
+        for (const QVariantList &row : fixtureRows) {
+            for (int i = 0; i < int(std::size(columns)); ++i) {
+                const QVariant value = i < row.size() ? row[i] : QVariant();
+                insert.addBindValue(stored(value, columns[i].type));
+            }
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+    }
+
+    QList<int> matchInMemory(const FilterExpression &filter) const
+    {
+        QList<int> result;
+        for (const QVariantList &row : fixtureRows) {
+            const auto reader = [&row](const QString &name) {
+                const int i = columnIndex(name);
+                return i >= 0 && i < row.size() ? row[i] : QVariant();
+            };
+            if (filter.evaluate(reader))
+                result << row[0].toInt();
+        }
+        return result;
+    }
+
+    QList<int> matchInMemoryByNumber(const FilterExpression &filter) const
+    {
+        QList<int> columnsOfFields;
+        for (const QString &name : filter.fieldNames())
+            columnsOfFields << columnIndex(name);
+        QList<int> result;
+        for (const QVariantList &row : fixtureRows) {
+            const QVariant none;
+            const auto reader = [&](int field) -> const QVariant & {
+                const int column = columnsOfFields[field];
+                return column < row.size() ? row[column] : none;
+            };
+            if (filter.evaluateIndexed(reader))
+                result << row[0].toInt();
+        }
+        return result;
+    }
+
+    QList<int> matchInSql(const FilterExpression &filter)
+    {
+        const FilterExpression::Sql sql = filter.toSql(m_backend, quoteColumn);
+        QSqlQuery query(db());
+        const QString text = QStringLiteral("SELECT \"Id\" FROM %1 WHERE %2 ORDER BY \"Id\"").arg(table(), sql.where);
+        if (!query.prepare(text))
+            qFatal("prepare failed: %s: %s", qPrintable(query.lastError().text()), qPrintable(text.left(300)));
+        for (const QVariant &parameter : sql.parameters)
+            query.addBindValue(parameter);
+        if (!query.exec())
+            qFatal("exec failed: %s: %s", qPrintable(query.lastError().text()), qPrintable(text.left(300)));
+        QList<int> result;
+        while (query.next())
+            result << query.value(0).toInt();
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PS_REQUIRE_BACKEND();
+        m_backend = TestBackend::backend();
+        QSqlDatabase database;
+        if (m_backend == Backend::SQLite) {
+            QVERIFY(m_dir.isValid());
+            database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+            database.setDatabaseName(m_dir.filePath(QStringLiteral("filter.db")));
+        } else {
+            const ServerSettings server = TestBackend::serverSettings();
+            database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+            database.setHostName(server.host);
+            database.setPort(server.port);
+            database.setUserName(server.user);
+            database.setPassword(server.password);
+            database.setDatabaseName(server.database);
+        }
+        QVERIFY2(database.open(), qPrintable(database.lastError().text()));
+        if (m_backend == Backend::PostgreSQL) {
+            m_schema = QStringLiteral("filter_test_%1").arg(QCoreApplication::applicationPid());
+            exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(m_schema));
+        }
+        createFixture();
+    }
+
+    void cleanupTestCase()
+    {
+        if (!QSqlDatabase::contains(m_connection))
+            return;
+        if (!m_schema.isEmpty()) {
+            exec(QStringLiteral("DROP TABLE %1").arg(table()));
+            exec(QStringLiteral("DROP SCHEMA \"%1\"").arg(m_schema));
+        }
+        QSqlDatabase::database(m_connection).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    void sameRowsInMemoryAndSql_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<QList<int>>("expected");
+
+        // The rules' own filters.
+        QTest::newRow("active position-staff rows")
+            << "((ContactCode = 17) and (Active = True))" << false << ids({1, 4, 6});
+        QTest::newRow("users only") << "Type = 'U'" << false << ids({1});
+        QTest::newRow("users only, case-insensitive") << "Type = 'U'" << true << ids({1, 6});
+        QTest::newRow("double-quoted text") << "type = \"HROther\"" << false << ids({3});
+        QTest::newRow("position at a date")
+            << "((Start <= '2024-03-05') OR (Start = null)) and ((Finish >= '2024-03-05') OR (Finish = null)) "
+               "and (ContactCode = 17)"
+            << false << ids({1, 2});
+        QTest::newRow("active flag disagrees with dates")
+            << "((((Start <= '2024-03-05') and ((Finish >= '2024-03-05') or (Finish = NULL))) and Active = False) "
+               "or (((Start > '2024-03-05') or ((Finish < '2024-03-05') and (Finish <> NULL))) and Active = True))"
+            << false << ids({2, 3, 4, 6});
+        QTest::newRow("employment tied to a position")
+            << "(((PositionStaffCode <> NULL) and (PositionStaffCode > 0)) and ((((Start <= '2024-03-05') and "
+               "((Finish >= '2024-03-05') or (Finish = NULL))) and Active = False) or (((Start > '2024-03-05') or "
+               "((Finish < '2024-03-05') and (Finish <> NULL))) and Active = True)))"
+            << false << ids({4});
+        // AND binds tighter than OR: an employee not hired yet is selected whatever the flag.
+        QTest::newRow("terminations, second half unbracketed")
+            << "(((Start <= '2024-03-05') and ((Finish >= '2024-03-05') or (Finish = NULL)) and Active = True) or "
+               "((Start > '2024-03-05') or ((Finish < '2024-03-05') and (Finish <> NULL)) and Active = False))"
+            << false << ids({1, 3, 6, 7});
+        QTest::newRow("number against a text field") << "Type <> 5" << false << ids({1, 2, 3, 4, 6, 7});
+        QTest::newRow("period filter") << "(Start >= '2024-03-01') and (Start <= '2024-03-31')" << false
+                                       << ids({2, 3, 7});
+        QTest::newRow("period filter, open end") << "(Start >= '2024-03-06')" << false << ids({3, 6, 7});
+        QTest::newRow("current assignments") << "(ContactCode = 17) and (Finish = null)" << false << ids({1, 6});
+        QTest::newRow("company contacts but staff") << "(ContactCode = 17) and (Type <> 'HRStaff')" << false
+                                                    << ids({1, 2, 6});
+        QTest::newRow("linked entries") << "(ContactCode = 17) or (ContactCode = 18)" << false
+                                        << ids({1, 2, 3, 4, 6});
+        QTest::newRow("tab filter chain") << "ContactCode = 17 and Type = 'U'" << false << ids({1});
+        QTest::newRow("list filter") << "(Active = True)" << false << ids({1, 3, 4, 6});
+        QTest::newRow("terminated = false") << "Active = False" << false << ids({2, 7});
+        QTest::newRow("empty child list, text") << "Name = \"xxxxx\"" << false << ids({});
+        QTest::newRow("empty child list, integer") << "ContactCode = -9999" << false << ids({});
+        QTest::newRow("empty child list, date") << "Start = -9999" << false << ids({});
+        QTest::newRow("quoted product") << "Type = 'HRStaff'" << false << ids({4, 7});
+
+        // The filter editor's forms.
+        QTest::newRow("begins with") << "Name  LIKE 'Sm%'" << false << ids({1, 5});
+        QTest::newRow("begins with, case-insensitive") << "Name LIKE 'Sm%'" << true << ids({1, 2, 5, 6});
+        QTest::newRow("ends with") << "Name LIKE '%th'" << false << ids({1, 5, 6});
+        QTest::newRow("contains") << "Name LIKE '%it%'" << false << ids({1, 2, 6});
+        QTest::newRow("one character") << "Name LIKE 'Sm_th'" << false << ids({1, 5});
+        QTest::newRow("star is not a wildcard") << "Name LIKE 'Star*%'" << false << ids({7});
+        QTest::newRow("not like") << "Name NOT LIKE 'Sm%'" << false << ids({2, 3, 4, 6, 7});
+        QTest::newRow("day equals") << "  extract(day from Start) = 5" << false << ids({2});
+        QTest::newRow("month greater") << "extract(month from Start) > 3" << false << ids({5});
+        QTest::newRow("year equals on a timestamp") << "EXTRACT(YEAR FROM Created) = 2024" << false
+                                                    << ids({1, 2, 5, 7});
+        QTest::newRow("two comparisons")
+            << "(Start >= '01/03/2024') AND (Start <= '31/03/2024')" << false << ids({2, 3, 7});
+        QTest::newRow("day-first date") << "Start = '05/03/2024'" << false << ids({2});
+
+        // The language itself.
+        QTest::newRow("empty text") << "  " << false << ids({1, 2, 3, 4, 5, 6, 7});
+        QTest::newRow("names in any case and bracketed") << "[contactcode] = 17 AND NAME = 'Smith'" << false
+                                                         << ids({1});
+        QTest::newRow("keywords in any case") << "contactcode = 17 And Not (active = TRUE) oR ContactCode = 19"
+                                              << false << ids({2, 5});
+        QTest::newRow("bare Boolean field") << "Active" << false << ids({1, 3, 4, 6});
+        QTest::newRow("not of a null comparison is true") << "NOT (Active = True)" << false << ids({2, 5, 7});
+        QTest::newRow("not of a date comparison") << "not (Finish > '2024-01-01')" << false << ids({1, 3, 4, 6});
+        QTest::newRow("is null") << "Type IS NULL" << false << ids({5});
+        QTest::newRow("is not null") << "PositionStaffCode is not null and PositionStaffCode < 3" << false
+                                     << ids({2, 5, 7});
+        QTest::newRow("null on the left") << "NULL = Finish" << false << ids({1, 3, 6});
+        QTest::newRow("<> skips nulls") << "Type <> 'U'" << false << ids({2, 3, 4, 6, 7});
+        QTest::newRow("text order is by code point") << "Name < 'Smith'" << false << ids({3, 4, 5});
+        QTest::newRow("text order, case-insensitive") << "Name <= 'smith'" << true << ids({1, 3, 4, 6});
+        QTest::newRow("doubled quote") << "Name = 'O''Brien'" << false << ids({4});
+        QTest::newRow("upper") << "UPPER(Name) = 'SMITH'" << false << ids({1, 6});
+        QTest::newRow("lower") << "lower(Type) = 'hrstaff'" << false << ids({4, 7});
+        QTest::newRow("currency") << "Salary > 1000" << false << ids({1, 2, 6, 7});
+        QTest::newRow("decimal") << "Salary = 1000.5" << false << ids({1});
+        QTest::newRow("decimal against an integer") << "ContactCode > 18.5" << false << ids({5, 7});
+        QTest::newRow("number written as text") << "Salary >= '2000'" << false << ids({2, 7});
+        QTest::newRow("zero is not null") << "Salary = 0" << false << ids({5});
+        QTest::newRow("timestamp against a date") << "Created <= '2024-03-05'" << false << ids({2, 4, 5});
+        QTest::newRow("timestamp with time") << "Created >= '2024-03-05 09:30'" << false << ids({1, 6, 7});
+        QTest::newRow("time") << "Shift >= '09:00'" << false << ids({2, 4});
+        QTest::newRow("time with seconds") << "Shift < '08:30:01'" << false << ids({1});
+        QTest::newRow("field against field") << "Start = Finish" << false << ids({2, 7});
+        QTest::newRow("timestamp against a date field") << "Created = Start" << false << ids({2});
+        QTest::newRow("constants compare as numbers") << "(10 < 9) or (2 > 1 and ContactCode = 18)" << false
+                                                      << ids({3});
+        QTest::newRow("hostile text stays a value") << "Name = 'x'') OR (1 = 1) --'" << false << ids({});
+    }
+
+    void sameRowsInMemoryAndSql()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(QList<int>, expected);
+        const auto expression = FilterExpression::parse(filter, resolve, caseInsensitive);
+        QCOMPARE(expression->text(), filter);
+        QCOMPARE(matchInMemory(*expression), expected);
+        QCOMPARE(matchInMemoryByNumber(*expression), expected);
+        QCOMPARE(matchInSql(*expression), expected);
+    }
+
+    void valuesNeverEnterTheSql()
+    {
+        const auto expression = FilterExpression::parse(
+            QStringLiteral("(Name = 'Robert''); DROP TABLE x; --') or (ContactCode = 12345)"), resolve);
+        const FilterExpression::Sql sql = expression->toSql(m_backend, quoteColumn);
+        QVERIFY(!sql.where.contains(QLatin1String("Robert")));
+        QVERIFY(!sql.where.contains(QLatin1String("12345")));
+        QCOMPARE(sql.parameters.size(), 2);
+        QCOMPARE(sql.parameters.at(0).toString(), QStringLiteral("Robert'); DROP TABLE x; --"));
+    }
+
+    // The rules build long OR lists from key lists; they must neither nest deeply nor fail in SQL.
+    void longOrList()
+    {
+        QStringList terms;
+        for (int code = 1000; code < 4000; ++code)
+            terms << QStringLiteral("(ContactCode = %1)").arg(code);
+        terms << QStringLiteral("(ContactCode = 18)");
+        const auto expression = FilterExpression::parse(terms.join(QStringLiteral(" or ")), resolve);
+        QCOMPARE(matchInMemory(*expression), ids({3}));
+        QCOMPARE(matchInSql(*expression), ids({3}));
+    }
+
+    void fieldNamesOncePerFieldInFirstSpelling()
+    {
+        const auto expression = FilterExpression::parse(
+            QStringLiteral("((ContactCode = 17) and (contactcode > 1) and [Active]) or extract(year from START) = 1"),
+            resolve);
+        QCOMPARE(expression->fieldNames(), QStringList({"ContactCode", "Active", "START"}));
+    }
+
+    void malformedFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("problem");
+
+        QTest::newRow("unknown field") << "Foo = 1" << 1 << "unknown field Foo";
+        QTest::newRow("unknown field inside") << "((ContactCode = 17) and (Bogus = True))" << 26
+                                              << "unknown field Bogus";
+        QTest::newRow("missing close") << "(ContactCode = 17" << 18 << "expected ')'";
+        QTest::newRow("missing value") << "ContactCode = " << 15 << "unexpected end";
+        QTest::newRow("doubled operator") << "ContactCode == 17" << 14 << "unexpected '='";
+        QTest::newRow("unterminated text") << "Name = 'Smith" << 8 << "unterminated text";
+        QTest::newRow("unterminated name") << "[Name = 'x'" << 1 << "unterminated name";
+        QTest::newRow("not a date") << "(Start <= 'soon')" << 11 << "'soon' is not a date";
+        QTest::newRow("impossible date") << "Start = '2024-02-30'" << 9 << "is not a date";
+        QTest::newRow("not a number") << "ContactCode = 'abc'" << 15 << "'abc' is not an integer";
+        QTest::newRow("trailing words") << "ContactCode = 17 Active" << 18 << "unexpected 'Active'";
+        QTest::newRow("ordered null") << "Finish > NULL" << 8 << "NULL can only be compared with = or <>";
+        QTest::newRow("pattern not quoted") << "Name LIKE Type" << 11 << "LIKE needs a quoted pattern";
+        QTest::newRow("like on a number") << "ContactCode LIKE '1%'" << 1 << "LIKE needs text";
+        QTest::newRow("bad date part") << "extract(week from Start) = 1" << 9 << "expected YEAR, MONTH or DAY";
+        QTest::newRow("extract of text") << "extract(year from Name) = 1" << 19 << "EXTRACT needs a date";
+        QTest::newRow("value as condition") << "ContactCode = 17 and Name" << 22 << "expected a condition";
+        QTest::newRow("stray character") << "Name ~ 'x'" << 6 << "unexpected character '~'";
+        QTest::newRow("unknown function") << "Foo(Name) = 1" << 1 << "unknown function Foo";
+        QTest::newRow("text against number") << "Name = ContactCode" << 6 << "cannot compare text with an integer";
+        QTest::newRow("picture field") << "Photo = 'x'" << 1 << "cannot be filtered on";
+        QTest::newRow("empty parentheses") << "()" << 2 << "expected a value";
+    }
+
+    void malformedFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, position);
+        QFETCH(QString, problem);
+        try {
+            FilterExpression::parse(filter, resolve);
+            QFAIL("no error");
+        } catch (const FilterError &error) {
+            const QString message = error.message();
+            QVERIFY2(message.contains(QLatin1Char('"') + filter + QLatin1Char('"')), qPrintable(message));
+            QVERIFY2(message.contains(problem), qPrintable(message));
+            QVERIFY2(message.endsWith(QStringLiteral(" at position %1").arg(position)), qPrintable(message));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFilter)
+#include "tst_filter.moc"
