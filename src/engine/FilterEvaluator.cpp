@@ -205,7 +205,8 @@ private:
         const QVariant &date = valueRef(node.child(0), holder);
         if (!date.isValid())
             return date;
-        const QDate day = date.typeId() == QMetaType::QDate ? filterRef<QDate>(date) : filterRef<QDateTime>(date).date();
+        const QDate day =
+            date.typeId() == QMetaType::QDate ? filterRef<QDate>(date) : filterRef<QDateTime>(date).date();
         switch (node.part) {
         case FilterDatePart::Year:
             return qlonglong(day.year());
