@@ -15,10 +15,6 @@ DataSetModel::DataSetModel(DataSource *source, QObject *parent)
     if (source) {
         connect(source, &DataSource::dataSetReplaced, this, &DataSetModel::rebuild);
         connect(source, &DataSource::dataChanged, this, &DataSetModel::rowsChanged);
-        connect(source, &DataSource::controlsEnabledChanged, this, [this](bool enabled) {
-            if (enabled)
-                rowsChanged();
-        });
         connect(source, &DataSource::scrolled, this, &DataSetModel::onScrolled);
         connect(source, &DataSource::stateChanged, this, &DataSetModel::onStateChanged);
         connect(source, &DataSource::fieldValueChanged, this, &DataSetModel::onFieldChanged);

@@ -22,10 +22,6 @@ DataTreeModel::DataTreeModel(DataSource *source, QObject *parent)
     if (source) {
         connect(source, &DataSource::dataSetReplaced, this, &DataTreeModel::reload);
         connect(source, &DataSource::dataChanged, this, &DataTreeModel::reload);
-        connect(source, &DataSource::controlsEnabledChanged, this, [this](bool enabled) {
-            if (enabled)
-                reload();
-        });
         connect(source, &DataSource::scrolled, this, &DataTreeModel::followCurrent);
         connect(source, &DataSource::stateChanged, this, [this] {
             Engine::DataSet *set = dataSet();

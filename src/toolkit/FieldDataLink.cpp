@@ -39,10 +39,6 @@ void FieldDataLink::connectSource()
     connect(m_source, &DataSource::dataChanged, this, &FieldDataLink::reshow);
     connect(m_source, &DataSource::stateChanged, this, &FieldDataLink::reshow);
     connect(m_source, &DataSource::dataSetReplaced, this, &FieldDataLink::reshow);
-    connect(m_source, &DataSource::controlsEnabledChanged, this, [this](bool enabled) {
-        if (enabled)
-            reshow();
-    });
     connect(m_source, &DataSource::fieldValueChanged, this, &FieldDataLink::onFieldChanged);
     connect(m_source, &DataSource::updateRecordRequested, this, [this] {
         if (m_modified)
