@@ -113,8 +113,8 @@ void DataGrid::setDataSource(DataSource *source)
     m_footer->setVisible(footerShown);
     connect(m_model, &DataSetModel::currentRowChanged, this, &DataGrid::followCurrentRow);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // The header keeps the user's widths and order over a reset of the rows.
         m_selectionOrder.clear();
-        applyColumnWidths();
         followCurrentRow(m_model->currentRow());
         if (!m_groupFields.isEmpty())
             rebuildGroups();
@@ -150,6 +150,10 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
     if (!m_model)
         setDataSource(nullptr);
     m_model->setColumns(columns);
+    // The columns come in the order given: forget the header's own moves.
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int logical = 0; logical < header->count(); ++logical)
+        header->moveSection(header->visualIndex(logical), logical);
     applyColumnWidths();
     emit layoutChanged();
 }

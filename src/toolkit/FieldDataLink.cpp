@@ -83,8 +83,13 @@ bool FieldDataLink::edit()
 {
     if (!canModify())
         return false;
+    if (isEditing())
+        return true;
+    // The state change would show the stored value over what the user just typed.
     bool ok = false;
+    m_writing = true;
     guarded(QStringLiteral("FieldDataLink.Edit"), [&] { ok = m_source->edit(); });
+    m_writing = false;
     return ok;
 }
 

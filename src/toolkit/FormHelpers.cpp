@@ -213,7 +213,8 @@ QString imageInfoText(const QImage &image)
     double bytesPerPixel = 3;
     if (image.depth() == 1)
         bytesPerPixel = 1.0 / 8;
-    else if (image.isGrayscale() || image.format() == QImage::Format_Indexed8)
+    else if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Grayscale16
+             || image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Alpha8)
         bytesPerPixel = 1;
     else if (image.hasAlphaChannel())
         bytesPerPixel = 4;

@@ -5,14 +5,18 @@
 #include "ErrorReport.h"
 #include "GridLayout.h"
 
-#include "engine/Table.h"
-
 #include <QHeaderView>
 
 namespace Toolkit {
 
 namespace {
 bool aliasesOn = false;
+
+TableNameResolver &tableNameResolver()
+{
+    static TableNameResolver resolver;
+    return resolver;
+}
 } // namespace
 
 bool fieldAliasesEnabled()
@@ -42,10 +46,18 @@ ColumnKind gridColumnClass(const Engine::Field &field)
     return ColumnKind::Mask;
 }
 
+void setTableNameResolver(TableNameResolver resolver)
+{
+    tableNameResolver() = std::move(resolver);
+}
+
 QString aliasTableName(const Engine::DataSet &dataSet, const Engine::Field &field)
 {
-    if (const auto *table = dynamic_cast<const Engine::Table *>(&dataSet))
-        return table->tableName();
+    if (tableNameResolver()) {
+        const QString name = tableNameResolver()(dataSet);
+        if (!name.isEmpty())
+            return name;
+    }
     const QString origin = field.origin();
     return origin.section(QLatin1Char('.'), 0, 0).section(QLatin1Char(';'), 0, 0);
 }

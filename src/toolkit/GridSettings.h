@@ -4,6 +4,8 @@
 
 #include "engine/DataSet.h"
 
+#include <functional>
+
 namespace Toolkit {
 
 class DataGrid;
@@ -26,9 +28,11 @@ GridColumn addGridColumn(DataGrid &grid, Engine::DataSet &dataSet, Engine::DataS
 GridColumn addGridColumn(DataTreeList &tree, Engine::DataSet &dataSet, Engine::DataSet *fieldDictionary,
                          const QString &fieldName);
 
-// The table a field came from, for the alias lookup: the table's name, or for a query the
-// table named in the field's origin.
+// The table a field came from, for the alias lookup: what the installed resolver says (the
+// program answers a Table's own name), else the table named in the field's origin ("Staff.Code").
 QString aliasTableName(const Engine::DataSet &dataSet, const Engine::Field &field);
+using TableNameResolver = std::function<QString(const Engine::DataSet &)>;
+void setTableNameResolver(TableNameResolver resolver);
 
 // Looks the user alias of a field up in the dictionary, ignoring case. The level description
 // fields keep a caption they already have (the organisation level names give those).

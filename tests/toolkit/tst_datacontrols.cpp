@@ -52,6 +52,7 @@ private slots:
         edit->bind(m_source.get(), "Name");
         auto *other = new QLineEdit(&window);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(edit->text(), QString("Name 1"));
         QCOMPARE(edit->maxLength(), 30);
         m_staff->next();
@@ -74,6 +75,7 @@ private slots:
         auto *edit = new DBLineEdit(&window);
         edit->bind(m_source.get(), "Name");
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         typeInto(edit, "Jones");
         m_source->post(); // the navigator's post: edit keeps the focus
         QCOMPARE(m_staff->state(), Engine::DataSetState::Browse);
@@ -86,6 +88,7 @@ private slots:
         auto *edit = new DBLineEdit(&window);
         edit->bind(m_source.get(), "Name");
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         typeInto(edit, "Oops");
         QTest::keyClick(edit, Qt::Key_Escape);
         QCOMPARE(edit->text(), QString("Name 1"));
@@ -149,6 +152,7 @@ private slots:
         date->bind(m_source.get(), "Start");
         auto *other = new QLineEdit(&window);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(date->selectedDate(), QDate(2020, 1, 2));
         date->setFocus();
         date->findChild<QLineEdit *>()->selectAll();
@@ -171,6 +175,7 @@ private slots:
         number->bind(m_source.get(), "Amount");
         auto *other = new QLineEdit(&window);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(number->text(), QString("1.50"));
         typeInto(number, "12.25");
         other->setFocus();
@@ -187,9 +192,12 @@ private slots:
         combo.setItemList({"Mister\t1", "Doctor\t2"});
         combo.bind(m_source.get(), "Title");
         combo.show();
-        QCOMPARE(combo.currentText(), QString("Doctor")); // row 1 has title 2
-        emit combo.activated(0);
-        QCOMPARE(m_staff->fieldValue("Title").toInt(), 1);
+        QCOMPARE(combo.currentText(), QString("Mister")); // row 1 has title 1
+        emit combo.activated(1);
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
+        m_staff->post();
+        m_staff->next(); // row 2 has title 2 too
+        QCOMPARE(combo.currentText(), QString("Doctor"));
     }
 
     void memoAndLabel()
@@ -201,6 +209,7 @@ private slots:
         label->bind(m_source.get(), "Notes");
         auto *other = new QLineEdit(&window);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         memo->setFocus();
         QTest::keyClicks(memo, "first line");
         other->setFocus();
@@ -215,6 +224,7 @@ private slots:
         rich->bind(m_source.get(), "Notes");
         auto *other = new QLineEdit(&window);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         rich->setFocus();
         QTest::keyClicks(rich, "Risk {high}");
         other->setFocus();
@@ -236,10 +246,11 @@ private slots:
         lookup.setDisplayFields({"DescriptionLong", "DescriptionShort"});
         lookup.bind(m_source.get(), "Title");
         lookup.show();
-        QCOMPARE(lookup.currentText(), QString("Doctor"));
+        QCOMPARE(lookup.currentText(), QString("Mister"));
         QCOMPARE(lookup.model()->columnCount(), 2);
-        lookup.commitText("mister"); // any case
-        QCOMPARE(m_staff->fieldValue("Title").toInt(), 1);
+        lookup.commitText("doctor"); // any case
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
+        QCOMPARE(lookup.currentText(), QString("Doctor"));
         QCOMPARE(titles->recNo(), 1); // reading the list did not move the lookup table
     }
 
@@ -258,8 +269,8 @@ private slots:
         });
         lookup.commitText("Professor");
         QCOMPARE(asked, QStringList{"Professor"});
-        QCOMPARE(lookup.currentText(), QString("Doctor"));
-        QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
+        QCOMPARE(lookup.currentText(), QString("Mister"));
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 1);
     }
 
     void lookupNotInListAcceptedPicksTheNewEntry()

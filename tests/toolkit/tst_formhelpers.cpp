@@ -63,15 +63,20 @@ private slots:
         other->setObjectName("other");
         other->setProperty("tag", 5);
         other->setChecked(true);
+        auto *layout = new QVBoxLayout(&parent);
+        for (QCheckBox *box : {a, b, other})
+            layout->addWidget(box);
         for (QCheckBox *box : {a, b})
             connect(box, &QCheckBox::clicked, box, [box] { checkBoxGroupClick(box); });
-        QTest::mouseClick(a, Qt::LeftButton);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        a->click();
         QVERIFY(a->isChecked());
-        QTest::mouseClick(b, Qt::LeftButton);
+        b->click();
         QVERIFY(b->isChecked());
         QVERIFY(!a->isChecked());
         QVERIFY(other->isChecked()); // another Tag
-        QTest::mouseClick(b, Qt::LeftButton); // clicking the checked one keeps it checked
+        b->click(); // clicking the checked one keeps it checked
         QVERIFY(b->isChecked());
     }
 
