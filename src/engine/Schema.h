@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 namespace Engine {
 
@@ -58,7 +60,8 @@ public:
     QList<const TableDef *> tablesOf(const QString &database) const;
 
 private:
-    QList<TableDef> m_tables;
+    // Held by pointer so that what find() returned stays valid as tables are added.
+    std::vector<std::unique_ptr<TableDef>> m_tables;
 };
 
 } // namespace Engine
