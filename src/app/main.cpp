@@ -1,5 +1,7 @@
 #include "MainShell.h"
 
+#include "foundation/QtUiServices.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -11,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PeplarSafrin"));
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));
+    QtUiServices uiServices;
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -29,6 +32,7 @@ int main(int argc, char *argv[])
     }
 
     MainShell shell(dataFolder);
+    uiServices.setCurrentStatusBar(shell.statusBar());
     shell.show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Schema.h"
 #include "Types.h"
 
 #include <QSqlDatabase>
@@ -8,8 +9,9 @@
 
 namespace Engine {
 
+class Connection;
+class SchemaDdl;
 class Session;
-struct TableDef;
 
 // A named database of a session: a folder in local mode (its tables in one SQLite file there,
 // shared with every other database name on the same folder), the session's PostgreSQL database
@@ -39,20 +41,45 @@ public:
     // Schema name that qualifies this database's tables in SQL ("main", an attached alias, or
     // the PostgreSQL schema).
     QString schemaName() const;
+    // The schema that names this database's tables in a statement run on via's connection
+    // (SQLite attaches the session's other folders under their first database's name).
+    QString schemaNameOn(const Database &via) const;
+    // The connection object shared with the other databases on the same folder or server.
+    Connection *connectionObject() const;
 
     void startTransaction();
     void commit();
     void rollback();
     bool inTransaction() const;
 
-    // Tables.
+    // Tables. Names in any case, with or without ".DAT" or quotes. The database opens on demand.
     bool tableExists(const QString &tableName) const;
     QStringList tableNames() const;
-    // Creates the table and its indexes, or adds the columns and indexes an older table lacks.
+    // The stored spelling of a table name; empty when there is no such table.
+    QString storedTableName(const QString &tableName) const;
+    // Creates the table and its indexes, or adds the columns and indexes an older table lacks;
+    // a faulty declaration is refused before anything is written.
     void ensureTable(const TableDef &table);
     void dropTable(const QString &tableName);
+    // What a stored table holds (throw NotFound naming the table).
+    QList<ColumnDef> storedColumns(const QString &tableName) const;
+    QList<IndexDef> storedIndexes(const QString &tableName) const;
+    void createIndex(const QString &tableName, const IndexDef &index);
+    void dropIndex(const QString &tableName, const QString &indexName);
+    // Problems found, one text each; empty when the database is sound.
+    QStringList checkIntegrity() const;
+
+    // Record locks for a cursor (holder): tried the session's retry count at its wait time,
+    // then LockConflict naming the table.
+    void lockRecord(const QString &tableName, const QString &rowKey, const void *holder);
+    bool tryLockRecord(const QString &tableName, const QString &rowKey, const void *holder);
+    void unlockRecord(const QString &tableName, const QString &rowKey, const void *holder);
+    void unlockAll(const void *holder);
 
 private:
+    SchemaDdl ddl() const;
+    Connection &openConnection() const;
+
     struct Private;
     Private *d;
     Session *m_session;

@@ -3,39 +3,34 @@
 namespace Engine {
 
 namespace {
-
-bool sameName(const QString &a, const QString &b)
+template<typename List>
+auto findByName(const List &list, const QString &name) -> decltype(&*list.begin())
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    for (const auto &item : list) {
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &item;
+    }
+    return nullptr;
 }
-
 } // namespace
 
 const ColumnDef *TableDef::column(const QString &name) const
 {
-    for (const ColumnDef &def : columns) {
-        if (sameName(def.name, name))
-            return &def;
-    }
-    return nullptr;
+    return findByName(columns, name);
 }
 
 const IndexDef *TableDef::index(const QString &name) const
 {
-    if (name.trimmed().isEmpty())
+    if (name.isEmpty())
         return primaryIndex();
-    for (const IndexDef &def : indexes) {
-        if (sameName(def.name, name))
-            return &def;
-    }
-    return nullptr;
+    return findByName(indexes, name);
 }
 
 const IndexDef *TableDef::primaryIndex() const
 {
-    for (const IndexDef &def : indexes) {
-        if (def.options.testFlag(IndexOption::Primary))
-            return &def;
+    for (const IndexDef &index : indexes) {
+        if (index.options.testFlag(IndexOption::Primary))
+            return &index;
     }
     return nullptr;
 }
@@ -43,8 +38,11 @@ const IndexDef *TableDef::primaryIndex() const
 QString tableBaseName(const QString &name)
 {
     QString base = name.trimmed();
-    if (base.size() >= 2 && (base.front() == u'\'' || base.front() == u'"') && base.back() == base.front())
-        base = base.mid(1, base.size() - 2).trimmed();
+    if (base.size() >= 2) {
+        const QChar first = base.front();
+        if ((first == QLatin1Char('\'') || first == QLatin1Char('"')) && base.back() == first)
+            base = base.mid(1, base.size() - 2).trimmed();
+    }
     if (base.endsWith(QLatin1String(".DAT"), Qt::CaseInsensitive))
         base.chop(4);
     return base;
@@ -58,39 +56,34 @@ SchemaCatalogue &SchemaCatalogue::instance()
 
 void SchemaCatalogue::add(const TableDef &table)
 {
-    for (const auto &known : m_tables) {
-        if (sameName(known->name, table.name)) {
-            *known = table;
+    for (TableDef &existing : m_tables) {
+        if (existing.name.compare(table.name, Qt::CaseInsensitive) == 0) {
+            existing = table;
             return;
         }
     }
-    m_tables.push_back(std::make_unique<TableDef>(table));
+    m_tables.push_back(table);
 }
 
 const TableDef *SchemaCatalogue::find(const QString &tableName) const
 {
-    const QString base = tableBaseName(tableName);
-    for (const auto &table : m_tables) {
-        if (sameName(table->name, base))
-            return table.get();
-    }
-    return nullptr;
+    return findByName(m_tables, tableBaseName(tableName));
 }
 
 QList<const TableDef *> SchemaCatalogue::tables() const
 {
     QList<const TableDef *> result;
-    for (const auto &table : m_tables)
-        result << table.get();
+    for (const TableDef &table : m_tables)
+        result.append(&table);
     return result;
 }
 
 QList<const TableDef *> SchemaCatalogue::tablesOf(const QString &database) const
 {
     QList<const TableDef *> result;
-    for (const auto &table : m_tables) {
-        if (sameName(table->database, database))
-            result << table.get();
+    for (const TableDef &table : m_tables) {
+        if (table.database.compare(database, Qt::CaseInsensitive) == 0)
+            result.append(&table);
     }
     return result;
 }

@@ -5,8 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <vector>
+#include <deque>
 
 namespace Engine {
 
@@ -60,8 +59,7 @@ public:
     QList<const TableDef *> tablesOf(const QString &database) const;
 
 private:
-    // Held by pointer so that what find() returned stays valid as tables are added.
-    std::vector<std::unique_ptr<TableDef>> m_tables;
+    std::deque<TableDef> m_tables; // a deque keeps the pointers handed out valid as tables are added
 };
 
 } // namespace Engine

@@ -8,6 +8,7 @@
 
 namespace Engine {
 
+class Connection;
 class Database;
 
 // Where the server lives; always from the caller's settings, never from code.
@@ -52,13 +53,23 @@ public:
     const QString &privateDir() const { return m_privateDir; }
     void setPrivateDir(const QString &dir) { m_privateDir = dir; }
 
+    // How long a statement waits, in milliseconds, for a data file that another program is
+    // writing before it fails (SQLite).
+    int busyTimeout() const { return m_busyTimeout; }
+    void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
+
     // Databases by name (any case). addDatabase makes one; in local mode directory is its folder.
     Database *addDatabase(const QString &name, const QString &directory = QString());
     Database *database(const QString &name) const; // nullptr when unknown
     Database *databaseByName(const QString &name) const; // throws NotFound
     QList<Database *> databases() const;
 
-    static Session *find(const QString &name);
+    static Session *find(const QString &name); // any case; nullptr when there is none
+
+    // For Database: the connection a database lives on, shared by every database of the session
+    // on the same folder (SQLite) or by all of them (server). Throws EngineError.
+    std::shared_ptr<Connection> connectionFor(const Database &database);
+    void connectionReleased(const Connection *connection);
 
 private:
     QString m_name;
@@ -67,7 +78,11 @@ private:
     int m_lockRetryCount = 5;
     int m_lockWaitTime = 100;
     QString m_privateDir;
+    int m_busyTimeout = 5000;
+    int m_serial;
+    int m_connectionCount = 0;
     std::map<QString, std::unique_ptr<Database>> m_databases; // key: upper-cased name
+    std::map<QString, std::weak_ptr<Connection>> m_connections; // key: canonical folder; "" the server
 };
 
 } // namespace Engine

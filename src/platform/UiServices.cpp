@@ -23,6 +23,7 @@ DialogAnswer DefaultUiServices::showDialog(const DialogRequest &request)
         {DialogKind::Ok, DialogResult::Ok},           {DialogKind::Error, DialogResult::Ok},
         {DialogKind::DeleteConfirm, DialogResult::Yes}, {DialogKind::OkPicture, DialogResult::Ok},
         {DialogKind::ContinueCancel, DialogResult::Continue},
+        {DialogKind::DeleteConfirmDetail, DialogResult::Ok},
     };
     DialogAnswer answer;
     for (const auto &entry : defaults)

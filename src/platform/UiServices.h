@@ -18,6 +18,7 @@ enum class DialogKind {
     DeleteConfirm,
     OkPicture,
     ContinueCancel,
+    DeleteConfirmDetail, // the delete question with a third line of detail below it
 };
 
 // Button results, numbered as the program has always compared them.
@@ -27,7 +28,8 @@ struct DialogRequest
 {
     DialogKind kind = DialogKind::Ok;
     QString caption;
-    QString text;
+    QString text;             // the shown lines joined with "\n"
+    QStringList lines;        // first, second and third line as shown (empty ones hidden)
     bool withEntry = false;   // an entry field for a text
     QString entryText;        // initial text
     QString picturePath;      // OkPicture only
@@ -52,10 +54,14 @@ public:
     virtual void setStatusText(const QString &text) = 0;
     virtual void setProgress(int position, int maximum) = 0;
     virtual void setBusy(bool busy) = 0;
+    // Text and enabled state of the gauge's panel (the status bar's second panel).
+    virtual void setProgressPanel(const QString &text, bool enabled) { Q_UNUSED(text) Q_UNUSED(enabled) }
     virtual void beep() = 0;
 
     // Controls named by the rules (focus, error colour, a counter label's caption).
     virtual void focusControl(const QString &controlName) = 0;
+    // Whether the named control is shown and enabled, so that it can take the focus.
+    virtual bool controlCanFocus(const QString &controlName) { Q_UNUSED(controlName) return true; }
     virtual void setControlErrorColour(const QString &controlName, bool error) = 0;
     virtual void setLabelCaption(const QString &labelName, const QString &caption) = 0;
 

@@ -24,14 +24,18 @@ public:
     int beeps = 0;
     int busyDepth = 0;
     QList<QPair<int, int>> progress;
+    QList<QPair<QString, bool>> progressPanels;
+    QStringList disabledControls; // controls that cannot take the focus
 
     DialogAnswer showDialog(const DialogRequest &request) override;
     DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries) override;
     void setStatusText(const QString &text) override { statusTexts << text; }
     void setProgress(int position, int maximum) override { progress << qMakePair(position, maximum); }
     void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+    void setProgressPanel(const QString &text, bool enabled) override { progressPanels << qMakePair(text, enabled); }
     void beep() override { ++beeps; }
     void focusControl(const QString &name) override { focused << name; }
+    bool controlCanFocus(const QString &name) override { return !disabledControls.contains(name); }
     void setControlErrorColour(const QString &name, bool error) override;
     void setLabelCaption(const QString &label, const QString &caption) override { labelCaptions << qMakePair(label, caption); }
     bool askRetry(const QString &text) override;

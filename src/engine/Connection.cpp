@@ -1,0 +1,259 @@
+#include "Connection.h"
+
+#include "Errors.h"
+#include "RecordLocks.h"
+#include "SqlSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace Engine {
+
+namespace {
+// SQLite's primary result codes for a file that is in use or not a database.
+constexpr int SqliteBusy = 5;
+constexpr int SqliteLocked = 6;
+constexpr int SqliteNotADatabase = 26;
+
+int primaryCode(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+void dropConnection(QSqlDatabase &db, const QString &name)
+{
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The folder must exist and be writable before a file is made in it.
+void checkFolder(const QString &folder, const QString &what)
+{
+    if (folder.trimmed().isEmpty())
+        throw EngineError(what + QStringLiteral(": no data folder is set"));
+    const QFileInfo info(folder);
+    if (!info.exists())
+        throw EngineError(what + QStringLiteral(": the data folder %1 does not exist").arg(folder));
+    if (!info.isDir())
+        throw EngineError(what + QStringLiteral(": %1 is not a folder").arg(folder));
+    if (!info.isWritable())
+        throw EngineError(what + QStringLiteral(": the data folder %1 cannot be written").arg(folder));
+}
+} // namespace
+
+QString Connection::dataFileName()
+{
+    return QStringLiteral("tables.sqlite");
+}
+
+Connection::~Connection()
+{
+    m_locks.reset();
+    m_lockHolders.clear();
+    if (m_inTransaction) {
+        try {
+            rollback();
+        } catch (const EngineError &) {
+        }
+    }
+    dropConnection(m_db, m_connectionName);
+}
+
+std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const QString &alias,
+                                                   const QString &connectionName, int busyTimeout,
+                                                   const QString &what)
+{
+    checkFolder(folder, what);
+    std::unique_ptr<Connection> connection(new Connection);
+    connection->m_backend = Backend::SQLite;
+    connection->m_connectionName = connectionName;
+    connection->m_folder = QFileInfo(folder).canonicalFilePath();
+    connection->m_filePath = QDir(connection->m_folder).filePath(dataFileName());
+    connection->m_alias = alias;
+    connection->m_schema = QStringLiteral("main");
+
+    const QFileInfo file(connection->m_filePath);
+    if (file.exists() && (!file.isReadable() || !file.isWritable()))
+        throw EngineError(what + QStringLiteral(": the data file %1 cannot be written").arg(connection->m_filePath));
+
+    QSqlDatabase &db = connection->m_db;
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(connection->m_filePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
+    if (!db.open()) {
+        const QString text = sqlErrorText(db.lastError());
+        dropConnection(db, connectionName);
+        throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, text));
+    }
+    // The first statements read the file: a file that is no database, or that another program
+    // holds exclusively, fails here.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+        const QSqlError error = query.lastError();
+        query = QSqlQuery();
+        dropConnection(db, connectionName);
+        const int code = primaryCode(error);
+        if (code == SqliteNotADatabase)
+            throw EngineError(what + QStringLiteral(": %1 is not a database file").arg(connection->m_filePath));
+        if (code == SqliteBusy || code == SqliteLocked)
+            throw EngineError(what + QStringLiteral(": the data file %1 is locked by another program").arg(connection->m_filePath));
+        throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, sqlErrorText(error)));
+    }
+    return connection;
+}
+
+std::unique_ptr<Connection> Connection::openServer(const ServerSettings &settings, const QString &connectionName,
+                                                   const QString &what)
+{
+    std::unique_ptr<Connection> connection(new Connection);
+    connection->m_backend = Backend::PostgreSQL;
+    connection->m_connectionName = connectionName;
+    QSqlDatabase &db = connection->m_db;
+    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    const QString where = QStringLiteral("%1 database %2 on %3:%4 as user %5")
+                              .arg(what, settings.database, settings.host).arg(settings.port).arg(settings.user);
+    if (!db.open()) {
+        QString text = sqlErrorText(db.lastError());
+        // The server never repeats a password, but make sure no message ever carries it.
+        if (settings.password.size() >= 4)
+            text.replace(settings.password, QStringLiteral("***"));
+        dropConnection(db, connectionName);
+        throw EngineError(QStringLiteral("%1: the server refused the connection: %2").arg(where, text));
+    }
+    try {
+        connection->m_schema = selectValue(db, QStringLiteral("SELECT current_schema()")).toString();
+        runSql(db, QStringLiteral("SET datestyle TO ISO, YMD"));
+    } catch (const EngineError &error) {
+        dropConnection(db, connectionName);
+        throw EngineError(QStringLiteral("%1: %2").arg(where, error.message()));
+    }
+    connection->m_locks = RecordLocks::forServer(db);
+    return connection;
+}
+
+QString Connection::schemaOf(const Connection *other) const
+{
+    if (other == this || m_backend == Backend::PostgreSQL)
+        return m_schema;
+    return m_attached.value(other);
+}
+
+void Connection::attach(const Connection *other)
+{
+    if (m_backend != Backend::SQLite || other == this || m_attached.contains(other))
+        return;
+    if (m_inTransaction) {
+        m_pendingAttach.insert(other, other->filePath());
+        return;
+    }
+    runSql(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(other->alias())), {other->filePath()});
+    m_attached.insert(other, other->alias());
+}
+
+void Connection::detach(const Connection *other)
+{
+    m_pendingAttach.remove(other);
+    const auto it = m_attached.constFind(other);
+    if (it == m_attached.constEnd())
+        return;
+    try {
+        runSql(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteName(it.value())));
+    } catch (const EngineError &) {
+        // A statement still open on it; the attachment ends with this connection.
+    }
+    m_attached.erase(it);
+}
+
+void Connection::attachPending()
+{
+    const auto pending = m_pendingAttach;
+    m_pendingAttach.clear();
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (!m_attached.contains(it.key())) {
+            runSql(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(it.key()->alias())), {it.value()});
+            m_attached.insert(it.key(), it.key()->alias());
+        }
+    }
+}
+
+void Connection::begin()
+{
+    if (m_inTransaction)
+        throw StateError(QStringLiteral("A transaction is already running on %1")
+                             .arg(m_backend == Backend::SQLite ? m_filePath : QStringLiteral("the server database")));
+    // IMMEDIATE takes the write lock at once, so a transaction never fails half-way because
+    // another program wrote first.
+    runSql(m_db, m_backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        throw StateError(QStringLiteral("Commit without a transaction"));
+    runSql(m_db, QStringLiteral("COMMIT"));
+    m_inTransaction = false;
+    attachPending();
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction)
+        throw StateError(QStringLiteral("Rollback without a transaction"));
+    m_inTransaction = false;
+    runSql(m_db, QStringLiteral("ROLLBACK"));
+    attachPending();
+}
+
+static QString lockKey(const QString &tableName, const QString &rowKey)
+{
+    return tableName.toUpper() + QLatin1Char('\n') + rowKey;
+}
+
+bool Connection::tryLock(const QString &tableName, const QString &rowKey, const void *holder)
+{
+    const QString key = lockKey(tableName, rowKey);
+    const auto held = m_lockHolders.constFind(key);
+    if (held != m_lockHolders.constEnd())
+        return held.value() == holder;
+    if (!m_locks)
+        m_locks = RecordLocks::forFolder(m_folder, m_connectionName + QLatin1String(":locks"));
+    if (!m_locks->tryLock(tableName, rowKey))
+        return false;
+    m_lockHolders.insert(key, holder);
+    return true;
+}
+
+void Connection::unlock(const QString &tableName, const QString &rowKey, const void *holder)
+{
+    const QString key = lockKey(tableName, rowKey);
+    const auto held = m_lockHolders.find(key);
+    if (held == m_lockHolders.end() || held.value() != holder)
+        return;
+    m_lockHolders.erase(held);
+    m_locks->unlock(tableName, rowKey);
+}
+
+void Connection::unlockAll(const void *holder)
+{
+    QList<QString> keys;
+    for (auto it = m_lockHolders.cbegin(); it != m_lockHolders.cend(); ++it) {
+        if (it.value() == holder)
+            keys.append(it.key());
+    }
+    for (const QString &key : keys) {
+        m_lockHolders.remove(key);
+        const int cut = key.indexOf(QLatin1Char('\n'));
+        m_locks->unlock(key.left(cut), key.mid(cut + 1));
+    }
+}
+
+} // namespace Engine

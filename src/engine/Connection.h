@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Session.h"
+#include "Types.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace Engine {
+
+class RecordLocks;
+
+// One Qt SQL connection of a session, shared by every database name that lives on it: a data
+// folder's SQLite file (with the session's other folders attached) or the session's PostgreSQL
+// database. It owns the transaction state and the record locks of that connection.
+class Connection
+{
+public:
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Both throw EngineError starting with `what` ("Database DBCommon") and saying what is wrong.
+    static std::unique_ptr<Connection> openFolder(const QString &folder, const QString &alias,
+                                                  const QString &connectionName, int busyTimeout,
+                                                  const QString &what);
+    static std::unique_ptr<Connection> openServer(const ServerSettings &settings,
+                                                  const QString &connectionName, const QString &what);
+
+    // The data file in every folder.
+    static QString dataFileName();
+
+    Backend backend() const { return m_backend; }
+    QSqlDatabase db() const { return m_db; }
+    const QString &filePath() const { return m_filePath; }
+    const QString &alias() const { return m_alias; }
+    // The schema that names this connection's own tables ("main" or the server's schema).
+    const QString &ownSchema() const { return m_schema; }
+    // The schema under which another connection's tables are seen here; empty when not attached.
+    QString schemaOf(const Connection *other) const;
+
+    // SQLite only: makes other's tables visible here under its alias. Deferred while a
+    // transaction runs, since SQLite cannot attach inside one.
+    void attach(const Connection *other);
+    void detach(const Connection *other);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Record locks held by a cursor (holder). A lock another cursor of this connection holds
+    // conflicts as one of another program does.
+    bool tryLock(const QString &tableName, const QString &rowKey, const void *holder);
+    void unlock(const QString &tableName, const QString &rowKey, const void *holder);
+    void unlockAll(const void *holder);
+
+private:
+    Connection() = default;
+    void attachPending();
+
+    Backend m_backend = Backend::SQLite;
+    QString m_connectionName;
+    QString m_filePath;
+    QString m_folder;
+    QString m_alias;
+    QString m_schema;
+    QSqlDatabase m_db;
+    bool m_inTransaction = false;
+    QHash<const Connection *, QString> m_attached;      // other -> alias used here
+    QHash<const Connection *, QString> m_pendingAttach; // other -> its file
+    QHash<QString, const void *> m_lockHolders;         // "TABLE\nkey" -> cursor
+    std::unique_ptr<RecordLocks> m_locks;
+};
+
+} // namespace Engine

@@ -1,0 +1,214 @@
+#include "Database.h"
+
+#include "Connection.h"
+#include "Errors.h"
+#include "SchemaDdl.h"
+#include "Session.h"
+
+#include <QThread>
+
+namespace Engine {
+
+struct Database::Private
+{
+    std::shared_ptr<Connection> connection;
+};
+
+Database::Database(Session *session, const QString &name, const QString &directory)
+    : d(new Private)
+    , m_session(session)
+    , m_name(name)
+    , m_directory(directory)
+{
+}
+
+Database::~Database()
+{
+    close();
+    delete d;
+}
+
+void Database::setDirectory(const QString &directory)
+{
+    if (directory == m_directory)
+        return;
+    const bool wasOpen = isOpen();
+    close();
+    m_directory = directory;
+    if (wasOpen)
+        open();
+}
+
+Backend Database::backend() const
+{
+    return m_session->backend();
+}
+
+void Database::open()
+{
+    if (!d->connection)
+        d->connection = m_session->connectionFor(*this);
+}
+
+void Database::close()
+{
+    if (!d->connection)
+        return;
+    const Connection *released = d->connection.get();
+    const bool last = d->connection.use_count() == 1;
+    d->connection.reset();
+    if (last)
+        m_session->connectionReleased(released);
+}
+
+bool Database::isOpen() const
+{
+    return d->connection != nullptr;
+}
+
+Connection &Database::openConnection() const
+{
+    const_cast<Database *>(this)->open();
+    return *d->connection;
+}
+
+Connection *Database::connectionObject() const
+{
+    return &openConnection();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return d->connection ? d->connection->db() : QSqlDatabase();
+}
+
+QString Database::schemaName() const
+{
+    return openConnection().ownSchema();
+}
+
+QString Database::schemaNameOn(const Database &via) const
+{
+    return via.openConnection().schemaOf(&openConnection());
+}
+
+void Database::startTransaction()
+{
+    openConnection().begin();
+}
+
+void Database::commit()
+{
+    openConnection().commit();
+}
+
+void Database::rollback()
+{
+    openConnection().rollback();
+}
+
+bool Database::inTransaction() const
+{
+    return d->connection && d->connection->inTransaction();
+}
+
+SchemaDdl Database::ddl() const
+{
+    Connection &connection = openConnection();
+    return SchemaDdl(connection.db(), connection.backend(), connection.ownSchema());
+}
+
+bool Database::tableExists(const QString &tableName) const
+{
+    return !storedTableName(tableName).isEmpty();
+}
+
+QStringList Database::tableNames() const
+{
+    return ddl().tableNames();
+}
+
+QString Database::storedTableName(const QString &tableName) const
+{
+    return ddl().storedName(tableName);
+}
+
+void Database::ensureTable(const TableDef &table)
+{
+    SchemaDdl::validate(table);
+    Connection &connection = openConnection();
+    // All of it or nothing: a failing index leaves no half-made table behind.
+    const bool own = !connection.inTransaction();
+    if (own)
+        connection.begin();
+    try {
+        ddl().ensureTable(table);
+        if (own)
+            connection.commit();
+    } catch (...) {
+        if (own)
+            connection.rollback();
+        throw;
+    }
+}
+
+void Database::dropTable(const QString &tableName)
+{
+    ddl().dropTable(tableName);
+}
+
+QList<ColumnDef> Database::storedColumns(const QString &tableName) const
+{
+    return ddl().columns(tableName);
+}
+
+QList<IndexDef> Database::storedIndexes(const QString &tableName) const
+{
+    return ddl().indexes(tableName);
+}
+
+void Database::createIndex(const QString &tableName, const IndexDef &index)
+{
+    ddl().createIndex(tableName, index);
+}
+
+void Database::dropIndex(const QString &tableName, const QString &indexName)
+{
+    ddl().dropIndex(tableName, indexName);
+}
+
+QStringList Database::checkIntegrity() const
+{
+    return ddl().checkIntegrity();
+}
+
+bool Database::tryLockRecord(const QString &tableName, const QString &rowKey, const void *holder)
+{
+    return openConnection().tryLock(tableName, rowKey, holder);
+}
+
+void Database::lockRecord(const QString &tableName, const QString &rowKey, const void *holder)
+{
+    const int retries = qMax(0, m_session->lockRetryCount());
+    for (int attempt = 0; attempt <= retries; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(ulong(qMax(0, m_session->lockWaitTime())));
+        if (tryLockRecord(tableName, rowKey, holder))
+            return;
+    }
+    throw LockConflict(QStringLiteral("Table %1: the record is locked by another user").arg(tableName));
+}
+
+void Database::unlockRecord(const QString &tableName, const QString &rowKey, const void *holder)
+{
+    if (d->connection)
+        d->connection->unlock(tableName, rowKey, holder);
+}
+
+void Database::unlockAll(const void *holder)
+{
+    if (d->connection)
+        d->connection->unlockAll(holder);
+}
+
+} // namespace Engine

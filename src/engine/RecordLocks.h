@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+namespace Engine {
+
+// Record locks that every program on the database sees, and that vanish with a program that dies.
+//
+// PostgreSQL: session advisory locks, keyed by the table and the row; the server drops them with
+// the connection. SQLite: rows of a lock table in "tables.locks" beside the data file (a file of
+// its own, so that taking a lock never joins or waits for a transaction on the data), each naming
+// its owner. Every owner holds an open-file-description lock on its side file in "tables.owners";
+// a lock row whose owner's side file can be locked by someone else belongs to a dead program and
+// is cleared.
+class RecordLocks
+{
+public:
+    virtual ~RecordLocks() = default;
+
+    // True when this owner now holds the lock (taking a lock it holds already succeeds).
+    virtual bool tryLock(const QString &tableName, const QString &rowKey) = 0;
+    virtual void unlock(const QString &tableName, const QString &rowKey) = 0;
+
+    // Throws EngineError naming the folder when the lock file cannot be opened.
+    static std::unique_ptr<RecordLocks> forFolder(const QString &folder, const QString &connectionName);
+    static std::unique_ptr<RecordLocks> forServer(const QSqlDatabase &db);
+
+    // File names used beside the data file.
+    static QString lockFileName();
+    static QString ownerFolderName();
+};
+
+} // namespace Engine

@@ -1,0 +1,83 @@
+#include "SqlSupport.h"
+
+#include "Errors.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace Engine {
+
+QString quoteName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString quoteName(const QString &schema, const QString &name)
+{
+    return schema.isEmpty() ? quoteName(name) : quoteName(schema) + QLatin1Char('.') + quoteName(name);
+}
+
+QString sqlErrorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+bool isDuplicateKeyError(const QSqlError &error)
+{
+    // SQLite's extended codes for a unique or primary key violation; PostgreSQL's SQLSTATE.
+    static const QStringList codes{QStringLiteral("2067"), QStringLiteral("1555"), QStringLiteral("23505")};
+    return codes.contains(error.nativeErrorCode());
+}
+
+QSqlQuery runSql(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // Statements without values run directly: the server driver prepares every statement it is
+    // given, and PostgreSQL prepares no DDL or transaction control.
+    bool ok = false;
+    if (parameters.isEmpty()) {
+        ok = query.exec(statement);
+    } else {
+        if (!query.prepare(statement))
+            throw SqlError(QStringLiteral("%1 in statement: %2").arg(sqlErrorText(query.lastError()), statement));
+        for (int i = 0; i < parameters.size(); ++i)
+            query.bindValue(i, parameters.at(i));
+        ok = query.exec();
+    }
+    if (!ok) {
+        const QSqlError error = query.lastError();
+        const QString message = QStringLiteral("%1 in statement: %2").arg(sqlErrorText(error), statement);
+        if (isDuplicateKeyError(error))
+            throw DuplicateKey(message);
+        throw SqlError(message);
+    }
+    return query;
+}
+
+QVariant selectValue(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters)
+{
+    QSqlQuery query = runSql(db, statement, parameters);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+QList<QVariantList> selectRows(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters)
+{
+    QSqlQuery query = runSql(db, statement, parameters);
+    QList<QVariantList> rows;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(query.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace Engine

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace Engine {
+
+// Small helpers every part of the engine uses to talk to Qt SQL: names are always quoted, values
+// always bound, and a failure always becomes an SqlError that quotes the statement.
+
+// "Name" with embedded quotes doubled.
+QString quoteName(const QString &name);
+// "schema"."name", or just "name" when the schema is empty.
+QString quoteName(const QString &schema, const QString &name);
+
+// Prepares and runs one statement with positional ('?') parameters; throws SqlError naming the
+// statement and the back end's message.
+QSqlQuery runSql(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters = {});
+// Runs a statement and returns the first column of the first row (invalid when no row).
+QVariant selectValue(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters = {});
+
+// True for a unique or primary key violation on either back end.
+bool isDuplicateKeyError(const QSqlError &error);
+// Runs a statement and reads every row, so that other statements may run while the caller
+// walks them (the server driver keeps one result per connection).
+QList<QVariantList> selectRows(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters = {});
+
+// The back end's message of a failed statement, without the driver's boilerplate.
+QString sqlErrorText(const QSqlError &error);
+
+} // namespace Engine

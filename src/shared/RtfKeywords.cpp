@@ -1,0 +1,72 @@
+#include "RtfKeywords.h"
+
+#include "TextLists.h"
+
+namespace TovrinCommonShare {
+
+namespace {
+
+// Kept exactly as the system has always listed them, "I" in capitals included.
+const char *const keywordLists[] = {
+    ";ansi;b;bin;blue;bullet;cb;cell;cf;colortbl;cpg;deff;deflang;deftab;deleted;dibitmap;dn;dy;emdash;"
+    "endash;f;fbidi;fchars;fcharset;fdecor;fi;field;fldinst;fldrslt;fmodern;fname;fnil;fontemb;fontfile;"
+    "fonttbl;footer;footerf;footerl;footerr;footnote;",
+    ";fprq;froman;fs;fscript;fswiss;ftech;ftncn;ftnsep;ftnsepc;green;header;headerf;headerl;headerr;"
+    "horzdoc;hr;I;info;inttbl;lang;lchars;ldblquote;li;line;lquote;ltrch;ltrdoc;ltrmark;ltrpar;mac;"
+    "macpict;margl;marglsxn;margr;margrsxn;min;mo;nocwrap;",
+    ";nowwrap;objautlink;objclass;objcropb;objcropl;objcropr;objcropt;objdata;objectobjemb;objh;objicemb;"
+    "objlink;objname;objpub;objscalex;objscaley;objsetsize;objsub;objw;par;pard;pc;pca;piccropb;picropl;"
+    "picropr;picropt;pich;pichgoal;nooverflow;nosupersub;",
+    ";pict;picw;picwgoal;plain;pmmetafile;pn;pnindent;pnlvlblt;pntext;pntxtb;protect;qc;ql;qr;rdblquote;"
+    "red;result;revauth;revised;ri;row;rquote;rtf;rtlch;rtldoc;rtlmark;rtlpar;sec;sect;sectd;strike;"
+    "stylesheet;sub;super;tab;tdash;uldashd;picscalex;picscaley;",
+    ";uldashdd;uldb;u;uld;ulb;tc;tx;ulnone;ulth;ulw;ullhair;ulwave;up;v;vertdoc;wbitmap;wbmbitspixel;"
+    "wbmplanes;wbmwidthbytes;wmetafile;xe;yr;zwj;zwnj;",
+};
+
+bool isLowerAsciiLetter(QChar c)
+{
+    return c >= QLatin1Char('a') && c <= QLatin1Char('z');
+}
+
+bool isKeptCharacter(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('{') || c == QLatin1Char('}');
+}
+
+} // namespace
+
+bool IsRTFKeyword(const QString &word)
+{
+    const QString needle = QLatin1Char(';') + word.toLower() + QLatin1Char(';');
+    for (const char *list : keywordLists)
+        if (QLatin1String(list).contains(needle))
+            return true;
+    return false;
+}
+
+QString RTFToPlainText(const QString &text)
+{
+    const QString backslash(QStringLiteral("\\"));
+    const int segments = WordCount(text, backslash);
+    QString result;
+    for (int i = 1; i <= segments; ++i) {
+        const QString segment = ExtractWordN(i, text, backslash);
+        int letters = 0;
+        while (letters < segment.size() && isLowerAsciiLetter(segment.at(letters)))
+            ++letters;
+        if (letters == segment.size())
+            continue; // a bare control word adds nothing
+        if (IsRTFKeyword(segment.left(letters))) {
+            result += backslash + segment;
+            continue;
+        }
+        result += segment.at(letters);
+        for (int j = letters + 1; j < segment.size(); ++j)
+            if (isKeptCharacter(segment.at(j)))
+                result += segment.at(j);
+    }
+    return result;
+}
+
+} // namespace TovrinCommonShare

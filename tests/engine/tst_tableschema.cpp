@@ -1,0 +1,270 @@
+#include "TestBackend.h"
+#include "TestDatabase.h"
+
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Schema.h"
+#include "engine/SqlSupport.h"
+
+#include <QTest>
+
+using namespace Engine;
+
+Q_DECLARE_METATYPE(Engine::TableDef)
+
+namespace {
+ColumnDef col(const QString &name, FieldType type, int size = 0)
+{
+    ColumnDef column;
+    column.name = name;
+    column.type = type;
+    column.size = size;
+    return column;
+}
+
+// One column of every type the system declares.
+TableDef everyType()
+{
+    TableDef table;
+    table.database = QStringLiteral("DBCustom");
+    table.name = QStringLiteral("Everything");
+    table.columns = {col(QStringLiteral("Key"), FieldType::AutoInc),
+                     col(QStringLiteral("Name"), FieldType::String, 40),
+                     col(QStringLiteral("Small"), FieldType::SmallInt),
+                     col(QStringLiteral("Whole"), FieldType::Integer),
+                     col(QStringLiteral("Count"), FieldType::Word),
+                     col(QStringLiteral("Active"), FieldType::Boolean),
+                     col(QStringLiteral("Ratio"), FieldType::Float),
+                     col(QStringLiteral("Salary"), FieldType::Currency),
+                     col(QStringLiteral("Exact"), FieldType::BCD),
+                     col(QStringLiteral("Start"), FieldType::Date),
+                     col(QStringLiteral("At"), FieldType::Time),
+                     col(QStringLiteral("Stamp"), FieldType::DateTime),
+                     col(QStringLiteral("Raw"), FieldType::Bytes, 16),
+                     col(QStringLiteral("VarRaw"), FieldType::VarBytes, 32),
+                     col(QStringLiteral("Data"), FieldType::Blob),
+                     col(QStringLiteral("Notes"), FieldType::Memo),
+                     col(QStringLiteral("Photo"), FieldType::Graphic)};
+    table.columns[8].precision = 2;
+    table.columns[1].required = true;
+    table.indexes = {{QString(), {QStringLiteral("Key")}, IndexOption::Primary},
+                     {QStringLiteral("idxName"), {QStringLiteral("Name")}, IndexOption::CaseInsensitive},
+                     {QStringLiteral("idxStartName"), {QStringLiteral("Start"), QStringLiteral("Name")}, IndexOption::Descending},
+                     {QStringLiteral("idxWhole"), {QStringLiteral("Whole")}, IndexOption::Unique}};
+    return table;
+}
+
+TableDef staffTable()
+{
+    TableDef table;
+    table.database = QStringLiteral("DBCustom");
+    table.name = QStringLiteral("Staff");
+    table.columns = {col(QStringLiteral("Code"), FieldType::Float), col(QStringLiteral("Surname"), FieldType::String, 30)};
+    table.columns[0].required = true;
+    table.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary | IndexOption::Unique},
+                     {QStringLiteral("idxSurname"), {QStringLiteral("Surname")}, IndexOption::CaseInsensitive}};
+    return table;
+}
+
+const IndexDef *findIndex(const QList<IndexDef> &indexes, const QString &name)
+{
+    for (const IndexDef &index : indexes) {
+        if (name.isEmpty() ? index.options.testFlag(IndexOption::Primary) : index.name == name)
+            return &index;
+    }
+    return nullptr;
+}
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EngineError &error) {
+        return error.message();
+    }
+    return {};
+}
+} // namespace
+
+class TableSchemaTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PS_REQUIRE_BACKEND(); }
+
+    void everyTypeReadsBackAsDeclared()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        const TableDef declared = everyType();
+        db->ensureTable(declared);
+        const QList<ColumnDef> stored = db->storedColumns(QStringLiteral("EVERYTHING.DAT"));
+        QCOMPARE(stored.size(), declared.columns.size());
+        for (int i = 0; i < stored.size(); ++i) {
+            const ColumnDef &want = declared.columns.at(i);
+            const ColumnDef &got = stored.at(i);
+            QCOMPARE(got.name, want.name);
+            QVERIFY2(got.type == want.type, qPrintable(QStringLiteral("%1: %2 read back as %3").arg(want.name, fieldTypeName(want.type), fieldTypeName(got.type))));
+            QCOMPARE(got.size, want.size);
+            QCOMPARE(got.precision, want.precision);
+        }
+        QVERIFY(stored.at(1).required);
+    }
+
+    void indexesReadBackAsDeclared()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        const TableDef declared = everyType();
+        db->ensureTable(declared);
+        const QList<IndexDef> stored = db->storedIndexes(QStringLiteral("Everything"));
+        QCOMPARE(stored.size(), declared.indexes.size());
+        QVERIFY(stored.first().options.testFlag(IndexOption::Primary));
+        for (const IndexDef &want : declared.indexes) {
+            const IndexDef *got = findIndex(stored, want.name);
+            QVERIFY2(got, qPrintable(want.name));
+            QCOMPARE(got->fields, want.fields);
+            // A primary index is unique whether it says so or not.
+            const IndexOptions wanted = want.options.testFlag(IndexOption::Primary) ? want.options | IndexOption::Unique : want.options;
+            for (IndexOption option : {IndexOption::Unique, IndexOption::CaseInsensitive, IndexOption::Descending})
+                QCOMPARE(got->options.testFlag(option), wanted.testFlag(option));
+        }
+    }
+
+    // The system reuses index names across tables; physical names carry the table's.
+    void indexNamesRepeatAcrossTables()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        TableDef first = staffTable();
+        TableDef second = staffTable();
+        second.name = QStringLiteral("Applicant");
+        db->ensureTable(first);
+        db->ensureTable(second);
+        QVERIFY(findIndex(db->storedIndexes(QStringLiteral("Staff")), QStringLiteral("idxSurname")));
+        QVERIFY(findIndex(db->storedIndexes(QStringLiteral("Applicant")), QStringLiteral("idxSurname")));
+    }
+
+    void caseInsensitiveUniqueIndexRefusesOtherCase()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        TableDef table = staffTable();
+        table.indexes[1].options |= IndexOption::Unique;
+        db->ensureTable(table);
+        const QString insert = QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(quoteName(db->schemaName(), QStringLiteral("Staff")));
+        runSql(db->connection(), insert, {1.0, QStringLiteral("Smith")});
+        QVERIFY_THROWS_EXCEPTION(DuplicateKey, runSql(db->connection(), insert, {2.0, QStringLiteral("SMITH")}));
+    }
+
+    void olderTableGainsWhatItLacksAndKeepsItsRows()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        TableDef older = staffTable();
+        older.indexes.removeLast();
+        db->ensureTable(older);
+        runSql(db->connection(), QStringLiteral("INSERT INTO %1 VALUES (1, 'Jones')").arg(quoteName(db->schemaName(), QStringLiteral("Staff"))));
+
+        TableDef newer = staffTable();
+        ColumnDef active = col(QStringLiteral("Active"), FieldType::Boolean);
+        active.defaultValue = QStringLiteral("True");
+        newer.columns << active << col(QStringLiteral("Notes"), FieldType::Memo);
+        db->ensureTable(newer);
+        db->ensureTable(newer); // a second time changes nothing
+
+        const QList<ColumnDef> stored = db->storedColumns(QStringLiteral("Staff"));
+        QCOMPARE(stored.size(), 4);
+        QCOMPARE(stored.at(2).name, QStringLiteral("Active"));
+        QVERIFY(findIndex(db->storedIndexes(QStringLiteral("Staff")), QStringLiteral("idxSurname")));
+        const QVariant flag = selectValue(db->connection(), QStringLiteral("SELECT \"Active\" FROM %1").arg(quoteName(db->schemaName(), QStringLiteral("Staff"))));
+        QVERIFY(flag.toBool());
+    }
+
+    void indexesAreDroppedAndMadeAtRunTime()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        db->ensureTable(staffTable());
+        db->dropIndex(QStringLiteral("staff"), QStringLiteral("IDXSURNAME"));
+        QVERIFY(!findIndex(db->storedIndexes(QStringLiteral("Staff")), QStringLiteral("idxSurname")));
+        db->createIndex(QStringLiteral("Staff"), {QStringLiteral("idxSurnameCode"), {QStringLiteral("surname"), QStringLiteral("Code")}, {}});
+        const IndexDef *made = findIndex(db->storedIndexes(QStringLiteral("Staff")), QStringLiteral("idxSurnameCode"));
+        QVERIFY(made);
+        QCOMPARE(made->fields, QStringList({QStringLiteral("Surname"), QStringLiteral("Code")}));
+        QVERIFY_THROWS_EXCEPTION(NotFound, db->dropIndex(QStringLiteral("Staff"), QStringLiteral("idxNone")));
+        QVERIFY_THROWS_EXCEPTION(NotFound, db->createIndex(QStringLiteral("Staff"), {QStringLiteral("idxBad"), {QStringLiteral("Nothing")}, {}}));
+        QVERIFY_THROWS_EXCEPTION(NotFound, db->storedColumns(QStringLiteral("NoSuchTable")));
+    }
+
+    void uniqueIndexOnRepeatedKeysIsRefused()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        db->ensureTable(staffTable());
+        const QString insert = QStringLiteral("INSERT INTO %1 VALUES (?, 'Lee')").arg(quoteName(db->schemaName(), QStringLiteral("Staff")));
+        runSql(db->connection(), insert, {1.0});
+        runSql(db->connection(), insert, {2.0});
+        const QString message = errorOf([&] {
+            db->createIndex(QStringLiteral("Staff"), {QStringLiteral("idxOnly"), {QStringLiteral("Surname")}, IndexOption::Unique});
+        });
+        QVERIFY2(message.contains(QLatin1String("idxOnly")) && message.contains(QLatin1String("Staff")), qPrintable(message));
+        QVERIFY(!findIndex(db->storedIndexes(QStringLiteral("Staff")), QStringLiteral("idxOnly")));
+    }
+
+    void faultyDeclarationWritesNothing_data()
+    {
+        QTest::addColumn<TableDef>("table");
+        QTest::addColumn<QString>("expected");
+        TableDef table = staffTable();
+        table.indexes.append({QStringLiteral("idxGone"), {QStringLiteral("Missing")}, {}});
+        QTest::newRow("index on unknown field") << table << "Missing";
+        table = staffTable();
+        table.columns.append(col(QStringLiteral("surname"), FieldType::String, 10));
+        QTest::newRow("column twice") << table << "surname";
+        table = staffTable();
+        table.columns[1].size = 0;
+        QTest::newRow("string without size") << table << "Surname";
+        table = staffTable();
+        table.columns[1].defaultValue = QStringLiteral("'x'); DROP TABLE \"Staff\"; --");
+        QTest::newRow("default that is no literal") << table << "Surname";
+        table = staffTable();
+        table.columns[1].name = QStringLiteral("Sur\"name");
+        QTest::newRow("quote in a name") << table << "Sur\"name";
+        table = staffTable();
+        table.columns[1].type = FieldType::Unknown;
+        QTest::newRow("unknown type") << table << "Surname";
+    }
+
+    void faultyDeclarationWritesNothing()
+    {
+        QFETCH(TableDef, table);
+        QFETCH(QString, expected);
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        const QString message = errorOf([&] { db->ensureTable(table); });
+        QVERIFY2(message.contains(expected) && message.contains(QLatin1String("Staff")), qPrintable(message));
+        QVERIFY(!db->tableExists(QStringLiteral("Staff")));
+    }
+
+    void soundDatabasePassesTheIntegrityCheck()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        db->ensureTable(everyType());
+        QCOMPARE(db->checkIntegrity(), QStringList());
+    }
+
+    void catalogueFindsDeclarationsInAnyCase()
+    {
+        SchemaCatalogue catalogue;
+        catalogue.add(staffTable());
+        QVERIFY(catalogue.find(QStringLiteral("'STAFF.DAT'")));
+        QCOMPARE(catalogue.tablesOf(QStringLiteral("dbcustom")).size(), 1);
+        QCOMPARE(tableBaseName(QStringLiteral("\"Leave.DAT\"")), QStringLiteral("Leave"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TableSchemaTest)
+#include "tst_tableschema.moc"
