@@ -4,6 +4,8 @@
 
 #include "FilterNode.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 namespace {
@@ -112,9 +114,9 @@ public:
     {
         switch (node.kind) {
         case Kind::And:
-            return test(node.child(0)) && test(node.child(1));
+            return std::all_of(node.children.begin(), node.children.end(), [this](const auto &c) { return test(*c); });
         case Kind::Or:
-            return test(node.child(0)) || test(node.child(1));
+            return std::any_of(node.children.begin(), node.children.end(), [this](const auto &c) { return test(*c); });
         case Kind::Not:
             return !test(node.child(0));
         case Kind::Compare:
@@ -203,7 +205,8 @@ private:
         const QVariant &date = valueRef(node.child(0), holder);
         if (!date.isValid())
             return date;
-        const QDate day = date.typeId() == QMetaType::QDate ? filterRef<QDate>(date) : filterRef<QDateTime>(date).date();
+        const QDate day =
+            date.typeId() == QMetaType::QDate ? filterRef<QDate>(date) : filterRef<QDateTime>(date).date();
         switch (node.part) {
         case FilterDatePart::Year:
             return qlonglong(day.year());

@@ -40,7 +40,7 @@ struct FilterExpression::Node
     QVariant value;                               // Literal, already of the node's type; invalid = null
     QString pattern;                              // Like: the pattern as the evaluator matches it
 
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::unique_ptr<Node>> children; // And and Or have two or more
 
     const Node &child(int i) const { return *children[size_t(i)]; }
 };

@@ -103,7 +103,7 @@ public:
 
     FilterNodePtr run()
     {
-        FilterNodePtr root = condition();
+        FilterNodePtr root = asCondition(condition());
         if (current().type != FilterToken::Type::End)
             fail(current(), QStringLiteral("unexpected '%1'").arg(current().text));
         return root;
@@ -372,15 +372,21 @@ private:
         literal.type = type;
     }
 
+    // "a or b or c" is one node with three children, so that long lists built by the rules
+    // ("(Code = 1) or (Code = 2) or ...") do not nest deeply.
     FilterNodePtr junction(Kind kind, FilterNodePtr left, FilterNodePtr right, int position)
     {
-        auto node = makeNode(kind, FilterValueType::Condition, position);
-        node->children.push_back(asCondition(std::move(left)));
+        FilterNodePtr node;
+        if (left->kind == kind) {
+            node = std::move(left);
+        } else {
+            node = makeNode(kind, FilterValueType::Condition, position);
+            node->children.push_back(asCondition(std::move(left)));
+        }
         node->children.push_back(asCondition(std::move(right)));
         return node;
     }
 
-public:
     // A Boolean value standing alone ("Active", "True") is the condition that it is true.
     FilterNodePtr asCondition(FilterNodePtr node)
     {
@@ -394,7 +400,6 @@ public:
                           makeLiteral(true, FilterValueType::Boolean, position), position);
     }
 
-private:
     static FilterCompare compareOf(const QString &text)
     {
         for (const OperatorName &op : operatorNames) {
@@ -439,8 +444,7 @@ private:
 FilterNodePtr parseFilterText(const QString &text, const FilterExpression::FieldResolver &fields,
                               bool caseInsensitive, QStringList *fieldNames)
 {
-    Parser parser(text, fields, caseInsensitive, fieldNames);
-    return parser.asCondition(parser.run());
+    return Parser(text, fields, caseInsensitive, fieldNames).run();
 }
 
 } // namespace Engine
