@@ -1,5 +1,6 @@
 #include "MemoryDatabase.h"
 
+#include "Database.h"
 #include "Errors.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,11 @@ QString MemoryDatabase::memoryNameOf(const Session *session)
     if (it == names.end())
         it = names.insert(session, QStringLiteral("psmem_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter));
     return *it;
+}
+
+void MemoryDatabase::prepare(const Database *database)
+{
+    prepareConnection(database->connection(), database->backend(), memoryNameOf(database->session()));
 }
 
 void MemoryDatabase::prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName)

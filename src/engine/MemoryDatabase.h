@@ -21,6 +21,8 @@ public:
     // The schema name memory tables are qualified with in SQL.
     static QString schemaName(Backend backend);
 
+    // Makes the database's connection ready for the system's SQL (see prepareConnection).
+    static void prepare(const Database *database);
     // Makes a connection ready for the system's SQL: the session's shared memory database
     // attached and LIKE comparing case-sensitively, as the dialect does. Cheap when already done.
     static void prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName);

@@ -12,6 +12,7 @@ struct SqlExpr
 {
     QString sql;
     FieldType type = FieldType::Unknown;
+    int size = 0;            // text size, when known
     bool aggregate = false;  // contains an aggregate function
     bool literal = false;    // a constant written in the statement
     QStringList columns;     // the column references it reads, as written out

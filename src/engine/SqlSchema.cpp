@@ -100,7 +100,7 @@ std::optional<SqlTable> ConnectionSchema::findTable(const QString &name, bool me
     else
         schemas << m_schema << m_searchSchemas;
     for (const QString &schema : std::as_const(schemas)) {
-        for (const QString &stored : tablesIn(schema, memory)) {
+        for (const QString &stored : tablesIn(schema, name, memory)) {
             if (stored.compare(name, Qt::CaseInsensitive) == 0) {
                 found = readTable(schema, stored, memory);
                 break;
@@ -113,25 +113,27 @@ std::optional<SqlTable> ConnectionSchema::findTable(const QString &name, bool me
     return found;
 }
 
-QStringList ConnectionSchema::tablesIn(const QString &schema, bool memory) const
+QStringList ConnectionSchema::tablesIn(const QString &schema, const QString &name, bool memory) const
 {
     QSqlQuery query(m_connection);
     query.setForwardOnly(true);
     if (m_backend == Backend::SQLite) {
         const QString qualifier = schema.isEmpty() ? QStringLiteral("main") : schema;
-        if (!query.exec(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table'")
-                            .arg(quoteSqlName(qualifier))))
-            return {}; // not attached (yet): no tables
+        query.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                          .arg(quoteSqlName(qualifier)));
     } else if (memory) {
-        query.exec(QStringLiteral("SELECT relname FROM pg_class WHERE relkind = 'r' "
-                                  "AND relnamespace = pg_my_temp_schema()"));
+        query.prepare(QStringLiteral("SELECT relname FROM pg_class WHERE relkind = 'r' "
+                                     "AND relnamespace = pg_my_temp_schema() AND lower(relname) = lower(?)"));
     } else {
         query.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                     "COALESCE(NULLIF(?, ''), current_schema()) AND table_type = 'BASE TABLE'"));
+                                     "COALESCE(NULLIF(?, ''), current_schema()) AND table_type = 'BASE TABLE' "
+                                     "AND lower(table_name) = lower(?)"));
         query.addBindValue(schema);
-        query.exec();
     }
+    query.addBindValue(name);
     QStringList names;
+    if (!query.exec())
+        return names; // not attached (yet): no tables
     while (query.next())
         names << query.value(0).toString();
     return names;

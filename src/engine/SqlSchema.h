@@ -62,7 +62,7 @@ public:
 
 private:
     std::optional<SqlTable> readTable(const QString &schema, const QString &name, bool memory) const;
-    QStringList tablesIn(const QString &schema, bool memory) const;
+    QStringList tablesIn(const QString &schema, const QString &name, bool memory) const;
     void readColumnsSqlite(SqlTable &table) const;
     void readColumnsPostgres(SqlTable &table) const;
 

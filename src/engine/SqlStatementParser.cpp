@@ -300,6 +300,10 @@ void SqlStatementParser::parseSelectStatement()
     TableRef into;
     const SelectResult select = renderSelect(m_pos, m_end, nullptr, true, &into);
     m_pos = m_end;
+    if (select.columnsKnown) {
+        for (const OutputColumn &column : select.columns)
+            m_result.columns << SqlResultColumn{column.name, column.type, column.size};
+    }
     if (into.name.isEmpty()) {
         addStep(select.sql);
         m_result.returnsRows = true;
@@ -662,7 +666,7 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
         if (sql != item.expr.sql || name != item.ownName)
             sql += QLatin1String(" AS ") + quoted(name);
         list << sql;
-        result.columns << OutputColumn{name, item.expr.type, 0};
+        result.columns << OutputColumn{name, item.expr.type, item.expr.size};
     }
 
     QString sql = QLatin1String("SELECT ");
@@ -958,6 +962,7 @@ std::optional<SqlExpr> SqlStatementParser::resolveColumn(const QString &qualifie
             return std::nullopt;
         expr.sql = quoted(item->qualifier()) + QLatin1Char('.') + quoted(column ? column->name : name);
         expr.type = column ? column->type : FieldType::Unknown;
+        expr.size = column ? column->size : 0;
         expr.columns << expr.sql;
         return expr;
     }
@@ -971,6 +976,7 @@ std::optional<SqlExpr> SqlStatementParser::resolveColumn(const QString &qualifie
                 expr.sql = scope == m_scope ? quoted(column->name)
                                             : quoted(item.qualifier()) + QLatin1Char('.') + quoted(column->name);
                 expr.type = column->type;
+                expr.size = column->size;
                 expr.columns << expr.sql;
                 return expr;
             }
@@ -1438,6 +1444,7 @@ SqlExpr SqlStatementParser::parseCast()
     expectSymbol(")");
     value.sql = m_dialect.cast(value, type.type, type.size, type.scale);
     value.type = type.type == FieldType::AutoInc ? FieldType::Integer : type.type;
+    value.size = type.type == FieldType::String ? type.size : 0;
     return value;
 }
 

@@ -22,12 +22,21 @@ struct BackendStatement
     bool resultOnly = false;
 };
 
+// A column of the rows a statement returns, as far as the translator can tell.
+struct SqlResultColumn
+{
+    QString name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;
+};
+
 // One statement of the system's dialect and what it became.
 struct TranslatedStatement
 {
     QString source; // the statement as written, for messages
     QList<BackendStatement> steps;
     bool returnsRows = false; // the last step returns rows
+    QList<SqlResultColumn> columns; // of those rows; empty when unknown
     bool changesSchema = false; // creates, drops or alters tables or indexes
 };
 
