@@ -303,6 +303,9 @@ QString SchemaDdl::columnSql(const ColumnDef &column, bool rowIdKey) const
     if (rowIdKey && m_backend == Backend::SQLite)
         return sql + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     sql += sqlTypeText(*typeRow(column.type), m_backend, column);
+    // Text compares by code point on both back ends, whatever the server's locale.
+    if (m_backend == Backend::PostgreSQL && isTextType(column.type))
+        sql += QStringLiteral(" COLLATE \"C\"");
     if (column.required && column.type != FieldType::AutoInc)
         sql += QStringLiteral(" NOT NULL");
     if (!column.defaultValue.isEmpty())
@@ -407,8 +410,12 @@ QString SchemaDdl::indexColumnSql(const QString &tableName, const QString &field
                 sql = QStringLiteral("lower(%1)").arg(sql);
         }
     }
+    // Nulls sort lowest on both back ends, as SQLite does by itself; the cursors order the same way,
+    // so PostgreSQL can walk these indexes.
     if (options.testFlag(IndexOption::Descending))
-        sql += QStringLiteral(" DESC");
+        sql += m_backend == Backend::SQLite ? QStringLiteral(" DESC") : QStringLiteral(" DESC NULLS LAST");
+    else if (m_backend == Backend::PostgreSQL)
+        sql += QStringLiteral(" NULLS FIRST");
     return sql;
 }
 
