@@ -4,6 +4,8 @@
 
 #include "FilterNode.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 namespace {
@@ -17,9 +19,16 @@ int threeWay(const T &a, const T &b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-QDateTime asDateTime(const QVariant &value)
+// Values here come from toFilterValue or a typed literal, so each holds exactly its type.
+QDateTime asDateTime(const QVariant &value, FilterValueType type)
 {
-    return value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+    return type == FilterValueType::Date ? QDateTime(filterRef<QDate>(value), QTime(0, 0))
+                                         : filterRef<QDateTime>(value);
+}
+
+double asDouble(const QVariant &value, FilterValueType type)
+{
+    return type == FilterValueType::Integer ? double(filterRef<qlonglong>(value)) : filterRef<double>(value);
 }
 
 int order(const QVariant &a, FilterValueType typeA, const QVariant &b, FilterValueType typeB, bool caseInsensitive)
@@ -28,22 +37,21 @@ int order(const QVariant &a, FilterValueType typeA, const QVariant &b, FilterVal
     case FilterValueType::Integer:
     case FilterValueType::Float:
         if (typeA == FilterValueType::Integer && typeB == FilterValueType::Integer)
-            return threeWay(a.toLongLong(), b.toLongLong());
-        return threeWay(a.toDouble(), b.toDouble());
+            return threeWay(filterRef<qlonglong>(a), filterRef<qlonglong>(b));
+        return threeWay(asDouble(a, typeA), asDouble(b, typeB));
     case FilterValueType::Text:
         if (caseInsensitive)
-            return QString::compare(a.toString().toUpper(), b.toString().toUpper());
-        return QString::compare(a.toString(), b.toString());
+            return QString::compare(filterRef<QString>(a).toUpper(), filterRef<QString>(b).toUpper());
+        return QString::compare(filterRef<QString>(a), filterRef<QString>(b));
     case FilterValueType::Boolean:
-        return threeWay(a.toBool(), b.toBool());
+        return threeWay(filterRef<bool>(a), filterRef<bool>(b));
     case FilterValueType::Date:
-        if (typeB == FilterValueType::Date)
-            return threeWay(a.toDate(), b.toDate());
-        return threeWay(asDateTime(a), asDateTime(b));
     case FilterValueType::DateTime:
-        return threeWay(asDateTime(a), asDateTime(b));
+        if (typeA == FilterValueType::Date && typeB == FilterValueType::Date)
+            return threeWay(filterRef<QDate>(a), filterRef<QDate>(b));
+        return threeWay(asDateTime(a, typeA), asDateTime(b, typeB));
     case FilterValueType::Time:
-        return threeWay(a.toTime(), b.toTime());
+        return threeWay(filterRef<QTime>(a), filterRef<QTime>(b));
     case FilterValueType::Null:
     case FilterValueType::Condition:
         break;
@@ -96,8 +104,9 @@ bool likeMatch(QStringView text, QStringView pattern)
 class Evaluator
 {
 public:
-    explicit Evaluator(const FilterExpression::ValueReader &values)
-        : m_values(values)
+    Evaluator(const FilterExpression::ValueReader *byName, const FilterExpression::IndexedValueReader *byNumber)
+        : m_byName(byName)
+        , m_byNumber(byNumber)
     {
     }
 
@@ -105,17 +114,18 @@ public:
     {
         switch (node.kind) {
         case Kind::And:
-            return test(node.child(0)) && test(node.child(1));
+            return std::all_of(node.children.begin(), node.children.end(), [this](const auto &c) { return test(*c); });
         case Kind::Or:
-            return test(node.child(0)) || test(node.child(1));
+            return std::any_of(node.children.begin(), node.children.end(), [this](const auto &c) { return test(*c); });
         case Kind::Not:
             return !test(node.child(0));
         case Kind::Compare:
             return compare(node);
         case Kind::IsNull:
-            return !value(node.child(0)).isValid();
-        case Kind::IsNotNull:
-            return value(node.child(0)).isValid();
+        case Kind::IsNotNull: {
+            QVariant holder;
+            return valueRef(node.child(0), holder).isValid() == (node.kind == Kind::IsNotNull);
+        }
         case Kind::Like:
             return like(node);
         default:
@@ -128,10 +138,11 @@ private:
     {
         const Node &left = node.child(0);
         const Node &right = node.child(1);
-        const QVariant a = value(left);
+        QVariant leftHolder, rightHolder;
+        const QVariant &a = valueRef(left, leftHolder);
         if (!a.isValid())
             return false;
-        const QVariant b = value(right);
+        const QVariant &b = valueRef(right, rightHolder);
         if (!b.isValid())
             return false;
         return holds(node.compare, order(a, left.type, b, right.type, node.caseInsensitive));
@@ -139,11 +150,29 @@ private:
 
     bool like(const Node &node) const
     {
-        const QVariant text = value(node.child(0));
+        QVariant holder;
+        const QVariant &text = valueRef(node.child(0), holder);
         if (!text.isValid())
             return false;
-        const QString subject = node.caseInsensitive ? text.toString().toUpper() : text.toString();
-        return likeMatch(subject, node.pattern) != node.negated;
+        const QString &subject = filterRef<QString>(text);
+        return likeMatch(node.caseInsensitive ? subject.toUpper() : subject, node.pattern) != node.negated;
+    }
+
+    // Literals, and field values already of their type, are read in place; only computed or
+    // converted values need the holder.
+    const QVariant &valueRef(const Node &node, QVariant &holder) const
+    {
+        if (node.kind == Kind::Literal)
+            return node.value;
+        if (node.kind == Kind::Field && m_byNumber) {
+            const QVariant &stored = (*m_byNumber)(node.fieldNumber);
+            if (isFilterValueOf(stored, node.type))
+                return stored;
+            holder = toFilterValue(stored, node.type);
+            return holder;
+        }
+        holder = value(node);
+        return holder;
     }
 
     // The node's value in its type; an invalid QVariant is null.
@@ -153,15 +182,17 @@ private:
         case Kind::Literal:
             return node.value;
         case Kind::Field:
-            return toFilterValue(m_values(node.name), node.type);
+            return toFilterValue(m_byNumber ? (*m_byNumber)(node.fieldNumber) : (*m_byName)(node.name), node.type);
         case Kind::Extract:
             return extract(node);
         case Kind::Upper:
         case Kind::Lower: {
-            const QVariant text = value(node.child(0));
+            QVariant holder;
+            const QVariant &text = valueRef(node.child(0), holder);
             if (!text.isValid())
                 return text;
-            return node.kind == Kind::Upper ? text.toString().toUpper() : text.toString().toLower();
+            const QString &subject = filterRef<QString>(text);
+            return node.kind == Kind::Upper ? subject.toUpper() : subject.toLower();
         }
         default:
             return QVariant();
@@ -170,10 +201,12 @@ private:
 
     QVariant extract(const Node &node) const
     {
-        const QVariant date = value(node.child(0));
+        QVariant holder;
+        const QVariant &date = valueRef(node.child(0), holder);
         if (!date.isValid())
             return date;
-        const QDate day = date.typeId() == QMetaType::QDate ? date.toDate() : date.toDateTime().date();
+        const QDate day =
+            date.typeId() == QMetaType::QDate ? filterRef<QDate>(date) : filterRef<QDateTime>(date).date();
         switch (node.part) {
         case FilterDatePart::Year:
             return qlonglong(day.year());
@@ -185,14 +218,16 @@ private:
         return QVariant();
     }
 
-    const FilterExpression::ValueReader &m_values;
+    const FilterExpression::ValueReader *m_byName;
+    const FilterExpression::IndexedValueReader *m_byNumber;
 };
 
 } // namespace
 
-bool evaluateFilterNode(const FilterExpression::Node &node, const FilterExpression::ValueReader &values)
+bool evaluateFilterNode(const FilterExpression::Node &node, const FilterExpression::ValueReader *byName,
+                        const FilterExpression::IndexedValueReader *byNumber)
 {
-    return Evaluator(values).test(node);
+    return Evaluator(byName, byNumber).test(node);
 }
 
 } // namespace Engine

@@ -40,7 +40,12 @@ QStringList FilterExpression::fieldNames() const
 
 bool FilterExpression::evaluate(const ValueReader &values) const
 {
-    return !d->root || evaluateFilterNode(*d->root, values);
+    return !d->root || evaluateFilterNode(*d->root, &values, nullptr);
+}
+
+bool FilterExpression::evaluateIndexed(const IndexedValueReader &values) const
+{
+    return !d->root || evaluateFilterNode(*d->root, nullptr, &values);
 }
 
 FilterExpression::Sql FilterExpression::toSql(Backend backend, const ColumnQuoter &quote) const

@@ -27,6 +27,9 @@ public:
     // What the evaluator reads: the current value of a field, by one of fieldNames(); an invalid
     // QVariant is null. Dates as QDate or QDateTime, currency in units (a double).
     using ValueReader = std::function<QVariant(const QString &name)>;
+    // The same by position in fieldNames(), for callers that map those names to their slots once;
+    // the value is read in place (it must stay valid until the next read).
+    using IndexedValueReader = std::function<const QVariant &(int fieldNumber)>;
     // How the SQL renderer spells a field: the quoted column, e.g. "Staff"."Surname".
     using ColumnQuoter = std::function<QString(const QString &name)>;
 
@@ -47,6 +50,7 @@ public:
     // matches them in any case). The value reader and the column quoter are asked for these.
     QStringList fieldNames() const;
     bool evaluate(const ValueReader &values) const;
+    bool evaluateIndexed(const IndexedValueReader &values) const;
     Sql toSql(Backend backend, const ColumnQuoter &quote) const;
 
     struct Node;

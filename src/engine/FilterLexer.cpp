@@ -45,7 +45,7 @@ private:
         const int start = m_at;
         const QChar c = m_text[m_at];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-            return quoted(c, FilterToken::Type::Text);
+            return quoted(c);
         if (c == QLatin1Char('['))
             return bracketed();
         if (c.isDigit() || (c == QLatin1Char('.') && peek(1).isDigit()))
@@ -87,15 +87,14 @@ private:
     }
 
     // Quotes inside are doubled: 'O''Brien'.
-    FilterToken quoted(QChar quote, FilterToken::Type type)
+    // Both quotes delimit text in filters: type = "HROther".
+    FilterToken quoted(QChar quote)
     {
         const int start = m_at++;
         QString value;
         for (;;) {
             if (m_at >= m_text.size())
-                throw filterError(m_text, start + 1, QStringLiteral("unterminated %1").arg(
-                                                          type == FilterToken::Type::Text ? QStringLiteral("text")
-                                                                                          : QStringLiteral("name")));
+                throw filterError(m_text, start + 1, QStringLiteral("unterminated text"));
             const QChar c = m_text[m_at++];
             if (c == quote) {
                 if (peek(0) != quote)
@@ -104,7 +103,7 @@ private:
             }
             value.append(c);
         }
-        return make(type, value, start);
+        return make(FilterToken::Type::Text, value, start);
     }
 
     FilterToken bracketed()

@@ -35,11 +35,12 @@ struct FilterExpression::Node
     bool caseInsensitive = false;                 // Compare and Like on text
     FilterDatePart part = FilterDatePart::Year;   // Extract
     QString name;                                 // Field: as the filter spells it (first spelling)
+    int fieldNumber = -1;                         // Field: its place in fieldNames()
     FieldType fieldType = FieldType::Unknown;     // Field
     QVariant value;                               // Literal, already of the node's type; invalid = null
     QString pattern;                              // Like: the pattern as the evaluator matches it
 
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::unique_ptr<Node>> children; // And and Or have two or more
 
     const Node &child(int i) const { return *children[size_t(i)]; }
 };
@@ -50,7 +51,9 @@ using FilterNodePtr = std::unique_ptr<FilterExpression::Node>;
 FilterNodePtr parseFilterText(const QString &text, const FilterExpression::FieldResolver &fields,
                               bool caseInsensitive, QStringList *fieldNames);
 
-bool evaluateFilterNode(const FilterExpression::Node &node, const FilterExpression::ValueReader &values);
+// Reads fields through exactly one of the two readers.
+bool evaluateFilterNode(const FilterExpression::Node &node, const FilterExpression::ValueReader *byName,
+                        const FilterExpression::IndexedValueReader *byNumber);
 
 void renderFilterNode(const FilterExpression::Node &node, Backend backend,
                       const FilterExpression::ColumnQuoter &quote, FilterExpression::Sql &out);
@@ -59,8 +62,19 @@ void renderFilterNode(const FilterExpression::Node &node, Backend backend,
 FilterValueType filterValueType(FieldType type);
 bool isFilterNumeric(FilterValueType type);
 bool isFilterTemporal(FilterValueType type);
-// Converts a value to the given type; an invalid QVariant when it cannot be converted.
-QVariant toFilterValue(const QVariant &value, FilterValueType type);
+// Converts a value to the given type; an invalid QVariant when it cannot be converted (or is null).
+// A valid result holds exactly: QString, qlonglong, double, bool, QDate, QTime or QDateTime.
+QVariant toFilterValue(QVariant value, FilterValueType type);
+// Whether the value is already what toFilterValue would make of it (the common case).
+bool isFilterValueOf(const QVariant &value, FilterValueType type);
+
+// Reads a value that toFilterValue produced, without a conversion.
+template<typename T>
+const T &filterRef(const QVariant &value)
+{
+    Q_ASSERT(value.typeId() == QMetaType::fromType<T>().id());
+    return *static_cast<const T *>(value.constData());
+}
 // The date forms filters are written in: 2024-03-05, 2024-03-05 14:30[:00], 05/03/2024 (day first).
 QDateTime parseFilterDateTime(const QString &text);
 QTime parseFilterTime(const QString &text);

@@ -103,7 +103,7 @@ public:
 
     FilterNodePtr run()
     {
-        FilterNodePtr root = condition();
+        FilterNodePtr root = asCondition(condition());
         if (current().type != FilterToken::Type::End)
             fail(current(), QStringLiteral("unexpected '%1'").arg(current().text));
         return root;
@@ -216,20 +216,21 @@ private:
             throw filterError(m_text, position, QStringLiteral("field %1 of type %2 cannot be filtered on")
                                                     .arg(name, fieldTypeName(type)));
         auto node = makeNode(Kind::Field, valueType, position);
-        node->name = spelling(name);
+        node->fieldNumber = fieldNumber(name);
+        node->name = m_fieldNames->at(node->fieldNumber);
         node->fieldType = type;
         return node;
     }
 
-    // One spelling per field, the first the filter uses, so that readers see one name.
-    QString spelling(const QString &name)
+    // One entry per field, in the spelling the filter first uses, so that readers see one name.
+    int fieldNumber(const QString &name)
     {
-        for (const QString &known : std::as_const(*m_fieldNames)) {
-            if (known.compare(name, Qt::CaseInsensitive) == 0)
-                return known;
+        for (int i = 0; i < m_fieldNames->size(); ++i) {
+            if (m_fieldNames->at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
         }
         m_fieldNames->append(name);
-        return name;
+        return int(m_fieldNames->size()) - 1;
     }
 
     FilterNodePtr number(const QString &text, int position)
@@ -361,7 +362,7 @@ private:
     // A literal beside a field takes the field's type: '2024-03-05' beside a date field is a date.
     void convertLiteral(Node &literal, FilterValueType type)
     {
-        if (literal.type == type)
+        if (literal.type == type || (isFilterNumeric(literal.type) && isFilterNumeric(type)))
             return;
         const QVariant converted = toFilterValue(literal.value, type);
         if (!converted.isValid())
@@ -371,15 +372,21 @@ private:
         literal.type = type;
     }
 
+    // "a or b or c" is one node with three children, so that long lists built by the rules
+    // ("(Code = 1) or (Code = 2) or ...") do not nest deeply.
     FilterNodePtr junction(Kind kind, FilterNodePtr left, FilterNodePtr right, int position)
     {
-        auto node = makeNode(kind, FilterValueType::Condition, position);
-        node->children.push_back(asCondition(std::move(left)));
+        FilterNodePtr node;
+        if (left->kind == kind) {
+            node = std::move(left);
+        } else {
+            node = makeNode(kind, FilterValueType::Condition, position);
+            node->children.push_back(asCondition(std::move(left)));
+        }
         node->children.push_back(asCondition(std::move(right)));
         return node;
     }
 
-public:
     // A Boolean value standing alone ("Active", "True") is the condition that it is true.
     FilterNodePtr asCondition(FilterNodePtr node)
     {
@@ -393,7 +400,6 @@ public:
                           makeLiteral(true, FilterValueType::Boolean, position), position);
     }
 
-private:
     static FilterCompare compareOf(const QString &text)
     {
         for (const OperatorName &op : operatorNames) {
@@ -438,8 +444,7 @@ private:
 FilterNodePtr parseFilterText(const QString &text, const FilterExpression::FieldResolver &fields,
                               bool caseInsensitive, QStringList *fieldNames)
 {
-    Parser parser(text, fields, caseInsensitive, fieldNames);
-    return parser.asCondition(parser.run());
+    return Parser(text, fields, caseInsensitive, fieldNames).run();
 }
 
 } // namespace Engine

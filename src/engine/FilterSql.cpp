@@ -54,11 +54,7 @@ public:
         switch (node.kind) {
         case Kind::And:
         case Kind::Or:
-            m_out.where += QLatin1Char('(');
-            condition(node.child(0));
-            m_out.where += node.kind == Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR ");
-            condition(node.child(1));
-            m_out.where += QLatin1Char(')');
+            junction(node, 0, node.children.size());
             break;
         case Kind::Not:
             // SQL's NOT keeps an unknown unknown; the old engine's NOT of a false null test is true.
@@ -84,18 +80,80 @@ public:
     }
 
 private:
+    // SQLite refuses expressions nested more than 1000 deep, and it nests "a OR b OR c ..." one
+    // level per term: long lists are grouped into a balanced tree of short ones.
+    void junction(const Node &node, size_t begin, size_t end)
+    {
+        constexpr size_t flatTerms = 32;
+        const QLatin1String glue = node.kind == Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR ");
+        m_out.where += QLatin1Char('(');
+        if (end - begin <= flatTerms) {
+            for (size_t i = begin; i < end; ++i) {
+                if (i > begin)
+                    m_out.where += glue;
+                condition(*node.children[i]);
+            }
+        } else {
+            const size_t middle = begin + (end - begin) / 2;
+            junction(node, begin, middle);
+            m_out.where += glue;
+            junction(node, middle, end);
+        }
+        m_out.where += QLatin1Char(')');
+    }
+
     void compare(const Node &node)
     {
         const bool ordering = node.compare != FilterCompare::Equal && node.compare != FilterCompare::NotEqual;
         const bool text = node.child(0).type == FilterValueType::Text;
         m_out.where += QLatin1Char('(');
-        caseValue(node.child(0), node.caseInsensitive);
+        operand(node.child(0), node.child(1), node.caseInsensitive);
         // PostgreSQL orders text by the database's locale; the evaluator orders by code point.
         if (m_postgres && text && ordering)
             m_out.where += QLatin1String(" COLLATE \"C\"");
         m_out.where += QLatin1String(compareText[int(node.compare)]);
-        caseValue(node.child(1), node.caseInsensitive);
+        operand(node.child(1), node.child(0), node.caseInsensitive);
         m_out.where += QLatin1Char(')');
+    }
+
+    // One side of a comparison, written so that the back end compares it as the evaluator does.
+    void operand(const Node &node, const Node &other, bool upper)
+    {
+        if (m_postgres && node.kind == Kind::Literal
+            && (node.type == FilterValueType::Float || other.kind == Kind::Literal)) {
+            // PostgreSQL types a parameter by its neighbour: beside a bigint 18.5 would become 19,
+            // and between two parameters 10 < 9 would compare as text.
+            m_out.where += QLatin1String("CAST(");
+            caseValue(node, upper);
+            m_out.where += QLatin1String(" AS %1)").arg(QLatin1String(postgresType(node.type)));
+        } else if (!m_postgres && node.type == FilterValueType::Date && other.type == FilterValueType::DateTime) {
+            // SQLite keeps both as ISO text; a date is the timestamp at midnight.
+            m_out.where += QLatin1Char('(');
+            value(node);
+            m_out.where += QLatin1String(" || 'T00:00:00.000')");
+        } else {
+            caseValue(node, upper);
+        }
+    }
+
+    static const char *postgresType(FilterValueType type)
+    {
+        switch (type) {
+        case FilterValueType::Integer:
+            return "bigint";
+        case FilterValueType::Float:
+            return "double precision";
+        case FilterValueType::Boolean:
+            return "boolean";
+        case FilterValueType::Date:
+            return "date";
+        case FilterValueType::Time:
+            return "time";
+        case FilterValueType::DateTime:
+            return "timestamp";
+        default:
+            return "text";
+        }
     }
 
     void like(const Node &node)

@@ -188,8 +188,32 @@ bool isFilterTemporal(FilterValueType type)
     return type == FilterValueType::Date || type == FilterValueType::DateTime;
 }
 
-QVariant toFilterValue(const QVariant &value, FilterValueType type)
+bool isFilterValueOf(const QVariant &value, FilterValueType type)
 {
+    switch (type) {
+    case FilterValueType::Text:
+        return value.typeId() == QMetaType::QString && !filterRef<QString>(value).isNull();
+    case FilterValueType::Integer:
+        return value.typeId() == QMetaType::LongLong;
+    case FilterValueType::Float:
+        return value.typeId() == QMetaType::Double;
+    case FilterValueType::Boolean:
+        return value.typeId() == QMetaType::Bool;
+    case FilterValueType::Date:
+        return value.typeId() == QMetaType::QDate && filterRef<QDate>(value).isValid();
+    case FilterValueType::DateTime:
+        return value.typeId() == QMetaType::QDateTime && filterRef<QDateTime>(value).isValid();
+    case FilterValueType::Time:
+        return value.typeId() == QMetaType::QTime && filterRef<QTime>(value).isValid();
+    default:
+        return false;
+    }
+}
+
+QVariant toFilterValue(QVariant value, FilterValueType type)
+{
+    if (isFilterValueOf(value, type))
+        return value;
     if (!value.isValid() || value.isNull())
         return QVariant();
     switch (type) {

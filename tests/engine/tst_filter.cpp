@@ -24,18 +24,20 @@ struct Column
     const char *postgresType;
 };
 
+// The column types the engine declares for these field types.
 const Column columns[] = {
     {"Id", FieldType::Integer, "INTEGER", "bigint"},
     {"ContactCode", FieldType::Integer, "INTEGER", "bigint"},
     {"PositionStaffCode", FieldType::Integer, "INTEGER", "bigint"},
-    {"Active", FieldType::Boolean, "INTEGER", "boolean"},
-    {"Type", FieldType::String, "TEXT", "text"},
-    {"Name", FieldType::String, "TEXT", "text"},
-    {"Start", FieldType::Date, "TEXT", "date"},
-    {"Finish", FieldType::Date, "TEXT", "date"},
-    {"Created", FieldType::DateTime, "TEXT", "timestamp"},
-    {"Salary", FieldType::Currency, "REAL", "double precision"},
-    {"Photo", FieldType::Graphic, "BLOB", "bytea"},
+    {"Active", FieldType::Boolean, "BOOLEAN", "boolean"},
+    {"Type", FieldType::String, "VARCHAR(20)", "varchar(20)"},
+    {"Name", FieldType::String, "VARCHAR(40)", "varchar(40)"},
+    {"Start", FieldType::Date, "DATE", "date"},
+    {"Finish", FieldType::Date, "DATE", "date"},
+    {"Created", FieldType::DateTime, "TIMESTAMP", "timestamp"},
+    {"Salary", FieldType::Currency, "CURRENCY", "numeric(19,4)"},
+    {"Shift", FieldType::Time, "TIME", "time"},
+    {"Photo", FieldType::Graphic, "GRAPHIC", "bytea"},
 };
 
 const QVariant null;
@@ -50,12 +52,12 @@ QDateTime at(int y, int m, int d, int h, int min = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min));
 }
 
-// Id, ContactCode, PositionStaffCode, Active, Type, Name, Start, Finish, Created, Salary
+// Id, ContactCode, PositionStaffCode, Active, Type, Name, Start, Finish, Created, Salary, Shift
 const QList<QVariantList> fixtureRows = {
-    {1, 17, 3, true, "U", "Smith", day(2024, 1, 1), null, at(2024, 3, 5, 10), 1000.5},
-    {2, 17, 0, false, "G", "smithers", day(2024, 3, 5), day(2024, 3, 5), at(2024, 3, 5, 0), 2000.0},
-    {3, 18, null, true, "HROther", "Jones", day(2024, 3, 6), null, null, null},
-    {4, 17, 4, true, "HRStaff", "O'Brien", null, day(2023, 12, 31), at(2023, 1, 1, 8), 500.0},
+    {1, 17, 3, true, "U", "Smith", day(2024, 1, 1), null, at(2024, 3, 5, 10), 1000.5, QTime(8, 30)},
+    {2, 17, 0, false, "G", "smithers", day(2024, 3, 5), day(2024, 3, 5), at(2024, 3, 5, 0), 2000.0, QTime(9, 0)},
+    {3, 18, null, true, "HROther", "Jones", day(2024, 3, 6), null, null, null, null},
+    {4, 17, 4, true, "HRStaff", "O'Brien", null, day(2023, 12, 31), at(2023, 1, 1, 8), 500.0, QTime(17, 45)},
     {5, 19, 2, null, null, "Sm_th", day(2023, 6, 15), day(2024, 12, 31), at(2024, 2, 29, 23, 59), 0.0},
     {6, 17, null, true, "u", "smith", day(2025, 1, 1), null, at(2025, 1, 1, 12), 1500.0},
     {7, 20, 1, false, "HRStaff", "Star*Gazer", day(2024, 3, 31), day(2024, 3, 31), at(2024, 3, 31, 18), 2500.25},
@@ -176,17 +178,35 @@ private:
         return result;
     }
 
+    QList<int> matchInMemoryByNumber(const FilterExpression &filter) const
+    {
+        QList<int> columnsOfFields;
+        for (const QString &name : filter.fieldNames())
+            columnsOfFields << columnIndex(name);
+        QList<int> result;
+        for (const QVariantList &row : fixtureRows) {
+            const QVariant none;
+            const auto reader = [&](int field) -> const QVariant & {
+                const int column = columnsOfFields[field];
+                return column < row.size() ? row[column] : none;
+            };
+            if (filter.evaluateIndexed(reader))
+                result << row[0].toInt();
+        }
+        return result;
+    }
+
     QList<int> matchInSql(const FilterExpression &filter)
     {
         const FilterExpression::Sql sql = filter.toSql(m_backend, quoteColumn);
         QSqlQuery query(db());
         const QString text = QStringLiteral("SELECT \"Id\" FROM %1 WHERE %2 ORDER BY \"Id\"").arg(table(), sql.where);
         if (!query.prepare(text))
-            qFatal("prepare failed: %s: %s", qPrintable(query.lastError().text()), qPrintable(text));
+            qFatal("prepare failed: %s: %s", qPrintable(query.lastError().text()), qPrintable(text.left(300)));
         for (const QVariant &parameter : sql.parameters)
             query.addBindValue(parameter);
         if (!query.exec())
-            qFatal("exec failed: %s: %s", qPrintable(query.lastError().text()), qPrintable(text));
+            qFatal("exec failed: %s: %s", qPrintable(query.lastError().text()), qPrintable(text.left(300)));
         QList<int> result;
         while (query.next())
             result << query.value(0).toInt();
@@ -257,6 +277,12 @@ private slots:
                "((Finish >= '2024-03-05') or (Finish = NULL))) and Active = False) or (((Start > '2024-03-05') or "
                "((Finish < '2024-03-05') and (Finish <> NULL))) and Active = True)))"
             << false << ids({4});
+        // AND binds tighter than OR: an employee not hired yet is selected whatever the flag.
+        QTest::newRow("terminations, second half unbracketed")
+            << "(((Start <= '2024-03-05') and ((Finish >= '2024-03-05') or (Finish = NULL)) and Active = True) or "
+               "((Start > '2024-03-05') or ((Finish < '2024-03-05') and (Finish <> NULL)) and Active = False))"
+            << false << ids({1, 3, 6, 7});
+        QTest::newRow("number against a text field") << "Type <> 5" << false << ids({1, 2, 3, 4, 6, 7});
         QTest::newRow("period filter") << "(Start >= '2024-03-01') and (Start <= '2024-03-31')" << false
                                        << ids({2, 3, 7});
         QTest::newRow("period filter, open end") << "(Start >= '2024-03-06')" << false << ids({3, 6, 7});
@@ -310,11 +336,17 @@ private slots:
         QTest::newRow("lower") << "lower(Type) = 'hrstaff'" << false << ids({4, 7});
         QTest::newRow("currency") << "Salary > 1000" << false << ids({1, 2, 6, 7});
         QTest::newRow("decimal") << "Salary = 1000.5" << false << ids({1});
+        QTest::newRow("decimal against an integer") << "ContactCode > 18.5" << false << ids({5, 7});
         QTest::newRow("number written as text") << "Salary >= '2000'" << false << ids({2, 7});
         QTest::newRow("zero is not null") << "Salary = 0" << false << ids({5});
         QTest::newRow("timestamp against a date") << "Created <= '2024-03-05'" << false << ids({2, 4, 5});
         QTest::newRow("timestamp with time") << "Created >= '2024-03-05 09:30'" << false << ids({1, 6, 7});
+        QTest::newRow("time") << "Shift >= '09:00'" << false << ids({2, 4});
+        QTest::newRow("time with seconds") << "Shift < '08:30:01'" << false << ids({1});
         QTest::newRow("field against field") << "Start = Finish" << false << ids({2, 7});
+        QTest::newRow("timestamp against a date field") << "Created = Start" << false << ids({2});
+        QTest::newRow("constants compare as numbers") << "(10 < 9) or (2 > 1 and ContactCode = 18)" << false
+                                                      << ids({3});
         QTest::newRow("hostile text stays a value") << "Name = 'x'') OR (1 = 1) --'" << false << ids({});
     }
 
@@ -326,6 +358,7 @@ private slots:
         const auto expression = FilterExpression::parse(filter, resolve, caseInsensitive);
         QCOMPARE(expression->text(), filter);
         QCOMPARE(matchInMemory(*expression), expected);
+        QCOMPARE(matchInMemoryByNumber(*expression), expected);
         QCOMPARE(matchInSql(*expression), expected);
     }
 
@@ -338,6 +371,18 @@ private slots:
         QVERIFY(!sql.where.contains(QLatin1String("12345")));
         QCOMPARE(sql.parameters.size(), 2);
         QCOMPARE(sql.parameters.at(0).toString(), QStringLiteral("Robert'); DROP TABLE x; --"));
+    }
+
+    // The rules build long OR lists from key lists; they must neither nest deeply nor fail in SQL.
+    void longOrList()
+    {
+        QStringList terms;
+        for (int code = 1000; code < 4000; ++code)
+            terms << QStringLiteral("(ContactCode = %1)").arg(code);
+        terms << QStringLiteral("(ContactCode = 18)");
+        const auto expression = FilterExpression::parse(terms.join(QStringLiteral(" or ")), resolve);
+        QCOMPARE(matchInMemory(*expression), ids({3}));
+        QCOMPARE(matchInSql(*expression), ids({3}));
     }
 
     void fieldNamesOncePerFieldInFirstSpelling()

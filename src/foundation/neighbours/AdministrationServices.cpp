@@ -1,0 +1,40 @@
+#include "AdministrationServices.h"
+
+#include "platform/UiServices.h"
+#include "shared/ShareState.h"
+
+#include <QElapsedTimer>
+
+namespace AdministrationServices {
+
+Values &values()
+{
+    static Values programValues;
+    return programValues;
+}
+
+void Progress(const QString &text)
+{
+    static QElapsedTimer sinceLoading;
+    if (!sinceLoading.isValid())
+        sinceLoading.start();
+    QString shown = QString::number(sinceLoading.elapsed() / 1000) + QStringLiteral(" secs");
+    if (!text.trimmed().isEmpty())
+        shown += QStringLiteral("  ") + text;
+    UiServices::instance().setStatusText(shown);
+}
+
+void CustomProductSettings()
+{
+    ShareState &state = ShareState::instance();
+    state.ProductName = QStringLiteral("Dunsvale");
+    state.ProductCode = QStringLiteral("HR");
+}
+
+bool UserRight(int position)
+{
+    const QString &rights = values().UserRights;
+    return position >= 1 && position <= rights.size() && rights.at(position - 1) == QLatin1Char('Y');
+}
+
+} // namespace AdministrationServices

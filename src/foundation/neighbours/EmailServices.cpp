@@ -1,0 +1,50 @@
+#include "EmailServices.h"
+
+#include "shared/TtvnDBISAMTable.h"
+
+namespace {
+
+EmailServices g_default;
+EmailServices *g_installed = nullptr;
+
+qint64 entryKey(const TtvnDBISAMTable &table)
+{
+    const Engine::Field *code = table.findField(QStringLiteral("Code"));
+    return code && !code->isNull() ? code->asInteger() : -1;
+}
+
+} // namespace
+
+void EmailServices::ProcessEmailBeforePost(TtvnDBISAMTable &table)
+{
+    if (triggersSuspended)
+        return;
+    const bool inserting = table.state() == Engine::DataSetState::Insert;
+    if (inserting || (table.NewEntryKey >= 0 && entryKey(table) == table.NewEntryKey))
+        table.InsertedFlags.EmailPending = true;
+}
+
+void EmailServices::ProcessEmailAfterPost(TtvnDBISAMTable &table)
+{
+    if (triggersSuspended)
+        return;
+    if (table.InsertedFlags.EmailPending)
+        table.NewEntryKey = qint32(entryKey(table));
+    table.InsertedFlags.EmailPending = false;
+    table.ChangedFlags.EmailPending = false;
+}
+
+void EmailServices::ProcessEmailBeforeDelete(TtvnDBISAMTable &table)
+{
+    Q_UNUSED(table)
+}
+
+EmailServices &EmailServices::instance()
+{
+    return g_installed ? *g_installed : g_default;
+}
+
+void EmailServices::install(EmailServices *services)
+{
+    g_installed = services;
+}

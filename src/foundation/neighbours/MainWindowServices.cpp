@@ -1,0 +1,58 @@
+#include "MainWindowServices.h"
+
+#include "EmailServices.h"
+#include "PayrollServices.h"
+
+#include "foundation/ErrorReport.h"
+#include "shared/TtvnDBISAMTable.h"
+
+namespace MainWindowServices {
+
+namespace {
+
+void assignEmailHooks(TtvnDBISAMTable &table)
+{
+    table.EmailBeforePost = [](TtvnDBISAMTable &t) { EmailServices::instance().ProcessEmailBeforePost(t); };
+    table.EmailAfterPost = [](TtvnDBISAMTable &t) { EmailServices::instance().ProcessEmailAfterPost(t); };
+    table.EmailBeforeDelete = [](TtvnDBISAMTable &t) { EmailServices::instance().ProcessEmailBeforeDelete(t); };
+}
+
+void assignTrackingHooks(TtvnDBISAMTable &table)
+{
+    table.AuditBeforePost = [](TtvnDBISAMTable &t) { PayrollServices::instance().PayrollTrackBeforePost(t); };
+    table.AuditAfterPost = [](TtvnDBISAMTable &t) { PayrollServices::instance().PayrollTrackAfterPost(t); };
+}
+
+} // namespace
+
+void AssignTableHooks(const QList<TtvnDBISAMTable *> &tables, TtvnDBISAMTable *staffTable, bool emailAlertsActive,
+                      int emailMode, bool payrollLinkLoaded)
+{
+    const bool emailHooks = emailAlertsActive && emailMode != ManualEmailMode;
+    for (TtvnDBISAMTable *table : tables) {
+        if (emailHooks)
+            assignEmailHooks(*table);
+        if (payrollLinkLoaded)
+            assignTrackingHooks(*table);
+    }
+    if (staffTable)
+        assignTrackingHooks(*staffTable);
+}
+
+void ReDisplayErrorMsg()
+{
+    TovrinCommon::CallErrorLast();
+}
+
+void AppEvents1Exception(const QString &message)
+{
+    TovrinCommon::CallError(QString(), message);
+}
+
+Values &values()
+{
+    static Values programValues;
+    return programValues;
+}
+
+} // namespace MainWindowServices

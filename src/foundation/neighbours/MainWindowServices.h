@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TtvnDBISAMTable;
+
+// What the foundation needs of the main window: the wiring of the table hooks when it is
+// created, its last-error button, its handler of unhandled exceptions and the program-wide
+// values its creation fills.
+namespace MainWindowServices {
+
+// The e-mail mode in which alerts are sent by hand, whose tables get no e-mail hooks.
+constexpr int ManualEmailMode = 2;
+
+// TFMain.FormCreate's wiring: every table gets the e-mail hooks when alerts are active and the
+// mode is not manual, and the tracking hooks when the payroll link is loaded; the staff table
+// gets the tracking hooks in every case. EmailAfterDelete is never set.
+void AssignTableHooks(const QList<TtvnDBISAMTable *> &tables, TtvnDBISAMTable *staffTable, bool emailAlertsActive,
+                      int emailMode, bool payrollLinkLoaded);
+
+// TFMain.ReDisplayErrorMsg: the status bar's last-error button.
+void ReDisplayErrorMsg();
+// TFMain.AppEvents1Exception: the handler of exceptions that reach the event loop.
+void AppEvents1Exception(const QString &message);
+
+// Program-wide values set when the main window's creation ends.
+struct Values
+{
+    int UserContactCode = -1;
+    QString NewContactType;
+    int ContactWindowCode = -1;
+    int CompanyWindowCode = -1;
+};
+Values &values();
+
+} // namespace MainWindowServices

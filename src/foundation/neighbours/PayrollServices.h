@@ -1,0 +1,26 @@
+#pragma once
+
+class MemIniFile;
+class TtvnDBISAMTable;
+
+// What the foundation needs of the payroll link: its tracking hooks, the template import's
+// running mark and its view of the options store. The payroll link installs its own; until
+// then the least behaviour keeps the pending marks of staff rows.
+class PayrollServices
+{
+public:
+    virtual ~PayrollServices() = default;
+
+    // Staff rows only: marks an insert, and an edit in which any field differs from its old value.
+    virtual void PayrollTrackBeforePost(TtvnDBISAMTable &table);
+    // Reads and clears the marks.
+    virtual void PayrollTrackAfterPost(TtvnDBISAMTable &table);
+
+    // Set while the template import writes a template's datasets.
+    bool TemplateImportRunning = false;
+    // The payroll link's options store (AppIni): the program's OptionsIni.
+    MemIniFile &AppIni();
+
+    static PayrollServices &instance();
+    static void install(PayrollServices *services); // not owned; nullptr restores the default
+};

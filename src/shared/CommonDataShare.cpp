@@ -1,0 +1,155 @@
+#include "CommonDataShare.h"
+
+#include "ShareError.h"
+
+#include "engine/Table.h"
+#include "platform/AppState.h"
+#include "platform/Clock.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace CommonDataShare {
+
+namespace {
+
+const QString counterField = QStringLiteral("ParameterNumber1");
+
+qint64 counterValue(Engine::DataSet &counters)
+{
+    return counters.fieldByName(counterField)->asInteger();
+}
+
+void storeCounter(Engine::DataSet &counters, qint64 value)
+{
+    counters.fieldByName(counterField)->setAsString(QString::number(value));
+    counters.post();
+}
+
+// Runs a step with the counter row in edit; a failure gives the row and its lock back.
+template<typename Step>
+void withCounterEdit(Engine::DataSet &counters, Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        if (counters.isEditing())
+            counters.cancel();
+        throw;
+    }
+}
+
+void pointCheckCursor(Engine::Table &checkCursor, const QString &tableName, const QString &databaseName,
+                      const QString &sessionName)
+{
+    checkCursor.close();
+    checkCursor.setSessionName(sessionName);
+    checkCursor.setDatabaseName(databaseName);
+    checkCursor.setIndexName(QString());
+    checkCursor.setTableName(tableName);
+    checkCursor.open();
+}
+
+// Puts the counter row into edit. Each attempt waits on the row's lock through the session's
+// retries (and its edit-error handler); between attempts a short random pause spreads out
+// programs that keep colliding. Nothing else runs meanwhile.
+bool editCounter(Engine::DataSet &counters, QString &lastMessage)
+{
+    for (int attempt = 1; attempt <= CounterEditAttempts; ++attempt) {
+        try {
+            counters.edit();
+            return true;
+        } catch (const Engine::EngineError &error) {
+            lastMessage = error.message();
+        } catch (const Engine::Abort &abort) {
+            lastMessage = QString::fromLatin1(abort.what());
+        }
+        if (attempt < CounterEditAttempts)
+            QThread::msleep(QRandomGenerator::global()->bounded(20));
+    }
+    return false;
+}
+
+qint64 nextKey(Engine::Table &checkCursor, Engine::DataSet &counters, const QString &tableName, qint64 step,
+               bool silent)
+{
+    QString lastMessage;
+    if (!editCounter(counters, lastMessage)) {
+        if (silent)
+            return -1;
+        TovrinCommonShare::RaiseShareError(QStringLiteral("(C51) Cannot obtain unique key for entry in ") + tableName
+                                           + QStringLiteral("\r\r") + lastMessage);
+    }
+    qint64 candidate = 0;
+    withCounterEdit(counters, [&] {
+        candidate = counterValue(counters) + step;
+        if (!tableName.isEmpty())
+            while (checkCursor.locate(QStringLiteral("Code"), candidate))
+                ++candidate;
+        storeCounter(counters, candidate);
+    });
+    return candidate;
+}
+
+qint64 setKey(Engine::DataSet &counters, qint64 value)
+{
+    counters.edit();
+    withCounterEdit(counters, [&] { storeCounter(counters, value); });
+    return value;
+}
+
+} // namespace
+
+void StampNewRecord(Engine::DataSet &table)
+{
+    const AppState &state = AppState::instance();
+    if (Engine::Field *createdBy = table.findField(QStringLiteral("CreatedBy")); createdBy && !state.userCode.isEmpty())
+        createdBy->setAsString(state.userCode);
+    if (Engine::Field *employee = table.findField(QStringLiteral("CreatedByEmployee"));
+        employee && !state.userFullName.isEmpty())
+        employee->setAsString(state.userFullName);
+    if (Engine::Field *createdWhen = table.findField(QStringLiteral("CreatedWhen")))
+        createdWhen->setAsDateTime(Clock::now());
+}
+
+qint64 GetUniqueKey(Engine::Table &checkCursor, Engine::DataSet &counters, qint64 counterCode,
+                    const QString &tableName, const QString &databaseName, const QString &sessionName,
+                    int mode, qint64 stepOrValue, bool silent)
+{
+    try {
+        if (counterCode == -1) {
+            if (silent)
+                return 0;
+            TovrinCommonShare::RaiseShareError(QStringLiteral("(C1) Table with key of %1 does not exist.  Call Support for help")
+                                                   .arg(counterCode));
+        }
+        if (!counters.locate(QStringLiteral("Code"), counterCode))
+            return -1;
+        if (mode == NextKey && !tableName.isEmpty())
+            pointCheckCursor(checkCursor, tableName, databaseName, sessionName);
+        switch (mode) {
+        case ReadKey:
+            return counterValue(counters);
+        case NextKey:
+            return nextKey(checkCursor, counters, tableName, stepOrValue, silent);
+        case SetKey:
+            return setKey(counters, stepOrValue);
+        default:
+            return -1;
+        }
+    } catch (const Engine::Abort &) {
+        if (silent)
+            return -2;
+        TovrinCommonShare::RaiseShareError(QStringLiteral("(C2) Operation aborted"));
+    } catch (const Engine::EngineError &error) {
+        if (silent)
+            return -2;
+        TovrinCommonShare::RaiseShareError(QStringLiteral("(C2) ") + error.message());
+    } catch (const std::exception &error) {
+        if (silent)
+            return -2;
+        TovrinCommonShare::RaiseShareError(QStringLiteral("(C2) ") + QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace CommonDataShare

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/Table.h"
+
+#include <functional>
+
+// Pending marks of one post, set by a before-post hook and read and cleared by the matching
+// after-post hook.
+struct TEntryFlags
+{
+    bool EmailPending = false;
+    bool AuditPending = false;
+};
+
+// The table class of the data modules: a table with hook points through which the e-mail
+// alerts and the payroll tracking watch every post and delete, and through which new records
+// get their creation stamp, without touching the table's own events. In every dispatcher the
+// order is: e-mail hook, tracking hook, the table's own event. A hook's exception propagates
+// like one of the table's own events (a failing before-post hook aborts the post).
+class TtvnDBISAMTable : public Engine::Table
+{
+public:
+    using NotifyEvent = std::function<void(TtvnDBISAMTable &)>;
+
+    TtvnDBISAMTable();
+    ~TtvnDBISAMTable() override;
+
+    bool Email = true; // switch of the e-mail hooks
+    bool Audit = true; // switch of the tracking hooks
+    TEntryFlags InsertedFlags;
+    TEntryFlags ChangedFlags;
+    qint32 NewEntryKey = -1; // key of the entry the e-mail hooks last posted as new
+
+    NotifyEvent EmailBeforePost;
+    NotifyEvent EmailAfterPost;
+    NotifyEvent EmailBeforeDelete;
+    NotifyEvent EmailAfterDelete;
+    NotifyEvent AuditBeforePost;
+    NotifyEvent AuditAfterPost;
+    NotifyEvent NewRecordHook; // runs whatever the switches say
+
+protected:
+    void doAfterDelete() override;
+    void doAfterPost() override;
+    void doBeforeDelete() override;
+    void doBeforePost() override;
+    void doOnNewRecord() override;
+
+private:
+    void runEmailHook(const NotifyEvent &hook);
+    void runAuditHook(const NotifyEvent &hook);
+};
