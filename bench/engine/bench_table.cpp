@@ -136,16 +136,65 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
-// Reads every field of the current record, as a grid showing the row would.
+// Reads every field of the current record in its type, as a program using the row would.
 qint64 touchRecord(Table &table)
 {
     qint64 sum = 0;
-    for (int i = 0; i < table.fieldCount(); ++i)
-        sum += table.field(i)->value().isNull() ? 0 : 1;
+    for (int i = 0; i < table.fieldCount(); ++i) {
+        const QVariant value = table.field(i)->value();
+        if (value.isNull())
+            continue;
+        switch (typeOf(i)) {
+        case FieldType::String:
+            sum += value.toString().size();
+            break;
+        case FieldType::Integer:
+            sum += value.toLongLong();
+            break;
+        case FieldType::Date:
+            sum += value.toDate().day();
+            break;
+        case FieldType::Boolean:
+            sum += value.toBool();
+            break;
+        default:
+            sum += qint64(value.toDouble());
+        }
+    }
     return sum;
 }
 
+// The same for plain Qt SQL: each value read as its column's type, as a program that uses the
+// values must (SQLite hands dates over as text and flags as numbers).
 qint64 touchRow(const QSqlQuery &query, int columns)
+{
+    qint64 sum = 0;
+    for (int i = 0; i < columns; ++i) {
+        const QVariant value = query.value(i);
+        if (value.isNull())
+            continue;
+        switch (typeOf(i)) {
+        case FieldType::String:
+            sum += value.toString().size();
+            break;
+        case FieldType::Integer:
+            sum += value.toLongLong();
+            break;
+        case FieldType::Date:
+            sum += value.toDate().day();
+            break;
+        case FieldType::Boolean:
+            sum += value.toBool();
+            break;
+        default:
+            sum += qint64(value.toDouble());
+        }
+    }
+    return sum;
+}
+
+// Values only, not used: the floor of what reading costs.
+qint64 touchRowUntyped(const QSqlQuery &query, int columns)
 {
     qint64 sum = 0;
     for (int i = 0; i < columns; ++i)
@@ -219,6 +268,22 @@ void BM_WalkRaw(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WalkRaw)->Unit(benchmark::kMillisecond);
+
+void BM_WalkRawUntyped(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        QSqlQuery query(f.raw);
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT * FROM \"Wide\" ORDER BY \"Code\""));
+        const int columns = query.record().count();
+        qint64 sum = 0;
+        while (query.next())
+            sum += touchRowUntyped(query, columns);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_WalkRawUntyped)->Unit(benchmark::kMillisecond);
 
 void BM_LocateTable(benchmark::State &state)
 {

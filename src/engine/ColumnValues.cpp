@@ -5,32 +5,81 @@
 
 namespace Engine::ColumnValues {
 
+namespace {
+// The ISO forms the engine writes, read without the general parser (a wide table has many date
+// columns, and this runs for each of them on every row read).
+int digits(QStringView text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+QDate isoDate(QStringView text)
+{
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(text.left(10).toString(), Qt::ISODate);
+}
+
+QTime isoTime(QStringView text)
+{
+    if (text.size() >= 8 && text[2] == u':' && text[5] == u':') {
+        const int hour = digits(text, 0, 2), minute = digits(text, 3, 2), second = digits(text, 6, 2);
+        const int ms = text.size() >= 12 && text[8] == u'.' ? digits(text, 9, 3) : 0;
+        if (hour >= 0 && minute >= 0 && second >= 0 && ms >= 0)
+            return QTime(hour, minute, second, ms);
+    }
+    return QTime::fromString(text.toString(), Qt::ISODateWithMs);
+}
+
+QDateTime isoDateTime(QStringView text)
+{
+    if (text.size() >= 19 && (text[10] == u'T' || text[10] == u' ')) {
+        const QDate date = isoDate(text.left(10));
+        const QTime time = isoTime(text.mid(11));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
+    return QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+}
+} // namespace
+
 QVariant fromColumn(FieldType type, const QVariant &stored)
 {
     if (stored.isNull())
         return {};
+    const int have = stored.typeId();
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        return stored.toString();
+        return have == QMetaType::QString ? stored : QVariant(stored.toString());
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::Word:
     case FieldType::AutoInc:
-        return stored.toLongLong();
+        return have == QMetaType::LongLong ? stored : QVariant(stored.toLongLong());
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::BCD:
-        return stored.toDouble();
+        return have == QMetaType::Double ? stored : QVariant(stored.toDouble());
     case FieldType::Boolean:
         return stored.typeId() == QMetaType::QString ? QVariant(stored.toString() == QLatin1String("1") || stored.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                                                      : QVariant(stored.toBool());
     case FieldType::Date:
-        return stored.typeId() == QMetaType::QDate ? stored : QVariant(QDate::fromString(stored.toString().left(10), Qt::ISODate));
+        return have == QMetaType::QDate ? stored : QVariant(isoDate(stored.toString()));
     case FieldType::Time:
-        return stored.typeId() == QMetaType::QTime ? stored : QVariant(QTime::fromString(stored.toString(), Qt::ISODateWithMs));
+        return have == QMetaType::QTime ? stored : QVariant(isoTime(stored.toString()));
     case FieldType::DateTime:
-        return stored.typeId() == QMetaType::QDateTime ? stored : QVariant(QDateTime::fromString(stored.toString(), Qt::ISODateWithMs));
+        return have == QMetaType::QDateTime ? stored : QVariant(isoDateTime(stored.toString()));
     case FieldType::Bytes:
     case FieldType::VarBytes:
     case FieldType::Blob:

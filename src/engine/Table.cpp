@@ -60,7 +60,9 @@ struct Table::Private : public DataSetListener
     Backend backend = Backend::SQLite;
     QString stored;
     QString qualified;
+    bool described = false;
     QList<ColumnDef> columns;
+    QHash<QString, int> columnIndex; // upper-cased name -> columns
     QList<IndexDef> indexes;
     QList<OrderPart> identity;
     // Order and the select list (rebuilt when the fields or the order change).
@@ -85,6 +87,12 @@ struct Table::Private : public DataSetListener
     int windowSize = FirstWindow;
     int count = -1;
     QHash<QString, QVariant> renamed; // identities changed by a post (server primary keys)
+    PreparedStatements statements;
+
+    QSqlQuery &run(const QString &sql, const QVariantList &parameters)
+    {
+        return statements.run(db->connection(), sql, parameters);
+    }
 
     Database *resolveDatabase() const;
     void describe();
@@ -132,6 +140,9 @@ void Table::Private::describe()
         throw NotFound(QStringLiteral("Table %1 does not exist in database %2").arg(q->m_tableName, db->name()));
     qualified = quoteName(db->schemaName(), stored);
     columns = db->storedColumns(stored);
+    columnIndex.clear();
+    for (int i = 0; i < columns.size(); ++i)
+        columnIndex.insert(columns.at(i).name.toUpper(), i);
     indexes = db->storedIndexes(stored);
     identity.clear();
     if (backend == Backend::SQLite) {
@@ -147,14 +158,14 @@ void Table::Private::describe()
         }
     }
     laidOut = false;
+    described = true;
 }
 
 const ColumnDef &Table::Private::column(const QString &name) const
 {
-    for (const ColumnDef &c : columns) {
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    }
+    const auto it = columnIndex.constFind(name.toUpper());
+    if (it != columnIndex.constEnd())
+        return columns.at(it.value());
     throw NotFound(QStringLiteral("Table %1 has no field %2").arg(stored, name));
 }
 
@@ -288,13 +299,13 @@ Table::Private::CachedRow Table::Private::readRow(const QSqlQuery &query) const
 
 QList<Table::Private::CachedRow> Table::Private::select(const SqlCondition &condition, bool forward, int limit, int offset)
 {
-    QString sql = selectSql + condition.where() + order->orderBy(forward) + QStringLiteral(" LIMIT %1").arg(limit);
-    if (offset > 0)
-        sql += QStringLiteral(" OFFSET %1").arg(offset);
-    QSqlQuery query = runSql(db->connection(), sql, condition.parameters);
+    const QString sql = selectSql + condition.where() + order->orderBy(forward) + QStringLiteral(" LIMIT ? OFFSET ?");
+    QSqlQuery &query = run(sql, condition.parameters + QVariantList{limit, offset});
     QList<CachedRow> rows;
+    rows.reserve(limit);
     while (query.next())
         rows.append(readRow(query));
+    query.finish();
     if (!forward)
         std::reverse(rows.begin(), rows.end());
     return rows;
@@ -318,16 +329,17 @@ bool Table::Private::positionOf(const QVariant &rowId, QVariantList &position)
         return true;
     }
     const SqlCondition condition = identityCondition(rowId);
-    QSqlQuery query = runSql(db->connection(),
-                             QStringLiteral("SELECT %1 FROM %2").arg(order->positionColumns().join(QLatin1String(", ")), qualified)
-                                 + condition.where(),
-                             condition.parameters);
-    if (!query.next())
-        return false;
-    position.clear();
-    for (int i = 0; i < order->parts().size(); ++i)
-        position.append(query.value(i));
-    return true;
+    QSqlQuery &query = run(QStringLiteral("SELECT %1 FROM %2").arg(order->positionColumns().join(QLatin1String(", ")), qualified)
+                               + condition.where(),
+                           condition.parameters);
+    const bool found = query.next();
+    if (found) {
+        position.clear();
+        for (int i = 0; i < order->parts().size(); ++i)
+            position.append(query.value(i));
+    }
+    query.finish();
+    return found;
 }
 
 // Values the caller gives for fields, in the fields' value forms.
@@ -571,7 +583,7 @@ void Table::emptyTable()
 
 QList<DataSet::ColumnInfo> Table::backendColumns()
 {
-    if (d->stored.isEmpty() || !isActive())
+    if (!d->described)
         d->describe();
     QList<ColumnInfo> result;
     for (const ColumnDef &c : d->columns)
@@ -590,6 +602,8 @@ void Table::backendOpen()
 
 void Table::backendClose()
 {
+    d->described = false; // read afresh at the next open: the table may have gained columns
+    d->statements.clear();
     if (d->db)
         d->db->unlockAll(this);
     d->invalidate();
@@ -602,8 +616,10 @@ bool Table::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
     d->layOut();
     const bool forward = move == Move::First || move == Move::Next;
     if (move == Move::First || move == Move::Last) {
-        const QList<Private::CachedRow> rows = d->select(d->conditions(), forward, FirstWindow);
-        const bool whole = rows.size() < FirstWindow;
+        // The last row alone: appending asks for it each time, and a walk back reads on from it.
+        const int limit = forward ? FirstWindow : 1;
+        const QList<Private::CachedRow> rows = d->select(d->conditions(), forward, limit);
+        const bool whole = rows.size() < limit;
         d->setWindow(rows, forward || whole, !forward || whole);
         d->windowSize = FirstWindow;
         if (d->window.isEmpty())
@@ -661,8 +677,9 @@ int Table::backendRecordCount()
     d->layOut();
     if (d->count < 0) {
         const SqlCondition condition = d->conditions();
-        d->count = selectValue(d->db->connection(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(),
-                               condition.parameters).toInt();
+        QSqlQuery &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
+        d->count = query.next() ? query.value(0).toInt() : 0;
+        query.finish();
     }
     return d->count;
 }
@@ -677,8 +694,10 @@ int Table::backendRowNumber(const QVariant &rowId)
         return 0;
     SqlCondition condition = d->conditions();
     condition.add(d->order->beyond(position, false, false, true));
-    return selectValue(d->db->connection(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(),
-                       condition.parameters).toInt() + 1;
+    QSqlQuery &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
+    const int before = query.next() ? query.value(0).toInt() : 0;
+    query.finish();
+    return before + 1;
 }
 
 bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
@@ -718,7 +737,7 @@ QVariant Table::backendInsert(const QList<QVariant> &values)
         sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
     QVariant rowId;
     try {
-        QSqlQuery query = runSql(d->db->connection(), sql, parameters);
+        QSqlQuery &query = d->run(sql, parameters);
         if (d->backend == Backend::SQLite) {
             rowId = query.lastInsertId();
         } else if (query.next()) {
@@ -731,6 +750,7 @@ QVariant Table::backendInsert(const QList<QVariant> &values)
                 rowId = parts;
             }
         }
+        query.finish();
     } catch (const DuplicateKey &error) {
         throw DuplicateKey(QStringLiteral("Table %1: a record with this key exists already (%2)").arg(d->stored, error.message()));
     }
@@ -768,7 +788,7 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
     if (d->backend == Backend::PostgreSQL)
         sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
     try {
-        QSqlQuery query = runSql(d->db->connection(), sql, parameters + where.parameters);
+        QSqlQuery &query = d->run(sql, parameters + where.parameters);
         if (d->backend == Backend::PostgreSQL) {
             if (!query.next())
                 throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
@@ -781,6 +801,7 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
                     parts.append(query.value(i));
                 newId = parts;
             }
+            query.finish();
             if (rowKeyOf(newId) != rowKeyOf(id))
                 d->renamed.insert(rowKeyOf(rowId), newId);
         } else if (query.numRowsAffected() == 0) {
@@ -795,9 +816,11 @@ void Table::backendDelete(const QVariant &rowId)
 {
     d->layOut();
     const SqlCondition where = d->identityCondition(d->resolveId(rowId));
-    QSqlQuery query = runSql(d->db->connection(), QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
+    QSqlQuery &query = d->run(QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
+    const int deleted = query.numRowsAffected();
+    query.finish();
     d->invalidate();
-    if (query.numRowsAffected() == 0)
+    if (deleted == 0)
         throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
 }
 
