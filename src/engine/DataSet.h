@@ -17,15 +17,24 @@ class DataSet;
 class FilterExpression;
 
 // Told of what happens to a dataset; the widget layer's data sources implement it.
+// A listener detaches itself from its datasets when destroyed, and a dataset from its listeners,
+// so either may go first.
 class DataSetListener
 {
 public:
-    virtual ~DataSetListener() = default;
+    DataSetListener() = default;
+    DataSetListener(const DataSetListener &) = delete;
+    DataSetListener &operator=(const DataSetListener &) = delete;
+    virtual ~DataSetListener();
     virtual void dataSetStateChanged(DataSet &) {}
     virtual void dataSetScrolled(DataSet &) {}      // the current record moved
     virtual void dataSetChanged(DataSet &) {}       // rows changed (refresh, post, delete, filter, order)
     virtual void fieldChanged(DataSet &, Field &) {}
     virtual void controlsEnabled(DataSet &, bool enabled) { Q_UNUSED(enabled) }
+
+private:
+    friend class DataSet;
+    QList<DataSet *> m_dataSets;
 };
 
 // A position a dataset can return to. It stays valid while its row exists.
@@ -36,8 +45,10 @@ struct Bookmark
     bool operator==(const Bookmark &other) const { return rowId == other.rowId; }
 };
 
-// One record as the back end hands it over: its identity and the values of the data fields
-// in field order (calculated and lookup slots are filled by the base).
+// One record as the back end hands it over: its identity and one value per field, indexed by
+// Field::index(). The back end fills the data fields' slots with any value the field converts
+// (ISO date text, a number for a currency, ...); the base converts them, and fills the
+// calculated and lookup slots itself. A shorter list leaves the remaining fields null.
 struct RowBuffer
 {
     QVariant rowId;
@@ -62,6 +73,8 @@ public:
     // Component name ("TStaff", "QTitle") and the free Tag the program keeps on it.
     const QString &name() const { return m_name; }
     void setName(const QString &name) { m_name = name; }
+    // How messages name the dataset: the component name, or what the subclass knows better.
+    virtual QString description() const;
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
 
@@ -185,6 +198,10 @@ protected:
     virtual void doOnCalcFields();
 
     // ---- Back-end interface -------------------------------------------------------------
+    // Open runs backendOpen first, then (when the dataset has no fields) backendColumns to make
+    // them, then backendApplyFilter, then fetches the first row. addFieldsForStoredColumns
+    // asks backendColumns of a closed dataset. Every value list is indexed by Field::index()
+    // and holds values in the fields' value forms (Field::value()).
     enum class Move { First, Last, Next, Prior };
 
     // Column names and types of the source, used to make the default fields.
@@ -218,8 +235,20 @@ protected:
     virtual void backendUnlock(const QVariant &rowId) { Q_UNUSED(rowId) }
     virtual void backendRefresh() {}
     // A back end that can evaluate the filter text itself (in SQL) says so and applies it; the
-    // base then only runs the filter-record callback.
+    // base then only runs the filter-record callback. nullptr means no filter (filtered off or
+    // an empty text). An expression on calculated or lookup fields must be refused.
     virtual bool backendApplyFilter(const FilterExpression *expression) { Q_UNUSED(expression) return false; }
+    // A back end that can search itself finds the first row, in its order, range and
+    // pushed-down filter, whose data fields match (exact, or as LocateOptions say: text in any
+    // case, text starting with the value). Unsupported lets the base walk the rows. Only asked
+    // when every key is a data field and no filter is evaluated in memory.
+    enum class LocateResult { Found, NotFound, Unsupported };
+    virtual LocateResult backendLocate(const QList<Field *> &keys, const QVariantList &values,
+                                       LocateOptions options, RowBuffer &row)
+    {
+        Q_UNUSED(keys) Q_UNUSED(values) Q_UNUSED(options) Q_UNUSED(row)
+        return LocateResult::Unsupported;
+    }
     // Default values of a new record's data fields.
     virtual QList<QVariant> backendDefaults();
 
@@ -227,9 +256,15 @@ protected:
     void notifyDataChanged();
     void resync();
     const std::vector<std::unique_ptr<Field>> &fieldObjects() const { return m_fields; }
+    QList<Field *> dataFields() const;
     const FilterExpression *filterExpression() const { return m_filterExpression.get(); }
+    // Identity of the current row (invalid while inserting or when there is none).
+    QVariant currentRowId() const;
 
 private:
+    friend class Field;
+    void reindexFields();
+
     // Implementation state; see DataSet.cpp.
     struct Private;
     std::unique_ptr<Private> d;

@@ -58,6 +58,14 @@ public:
     using EngineError::EngineError;
 };
 
+// A value a field refuses: a required field left empty on post, a read-only field written to,
+// a number outside the field's range.
+class ValidationError : public EngineError
+{
+public:
+    using EngineError::EngineError;
+};
+
 // A wrong call for the dataset's state (post while browsing, edit while closed, ...).
 class StateError : public EngineError
 {

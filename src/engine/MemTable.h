@@ -12,13 +12,15 @@ public:
     MemTable();
     ~MemTable() override;
 
-    // Order by a ';' list of fields (empty: insertion order).
+    // Order by a ';' list of fields (empty: insertion order); text sorts in any case, nulls first.
+    // Rows live while the table is open: closing empties it.
     void setIndexFieldNames(const QString &fields);
     const QString &indexFieldNames() const { return m_indexFieldNames; }
 
     // Removes every row.
     void emptyTable();
-    // Appends a copy of every row of source, column by column position.
+    // Appends a copy of every row of source, field by field position (values converted to this
+    // table's fields), without the dataset events: a bulk load. The source keeps its place.
     void copyRowsFrom(DataSet &source);
 
 protected:
@@ -37,6 +39,7 @@ protected:
     QList<QVariant> backendDefaults() override;
 
 private:
+    QList<int> sortFieldsOf(const QString &names) const;
     struct Private;
     std::unique_ptr<Private> d;
     QString m_indexFieldNames;

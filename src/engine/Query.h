@@ -7,6 +7,7 @@
 namespace Engine {
 
 class Database;
+struct TranslatedStatement;
 
 // SQL in the system's dialect, translated for the back end, with bound parameters (":Name").
 // Open runs a statement that returns rows; ExecSQL runs the others (several statements in one
@@ -55,8 +56,13 @@ protected:
     void backendUpdate(const QVariant &rowId, const QList<QVariant> &values,
                        const QList<QVariant> &oldValues) override;
     void backendDelete(const QVariant &rowId) override;
+    // Runs the statement again.
+    void backendRefresh() override;
 
 private:
+    void mapFields();
+    QList<TranslatedStatement> statements();
+
     struct Private;
     std::unique_ptr<Private> d;
     QString m_sessionName;

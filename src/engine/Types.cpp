@@ -46,4 +46,15 @@ bool isNumericType(FieldType type) { return info(type).numeric; }
 bool isBlobType(FieldType type) { return info(type).blob; }
 bool isDateTimeType(FieldType type) { return info(type).dateTime; }
 
+namespace {
+DateFormats &formatStore()
+{
+    static DateFormats formats;
+    return formats;
+}
+} // namespace
+
+const DateFormats &dateFormats() { return formatStore(); }
+void setDateFormats(const DateFormats &formats) { formatStore() = formats; }
+
 } // namespace Engine

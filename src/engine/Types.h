@@ -52,4 +52,15 @@ bool isNumericType(FieldType type);
 bool isBlobType(FieldType type);
 bool isDateTimeType(FieldType type);
 
+// How fields show and read dates and times as text (the class library's short date and long time
+// formats). The program sets them from the user's locale at start; the defaults are the
+// day-first forms the system was written for.
+struct DateFormats
+{
+    QString shortDate = QStringLiteral("dd/MM/yyyy");
+    QString longTime = QStringLiteral("hh:mm:ss");
+};
+const DateFormats &dateFormats();
+void setDateFormats(const DateFormats &formats);
+
 } // namespace Engine

@@ -11,6 +11,33 @@ bool sameName(const QString &a, const QString &b)
 
 } // namespace
 
+qsizetype MemIniFile::Section::indexOf(const QString &key) const
+{
+    return index.value(key.toCaseFolded(), -1);
+}
+
+const MemIniFile::Entry *MemIniFile::Section::find(const QString &key) const
+{
+    const qsizetype at = indexOf(key);
+    return at < 0 ? nullptr : &entries.at(at);
+}
+
+void MemIniFile::Section::append(const QString &key, const QString &value)
+{
+    const QString folded = key.toCaseFolded();
+    if (!index.contains(folded)) // reads find a duplicate key's first entry
+        index.insert(folded, entries.size());
+    entries.append({key, value});
+}
+
+void MemIniFile::Section::remove(const QString &key)
+{
+    entries.removeIf([&key](const Entry &entry) { return sameName(entry.key, key); });
+    index.clear();
+    for (qsizetype i = entries.size() - 1; i >= 0; --i)
+        index.insert(entries.at(i).key.toCaseFolded(), i);
+}
+
 QStringList MemIniFile::strings() const
 {
     QStringList lines;
@@ -40,7 +67,7 @@ void MemIniFile::setStrings(const QStringList &lines)
         const int equals = line.indexOf(QLatin1Char('='));
         const QString key = equals < 0 ? line : line.left(equals).trimmed();
         const QString value = equals < 0 ? QString() : line.mid(equals + 1).trimmed();
-        current->entries.append({key, value});
+        current->append(key, value);
     }
     m_changes.clear();
 }
@@ -79,16 +106,17 @@ MemIniFile::Section &MemIniFile::sectionForWrite(const QString &name)
 {
     if (Section *section = findSection(name))
         return *section;
-    m_sections.append({name, {}});
+    Section section;
+    section.name = name;
+    m_sections.append(section);
     return m_sections.last();
 }
 
 QString MemIniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     if (const Section *found = findSection(section))
-        for (const Entry &entry : found->entries)
-            if (sameName(entry.key, key))
-                return entry.value;
+        if (const Entry *entry = found->find(key))
+            return entry->value;
     return defaultValue;
 }
 
@@ -116,13 +144,11 @@ void MemIniFile::writeString(const QString &section, const QString &key, const Q
 {
     Section &target = sectionForWrite(section);
     m_changes.append({Change::Write, section, key, value});
-    for (Entry &entry : target.entries) {
-        if (sameName(entry.key, key)) {
-            entry.value = value;
-            return;
-        }
-    }
-    target.entries.append({key, value});
+    const qsizetype at = target.indexOf(key);
+    if (at >= 0)
+        target.entries[at].value = value;
+    else
+        target.append(key, value);
 }
 
 void MemIniFile::writeInteger(const QString &section, const QString &key, qint64 value)
@@ -147,7 +173,8 @@ bool MemIniFile::sectionExists(const QString &section) const
 
 bool MemIniFile::valueExists(const QString &section, const QString &key) const
 {
-    return readSection(section).contains(key, Qt::CaseInsensitive);
+    const Section *found = findSection(section);
+    return found && found->find(key);
 }
 
 QStringList MemIniFile::sections() const
@@ -180,7 +207,7 @@ void MemIniFile::deleteKey(const QString &section, const QString &key)
 {
     m_changes.append({Change::DeleteKey, section, key, QString()});
     if (Section *found = findSection(section))
-        found->entries.removeIf([&key](const Entry &entry) { return sameName(entry.key, key); });
+        found->remove(key);
 }
 
 void MemIniFile::eraseSection(const QString &section)

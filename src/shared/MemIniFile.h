@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,12 @@ private:
     {
         QString name;
         QList<Entry> entries;
+        QHash<QString, qsizetype> index; // case-folded key -> its first entry
+
+        qsizetype indexOf(const QString &key) const; // -1 when missing
+        const Entry *find(const QString &key) const;
+        void append(const QString &key, const QString &value);
+        void remove(const QString &key);
     };
 
     const Section *findSection(const QString &name) const;

@@ -78,4 +78,33 @@ std::unique_ptr<Engine::Session> create(const LocationSettings &settings, const 
     return session;
 }
 
+namespace {
+std::unique_ptr<Engine::Session> &defaultSessionSlot()
+{
+    static std::unique_ptr<Engine::Session> session;
+    return session;
+}
+} // namespace
+
+Engine::Session &defaultSession(const LocationSettings &settings)
+{
+    std::unique_ptr<Engine::Session> &session = defaultSessionSlot();
+    if (!session) {
+        session = std::make_unique<Engine::Session>(QStringLiteral("Default"));
+        session->setPrivateDir(QDir::tempPath() + QLatin1Char('/'));
+        session->setLockRetryCount(StandardLockRetries);
+        session->setLockWaitTime(LockWaitMilliseconds);
+        if (settings.RemoteMode()) {
+            session->setMode(Engine::Session::Mode::Remote);
+            session->setServerSettings(settings.serverSettings());
+        }
+    }
+    return *session;
+}
+
+bool defaultSessionConfigured()
+{
+    return defaultSessionSlot() != nullptr;
+}
+
 } // namespace ModuleSessions

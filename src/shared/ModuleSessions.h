@@ -24,4 +24,9 @@ void configure(Engine::Session &session, const LocationSettings &settings, const
                const QString &folder, int lockRetries);
 std::unique_ptr<Engine::Session> create(const LocationSettings &settings, const QString &databaseName);
 
+// The session of queries and tables that name none ("Default"), given the mode and server of
+// the first module that asks, once per run; later calls return it unchanged.
+Engine::Session &defaultSession(const LocationSettings &settings);
+bool defaultSessionConfigured();
+
 } // namespace ModuleSessions

@@ -2,8 +2,6 @@
 
 #include "ShareError.h"
 
-#include "engine/DataSet.h"
-
 ShareState &ShareState::instance()
 {
     static ShareState state;
@@ -15,15 +13,6 @@ namespace TovrinCommonShare {
 bool SecurityFlagSet(int flag)
 {
     return (flag & ShareState::instance().UserViewWhich) > 0;
-}
-
-void ShareAssignCurrentCompanyVariables(Engine::DataSet &registration)
-{
-    ShareState &state = ShareState::instance();
-    state.RegisteredCompanyName = registration.fieldByName(QStringLiteral("CompanyName"))->asString();
-    state.RegisteredCompanyId = registration.fieldByName(QStringLiteral("Code"))->asString();
-    state.RegisteredCompanyACN = registration.fieldByName(QStringLiteral("CompanyACN"))->asString();
-    state.RegisteredCompanyCode = registration.fieldByName(QStringLiteral("CompanyCode"))->asInteger();
 }
 
 void RaiseShareError(const QString &message)

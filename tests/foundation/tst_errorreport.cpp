@@ -1,11 +1,16 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
+#include "foundation/ProgramLocations.h"
 #include "foundation/Progress.h"
 #include "foundation/TextHelpers.h"
 
 #include "ScriptedUiServices.h"
 #include "engine/Errors.h"
 #include "platform/AppState.h"
+#include "shared/ShareState.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -285,6 +290,28 @@ private slots:
         QVERIFY(Guarded(QStringLiteral("X.Y"), [] {}));
         QVERIFY(!Guarded(QStringLiteral("X.Y"), [] { throw Engine::Abort(); }));
         QCOMPARE(ui.dialogs.size(), 1); // the silent abort shows nothing
+    }
+
+    void locationFileAtStartUp()
+    {
+        ScriptedUiServices ui;
+        ShareState::instance().ProductCode = QStringLiteral("HR");
+        ShareState::instance().ProductName = QStringLiteral("Dunsvale");
+        QTemporaryDir folder;
+        QVERIFY(!ProgramLocations::load({folder.path()}));
+        QVERIFY(AppState::instance().databaseError);
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs.first().lines.at(1), "(C16) Sorry! There is no " + folder.filePath("HR_Loc.ini") + " file");
+
+        AppState::instance().reset();
+        QFile file(folder.filePath("HR_Loc.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Location]\r\nCommon=/data/hr\r\n");
+        file.close();
+        QVERIFY(ProgramLocations::load({folder.path()}));
+        QCOMPARE(ProgramLocations::settings().CustomDir, QStringLiteral("/data/hr"));
+        QVERIFY(!AppState::instance().databaseError);
+        ShareState::instance().reset();
     }
 
     void wrappersReportTheirFailures()

@@ -92,6 +92,17 @@ private slots:
         QCOMPARE(copy.readFloat("optionscustom", "hours per day"), 7.6);
     }
 
+    void duplicateKeysReadTheFirst()
+    {
+        MemIniFile ini(QStringList{"[A]", "x=1", "X=2", "y=3"});
+        QCOMPARE(ini.readString("A", "x"), QStringLiteral("1"));
+        ini.writeString("A", "x", "changed");
+        QCOMPARE(ini.strings(), (QStringList{"[A]", "x=changed", "X=2", "y=3", ""}));
+        ini.deleteKey("A", "x");
+        QCOMPARE(ini.readSection("A"), QStringList{"y"});
+        QCOMPARE(ini.readString("A", "y"), QStringLiteral("3"));
+    }
+
     void deleteAndErase()
     {
         MemIniFile ini(QStringList{"[A]", "x=1", "y=2", "[B]", "z=3"});

@@ -58,6 +58,20 @@ private slots:
         QVERIFY(session->database(QStringLiteral("DBCommon")));
     }
 
+    void defaultSessionIsConfiguredOnce()
+    {
+        QVERIFY(!ModuleSessions::defaultSessionConfigured());
+        const LocationSettings remote = LocationFile::parse(MemIniFile(QStringList{"[Server]", "RemoteHost=db"}),
+                                                            QStringLiteral("Dunsvale"));
+        Engine::Session &first = ModuleSessions::defaultSession(remote);
+        QCOMPARE(first.mode(), Engine::Session::Mode::Remote);
+        QCOMPARE(first.serverSettings().host, QStringLiteral("db"));
+        Engine::Session &again = ModuleSessions::defaultSession(LocationSettings());
+        QCOMPARE(&again, &first);
+        QCOMPARE(again.mode(), Engine::Session::Mode::Remote);
+        QVERIFY(ModuleSessions::defaultSessionConfigured());
+    }
+
     void unknownDatabaseIsAnError()
     {
         const LocationSettings settings;

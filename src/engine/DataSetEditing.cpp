@@ -1,0 +1,211 @@
+#include "DataSet.h"
+
+#include "DataSetPrivate.h"
+#include "FieldConversion.h"
+
+// Changing rows: edit, insert and append, post, cancel, delete and refresh, with the events in
+// the class library's order and the error events that may retry, abort or fail an operation.
+
+namespace Engine {
+
+void DataSet::Private::runWithErrorEvent(const ErrorEvent &handler, const std::function<void()> &operation)
+{
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const EngineError &error) {
+            DataAction action = DataAction::Fail;
+            if (handler)
+                handler(*q, error, action);
+            if (action == DataAction::Fail)
+                throw;
+            if (action == DataAction::Abort)
+                throw Abort();
+        }
+    }
+}
+
+void DataSet::Private::releaseLock()
+{
+    if (!lockedRowId.isValid())
+        return;
+    const QVariant rowId = lockedRowId;
+    lockedRowId = QVariant();
+    q->backendUnlock(rowId);
+}
+
+void DataSet::edit()
+{
+    d->requireActive();
+    if (isEditing())
+        return;
+    if (!d->hasRecord) {
+        insert();
+        return;
+    }
+    d->requireCanModify();
+    doBeforeEdit();
+    const QVariant rowId = d->current.rowId;
+    d->runWithErrorEvent(onEditError, [this, &rowId] {
+        backendLock(rowId);
+        // Edit what is stored now, not what was read some time ago.
+        Record stored;
+        if (!d->fetchById(rowId, stored, false)) {
+            backendUnlock(rowId);
+            throw NotFound(QStringLiteral("The record of %1 being edited has been deleted by another user")
+                               .arg(description()));
+        }
+        d->current = std::move(stored);
+    });
+    d->lockedRowId = rowId;
+    d->original = d->current.values;
+    d->modified = false;
+    d->setState(DataSetState::Edit);
+    d->notifyChanged();
+    doAfterEdit();
+}
+
+void DataSet::insert() { d->beginInsert(false); }
+void DataSet::append() { d->beginInsert(true); }
+
+void DataSet::Private::beginInsert(bool append)
+{
+    requireActive();
+    q->checkBrowseMode();
+    requireCanModify();
+    q->doBeforeInsert();
+    q->doBeforeScroll();
+    // Appending goes to the end first, so a cancelled append lands on the last row.
+    Record last;
+    returnRowId = append ? (fetch(Move::Last, {}, last) ? last.rowId : QVariant()) : q->currentRowId();
+
+    Record record = blankRecord();
+    const QList<QVariant> defaults = q->backendDefaults();
+    for (Field *field : q->dataFields()) {
+        if (field->index() < defaults.size())
+            record.values[field->index()] =
+                FieldConversion::toStorage(field->dataType(), field->convert(defaults[field->index()]));
+    }
+    setCurrent(std::move(record));
+    original = blankRecord().values;
+    setState(DataSetState::Insert);
+    calculate(current);
+    try {
+        q->doOnNewRecord();
+    } catch (...) {
+        setState(DataSetState::Browse);
+        settleOn(returnRowId);
+        throw;
+    }
+    modified = false;
+    q->m_eof = q->m_bof = false;
+    notifyChanged();
+    q->doAfterInsert();
+    q->doAfterScroll();
+}
+
+void DataSet::post()
+{
+    d->requireActive();
+    if (!isEditing())
+        throw StateError(QStringLiteral("%1 is not in edit or insert mode: there is nothing to post").arg(description()));
+    doBeforePost();
+    d->checkRequired();
+    const bool inserting = m_state == DataSetState::Insert;
+    QVariant rowId = d->current.rowId;
+    d->runWithErrorEvent(onPostError, [this, inserting, &rowId] {
+        const QList<QVariant> values = d->valueForms(d->current.values);
+        if (inserting)
+            rowId = backendInsert(values);
+        else
+            backendUpdate(rowId, values, d->valueForms(d->original));
+    });
+    d->releaseLock();
+    d->modified = false;
+    d->setState(DataSetState::Browse);
+    // The posted row shows where the order puts it; a row the filter hides gives way to its
+    // neighbours.
+    if (!d->showRow(rowId))
+        d->settleOn(QVariant(), rowId.isValid() ? d->neighbours(rowId) : QList<QVariant>{});
+    d->notifyChanged();
+    doAfterPost();
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    doBeforeCancel();
+    const bool inserting = m_state == DataSetState::Insert;
+    const QVariant rowId = inserting ? d->returnRowId : d->current.rowId;
+    d->releaseLock();
+    d->modified = false;
+    d->setState(DataSetState::Browse);
+    d->settleOn(rowId);
+    d->notifyChanged();
+    doAfterCancel();
+}
+
+void DataSet::deleteRecord()
+{
+    d->requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (!d->hasRecord)
+        throw StateError(QStringLiteral("Cannot delete from %1: it has no records").arg(description()));
+    d->requireCanModify();
+    doBeforeDelete();
+    doBeforeScroll();
+    const QVariant rowId = d->current.rowId;
+    const QList<QVariant> landing = d->neighbours(rowId);
+    const bool lockHeld = d->lockedRowId == rowId;
+    d->runWithErrorEvent(onDeleteError, [this, &rowId, lockHeld] {
+        if (!lockHeld)
+            backendLock(rowId);
+        try {
+            backendDelete(rowId);
+        } catch (...) {
+            if (!lockHeld)
+                backendUnlock(rowId);
+            throw;
+        }
+        backendUnlock(rowId);
+    });
+    d->lockedRowId = QVariant();
+    d->modified = false;
+    d->setState(DataSetState::Browse);
+    d->settleOn(QVariant(), landing);
+    d->notifyChanged();
+    doAfterDelete();
+    doAfterScroll();
+}
+
+void DataSet::refresh()
+{
+    d->requireActive();
+    checkBrowseMode();
+    if (beforeRefresh)
+        beforeRefresh(*this);
+    const QVariant rowId = currentRowId();
+    const QList<QVariant> fallbacks = rowId.isValid() ? d->neighbours(rowId) : QList<QVariant>{};
+    backendRefresh();
+    d->settleOn(rowId, fallbacks);
+    d->notifyChanged();
+    if (afterRefresh)
+        afterRefresh(*this);
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    if (d->modified)
+        post();
+    else
+        cancel();
+}
+
+} // namespace Engine

@@ -1,0 +1,59 @@
+#include "MemoryDatabase.h"
+
+#include "Database.h"
+#include "Errors.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Engine {
+
+QString MemoryDatabase::schemaName(Backend backend)
+{
+    return backend == Backend::SQLite ? QStringLiteral("memory") : QStringLiteral("pg_temp");
+}
+
+QString MemoryDatabase::memoryNameOf(const Session *session)
+{
+    // A counter rather than the session's name: two sessions of one name, or a session made
+    // again after its predecessor closed, must not meet each other's tables.
+    static QMutex mutex;
+    static QHash<const Session *, QString> names;
+    static int counter = 0;
+    QMutexLocker lock(&mutex);
+    auto it = names.find(session);
+    if (it == names.end())
+        it = names.insert(session, QStringLiteral("psmem_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter));
+    return *it;
+}
+
+void MemoryDatabase::prepare(const Database *database)
+{
+    prepareConnection(database->connection(), database->backend(), memoryNameOf(database->session()));
+}
+
+void MemoryDatabase::prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName)
+{
+    if (backend != Backend::SQLite)
+        return;
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA database_list")))
+        throw SqlError(QStringLiteral("Cannot read the attached databases: %1").arg(query.lastError().text()));
+    while (query.next()) {
+        if (query.value(1).toString() == QLatin1String("memory"))
+            return;
+    }
+    query.finish();
+    // Shared cache lets every connection of the session attach the same in-memory database.
+    const QString uri = QStringLiteral("file:%1?mode=memory&cache=shared").arg(memoryName);
+    if (!query.exec(QStringLiteral("ATTACH DATABASE '%1' AS \"memory\"").arg(uri)))
+        throw SqlError(QStringLiteral("Cannot attach the memory database: %1").arg(query.lastError().text()));
+    if (!query.exec(QStringLiteral("PRAGMA case_sensitive_like = ON")))
+        throw SqlError(QStringLiteral("Cannot set case-sensitive LIKE: %1").arg(query.lastError().text()));
+}
+
+} // namespace Engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Types.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace Engine {
+
+class Database;
+class Session;
+
+// The in-memory database "Memory" of a session. On SQLite it is one shared in-memory database
+// attached as schema "memory" to every connection of the session, so that each query of the
+// session sees the same memory tables and joins them with disk tables; it disappears when the
+// session's last connection closes. On PostgreSQL the memory tables are the temporary tables
+// of the session's connection, dropped by the server when the connection ends.
+class MemoryDatabase
+{
+public:
+    // The schema name memory tables are qualified with in SQL.
+    static QString schemaName(Backend backend);
+
+    // Makes the database's connection ready for the system's SQL (see prepareConnection).
+    static void prepare(const Database *database);
+    // Makes a connection ready for the system's SQL: the session's shared memory database
+    // attached and LIKE comparing case-sensitively, as the dialect does. Cheap when already done.
+    static void prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName);
+
+    // The name of a session's memory database, unique in this process.
+    static QString memoryNameOf(const Session *session);
+};
+
+} // namespace Engine

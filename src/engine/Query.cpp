@@ -1,0 +1,370 @@
+#include "Query.h"
+
+#include "Database.h"
+#include "DatabaseSql.h"
+#include "Errors.h"
+#include "Session.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTime>
+
+namespace Engine {
+
+namespace {
+
+FieldType typeOfField(const QSqlField &field)
+{
+    switch (field.metaType().id()) {
+    case QMetaType::Bool: return FieldType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return FieldType::Integer;
+    case QMetaType::Short:
+    case QMetaType::UShort: return FieldType::SmallInt;
+    case QMetaType::Double:
+    case QMetaType::Float: return FieldType::Float;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QTime: return FieldType::Time;
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    default: return FieldType::String;
+    }
+}
+
+// The value in the form the field layer expects of its type: SQLite hands dates over as text
+// and flags as numbers.
+QVariant normalised(const QVariant &value, FieldType type)
+{
+    if (value.isNull())
+        return QVariant();
+    switch (type) {
+    case FieldType::Boolean:
+        return value.typeId() == QMetaType::Bool ? value : QVariant(value.toLongLong() != 0);
+    case FieldType::Date:
+        return value.typeId() == QMetaType::QString ? QVariant(QDate::fromString(value.toString().left(10), Qt::ISODate)) : value;
+    case FieldType::DateTime:
+        return value.typeId() == QMetaType::QString ? QVariant(QDateTime::fromString(value.toString(), Qt::ISODateWithMs)) : value;
+    case FieldType::Time:
+        if (value.typeId() != QMetaType::QString)
+            return value;
+        return QTime::fromString(value.toString(), value.toString().size() > 8 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    default:
+        return value;
+    }
+}
+
+} // namespace
+
+struct Query::Private
+{
+    struct Param
+    {
+        QString name;
+        QVariant value;
+    };
+    struct Row
+    {
+        qint64 id;
+        QList<QVariant> values; // in column order
+    };
+
+    Database *database = nullptr;
+    QHash<QString, Param> params; // key: upper-cased name
+    QList<TranslatedStatement> prepared;
+    bool isPrepared = false;
+    bool executed = false;
+    QList<ColumnInfo> columns;
+    std::vector<Row> rows;
+    QHash<qint64, int> rowIndex;
+    qint64 nextId = 1;
+    int rowsAffected = 0;
+    QList<int> fieldColumns; // per field index: column index or -1
+    int mappedFields = -1;
+
+    void reindex()
+    {
+        rowIndex.clear();
+        rowIndex.reserve(int(rows.size()));
+        for (int i = 0; i < int(rows.size()); ++i)
+            rowIndex.insert(rows[i].id, i);
+    }
+};
+
+Query::Query()
+    : d(std::make_unique<Private>())
+{
+}
+
+Query::~Query()
+{
+    // The base cannot call back into a half-destroyed subclass; close while Query still exists.
+    if (isActive())
+        close();
+}
+
+void Query::setDatabase(Database *database)
+{
+    d->database = database;
+    if (database) {
+        m_databaseName = database->name();
+        m_sessionName = database->session()->name();
+    }
+    d->isPrepared = false;
+}
+
+Database *Query::database() const
+{
+    if (d->database)
+        return d->database;
+    Session *session = Session::find(m_sessionName);
+    if (!session)
+        throw NotFound(QStringLiteral("Query %1: unknown session \"%2\"").arg(name(), m_sessionName));
+    return session->databaseByName(m_databaseName);
+}
+
+void Query::setSql(const QString &sql)
+{
+    if (isActive())
+        close();
+    m_sql = sql;
+    d->isPrepared = false;
+    d->prepared.clear();
+}
+
+void Query::setParam(const QString &paramName, const QVariant &value)
+{
+    d->params.insert(paramName.toUpper(), Private::Param{paramName, value});
+}
+
+QVariant Query::param(const QString &paramName) const
+{
+    return d->params.value(paramName.toUpper()).value;
+}
+
+QStringList Query::paramNames() const
+{
+    QStringList names;
+    QList<TranslatedStatement> statements = d->prepared;
+    if (!d->isPrepared)
+        statements = DatabaseSql::translate(*database(), m_sql);
+    for (const TranslatedStatement &statement : std::as_const(statements)) {
+        for (const BackendStatement &step : statement.steps) {
+            for (const QString &p : step.parameters) {
+                if (!names.contains(p, Qt::CaseInsensitive))
+                    names << p;
+            }
+        }
+    }
+    return names;
+}
+
+void Query::clearParams()
+{
+    d->params.clear();
+}
+
+void Query::prepare()
+{
+    d->prepared = DatabaseSql::translate(*database(), m_sql);
+    d->isPrepared = true;
+}
+
+// The statements of the text, translated as a whole before any of them runs.
+QList<TranslatedStatement> Query::statements()
+{
+    return d->isPrepared ? d->prepared : DatabaseSql::translate(*database(), m_sql);
+}
+
+void Query::execSql()
+{
+    if (isActive())
+        close();
+    const SqlRunResult result = DatabaseSql::run(*database(), statements(), [this](const QString &p) { return param(p); }, false);
+    d->rowsAffected = result.rowsAffected;
+}
+
+int Query::rowsAffected() const
+{
+    return d->rowsAffected;
+}
+
+void Query::backendOpen()
+{
+    if (d->executed)
+        return;
+    const QList<TranslatedStatement> statements = this->statements();
+    const SqlRunResult result = DatabaseSql::run(*database(), statements, [this](const QString &p) { return param(p); }, true);
+    if (!result.hasRows)
+        throw SqlError(QStringLiteral("Query %1 returns no rows: %2").arg(name(), m_sql));
+    QList<SqlResultColumn> known;
+    for (const TranslatedStatement &statement : std::as_const(statements)) {
+        if (statement.returnsRows)
+            known = statement.columns;
+    }
+    d->columns.clear();
+    for (int c = 0; c < result.record.count(); ++c) {
+        const QSqlField field = result.record.field(c);
+        ColumnInfo column{field.name(), typeOfField(field), 0, false};
+        if (c < known.size() && known.at(c).type != FieldType::Unknown) {
+            column.type = known.at(c).type == FieldType::AutoInc ? FieldType::Integer : known.at(c).type;
+            column.size = known.at(c).size;
+        }
+        d->columns << column;
+    }
+    d->rows.clear();
+    d->rows.reserve(result.rows.size());
+    for (const QList<QVariant> &values : result.rows) {
+        Private::Row row{d->nextId++, values};
+        for (int c = 0; c < row.values.size(); ++c)
+            row.values[c] = normalised(row.values.at(c), d->columns.at(c).type);
+        d->rows.push_back(std::move(row));
+    }
+    d->reindex();
+    d->rowsAffected = result.rowsAffected;
+    d->mappedFields = -1;
+    d->executed = true;
+}
+
+QList<DataSet::ColumnInfo> Query::backendColumns()
+{
+    backendOpen();
+    return d->columns;
+}
+
+void Query::backendClose()
+{
+    d->executed = false;
+    d->rows.clear();
+    d->rowIndex.clear();
+    d->mappedFields = -1;
+}
+
+bool Query::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
+{
+    if (d->rows.empty())
+        return false;
+    int index = -1;
+    switch (move) {
+    case Move::First: index = 0; break;
+    case Move::Last: index = int(d->rows.size()) - 1; break;
+    case Move::Next:
+    case Move::Prior: {
+        auto it = d->rowIndex.constFind(fromRowId.toLongLong());
+        if (it == d->rowIndex.constEnd())
+            return false;
+        index = *it + (move == Move::Next ? 1 : -1);
+        break;
+    }
+    }
+    return backendFetchAt(index + 1, row);
+}
+
+bool Query::backendFetchById(const QVariant &rowId, RowBuffer &row)
+{
+    auto it = d->rowIndex.constFind(rowId.toLongLong());
+    return it != d->rowIndex.constEnd() && backendFetchAt(*it + 1, row);
+}
+
+int Query::backendRecordCount()
+{
+    return int(d->rows.size());
+}
+
+int Query::backendRowNumber(const QVariant &rowId)
+{
+    auto it = d->rowIndex.constFind(rowId.toLongLong());
+    return it == d->rowIndex.constEnd() ? 0 : *it + 1;
+}
+
+// Which result column each field shows, by name in any case; fields may be made before or
+// after the query runs.
+void Query::mapFields()
+{
+    const auto &fields = fieldObjects();
+    if (d->mappedFields == int(fields.size()))
+        return;
+    d->fieldColumns.clear();
+    for (const auto &field : fields) {
+        int column = -1;
+        for (int c = 0; c < d->columns.size() && column < 0; ++c) {
+            if (d->columns.at(c).name.compare(field->fieldName(), Qt::CaseInsensitive) == 0)
+                column = c;
+        }
+        d->fieldColumns << (field->fieldKind() == FieldKind::Data ? column : -1);
+    }
+    d->mappedFields = int(fields.size());
+}
+
+void Query::backendRefresh()
+{
+    d->executed = false;
+    backendOpen();
+}
+
+bool Query::backendFetchAt(int rowNumber, RowBuffer &row)
+{
+    if (rowNumber < 1 || rowNumber > int(d->rows.size()))
+        return false;
+    const Private::Row &stored = d->rows[rowNumber - 1];
+    mapFields();
+    row.rowId = stored.id;
+    row.values.resize(d->fieldColumns.size());
+    for (int i = 0; i < d->fieldColumns.size(); ++i) {
+        const int column = d->fieldColumns.at(i);
+        row.values[i] = column >= 0 && column < stored.values.size() ? stored.values.at(column) : QVariant();
+    }
+    return true;
+}
+
+// Editable results keep their rows here; the before-post event writes the real tables.
+static void requireLive(const Query &query)
+{
+    if (!query.requestLive())
+        throw StateError(QStringLiteral("Query %1 is read-only").arg(query.name()));
+}
+
+QVariant Query::backendInsert(const QList<QVariant> &values)
+{
+    requireLive(*this);
+    mapFields();
+    Private::Row row{d->nextId++, QList<QVariant>(d->columns.size())};
+    for (int i = 0; i < d->fieldColumns.size() && i < values.size(); ++i) {
+        if (d->fieldColumns.at(i) >= 0)
+            row.values[d->fieldColumns.at(i)] = values.at(i);
+    }
+    d->rows.push_back(row);
+    d->rowIndex.insert(row.id, int(d->rows.size()) - 1);
+    return row.id;
+}
+
+void Query::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, const QList<QVariant> &oldValues)
+{
+    Q_UNUSED(oldValues)
+    requireLive(*this);
+    mapFields();
+    auto it = d->rowIndex.constFind(rowId.toLongLong());
+    if (it == d->rowIndex.constEnd())
+        throw NotFound(QStringLiteral("Query %1: the record is gone").arg(name()));
+    Private::Row &row = d->rows[*it];
+    for (int i = 0; i < d->fieldColumns.size() && i < values.size(); ++i) {
+        if (d->fieldColumns.at(i) >= 0)
+            row.values[d->fieldColumns.at(i)] = values.at(i);
+    }
+}
+
+void Query::backendDelete(const QVariant &rowId)
+{
+    requireLive(*this);
+    auto it = d->rowIndex.constFind(rowId.toLongLong());
+    if (it == d->rowIndex.constEnd())
+        throw NotFound(QStringLiteral("Query %1: the record is gone").arg(name()));
+    d->rows.erase(d->rows.begin() + *it);
+    d->reindex();
+}
+
+} // namespace Engine

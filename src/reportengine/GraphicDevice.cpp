@@ -1,0 +1,71 @@
+#include "GraphicDevice.h"
+
+#include "PagePainter.h"
+#include "ReportError.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+namespace ReportEngine {
+
+namespace {
+
+constexpr double dpi = 96.0;
+
+QByteArray formatOf(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "JPEG";
+    if (suffix == QLatin1String("bmp"))
+        return "BMP";
+    return "PNG";
+}
+
+} // namespace
+
+QString GraphicDevice::pageFileName(const QString &fileName, int pageNumber)
+{
+    if (pageNumber <= 1)
+        return fileName;
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString base = fileName.left(fileName.size() - suffix.size());
+    return QStringLiteral("%1_%2%3").arg(base).arg(pageNumber).arg(suffix);
+}
+
+bool GraphicDevice::startJob(const RenderedReport &report, const DeviceTarget &target)
+{
+    if (target.fileName.isEmpty() && !target.stream)
+        throw ReportError(QStringLiteral("No output file name is set"));
+    m_target = target;
+    m_format = formatOf(target.fileName);
+    m_pageSize = report.pageSize;
+    return true;
+}
+
+void GraphicDevice::receivePage(const RenderedPage &page)
+{
+    const QSize pixels(int(std::lround(m_pageSize.width() / 25.4 * dpi)), int(std::lround(m_pageSize.height() / 25.4 * dpi)));
+    QImage image(pixels, QImage::Format_RGB32);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PagePainter::paint(painter, page, m_pageSize);
+    }
+    if (m_target.stream) {
+        if (page.number == 1 && !image.save(m_target.stream, m_format.constData(), 90))
+            throw ReportError(QStringLiteral("The picture of page 1 cannot be written"));
+        return;
+    }
+    const QString name = pageFileName(m_target.fileName, page.number);
+    if (!image.save(name, m_format.constData(), 90))
+        throw ReportError(QStringLiteral("The picture \"%1\" cannot be written").arg(name));
+}
+
+} // namespace ReportEngine

@@ -1,0 +1,156 @@
+#include "PagePainter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextDocument>
+
+namespace ReportEngine {
+
+namespace {
+
+constexpr double mmPerInch = 25.4;
+
+Qt::Alignment alignmentOf(TextAlignment alignment)
+{
+    switch (alignment) {
+    case TextAlignment::Right:
+        return Qt::AlignRight;
+    case TextAlignment::Centre:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+QRectF toDevice(const QRectF &mm, double scale)
+{
+    return QRectF(mm.left() * scale, mm.top() * scale, mm.width() * scale, mm.height() * scale);
+}
+
+QPen penOf(const DrawCommand &command, double scale)
+{
+    if (command.noPen)
+        return Qt::NoPen;
+    QPen pen(command.penColor);
+    pen.setWidthF(std::max(1.0, command.penWidth * mmPerInch / 72.0 * scale));
+    return pen;
+}
+
+void paintText(QPainter &painter, const DrawCommand &command, const QRectF &rect)
+{
+    if (!command.transparent)
+        painter.fillRect(rect, command.background);
+    painter.setFont(command.font.toFont());
+    painter.setPen(command.font.color);
+    int flags = int(alignmentOf(command.alignment)) | Qt::AlignTop;
+    if (command.wordWrap)
+        flags |= Qt::TextWordWrap;
+    painter.drawText(rect, flags, command.text);
+}
+
+void paintRichText(QPainter &painter, const DrawCommand &command, const QRectF &rect)
+{
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(painter.device());
+    document.setDefaultFont(command.font.toFont());
+    document.setDocumentMargin(0);
+    document.setHtml(command.richHtml);
+    document.setTextWidth(rect.width());
+    painter.save();
+    painter.translate(rect.topLeft());
+    document.drawContents(&painter, QRectF(0, 0, rect.width(), rect.height()));
+    painter.restore();
+}
+
+void paintImage(QPainter &painter, const DrawCommand &command, const QRectF &rect)
+{
+    if (command.image.isNull())
+        return;
+    QRectF target = rect;
+    if (!command.stretchPicture) {
+        target.setSize(QSizeF(command.image.size()).scaled(rect.size(), Qt::KeepAspectRatio).boundedTo(command.image.size()));
+    } else if (command.keepAspect) {
+        const QSizeF size = QSizeF(command.image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+        target = QRectF(rect.left() + (rect.width() - size.width()) / 2, rect.top() + (rect.height() - size.height()) / 2,
+                        size.width(), size.height());
+    }
+    painter.drawImage(target, command.image);
+}
+
+void paintCheckBox(QPainter &painter, const DrawCommand &command, const QRectF &rect, double scale)
+{
+    const double side = std::min(rect.width(), rect.height());
+    const QRectF box(rect.left(), rect.top(), side, side);
+    QPen pen(command.font.color);
+    pen.setWidthF(std::max(1.0, 0.2 * scale));
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box);
+    if (command.checked) {
+        const QPointF points[] = {
+            {box.left() + side * 0.2, box.top() + side * 0.55},
+            {box.left() + side * 0.42, box.top() + side * 0.78},
+            {box.left() + side * 0.82, box.top() + side * 0.25},
+        };
+        painter.drawPolyline(points, 3);
+    }
+}
+
+} // namespace
+
+namespace PagePainter {
+
+double scaleOf(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    return device ? device->logicalDpiX() / mmPerInch : 96.0 / mmPerInch;
+}
+
+void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize)
+{
+    const double scale = scaleOf(painter);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(QRectF(0, 0, pageSize.width() * scale, pageSize.height() * scale), Qt::white);
+    for (const DrawCommand &command : page.commands) {
+        const QRectF rect = toDevice(command.rect, scale);
+        switch (command.kind) {
+        case DrawKind::Text:
+            paintText(painter, command, rect);
+            break;
+        case DrawKind::RichText:
+            paintRichText(painter, command, rect);
+            break;
+        case DrawKind::Line:
+            painter.setPen(penOf(command, scale));
+            painter.drawLine(rect.topLeft(), rect.bottomRight());
+            break;
+        case DrawKind::Rectangle:
+        case DrawKind::RoundRectangle:
+        case DrawKind::Ellipse:
+            painter.setPen(penOf(command, scale));
+            painter.setBrush(command.brushColor);
+            if (command.kind == DrawKind::Ellipse)
+                painter.drawEllipse(rect);
+            else if (command.kind == DrawKind::RoundRectangle)
+                painter.drawRoundedRect(rect, 2.0 * scale, 2.0 * scale);
+            else
+                painter.drawRect(rect);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case DrawKind::Image:
+            paintImage(painter, command, rect);
+            break;
+        case DrawKind::CheckBox:
+            paintCheckBox(painter, command, rect, scale);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+} // namespace PagePainter
+
+} // namespace ReportEngine

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "RenderedPage.h"
+
+class QPainter;
+
+namespace ReportEngine {
+
+// Paints a laid-out page on any painter: screen, printer, PDF or picture. The painter's device
+// resolution gives the scale, so point sizes and millimetres come out right on each.
+namespace PagePainter {
+
+void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize);
+// Pixels per millimetre of the painter's device.
+double scaleOf(const QPainter &painter);
+
+} // namespace PagePainter
+
+} // namespace ReportEngine

@@ -1,0 +1,141 @@
+#include "tst_dataset_fixture.h"
+
+#include "engine/Errors.h"
+
+#include <QTest>
+
+using namespace Engine;
+
+namespace {
+
+std::unique_ptr<MemTable> counted()
+{
+    auto table = std::make_unique<MemTable>();
+    table->addField(QStringLiteral("Key"), FieldType::AutoInc);
+    table->addField(QStringLiteral("Name"), FieldType::String, 10);
+    table->open();
+    return table;
+}
+
+void appendName(DataSet &table, const QString &name, const QVariant &key = {})
+{
+    table.append();
+    if (key.isValid())
+        table.fieldByName(QStringLiteral("Key"))->setValue(key);
+    table.fieldByName(QStringLiteral("Name"))->setAsString(name);
+    table.post();
+}
+
+} // namespace
+
+class TestMemTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void autoIncrementNumbersNewRows()
+    {
+        auto table = counted();
+        appendName(*table, QStringLiteral("a"));
+        QCOMPARE(table->fieldByName(QStringLiteral("Key"))->asInteger(), 1);
+        appendName(*table, QStringLiteral("b"));
+        QCOMPARE(table->fieldByName(QStringLiteral("Key"))->asInteger(), 2);
+        appendName(*table, QStringLiteral("c"), 10); // a given value is kept, and counting goes on past it
+        appendName(*table, QStringLiteral("d"));
+        QCOMPARE(table->fieldByName(QStringLiteral("Key"))->asInteger(), 11);
+        table->emptyTable();
+        QVERIFY(table->isEmpty());
+        QVERIFY(table->eof());
+        appendName(*table, QStringLiteral("e"));
+        QCOMPARE(table->fieldByName(QStringLiteral("Key"))->asInteger(), 12); // numbers are not reused
+        QCOMPARE(table->recordCount(), 1);
+    }
+
+    void sortedOrders_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("insertion order") << "" << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("text in any case, ties in insertion order") << "Name" << QList<int>{3, 2, 5, 1, 4};
+        QTest::newRow("nulls first") << "Amount" << QList<int>{4, 1, 2, 3, 5};
+        QTest::newRow("two fields") << "Dept;Name" << QList<int>{3, 5, 1, 2, 4};
+        QTest::newRow("dates") << "Start" << QList<int>{4, 1, 2, 3, 5};
+        QTest::newRow("Booleans") << "Active;Code" << QList<int>{2, 5, 1, 3, 4};
+    }
+    void sortedOrders()
+    {
+        QFETCH(QString, index);
+        QFETCH(QList<int>, codes);
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->setIndexFieldNames(index);
+        QCOMPARE(Fixture::codes(*table), codes);
+        // Set before opening, the order holds from the start.
+        table->close();
+        table->setIndexFieldNames(index);
+        table->open();
+        for (const QVariantList &row : Fixture::fiveStaff()) {
+            table->append();
+            for (int i = 0; i < row.size(); ++i)
+                table->field(i)->setValue(row[i]);
+            table->post();
+        }
+        QCOMPARE(Fixture::codes(*table), codes);
+    }
+
+    void postedRowsTakeTheirPlaceInTheOrder()
+    {
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->setIndexFieldNames(QStringLiteral("Code"));
+        table->append();
+        table->fieldByName(QStringLiteral("Code"))->setAsInteger(0);
+        table->post();
+        QCOMPARE(table->recNo(), 1);
+        table->last();
+        table->edit();
+        table->fieldByName(QStringLiteral("Code"))->setAsInteger(-1);
+        table->post();
+        QCOMPARE(table->recNo(), 1);
+        QCOMPARE(Fixture::codes(*table), (QList<int>{-1, 0, 1, 2, 3, 4}));
+        QVERIFY_THROWS_EXCEPTION(NotFound, table->setIndexFieldNames(QStringLiteral("Nothing")));
+        QCOMPARE(table->indexFieldNames(), QStringLiteral("Code"));
+    }
+
+    void copyRowsByPosition()
+    {
+        auto source = Fixture::staff(Fixture::fiveStaff());
+        source->setRecNo(3);
+        MemTable copy;
+        copy.addField(QStringLiteral("Number"), FieldType::String, 3);
+        copy.addField(QStringLiteral("Short"), FieldType::String, 4);
+        copy.copyRowsFrom(*source);
+        QCOMPARE(copy.recordCount(), 5);
+        QCOMPARE(copy.recNo(), 1);
+        QCOMPARE(copy.field(0)->asString(), QStringLiteral("1"));
+        QCOMPARE(copy.field(1)->asString(), QStringLiteral("Smit"));
+        QCOMPARE(Fixture::code(*source), 3); // the source kept its place
+        QVERIFY(!source->controlsDisabled());
+        QVERIFY_THROWS_EXCEPTION(EngineError, copy.copyRowsFrom(copy));
+    }
+
+    void copyStopsAtAValueThatDoesNotConvert()
+    {
+        auto source = Fixture::staff(Fixture::fiveStaff());
+        MemTable copy;
+        copy.addField(QStringLiteral("Code"), FieldType::Integer);
+        copy.addField(QStringLiteral("Name"), FieldType::Integer);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, copy.copyRowsFrom(*source));
+        QVERIFY(!source->controlsDisabled());
+        QCOMPARE(copy.recordCount(), 0);
+    }
+
+    void closingEmptiesTheTable()
+    {
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->close();
+        QCOMPARE(table->fieldCount(), 6);
+        table->open();
+        QVERIFY(table->isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMemTable)
+#include "tst_memtable.moc"
