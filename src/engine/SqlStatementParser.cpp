@@ -311,16 +311,23 @@ void SqlStatementParser::parseSelectStatement()
     }
     // SELECT ... INTO replaces the table with the result, then hands its rows to an Open.
     addStep(QStringLiteral("DROP TABLE IF EXISTS %1").arg(into.sql));
-    if (select.columnsKnown && m_dialect.backend() == Backend::SQLite) {
-        // Declared types keep dates, booleans and sizes known to the engine; CREATE TABLE AS
-        // would leave only SQLite's storage classes.
+    const bool sqlite = m_dialect.backend() == Backend::SQLite;
+    // PostgreSQL cannot prepare CREATE TABLE ... AS, so a SELECT with parameters fills a
+    // table declared first; on SQLite the declared types keep dates, flags and sizes known to
+    // the engine, where CREATE TABLE ... AS would leave only its storage classes.
+    if (select.columnsKnown && (sqlite || select.sql.contains(parameterStart))) {
         QStringList definitions;
         for (const OutputColumn &column : select.columns) {
-            const QString type = column.type == FieldType::Unknown ? QString()
-                                                                  : QLatin1Char(' ') + m_dialect.columnType(column.type == FieldType::AutoInc ? FieldType::Integer : column.type, column.size, 4);
-            definitions << quoted(column.name) + type;
+            const FieldType type = column.type == FieldType::AutoInc ? FieldType::Integer : column.type;
+            QString declared;
+            if (type != FieldType::Unknown)
+                declared = QLatin1Char(' ') + m_dialect.columnType(type, column.size, 4);
+            else if (!sqlite)
+                declared = QStringLiteral(" TEXT");
+            definitions << quoted(column.name) + declared;
         }
-        addStep(QStringLiteral("%1 %2 (%3)").arg(m_dialect.createTable(into.memory), into.sql, definitions.join(QLatin1String(", "))));
+        const QString target = into.memory && !sqlite ? quoted(into.name) : into.sql;
+        addStep(QStringLiteral("%1 %2 (%3)").arg(m_dialect.createTable(into.memory), target, definitions.join(QLatin1String(", "))));
         addStep(QStringLiteral("INSERT INTO %1 %2").arg(into.sql, select.sql));
     } else {
         const QString target = into.memory && m_dialect.backend() == Backend::PostgreSQL ? quoted(into.name) : into.sql;

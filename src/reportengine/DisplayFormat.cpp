@@ -175,13 +175,13 @@ QString DisplayFormat::format(const QVariant &value, const QString &format, bool
         const QDate date = value.toDate();
         if (blankWhenZero && (!date.isValid() || date == QDate(1899, 12, 30)))
             return QString();
-        return formatDateTime(date.startOfDay(), format.isEmpty() ? m_settings.shortDateFormat : format);
+        return formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), format.isEmpty() ? m_settings.shortDateFormat : format);
     }
     case QMetaType::QTime: {
         const QTime time = value.toTime();
         if (blankWhenZero && (!time.isValid() || time == QTime(0, 0)))
             return QString();
-        return formatDateTime(QDateTime(QDate(1899, 12, 30), time),
+        return formatDateTime(QDateTime(QDate(1899, 12, 30), time, Qt::UTC),
                               format.isEmpty() ? m_settings.longTimeFormat : format);
     }
     case QMetaType::QDateTime: {

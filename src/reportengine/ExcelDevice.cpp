@@ -196,7 +196,7 @@ void ExcelDevice::writeCell(int row, int column, const DrawCommand &command)
         worksheet_write_number(m_sheet, r, c, command.value.toDouble(), format);
     } else if (isDate(command.value)) {
         const QDateTime when = command.value.metaType().id() == QMetaType::QTime
-            ? QDateTime(QDate(1899, 12, 31), command.value.toTime())
+            ? QDateTime(QDate(1899, 12, 31), command.value.toTime(), Qt::UTC)
             : command.value.toDateTime();
         lxw_datetime datetime{when.date().year(), when.date().month(), when.date().day(),
                               when.time().hour(), when.time().minute(), double(when.time().second())};

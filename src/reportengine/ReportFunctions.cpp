@@ -22,7 +22,7 @@ double number(const Args &args, int i)
 QDateTime dateTime(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate().startOfDay();
+        return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
     return value.toDateTime();
 }
 

@@ -401,6 +401,7 @@ struct ReportLayout::Private
             return;
         const PrintContext ctx = context();
         QList<DrawCommand> commands;
+        commands.reserve(qsizetype(band.components().size()));
         double height = band.height;
         for (const auto &component : band.components()) {
             if (const Report::ComponentHandler *handler = report.componentHandler(component->onPrintHandler))
@@ -442,6 +443,7 @@ struct ReportLayout::Private
     {
         out.pages.append(RenderedPage{int(out.pages.size()) + 1, {}});
         page = &out.pages.last();
+        page->commands.reserve(256);
         const QSizeF size = report.page.pageSize();
         y = report.page.margins.top();
         bodyBottom = size.height() - report.page.margins.bottom()

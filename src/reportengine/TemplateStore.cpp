@@ -8,8 +8,6 @@
 #include "engine/Table.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QSaveFile>
 
 namespace ReportEngine {
 
@@ -83,21 +81,6 @@ void TemplateStore::save(const Report &report, const QString &name, int folderId
     table.fieldByName(QStringLiteral("Size"))->setAsInteger(text.size());
     table.fieldByName(QStringLiteral("Modified"))->setAsDateTime(QDateTime::currentDateTime());
     table.post();
-}
-
-void TemplateFile::save(const Report &report, const QString &fileName)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(TemplateFormat::save(report)) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("The template file \"%1\" cannot be written: %2").arg(fileName, file.errorString()));
-}
-
-void TemplateFile::load(Report &report, const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("The template file \"%1\" cannot be read: %2").arg(fileName, file.errorString()));
-    TemplateFormat::load(report, file.readAll(), fileName);
 }
 
 } // namespace ReportEngine

@@ -34,12 +34,4 @@ private:
     Engine::Database *m_database;
 };
 
-// Templates in files.
-namespace TemplateFile {
-
-void save(const Report &report, const QString &fileName);
-void load(Report &report, const QString &fileName);
-
-} // namespace TemplateFile
-
 } // namespace ReportEngine

@@ -365,6 +365,9 @@ void TestSqlTranslator::parametersAreBound()
     QCOMPARE(rowsOf(QStringLiteral("SELECT Surname FROM Staff WHERE Code = :Code OR Code = :Other OR Surname = :Name ORDER BY Code"),
                     parameters),
              (QStringList{"jones", "Brown"}));
+    QCOMPARE(rowsOf(QStringLiteral("SELECT Code, Surname INTO MEMORY Picked FROM Staff WHERE Code > :Code; "
+                                   "SELECT * FROM MEMORY Picked ORDER BY Code"), parameters),
+             (QStringList{"3|Brown"}));
     // A parameter without a value is null, never left unbound.
     QCOMPARE(rowsOf(QStringLiteral("SELECT COUNT(*) FROM Staff WHERE Code = :Missing")), QStringList{"0"});
 }

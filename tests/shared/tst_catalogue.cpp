@@ -335,7 +335,8 @@ void TestCatalogue::namedIndexes_data()
         << "Employment" << "idxEmployStaffFromDate" << QStringList{"StaffCode", "FromDate"};
     QTest::newRow("list order") << "TableCode" << "idx_TableCodeLongDesc" << QStringList{"DescriptionLong"};
     QTest::newRow("skills") << "Skill" << "idxStaffCodeCode" << QStringList{"StaffCode", "Code"};
-    QTest::newRow("timesheets") << "AreaTimesheet" << "idxPeriodStartCode" << QStringList{"PeriodStart", "AreaCode"};
+    QTest::newRow("timesheets") << "AreaTimesheet" << "idxPeriodStartCode"
+                                << QStringList{"PeriodStart", "AreaCode"};
     QTest::newRow("incumbents") << "PositionStaff" << "idxPosCodeContactCode"
                                 << QStringList{"PositionCode", "ContactCode"};
 }

@@ -176,7 +176,8 @@ void TestCatalogueDatabase::everyTypeRoundTrips_data()
     QTest::newRow("timestamp") << "TableCode" << "CreatedWhen"
                                << QVariant(QDateTime(QDate(2024, 3, 5), QTime(17, 17, 41, 899)));
     QTest::newRow("time") << "Leave" << "StartTime" << QVariant(QTime(8, 30, 15));
-    QTest::newRow("memo") << "Leave" << "Notes" << QVariant(QStringLiteral("{\\rtf1 line one\\par line two}\n").repeated(200));
+    const QString longRichText = QStringLiteral("{\\rtf1 line one\\par line two}\n").repeated(200);
+    QTest::newRow("memo") << "Leave" << "Notes" << QVariant(longRichText);
     QTest::newRow("small integer") << "Location" << "Level" << QVariant(10);
     QTest::newRow("fixed decimal") << "LeaveExport" << "Duration" << QVariant(QStringLiteral("123456789.25"));
     QTest::newRow("blob") << "rbItem" << "Template" << QVariant(QByteArray(70000, '\x07'));
