@@ -98,6 +98,7 @@ struct Query::Private
 Query::Query()
     : d(std::make_unique<Private>())
 {
+    setReadOnly(true);
 }
 
 Query::~Query()
@@ -207,9 +208,15 @@ void Query::backendOpen()
             known = statement.columns;
     }
     d->columns.clear();
+    QHash<QString, int> seen;
     for (int c = 0; c < result.record.count(); ++c) {
         const QSqlField field = result.record.field(c);
-        ColumnInfo column{field.name(), typeOfField(field), 0, false};
+        // A join may return two columns of one name; the second becomes Name_2.
+        QString columnName = field.name();
+        const int count = ++seen[columnName.toUpper()];
+        if (count > 1)
+            columnName += QStringLiteral("_%1").arg(count);
+        ColumnInfo column{columnName, typeOfField(field), 0, false};
         if (c < known.size() && known.at(c).type != FieldType::Unknown) {
             column.type = known.at(c).type == FieldType::AutoInc ? FieldType::Integer : known.at(c).type;
             column.size = known.at(c).size;

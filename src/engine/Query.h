@@ -40,7 +40,12 @@ public:
     void execSql();
     int rowsAffected() const;
 
-    void setRequestLive(bool live) { m_requestLive = live; }
+    // A result that is not live is read-only.
+    void setRequestLive(bool live)
+    {
+        m_requestLive = live;
+        setReadOnly(!live);
+    }
     bool requestLive() const { return m_requestLive; }
 
 protected:
