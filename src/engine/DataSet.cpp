@@ -149,6 +149,10 @@ Field *DataSet::addField(const QString &name, FieldType type, int size, FieldKin
     Field *added = field.get();
     m_fields.push_back(std::move(field));
     d->fieldsByName.insert(name.toUpper(), added);
+    if (kind == FieldKind::Data) {
+        d->dataFieldList << added;
+        d->hasCurrency = d->hasCurrency || type == FieldType::Currency;
+    }
     // A field added by hand makes the set the program's own: it is kept over close.
     d->defaultFields = false;
     return added;
@@ -176,20 +180,22 @@ void DataSet::addFieldsForStoredColumns()
 void DataSet::reindexFields()
 {
     d->fieldsByName.clear();
+    d->dataFieldList.clear();
+    d->hasCurrency = false;
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        m_fields[i]->m_index = int(i);
-        d->fieldsByName.insert(m_fields[i]->fieldName().toUpper(), m_fields[i].get());
+        Field *field = m_fields[i].get();
+        field->m_index = int(i);
+        d->fieldsByName.insert(field->fieldName().toUpper(), field);
+        if (field->fieldKind() == FieldKind::Data) {
+            d->dataFieldList << field;
+            d->hasCurrency = d->hasCurrency || field->dataType() == FieldType::Currency;
+        }
     }
 }
 
 QList<Field *> DataSet::dataFields() const
 {
-    QList<Field *> result;
-    for (const auto &field : m_fields) {
-        if (field->fieldKind() == FieldKind::Data)
-            result << field.get();
-    }
-    return result;
+    return d->dataFieldList;
 }
 
 QVariant DataSet::currentRowId() const
@@ -292,8 +298,6 @@ void DataSet::removeListener(DataSetListener *listener)
 
 void DataSet::Private::forEachListener(const std::function<void(DataSetListener *)> &call)
 {
-    if (q->m_disableCount > 0)
-        return;
     // A listener may remove itself while being told.
     for (DataSetListener *listener : QList<DataSetListener *>(listeners)) {
         if (listeners.contains(listener))
@@ -301,24 +305,33 @@ void DataSet::Private::forEachListener(const std::function<void(DataSetListener 
     }
 }
 
+bool DataSet::Private::heard() const
+{
+    return !listeners.isEmpty() && q->m_disableCount == 0;
+}
+
 void DataSet::Private::notifyState()
 {
-    forEachListener([this](DataSetListener *l) { l->dataSetStateChanged(*q); });
+    if (heard())
+        forEachListener([this](DataSetListener *l) { l->dataSetStateChanged(*q); });
 }
 
 void DataSet::Private::notifyScrolled()
 {
-    forEachListener([this](DataSetListener *l) { l->dataSetScrolled(*q); });
+    if (heard())
+        forEachListener([this](DataSetListener *l) { l->dataSetScrolled(*q); });
 }
 
 void DataSet::Private::notifyChanged()
 {
-    forEachListener([this](DataSetListener *l) { l->dataSetChanged(*q); });
+    if (heard())
+        forEachListener([this](DataSetListener *l) { l->dataSetChanged(*q); });
 }
 
 void DataSet::Private::notifyField(Field &field)
 {
-    forEachListener([this, &field](DataSetListener *l) { l->fieldChanged(*q, field); });
+    if (heard())
+        forEachListener([this, &field](DataSetListener *l) { l->fieldChanged(*q, field); });
 }
 
 void DataSet::Private::setState(DataSetState state)

@@ -53,6 +53,9 @@ struct RowBuffer
 {
     QVariant rowId;
     QList<QVariant> values;
+    // Set by a back end that hands back exactly the value forms the dataset gave it (or made
+    // them with Field::convert): the base then takes the values as they are.
+    bool valueForms = false;
 };
 
 // The common base of Table, Query and MemTable: fields, states, navigation, editing, filters,

@@ -77,8 +77,8 @@ void DataSet::Private::beginInsert(bool append)
     q->doBeforeInsert();
     q->doBeforeScroll();
     // Appending goes to the end first, so a cancelled append lands on the last row.
-    Record last;
-    returnRowId = append ? (fetch(Move::Last, {}, last) ? last.rowId : QVariant()) : q->currentRowId();
+    returnToLast = append;
+    returnRowId = append ? QVariant() : q->currentRowId();
 
     Record record = blankRecord();
     const QList<QVariant> defaults = q->backendDefaults();
@@ -95,7 +95,7 @@ void DataSet::Private::beginInsert(bool append)
         q->doOnNewRecord();
     } catch (...) {
         setState(DataSetState::Browse);
-        settleOn(returnRowId);
+        returnAfterInsert();
         throw;
     }
     modified = false;
@@ -103,6 +103,17 @@ void DataSet::Private::beginInsert(bool append)
     notifyChanged();
     q->doAfterInsert();
     q->doAfterScroll();
+}
+
+void DataSet::Private::returnAfterInsert()
+{
+    Record last;
+    if (returnToLast && fetch(Move::Last, {}, last)) {
+        setCurrent(std::move(last));
+        q->m_eof = q->m_bof = false;
+        return;
+    }
+    settleOn(returnRowId);
 }
 
 void DataSet::post()
@@ -138,11 +149,13 @@ void DataSet::cancel()
         return;
     doBeforeCancel();
     const bool inserting = m_state == DataSetState::Insert;
-    const QVariant rowId = inserting ? d->returnRowId : d->current.rowId;
     d->releaseLock();
     d->modified = false;
     d->setState(DataSetState::Browse);
-    d->settleOn(rowId);
+    if (inserting)
+        d->returnAfterInsert();
+    else
+        d->settleOn(d->current.rowId);
     d->notifyChanged();
     doAfterCancel();
 }

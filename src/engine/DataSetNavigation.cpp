@@ -20,6 +20,18 @@ Record DataSet::Private::blankRecord() const
 void DataSet::Private::buildRecord(const RowBuffer &row, Record &record)
 {
     record.rowId = row.rowId;
+    if (row.valueForms && row.values.size() == q->fieldCount()) {
+        // Shared with the back end's copy until a field is written.
+        record.values = row.values;
+        if (hasCurrency) {
+            for (Field *field : std::as_const(dataFieldList)) {
+                if (field->dataType() == FieldType::Currency)
+                    record.values[field->index()] = Conv::toStorage(FieldType::Currency, record.values[field->index()]);
+            }
+        }
+        calculate(record);
+        return;
+    }
     record.values.resize(q->fieldCount());
     for (const auto &field : q->m_fields) {
         const int i = field->index();

@@ -26,11 +26,16 @@ struct DataSet::Private
     bool modified = false;
     QVariant lockedRowId;
     QVariant returnRowId;           // where cancelling an insert goes back to
+    bool returnToLast = false;      // cancelling an append goes to the last row
     QList<DataSetListener *> listeners;
     QHash<QString, Field *> fieldsByName; // upper-cased names
+    QList<Field *> dataFieldList;
+    bool hasCurrency = false;       // a data field keeps its values scaled
     bool defaultFields = false;     // made at open from the source's columns, dropped at close
     bool hasCalculated = false;     // calculated or lookup fields exist
     bool filterPushedDown = false;  // the back end applies the filter text
+    QList<Field *> filterFields;    // the fields the filter text reads, in its order
+    QVariant filterScratch;         // a value the filter reads that is not kept as it is stored
     int calculating = 0;            // depth of calculations, to stop lookups that loop
     DataSetState stateWhenDisabled = DataSetState::Inactive;
 
@@ -73,10 +78,12 @@ struct DataSet::Private
     void checkRequired() const;
     void runWithErrorEvent(const ErrorEvent &handler, const std::function<void()> &operation);
     void beginInsert(bool append);
+    void returnAfterInsert();
     void releaseLock();
 
     // State and listeners.
     void setState(DataSetState state);
+    bool heard() const; // listeners there and controls enabled
     void forEachListener(const std::function<void(DataSetListener *)> &call);
     void notifyState();
     void notifyScrolled();

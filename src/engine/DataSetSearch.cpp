@@ -139,9 +139,13 @@ bool DataSet::Private::accepts(Record &record)
         return true;
     StateScope scope(*this, DataSetState::Filter, record);
     if (q->m_filterExpression && !filterPushedDown) {
-        const bool passes = q->m_filterExpression->evaluate([this](const QString &name) {
-            const Field *field = q->findField(name);
-            return field ? field->value() : QVariant();
+        const bool passes = q->m_filterExpression->evaluateIndexed([this, &record](int number) -> const QVariant & {
+            const Field *field = filterFields[number];
+            const QVariant &stored = record.values[field->index()];
+            if (field->dataType() != FieldType::Currency)
+                return stored;
+            filterScratch = Conv::fromStorage(field->dataType(), stored);
+            return filterScratch;
         });
         if (!passes)
             return false;
@@ -154,6 +158,11 @@ bool DataSet::Private::accepts(Record &record)
 
 void DataSet::Private::applyFilter()
 {
+    filterFields.clear();
+    if (q->m_filterExpression) {
+        for (const QString &name : q->m_filterExpression->fieldNames())
+            filterFields << q->fieldByName(name);
+    }
     const FilterExpression *expression = q->m_filtered ? q->m_filterExpression.get() : nullptr;
     filterPushedDown = q->backendApplyFilter(expression) && expression;
 }

@@ -29,82 +29,91 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 struct MemTable::Private
 {
-    QHash<qint64, QList<QVariant>> rows;
-    std::vector<qint64> order; // row ids in the current order
+    struct Row
+    {
+        qint64 id;
+        QList<QVariant> values;
+    };
+    std::vector<Row> rows; // in the current order
     QHash<qint64, qsizetype> positions;
     bool positionsValid = true;
+    qsizetype lastPosition = -1; // walks ask for the neighbour of the row just read
     qint64 nextRowId = 1;
     QHash<int, qint64> nextAutoInc; // by field index
+    QList<int> autoIncFields;
     QList<int> sortFields;
 
-    bool less(qint64 a, qint64 b) const
+    bool less(const Row &left, const Row &right) const
     {
-        const QList<QVariant> &left = rows[a];
-        const QList<QVariant> &right = rows[b];
         for (int index : sortFields) {
-            const int c = compareValues(left.value(index), right.value(index));
+            const int c = compareValues(left.values.value(index), right.values.value(index));
             if (c != 0)
                 return c < 0;
         }
-        return a < b;
+        return left.id < right.id;
     }
 
     qsizetype positionOf(qint64 rowId)
     {
+        if (lastPosition >= 0 && lastPosition < qsizetype(rows.size()) && rows[size_t(lastPosition)].id == rowId)
+            return lastPosition;
         if (!positionsValid) {
             positions.clear();
-            positions.reserve(qsizetype(order.size()));
-            for (size_t i = 0; i < order.size(); ++i)
-                positions.insert(order[i], qsizetype(i));
+            positions.reserve(qsizetype(rows.size()));
+            for (size_t i = 0; i < rows.size(); ++i)
+                positions.insert(rows[i].id, qsizetype(i));
             positionsValid = true;
         }
         return positions.value(rowId, -1);
     }
 
-    void place(qint64 rowId)
+    void place(Row &&row)
     {
-        if (sortFields.isEmpty() || order.empty() || less(order.back(), rowId)) {
-            order.push_back(rowId);
+        if (sortFields.isEmpty() || rows.empty() || less(rows.back(), row)) {
             if (positionsValid)
-                positions.insert(rowId, qsizetype(order.size()) - 1);
+                positions.insert(row.id, qsizetype(rows.size()));
+            rows.push_back(std::move(row));
             return;
         }
-        const auto at = std::upper_bound(order.begin(), order.end(), rowId,
-                                         [this](qint64 a, qint64 b) { return less(a, b); });
-        order.insert(at, rowId);
+        const auto at = std::upper_bound(rows.begin(), rows.end(), row,
+                                         [this](const Row &a, const Row &b) { return less(a, b); });
+        rows.insert(at, std::move(row));
         positionsValid = false;
     }
 
-    void unplace(qint64 rowId)
+    // Takes the row out of the order and hands it back.
+    Row unplace(qsizetype at)
     {
-        const qsizetype at = positionOf(rowId);
-        if (at < 0)
-            return;
-        order.erase(order.begin() + at);
+        Row row = std::move(rows[size_t(at)]);
+        rows.erase(rows.begin() + at);
         positionsValid = false;
+        return row;
     }
 
     void sort()
     {
-        std::sort(order.begin(), order.end(), [this](qint64 a, qint64 b) { return less(a, b); });
+        std::stable_sort(rows.begin(), rows.end(), [this](const Row &a, const Row &b) { return less(a, b); });
         positionsValid = false;
     }
 
-    bool rowAt(qsizetype position, RowBuffer &row) const
+    bool rowAt(qsizetype position, RowBuffer &row)
     {
-        if (position < 0 || position >= qsizetype(order.size()))
+        if (position < 0 || position >= qsizetype(rows.size()))
             return false;
-        row.rowId = qlonglong(order[size_t(position)]);
-        row.values = rows.value(order[size_t(position)]);
+        const Row &stored = rows[size_t(position)];
+        row.rowId = qlonglong(stored.id);
+        row.values = stored.values;
+        row.valueForms = true;
+        lastPosition = position;
         return true;
     }
 
     void clear()
     {
         rows.clear();
-        order.clear();
         positions.clear();
         positionsValid = true;
+        lastPosition = -1;
     }
 };
 
@@ -195,6 +204,11 @@ void MemTable::backendOpen()
 {
     d->clear();
     d->nextAutoInc.clear();
+    d->autoIncFields.clear();
+    for (Field *field : dataFields()) {
+        if (field->dataType() == FieldType::AutoInc)
+            d->autoIncFields << field->index();
+    }
     d->sortFields = sortFieldsOf(m_indexFieldNames);
 }
 
@@ -209,7 +223,7 @@ bool MemTable::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row
     case Move::First:
         return d->rowAt(0, row);
     case Move::Last:
-        return d->rowAt(qsizetype(d->order.size()) - 1, row);
+        return d->rowAt(qsizetype(d->rows.size()) - 1, row);
     case Move::Next:
     case Move::Prior: {
         const qsizetype at = d->positionOf(fromRowId.toLongLong());
@@ -223,17 +237,12 @@ bool MemTable::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row
 
 bool MemTable::backendFetchById(const QVariant &rowId, RowBuffer &row)
 {
-    const auto found = d->rows.constFind(rowId.toLongLong());
-    if (found == d->rows.cend())
-        return false;
-    row.rowId = rowId;
-    row.values = *found;
-    return true;
+    return d->rowAt(d->positionOf(rowId.toLongLong()), row);
 }
 
 int MemTable::backendRecordCount()
 {
-    return int(d->order.size());
+    return int(d->rows.size());
 }
 
 int MemTable::backendRowNumber(const QVariant &rowId)
@@ -250,42 +259,41 @@ QVariant MemTable::backendInsert(const QList<QVariant> &values)
 {
     QList<QVariant> row = values;
     row.resize(fieldCount());
-    for (Field *field : dataFields()) {
-        if (field->dataType() != FieldType::AutoInc)
-            continue;
-        qint64 &next = d->nextAutoInc[field->index()];
+    for (int index : std::as_const(d->autoIncFields)) {
+        qint64 &next = d->nextAutoInc[index];
         next = std::max<qint64>(next, 1);
-        QVariant &value = row[field->index()];
+        QVariant &value = row[index];
         if (Conv::isNull(value))
             value = qlonglong(next);
         next = std::max(next, value.toLongLong() + 1);
     }
     const qint64 rowId = d->nextRowId++;
-    d->rows.insert(rowId, row);
-    d->place(rowId);
+    d->place(Private::Row{rowId, std::move(row)});
     return qlonglong(rowId);
 }
 
 void MemTable::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, const QList<QVariant> &oldValues)
 {
     Q_UNUSED(oldValues)
-    const qint64 id = rowId.toLongLong();
-    if (!d->rows.contains(id))
+    const qsizetype at = d->positionOf(rowId.toLongLong());
+    if (at < 0)
         throw NotFound(QStringLiteral("The record of %1 being posted no longer exists").arg(description()));
     QList<QVariant> row = values;
     row.resize(fieldCount());
-    d->rows.insert(id, row);
-    if (!d->sortFields.isEmpty()) {
-        d->unplace(id);
-        d->place(id);
+    if (d->sortFields.isEmpty()) {
+        d->rows[size_t(at)].values = std::move(row);
+        return;
     }
+    Private::Row moved = d->unplace(at);
+    moved.values = std::move(row);
+    d->place(std::move(moved));
 }
 
 void MemTable::backendDelete(const QVariant &rowId)
 {
-    const qint64 id = rowId.toLongLong();
-    d->unplace(id);
-    d->rows.remove(id);
+    const qsizetype at = d->positionOf(rowId.toLongLong());
+    if (at >= 0)
+        d->unplace(at);
 }
 
 QList<QVariant> MemTable::backendDefaults()

@@ -722,6 +722,41 @@ private slots:
         QCOMPARE(listener.calls.size(), 6);
     }
 
+    void listenerAndDataSetMayGoInEitherOrder()
+    {
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        {
+            RecordingListener shortLived;
+            table->addListener(&shortLived);
+        }
+        table->next(); // the gone listener is not called
+        auto listener = std::make_unique<RecordingListener>();
+        table->addListener(listener.get());
+        table.reset();
+        listener.reset(); // detaching from a gone dataset is harmless
+    }
+
+    void newRecordMayRefuseTheInsert()
+    {
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->next();
+        table->onNewRecord = [](DataSet &) { throw Abort(); };
+        QVERIFY_THROWS_EXCEPTION(Abort, table->insert());
+        QCOMPARE(table->state(), DataSetState::Browse);
+        QCOMPARE(Fixture::code(*table), 2);
+        QCOMPARE(table->recordCount(), 5);
+    }
+
+    void caseInsensitiveFilter()
+    {
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->setFilter(QStringLiteral("Name = 'JONES'"));
+        table->setFiltered(true);
+        QCOMPARE(Fixture::codes(*table), QList<int>{5});
+        table->setFilterCaseInsensitive(true);
+        QCOMPARE(Fixture::codes(*table), (QList<int>{2, 5}));
+    }
+
     void disabledControlsHearOnceWhenEnabled()
     {
         auto table = Fixture::staff(Fixture::fiveStaff());
