@@ -327,6 +327,31 @@ int DataSet::recordCount() const
     return count;
 }
 
+QList<RowValues> DataSet::rowsAt(int recNo, int count) const
+{
+    QList<RowValues> rows;
+    if (!isActive() || recNo < 1 || count < 1)
+        return rows;
+    Record record;
+    bool more = false;
+    if (!d->filteringInMemory()) {
+        RowBuffer row;
+        more = const_cast<DataSet *>(this)->backendFetchAt(recNo, row);
+        if (more)
+            d->buildRecord(row, record);
+    } else {
+        more = d->fetch(Move::First, {}, record);
+        for (int skipped = 1; more && skipped < recNo; ++skipped)
+            more = d->fetch(Move::Next, record.rowId, record);
+    }
+    while (more && rows.size() < count) {
+        rows << RowValues{Bookmark{record.rowId}, d->valueForms(record.values)};
+        if (rows.size() < count)
+            more = d->fetch(Move::Next, record.rowId, record);
+    }
+    return rows;
+}
+
 // ---- Bookmarks -------------------------------------------------------------------------------
 
 Bookmark DataSet::bookmark() const
