@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "SqlSupport.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -107,12 +108,25 @@ constexpr TypePattern postgresPatterns[] = {
     {"^(text|character varying)$", FieldType::Memo},
 };
 
-template<std::size_t N>
-ParsedType parseType(const QString &declared, const TypePattern (&patterns)[N])
+struct CompiledPattern
 {
-    for (const TypePattern &pattern : patterns) {
-        const QRegularExpression re(QString::fromLatin1(pattern.pattern), QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = re.match(declared.trimmed());
+    QRegularExpression re;
+    FieldType type;
+};
+
+template<std::size_t N>
+QList<CompiledPattern> compile(const TypePattern (&patterns)[N])
+{
+    QList<CompiledPattern> compiled;
+    for (const TypePattern &pattern : patterns)
+        compiled.append({QRegularExpression(QString::fromLatin1(pattern.pattern), QRegularExpression::CaseInsensitiveOption), pattern.type});
+    return compiled;
+}
+
+ParsedType matchType(const QString &declared, const QList<CompiledPattern> &patterns)
+{
+    for (const CompiledPattern &pattern : patterns) {
+        const QRegularExpressionMatch match = pattern.re.match(declared.trimmed());
         if (!match.hasMatch())
             continue;
         ParsedType parsed;
@@ -129,6 +143,19 @@ ParsedType parseType(const QString &declared, const TypePattern (&patterns)[N])
         return parsed;
     }
     return {};
+}
+
+// Tables repeat a handful of declared types over and over.
+ParsedType parseType(const QString &declared, const QList<CompiledPattern> &patterns)
+{
+    static QHash<QString, ParsedType> known;
+    const QString key = QString::number(quintptr(&patterns)) + QLatin1Char(':') + declared;
+    const auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return it.value();
+    const ParsedType parsed = matchType(declared, patterns);
+    known.insert(key, parsed);
+    return parsed;
 }
 
 // "Word", "Bytes(20)": the field type kept in a PostgreSQL column comment.
@@ -303,6 +330,9 @@ QString SchemaDdl::columnSql(const ColumnDef &column, bool rowIdKey) const
     if (rowIdKey && m_backend == Backend::SQLite)
         return sql + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
     sql += sqlTypeText(*typeRow(column.type), m_backend, column);
+    // Text compares by code point on both back ends, whatever the server's locale.
+    if (m_backend == Backend::PostgreSQL && isTextType(column.type))
+        sql += QStringLiteral(" COLLATE \"C\"");
     if (column.required && column.type != FieldType::AutoInc)
         sql += QStringLiteral(" NOT NULL");
     if (!column.defaultValue.isEmpty())
@@ -407,8 +437,12 @@ QString SchemaDdl::indexColumnSql(const QString &tableName, const QString &field
                 sql = QStringLiteral("lower(%1)").arg(sql);
         }
     }
+    // Nulls sort lowest on both back ends, as SQLite does by itself; the cursors order the same way,
+    // so PostgreSQL can walk these indexes.
     if (options.testFlag(IndexOption::Descending))
-        sql += QStringLiteral(" DESC");
+        sql += m_backend == Backend::SQLite ? QStringLiteral(" DESC") : QStringLiteral(" DESC NULLS LAST");
+    else if (m_backend == Backend::PostgreSQL)
+        sql += QStringLiteral(" NULLS FIRST");
     return sql;
 }
 
@@ -483,11 +517,12 @@ QList<ColumnDef> SchemaDdl::sqliteColumns(const QString &table) const
                                           {table}).toString();
     const bool autoIncrement = createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     QSqlQuery query = runSql(m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteName(m_schema), quoteName(table)));
+    static const QList<CompiledPattern> patterns = compile(sqlitePatterns);
     QList<ColumnDef> result;
     while (query.next()) {
         ColumnDef column;
         column.name = query.value(1).toString();
-        const ParsedType parsed = parseType(query.value(2).toString(), sqlitePatterns);
+        const ParsedType parsed = parseType(query.value(2).toString(), patterns);
         column.type = parsed.type;
         column.size = parsed.size;
         column.precision = parsed.precision;
@@ -508,13 +543,14 @@ QList<ColumnDef> SchemaDdl::postgresColumns(const QString &table) const
         "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
         "WHERE a.attrelid = CAST(? AS regclass) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
         {qualified(table)});
+    static const QList<CompiledPattern> patterns = compile(postgresPatterns);
     QList<ColumnDef> result;
     while (query.next()) {
         ColumnDef column;
         column.name = query.value(0).toString();
         ParsedType parsed = parseComment(query.value(4).toString());
         if (parsed.type == FieldType::Unknown)
-            parsed = parseType(query.value(1).toString(), postgresPatterns);
+            parsed = parseType(query.value(1).toString(), patterns);
         column.type = parsed.type;
         column.size = parsed.size;
         column.precision = parsed.precision;
@@ -540,7 +576,6 @@ QList<IndexDef> SchemaDdl::sqliteIndexes(const QString &table) const
 {
     QList<IndexDef> result;
     // An INTEGER PRIMARY KEY column is the row id: the primary index without an index of its own.
-    const QList<ColumnDef> cols = sqliteColumns(table);
     QSqlQuery info = runSql(m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteName(m_schema), quoteName(table)));
     QStringList keyColumns;
     while (info.next()) {
@@ -577,6 +612,7 @@ QList<IndexDef> SchemaDdl::sqliteIndexes(const QString &table) const
             result.append(index);
     }
     if (!primaryListed && keyColumns.size() == 1) {
+        const QList<ColumnDef> cols = sqliteColumns(table);
         const auto it = std::find_if(cols.begin(), cols.end(), [&](const ColumnDef &c) { return c.name == keyColumns.first(); });
         if (it != cols.end() && (it->type == FieldType::AutoInc || it->type == FieldType::Integer))
             result.prepend(IndexDef{QString(), keyColumns, IndexOption::Primary | IndexOption::Unique});

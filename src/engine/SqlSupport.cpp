@@ -33,6 +33,45 @@ bool isDuplicateKeyError(const QSqlError &error)
     return codes.contains(error.nativeErrorCode());
 }
 
+namespace {
+[[noreturn]] void throwFailure(const QSqlError &error, const QString &statement)
+{
+    const QString message = QStringLiteral("%1 in statement: %2").arg(sqlErrorText(error), statement);
+    if (isDuplicateKeyError(error))
+        throw DuplicateKey(message);
+    throw SqlError(message);
+}
+} // namespace
+
+QSqlQuery &PreparedStatements::run(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters)
+{
+    auto it = m_queries.find(statement);
+    if (it == m_queries.end()) {
+        if (m_queries.size() >= m_capacity)
+            m_queries.remove(m_order.takeFirst());
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(statement))
+            throwFailure(query.lastError(), statement);
+        it = m_queries.insert(statement, query);
+    } else {
+        m_order.removeOne(statement);
+    }
+    m_order.append(statement);
+    QSqlQuery &query = it.value();
+    for (int i = 0; i < parameters.size(); ++i)
+        query.bindValue(i, parameters.at(i));
+    if (!query.exec())
+        throwFailure(query.lastError(), statement);
+    return query;
+}
+
+void PreparedStatements::clear()
+{
+    m_queries.clear();
+    m_order.clear();
+}
+
 QSqlQuery runSql(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters)
 {
     QSqlQuery query(db);
@@ -44,18 +83,13 @@ QSqlQuery runSql(const QSqlDatabase &db, const QString &statement, const QVarian
         ok = query.exec(statement);
     } else {
         if (!query.prepare(statement))
-            throw SqlError(QStringLiteral("%1 in statement: %2").arg(sqlErrorText(query.lastError()), statement));
+            throwFailure(query.lastError(), statement);
         for (int i = 0; i < parameters.size(); ++i)
             query.bindValue(i, parameters.at(i));
         ok = query.exec();
     }
-    if (!ok) {
-        const QSqlError error = query.lastError();
-        const QString message = QStringLiteral("%1 in statement: %2").arg(sqlErrorText(error), statement);
-        if (isDuplicateKeyError(error))
-            throw DuplicateKey(message);
-        throw SqlError(message);
-    }
+    if (!ok)
+        throwFailure(query.lastError(), statement);
     return query;
 }
 

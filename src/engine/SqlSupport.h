@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QHash>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -26,6 +28,23 @@ bool isDuplicateKeyError(const QSqlError &error);
 // Runs a statement and reads every row, so that other statements may run while the caller
 // walks them (the server driver keeps one result per connection).
 QList<QVariantList> selectRows(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters = {});
+
+// Prepared statements kept for reuse on one connection, as a cursor runs the same few statements
+// again and again (preparing a statement over a wide table costs more than running it).
+class PreparedStatements
+{
+public:
+    explicit PreparedStatements(int capacity = 16) : m_capacity(capacity) {}
+    // Runs the statement with the values; throws like runSql. Call finish() on the query once
+    // read, so that it holds no snapshot of the database.
+    QSqlQuery &run(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters);
+    void clear();
+
+private:
+    int m_capacity;
+    QStringList m_order; // least recently used first
+    QHash<QString, QSqlQuery> m_queries;
+};
 
 // The back end's message of a failed statement, without the driver's boilerplate.
 QString sqlErrorText(const QSqlError &error);

@@ -48,6 +48,8 @@ public:
     // Removes every row (the program's EmptyTable).
     void emptyTable();
 
+    QString description() const override;
+
 protected:
     QList<ColumnInfo> backendColumns() override;
     void backendOpen() override;
@@ -65,6 +67,8 @@ protected:
     void backendUnlock(const QVariant &rowId) override;
     void backendRefresh() override;
     bool backendApplyFilter(const FilterExpression *expression) override;
+    LocateResult backendLocate(const QList<Field *> &keys, const QVariantList &values, LocateOptions options,
+                               RowBuffer &row) override;
     QList<QVariant> backendDefaults() override;
 
 private:

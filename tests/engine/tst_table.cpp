@@ -1,0 +1,545 @@
+#include "TestBackend.h"
+#include "TestDatabase.h"
+
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "engine/Schema.h"
+#include "engine/SqlSupport.h"
+#include "engine/Table.h"
+
+#include <QTest>
+
+using namespace Engine;
+
+namespace {
+ColumnDef col(const QString &name, FieldType type, int size = 0)
+{
+    ColumnDef column;
+    column.name = name;
+    column.type = type;
+    column.size = size;
+    return column;
+}
+
+TableDef staffDef()
+{
+    TableDef table;
+    table.database = QStringLiteral("DBCustom");
+    table.name = QStringLiteral("Staff");
+    table.columns = {col(QStringLiteral("Code"), FieldType::Integer), col(QStringLiteral("Surname"), FieldType::String, 30),
+                     col(QStringLiteral("Department"), FieldType::String, 10), col(QStringLiteral("Start"), FieldType::Date),
+                     col(QStringLiteral("Salary"), FieldType::Currency), col(QStringLiteral("Active"), FieldType::Boolean),
+                     col(QStringLiteral("Notes"), FieldType::Memo)};
+    table.columns[0].required = true;
+    table.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary},
+                     {QStringLiteral("idxSurname"), {QStringLiteral("Surname")}, IndexOption::CaseInsensitive},
+                     {QStringLiteral("idxDeptSurname"), {QStringLiteral("Department"), QStringLiteral("Surname")}, {}},
+                     {QStringLiteral("idxStartDesc"), {QStringLiteral("Start")}, IndexOption::Descending}};
+    return table;
+}
+
+struct Person
+{
+    int code;
+    const char *surname;
+    const char *department;
+    QDate start;
+};
+
+const Person people[] = {
+    {1, "Smith", "HR", {2020, 1, 6}},   {2, "adams", "IT", {2019, 5, 1}}, {3, "Brown", "HR", {2021, 3, 15}},
+    {4, "Clark", "OPS", {2018, 7, 2}},  {5, "Davis", "IT", {2022, 9, 30}}, {6, nullptr, "OPS", {}},
+};
+
+QStringList walk(Table &table, const QString &field = QStringLiteral("Surname"))
+{
+    QStringList seen;
+    for (table.first(); !table.eof(); table.next())
+        seen << table.fieldByName(field)->asString();
+    return seen;
+}
+} // namespace
+
+class TableTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_data;
+    Database *m_db = nullptr;
+
+    void openStaff(Table &table, const QString &name = QStringLiteral("Staff"))
+    {
+        table.setDatabase(m_db);
+        table.setTableName(name);
+        table.open();
+    }
+
+    void appendPerson(Table &table, const Person &person)
+    {
+        table.append();
+        table.fieldByName(QStringLiteral("Code"))->setValue(person.code);
+        if (person.surname)
+            table.fieldByName(QStringLiteral("Surname"))->setValue(QString::fromLatin1(person.surname));
+        table.fieldByName(QStringLiteral("Department"))->setValue(QString::fromLatin1(person.department));
+        if (person.start.isValid())
+            table.fieldByName(QStringLiteral("Start"))->setValue(person.start);
+        table.post();
+    }
+
+private slots:
+    void initTestCase() { PS_REQUIRE_BACKEND(); }
+
+    void init()
+    {
+        m_data = std::make_unique<TestDatabase>(QStringLiteral("sesDBCustom"));
+        m_db = m_data->addDatabase(QStringLiteral("DBCustom"));
+        m_db->ensureTable(staffDef());
+        Table table;
+        openStaff(table);
+        for (const Person &person : people)
+            appendPerson(table, person);
+    }
+
+    void cleanup()
+    {
+        m_db = nullptr;
+        m_data.reset();
+    }
+
+    void opensByNameInAnyCase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "Staff";
+        QTest::newRow("file name") << "STAFF.DAT";
+        QTest::newRow("quoted") << "'staff.dat'";
+    }
+
+    void opensByNameInAnyCase()
+    {
+        QFETCH(QString, name);
+        Table table;
+        openStaff(table, name);
+        QCOMPARE(table.recordCount(), 6);
+        QVERIFY(table.hasField(QStringLiteral("surname")));
+    }
+
+    void opensBySessionAndDatabaseName()
+    {
+        Table table;
+        table.setSessionName(QStringLiteral("sesDBCustom"));
+        table.setDatabaseName(QStringLiteral("DBCUSTOM"));
+        table.setTableName(QStringLiteral("Staff"));
+        QVERIFY(table.exists());
+        table.open();
+        QCOMPARE(table.recordCount(), 6);
+    }
+
+    void unknownNamesAreClearErrors()
+    {
+        Table missing;
+        missing.setDatabase(m_db);
+        missing.setTableName(QStringLiteral("Nothing"));
+        QVERIFY(!missing.exists());
+        try {
+            missing.open();
+            QFAIL("opened a table that does not exist");
+        } catch (const NotFound &error) {
+            QVERIFY2(error.message().contains(QLatin1String("Nothing")), qPrintable(error.message()));
+        }
+        QVERIFY(!missing.isActive());
+
+        Table table;
+        table.setIndexName(QStringLiteral("idxNone"));
+        QVERIFY_THROWS_EXCEPTION(NotFound, openStaff(table));
+        table.setIndexName(QString());
+        openStaff(table);
+        QVERIFY_THROWS_EXCEPTION(NotFound, table.setIndexName(QStringLiteral("idxNone")));
+        QVERIFY_THROWS_EXCEPTION(NotFound, table.setIndexFieldNames(QStringLiteral("Nothing")));
+        QCOMPARE(walk(table, QStringLiteral("Code")).size(), 6); // the order it had stays
+    }
+
+    void navigatesInPrimaryOrder()
+    {
+        Table table;
+        openStaff(table);
+        QVERIFY(table.bof());
+        QCOMPARE(walk(table, QStringLiteral("Code")), QStringList({"1", "2", "3", "4", "5", "6"}));
+        QVERIFY(table.eof());
+        table.last();
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 6);
+        QCOMPARE(table.recNo(), 6);
+        table.prior();
+        table.prior();
+        QCOMPARE(table.recNo(), 4);
+        table.setRecNo(2);
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 2);
+        table.first();
+        table.prior();
+        QVERIFY(table.bof());
+    }
+
+    void ordersByIndexOrFieldList_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("case-insensitive, nulls first") << "idxSurname" << "" << QStringList{"6", "2", "3", "4", "5", "1"};
+        QTest::newRow("two fields") << "IDXDEPTSURNAME" << "" << QStringList{"3", "1", "5", "2", "6", "4"};
+        QTest::newRow("descending") << "idxStartDesc" << "" << QStringList{"5", "3", "1", "2", "4", "6"};
+        QTest::newRow("field list") << "" << "Department;Code" << QStringList{"1", "3", "2", "5", "4", "6"};
+    }
+
+    void ordersByIndexOrFieldList()
+    {
+        QFETCH(QString, index);
+        QFETCH(QString, fields);
+        QFETCH(QStringList, codes);
+        Table table;
+        openStaff(table);
+        if (fields.isEmpty())
+            table.setIndexName(index);
+        else
+            table.setIndexFieldNames(fields);
+        QCOMPARE(walk(table, QStringLiteral("Code")), codes);
+        // The same order backwards.
+        QStringList back;
+        for (table.last(); !table.bof(); table.prior())
+            back.prepend(table.fieldByName(QStringLiteral("Code"))->asString());
+        QCOMPARE(back, codes);
+    }
+
+    void rangeIncludesBothEnds_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QVariantList>("from");
+        QTest::addColumn<QVariantList>("to");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("one department") << "idxDeptSurname" << QVariantList{"IT"} << QVariantList{"IT"} << QStringList{"5", "2"};
+        QTest::newRow("span") << "idxDeptSurname" << QVariantList{"HR"} << QVariantList{"IT"} << QStringList{"3", "1", "5", "2"};
+        QTest::newRow("two fields") << "idxDeptSurname" << QVariantList{"HR", "Brown"} << QVariantList{"HR", "Brown"} << QStringList{"3"};
+        QTest::newRow("primary") << "" << QVariantList{2} << QVariantList{4} << QStringList{"2", "3", "4"};
+        QTest::newRow("any case") << "idxSurname" << QVariantList{"ADAMS"} << QVariantList{"brown"} << QStringList{"2", "3"};
+        QTest::newRow("empty") << "" << QVariantList{10} << QVariantList{20} << QStringList{};
+    }
+
+    void rangeIncludesBothEnds()
+    {
+        QFETCH(QString, index);
+        QFETCH(QVariantList, from);
+        QFETCH(QVariantList, to);
+        QFETCH(QStringList, codes);
+        Table table;
+        table.setIndexName(index);
+        openStaff(table);
+        table.setRange(from, to);
+        QCOMPARE(walk(table, QStringLiteral("Code")), codes);
+        QCOMPARE(table.recordCount(), codes.size());
+        table.cancelRange();
+        QCOMPARE(table.recordCount(), 6);
+    }
+
+    void filterRunsInSqlWithTheCallback()
+    {
+        Table table;
+        openStaff(table);
+        table.setFilter(QStringLiteral("(Department = 'HR') or (Department = \"OPS\")"));
+        table.setFiltered(true);
+        QCOMPARE(walk(table, QStringLiteral("Code")), QStringList({"1", "3", "4", "6"}));
+        QCOMPARE(table.recordCount(), 4);
+        table.setOnFilterRecord([](DataSet &dataSet, bool &accept) {
+            accept = dataSet.fieldByName(QStringLiteral("Code"))->asInteger() % 2 == 0;
+        });
+        QCOMPARE(walk(table, QStringLiteral("Code")), QStringList({"4", "6"}));
+        table.setFiltered(false);
+        QCOMPARE(table.recordCount(), 6);
+    }
+
+    void locatesAndLooksUp_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("code");
+        QTest::newRow("exact") << "Surname" << QVariantList{"Brown"} << 0 << 3;
+        QTest::newRow("exact is case-sensitive") << "Surname" << QVariantList{"brown"} << 0 << 0;
+        QTest::newRow("any case") << "surname" << QVariantList{"BROWN"} << int(LocateOption::CaseInsensitive) << 3;
+        QTest::newRow("partial") << "Surname" << QVariantList{"Cl"} << int(LocateOption::PartialKey) << 4;
+        QTest::newRow("partial any case") << "Surname" << QVariantList{"AD"} << int(LocateOption::PartialKey | LocateOption::CaseInsensitive) << 2;
+        QTest::newRow("two fields") << "Department;Start" << QVariantList{"IT", QDate(2022, 9, 30)} << 0 << 5;
+        QTest::newRow("null") << "Surname" << QVariantList{QVariant()} << 0 << 6;
+        QTest::newRow("none") << "Department" << QVariantList{"Sales"} << 0 << 0;
+    }
+
+    void locatesAndLooksUp()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(int, options);
+        QFETCH(int, code);
+        Table table;
+        openStaff(table);
+        table.last();
+        const QVariantList found = table.lookup(fields, values, QStringLiteral("Code"));
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 6); // lookup does not move
+        QCOMPARE(table.locate(fields, values, LocateOptions(options)), code != 0);
+        if (code) {
+            QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), code);
+            if (options == 0)
+                QCOMPARE(found.value(0).toInt(), code);
+        }
+    }
+
+    void findsKeyAndNearest()
+    {
+        Table table;
+        table.setIndexName(QStringLiteral("idxSurname"));
+        openStaff(table);
+        QVERIFY(table.findKey({QStringLiteral("CLARK")}));
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 4);
+        QVERIFY(!table.findKey({QStringLiteral("Jones")}));
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 4);
+        table.findNearest({QStringLiteral("C")});
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 4);
+        table.findNearest({QStringLiteral("Zz")});
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 1);
+    }
+
+    void postsEditsAndDeletes()
+    {
+        Table table;
+        openStaff(table);
+        QVERIFY(table.locate(QStringLiteral("Code"), 3));
+        table.edit();
+        table.fieldByName(QStringLiteral("Salary"))->setAsCurrency(1234.5678);
+        table.fieldByName(QStringLiteral("Active"))->setAsBoolean(true);
+        table.fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("line one\nline two"));
+        table.post();
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 3);
+
+        Table other;
+        openStaff(other);
+        QVERIFY(other.locate(QStringLiteral("Code"), 3));
+        QCOMPARE(other.fieldByName(QStringLiteral("Salary"))->asCurrencyScaled(), 12345678);
+        QVERIFY(other.fieldByName(QStringLiteral("Active"))->asBoolean());
+        QCOMPARE(other.fieldByName(QStringLiteral("Notes"))->asString(), QStringLiteral("line one\nline two"));
+        QCOMPARE(other.fieldByName(QStringLiteral("Start"))->asDate(), QDate(2021, 3, 15));
+
+        other.deleteRecord();
+        QCOMPARE(other.recordCount(), 5);
+        QCOMPARE(other.fieldByName(QStringLiteral("Code"))->asInteger(), 4); // the next row
+        table.refresh();
+        QVERIFY(!table.locate(QStringLiteral("Code"), 3));
+    }
+
+    void duplicateKeyWritesNothing()
+    {
+        Table table;
+        openStaff(table);
+        table.append();
+        table.fieldByName(QStringLiteral("Code"))->setValue(2);
+        QVERIFY_THROWS_EXCEPTION(DuplicateKey, table.post());
+        QVERIFY(table.isEditing());
+        table.cancel();
+        QCOMPARE(table.recordCount(), 6);
+    }
+
+    void cursorsKeepTheirOwnPlaceAndSeeOthersRowsOnRefresh()
+    {
+        Table first, second;
+        openStaff(first);
+        second.setIndexName(QStringLiteral("idxSurname"));
+        openStaff(second);
+        second.setFilter(QStringLiteral("Department = 'IT'"));
+        second.setFiltered(true);
+        first.locate(QStringLiteral("Code"), 4);
+        second.first();
+        QCOMPARE(second.fieldByName(QStringLiteral("Code"))->asInteger(), 2);
+
+        appendPerson(first, {7, "Abbot", "IT", {2023, 1, 1}});
+        QCOMPARE(second.fieldByName(QStringLiteral("Code"))->asInteger(), 2);
+        second.refresh();
+        QCOMPARE(second.recordCount(), 3);
+        second.first();
+        QCOMPARE(second.fieldByName(QStringLiteral("Surname"))->asString(), QStringLiteral("Abbot"));
+
+        // Another program's rows show too.
+        std::unique_ptr<Session> program = m_data->newSession(QStringLiteral("sesProgram"));
+        Database *theirs = program->addDatabase(QStringLiteral("DBCustom"), m_data->folder());
+        Table elsewhere;
+        elsewhere.setDatabase(theirs);
+        elsewhere.setTableName(QStringLiteral("Staff"));
+        elsewhere.open();
+        appendPerson(elsewhere, {8, "Young", "IT", {}});
+        first.refresh();
+        QCOMPARE(first.recordCount(), 8);
+        QCOMPARE(first.fieldByName(QStringLiteral("Code"))->asInteger(), 7); // stays on the posted row
+    }
+
+    void masterDetailFollowsTheMaster()
+    {
+        TableDef leave;
+        leave.database = QStringLiteral("DBCustom");
+        leave.name = QStringLiteral("Leave");
+        leave.columns = {col(QStringLiteral("Key"), FieldType::AutoInc), col(QStringLiteral("StaffCode"), FieldType::Integer),
+                         col(QStringLiteral("Days"), FieldType::Float)};
+        leave.indexes = {{QString(), {QStringLiteral("Key")}, IndexOption::Primary},
+                         {QStringLiteral("idxStaff"), {QStringLiteral("StaffCode")}, {}}};
+        m_db->ensureTable(leave);
+
+        Table staff, detail;
+        openStaff(staff);
+        detail.setDatabase(m_db);
+        detail.setTableName(QStringLiteral("Leave"));
+        detail.setIndexName(QStringLiteral("idxStaff"));
+        detail.setMasterSource(&staff, QStringLiteral("Code"), QStringLiteral("StaffCode"));
+        detail.open();
+        QCOMPARE(detail.recordCount(), 0);
+        for (double days : {1.5, 2.0}) {
+            detail.append(); // the link field comes from the master
+            detail.fieldByName(QStringLiteral("Days"))->setAsFloat(days);
+            detail.post();
+        }
+        QCOMPARE(detail.fieldByName(QStringLiteral("StaffCode"))->asInteger(), 1);
+        QVERIFY(detail.fieldByName(QStringLiteral("Key"))->asInteger() > 0);
+        staff.next();
+        QCOMPARE(detail.recordCount(), 0);
+        staff.first();
+        QCOMPARE(detail.recordCount(), 2);
+    }
+
+    void autoIncrementNumbersNewRowsAfterFixedOnes()
+    {
+        TableDef codes;
+        codes.database = QStringLiteral("DBCustom");
+        codes.name = QStringLiteral("ImportDefinition");
+        codes.columns = {col(QStringLiteral("Code"), FieldType::AutoInc), col(QStringLiteral("Description"), FieldType::String, 40)};
+        codes.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
+        m_db->ensureTable(codes);
+        Table table;
+        openStaff(table, QStringLiteral("ImportDefinition"));
+        table.append();
+        table.fieldByName(QStringLiteral("Code"))->setValue(10); // set-up writes fixed codes
+        table.fieldByName(QStringLiteral("Description"))->setValue(QStringLiteral("fixed"));
+        table.post();
+        table.append();
+        table.fieldByName(QStringLiteral("Description"))->setValue(QStringLiteral("numbered"));
+        table.post();
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 11);
+    }
+
+    // Many rows: read in pages, in order, both ways, with counts and row numbers from SQL.
+    void walksLargeTablesPageByPage()
+    {
+        const int rows = 3000;
+        m_db->startTransaction();
+        const QString insert = QStringLiteral("INSERT INTO %1 (\"Code\", \"Surname\", \"Department\") VALUES (?, ?, ?)")
+                                   .arg(quoteName(m_db->schemaName(), QStringLiteral("Staff")));
+        for (int i = 100; i < 100 + rows; ++i)
+            runSql(m_db->connection(), insert, {i, (i % 7) ? QVariant(QStringLiteral("N%1").arg(i % 50, 2, 10, QLatin1Char('0'))) : QVariant(),
+                                                QStringLiteral("D%1").arg(i % 3)});
+        m_db->commit();
+
+        Table table;
+        table.setIndexName(QStringLiteral("idxSurname"));
+        openStaff(table);
+        QCOMPARE(table.recordCount(), rows + 6);
+        int seen = 0;
+        QString previous;
+        QSet<qint64> codes;
+        for (table.first(); !table.eof(); table.next()) {
+            const QString surname = table.fieldByName(QStringLiteral("Surname"))->asString().toLower();
+            QVERIFY2(previous <= surname, qPrintable(previous + QLatin1String(" > ") + surname));
+            previous = surname;
+            codes.insert(table.fieldByName(QStringLiteral("Code"))->asInteger());
+            ++seen;
+        }
+        QCOMPARE(seen, rows + 6);
+        QCOMPARE(codes.size(), rows + 6);
+        int back = 0;
+        for (table.last(); !table.bof(); table.prior())
+            ++back;
+        QCOMPARE(back, rows + 6);
+        table.setRecNo(2000);
+        QCOMPARE(table.recNo(), 2000);
+        table.setRange({QStringLiteral("n10")}, {QStringLiteral("N11")});
+        QCOMPARE(table.recordCount(), walk(table).size());
+        QVERIFY(table.recordCount() > 0);
+    }
+
+    void editLocksTheRecordForOtherPrograms()
+    {
+        std::unique_ptr<Session> program = m_data->newSession(QStringLiteral("sesProgram"));
+        program->setLockRetryCount(1);
+        program->setLockWaitTime(5);
+        Database *theirs = program->addDatabase(QStringLiteral("DBCustom"), m_data->folder());
+        Table mine, other;
+        openStaff(mine);
+        other.setDatabase(theirs);
+        other.setTableName(QStringLiteral("Staff"));
+        other.open();
+        int editErrors = 0;
+        other.onEditError = [&](DataSet &, const EngineError &error, DataAction &action) {
+            ++editErrors;
+            QVERIFY(dynamic_cast<const LockConflict *>(&error));
+            action = DataAction::Fail;
+        };
+
+        mine.edit();
+        QVERIFY_THROWS_EXCEPTION(LockConflict, other.edit());
+        QCOMPARE(editErrors, 1);
+        QVERIFY(!other.isEditing());
+        QVERIFY_THROWS_EXCEPTION(LockConflict, other.deleteRecord());
+        other.next();
+        other.edit(); // another row is free
+        other.cancel();
+        other.first();
+
+        mine.fieldByName(QStringLiteral("Surname"))->setValue(QStringLiteral("Smythe"));
+        mine.post(); // releases
+        other.edit();
+        QCOMPARE(other.fieldByName(QStringLiteral("Surname"))->asString(), QStringLiteral("Smythe")); // read afresh
+        QVERIFY_THROWS_EXCEPTION(LockConflict, mine.edit());
+        other.cancel(); // releases
+        mine.edit();
+        mine.close(); // releases
+        other.edit();
+        other.cancel();
+    }
+
+    void lockConflictCanBeRetriedOrAborted()
+    {
+        Table mine, other;
+        openStaff(mine);
+        openStaff(other); // a second cursor meets the lock as another program would
+        m_data->session().setLockRetryCount(0);
+        mine.edit();
+        int calls = 0;
+        other.onEditError = [&](DataSet &, const EngineError &, DataAction &action) {
+            if (++calls == 1) {
+                mine.cancel(); // the holder lets go; the retry then succeeds
+                action = DataAction::Retry;
+            }
+        };
+        other.edit();
+        QVERIFY(other.isEditing());
+        other.cancel();
+        mine.edit();
+        other.onEditError = [](DataSet &, const EngineError &, DataAction &action) { action = DataAction::Abort; };
+        QVERIFY_THROWS_EXCEPTION(Abort, other.edit());
+    }
+
+    void valueThatDoesNotConvertWritesNothing()
+    {
+        Table table;
+        openStaff(table);
+        table.edit();
+        QVERIFY_THROWS_EXCEPTION(ConversionError, table.fieldByName(QStringLiteral("Start"))->setAsString(QStringLiteral("not a date")));
+        table.cancel();
+        table.refresh();
+        QCOMPARE(table.fieldByName(QStringLiteral("Start"))->asDate(), QDate(2020, 1, 6));
+    }
+};
+
+QTEST_GUILESS_MAIN(TableTest)
+#include "tst_table.moc"
