@@ -61,6 +61,7 @@ private:
         QString name;
         FieldType type = FieldType::Unknown;
         int size = 0;
+        QString sql; // the select-list expression, for ordering by it
     };
     struct SelectItem
     {

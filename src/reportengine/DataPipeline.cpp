@@ -3,6 +3,7 @@
 #include "ReportError.h"
 
 #include "engine/DataSet.h"
+#include "engine/Errors.h"
 #include "engine/Field.h"
 
 namespace ReportEngine {
@@ -27,6 +28,23 @@ DataPipeline::DataPipeline(const QString &name, Engine::DataSet *dataSet, const 
         if (criterion.isActive())
             m_criteria.append({criterion, index});
     }
+    if (!m_dataSet->isEmpty())
+        m_startRow = m_dataSet->bookmark().rowId;
+    m_dataSet->disableControls();
+    m_controlsDisabled = true;
+}
+
+DataPipeline::~DataPipeline()
+{
+    try {
+        const Engine::Bookmark start{m_startRow};
+        if (start.isValid() && m_dataSet->bookmarkValid(start))
+            m_dataSet->gotoBookmark(start);
+    } catch (const Engine::EngineError &) {
+        // The row went away meanwhile: the dataset stays where the pass left it.
+    }
+    if (m_controlsDisabled)
+        m_dataSet->enableControls();
 }
 
 int DataPipeline::fieldIndex(const QString &field) const

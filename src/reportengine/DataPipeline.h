@@ -23,13 +23,18 @@ struct RecordSnapshot
 
 // One forward pass over a dataset: from the first record to the end, skipping the records the
 // auto-search criteria exclude. Field objects are read as they are (calculated and lookup
-// fields included), in field order.
+// fields included), in field order. While the pass runs the dataset's controls are disabled,
+// and afterwards the dataset goes back to the record it was on, so a grid on it neither
+// follows the report nor ends up on the last row.
 class DataPipeline
 {
 public:
     // Throws ReportError for a criterion on a field the dataset lacks or a mandatory criterion
     // without a value.
     DataPipeline(const QString &name, Engine::DataSet *dataSet, const QList<SearchCriterion> &criteria);
+    ~DataPipeline();
+    DataPipeline(const DataPipeline &) = delete;
+    DataPipeline &operator=(const DataPipeline &) = delete;
 
     const QString &name() const { return m_name; }
     Engine::DataSet *dataSet() const { return m_dataSet; }
@@ -56,6 +61,8 @@ private:
     };
     QList<ActiveCriterion> m_criteria;
     int m_recordNumber = 0;
+    QVariant m_startRow; // bookmark of the record the dataset was on
+    bool m_controlsDisabled = false;
 };
 
 } // namespace ReportEngine

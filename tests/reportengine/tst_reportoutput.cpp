@@ -140,6 +140,7 @@ private Q_SLOTS:
     void spreadsheetKeepsNumbers();
     void pdfPagesAndText();
     void groupBreaksAndSums();
+    void datasetKeepsItsPlace();
     void pageNOfM();
     void newPageOnGroupBreak();
     void shapePrintEvent();
@@ -257,6 +258,14 @@ void ReportOutputTest::groupBreaksAndSums()
     QCOMPARE(texts(pages, QStringLiteral("grouplabel1")), (QStringList{"North", "South", "West"}));
     QCOMPARE(texts(pages, QStringLiteral("grouplabel2")).size(), 7);
     QCOMPARE(pages.recordCount, 16);
+}
+
+void ReportOutputTest::datasetKeepsItsPlace()
+{
+    m_staff->setRecNo(5);
+    ReportLayout::run(*m_report);
+    QCOMPARE(m_staff->recNo(), 5);
+    QVERIFY(!m_staff->controlsDisabled());
 }
 
 void ReportOutputTest::pageNOfM()

@@ -1,7 +1,9 @@
+#include "reportengine/AutoSearchDialog.h"
 #include "reportengine/ReportPreviewer.h"
 #include "reportengine/ReportViewer.h"
 #include "reportengine/ScreenDevice.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void previewerKeys_data();
     void previewerKeys();
     void screenDeviceOpensThePreviewer();
+    void autoSearchDialog();
 };
 
 void ReportViewerTest::navigation()
@@ -194,6 +197,34 @@ void ReportViewerTest::screenDeviceOpensThePreviewer()
     QPointer<ReportPreviewer> guard(previewer);
     previewer->close();
     QTRY_VERIFY(guard.isNull()); // freed when closed
+}
+
+void ReportViewerTest::autoSearchDialog()
+{
+    SearchCriterion process;
+    process.field = QStringLiteral("ProcessNumber");
+    process.mandatory = true;
+    SearchCriterion branch;
+    branch.field = QStringLiteral("Branch");
+    branch.value = QStringLiteral("North");
+    AutoSearchDialog dialog({process, branch});
+    dialog.show();
+    auto *showAllProcess = dialog.findChild<QCheckBox *>(QStringLiteral("showAll0"));
+    QVERIFY(!showAllProcess->isEnabled()); // a mandatory value cannot be left open
+
+    dialog.accept(); // refused: no process number
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("message"))->text(), QStringLiteral("A value is required for \"ProcessNumber\"."));
+
+    dialog.findChild<QLineEdit *>(QStringLiteral("value0"))->setText(QStringLiteral(" 12 "));
+    dialog.findChild<QCheckBox *>(QStringLiteral("showAll1"))->setChecked(true);
+    QVERIFY(!dialog.findChild<QLineEdit *>(QStringLiteral("value1"))->isEnabled());
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QList<SearchCriterion> answered = dialog.criteria();
+    QCOMPARE(answered.at(0).value, QStringLiteral("12"));
+    QVERIFY(answered.at(1).showAllValues);
+    QVERIFY(!answered.at(1).isActive());
 }
 
 QTEST_MAIN(ReportViewerTest)

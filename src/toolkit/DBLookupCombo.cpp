@@ -1,0 +1,214 @@
+#include "DBLookupCombo.h"
+
+#include "DataSetModel.h"
+#include "RowFetcher.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace Toolkit {
+
+namespace {
+constexpr int KeyRole = Qt::UserRole + 1;
+}
+
+DBLookupCombo::DBLookupCombo(QWidget *parent)
+    : QComboBox(parent)
+    , DataAware(this)
+    , m_items(new QStandardItemModel(this))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    auto *list = new QTableView(this);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->verticalHeader()->hide();
+    list->setShowGrid(false);
+    list->horizontalHeader()->setStretchLastSection(true);
+    setView(list);
+    setModel(m_items);
+    setModelColumn(0);
+
+    connect(m_link, &FieldDataLink::refresh, this, &DBLookupCombo::showValue);
+    connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBLookupCombo::commitTyped);
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        m_typed = false;
+        store(m_items->index(row, 0).data(KeyRole));
+    });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (m_showing)
+            return;
+        m_typed = true;
+        if (m_link->dataSource() && m_link->edit())
+            m_link->setModified(true);
+    });
+    connect(lineEdit(), &QLineEdit::returnPressed, this, &DBLookupCombo::commitTyped);
+}
+
+void DBLookupCombo::setLookupDataSet(Engine::DataSet *dataSet)
+{
+    m_lookup = dataSet;
+    refreshList();
+}
+
+void DBLookupCombo::setLookupField(const QString &field)
+{
+    m_lookupField = field;
+    refreshList();
+}
+
+void DBLookupCombo::setDisplayFields(const QStringList &fields)
+{
+    m_displayFields = fields;
+    refreshList();
+}
+
+void DBLookupCombo::refreshList()
+{
+    m_showing = true;
+    m_items->clear();
+    Engine::DataSet *set = m_lookup && m_lookup->isActive() ? m_lookup : nullptr;
+    Engine::Field *key = set ? set->findField(m_lookupField) : nullptr;
+    QList<Engine::Field *> shown;
+    QStringList headers;
+    for (const QString &name : std::as_const(m_displayFields)) {
+        if (Engine::Field *field = set ? set->findField(name) : nullptr) {
+            shown << field;
+            headers << field->displayLabel();
+        }
+    }
+    if (shown.isEmpty() && key)
+        shown << key;
+    m_items->setColumnCount(int(shown.size()));
+    m_items->setHorizontalHeaderLabels(headers);
+    if (key) {
+        RowFetcher rows(set);
+        rows.fetchAll();
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            QList<QStandardItem *> cells;
+            for (Engine::Field *field : std::as_const(shown))
+                cells << new QStandardItem(DataSetModel::displayText(*field, rows.value(row, field->index())));
+            cells.first()->setData(rows.value(row, key->index()).toString(), KeyRole);
+            m_items->appendRow(cells);
+        }
+    }
+    m_showing = false;
+    showKey(m_value);
+}
+
+int DBLookupCombo::rowOfText(const QString &text) const
+{
+    for (int row = 0; row < m_items->rowCount(); ++row) {
+        if (m_items->item(row, 0)->text().compare(text, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+int DBLookupCombo::rowOfKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (int row = 0; row < m_items->rowCount(); ++row) {
+        if (m_items->item(row, 0)->data(KeyRole).toString() == key)
+            return row;
+    }
+    return -1;
+}
+
+void DBLookupCombo::setValue(const QString &key)
+{
+    m_value = key;
+    showKey(key);
+}
+
+void DBLookupCombo::showKey(const QString &key)
+{
+    m_showing = true;
+    const int row = rowOfKey(key);
+    setCurrentIndex(row);
+    setEditText(row >= 0 ? m_items->item(row, 0)->text() : key);
+    m_typed = false;
+    m_showing = false;
+}
+
+void DBLookupCombo::showValue()
+{
+    Engine::Field *field = m_link->field();
+    if (!field && !m_link->dataSource())
+        return;
+    m_value = field && m_link->value().isValid() ? field->asString() : QString();
+    showKey(m_value);
+    lineEdit()->setReadOnly(!m_link->canModify());
+    setEnabled(m_link->canModify() || !field);
+}
+
+bool DBLookupCombo::store(const QVariant &key)
+{
+    const QString text = key.isValid() ? key.toString() : QString();
+    if (m_link->dataSource()) {
+        if (!m_link->write(key.isValid() && !text.isEmpty() ? key : QVariant()))
+            return false;
+    } else {
+        m_value = text;
+        showKey(text);
+    }
+    emit valueChanged(m_value);
+    return true;
+}
+
+void DBLookupCombo::commitTyped()
+{
+    if (m_typed)
+        commitText(currentText());
+}
+
+void DBLookupCombo::commitText(const QString &typed)
+{
+    m_typed = false;
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        store(QVariant());
+        return;
+    }
+    int row = rowOfText(text);
+    if (row >= 0) {
+        store(m_items->item(row, 0)->data(KeyRole));
+        return;
+    }
+    const QVariant before = m_link->value();
+    bool accept = false;
+    emit notInList(text, &accept);
+    if (!accept) {
+        if (m_link->dataSource())
+            showValue();
+        else
+            showKey(m_value);
+        return;
+    }
+    refreshList();
+    // The handler may have stored the new entry's key itself.
+    if (m_link->dataSource() && m_link->value() != before) {
+        showValue();
+        return;
+    }
+    row = rowOfText(text);
+    if (row >= 0) {
+        store(m_items->item(row, 0)->data(KeyRole));
+    } else if (!m_displayFields.isEmpty() && m_displayFields.first().compare(m_lookupField, Qt::CaseInsensitive) == 0) {
+        store(text); // the list stores its text: the typed text stays
+    } else {
+        m_showing = true;
+        setEditText(text); // accepted without an entry: the text stays in the box
+        m_showing = false;
+    }
+}
+
+void DBLookupCombo::focusOutEvent(QFocusEvent *event)
+{
+    commitTyped();
+    QComboBox::focusOutEvent(event);
+}
+
+} // namespace Toolkit

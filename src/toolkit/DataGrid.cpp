@@ -1,0 +1,447 @@
+#include "DataGrid.h"
+
+#include "DataSetModel.h"
+#include "DataSource.h"
+#include "GridColours.h"
+#include "GridFooter.h"
+#include "GroupPanel.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace Toolkit {
+
+namespace {
+constexpr int RowRole = Qt::UserRole + 1;
+constexpr int MaxPictureHeight = 30000; // beyond this a picture cannot be made
+} // namespace
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedWidget(this))
+    , m_view(new QTableView(this))
+    , m_groupView(new QTreeWidget(this))
+    , m_groupPanel(new GroupPanel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_groupPanel);
+    layout->addWidget(m_stack, 1);
+    m_stack->addWidget(m_view);
+    m_stack->addWidget(m_groupView);
+    m_groupPanel->hide();
+
+    // The list look: no grid lines, no focus rectangle, the selection kept visible.
+    m_view->setShowGrid(false);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setSectionsMovable(true);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Highlight, GridColours::instance().gridHighlight());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, GridColours::instance().gridHighlight());
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
+    m_view->setPalette(palette);
+    m_groupView->setPalette(palette);
+    m_groupView->setRootIsDecorated(true);
+    m_groupView->setAlternatingRowColors(false);
+
+    connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &at) {
+        const int column = m_view->horizontalHeader()->logicalIndexAt(at);
+        if (column < 0 || !m_model)
+            return;
+        QMenu menu(this);
+        menu.addAction(tr("Group By This Column"), this, [this, column] {
+            setGroupPanelVisible(true);
+            setGroupFields(m_groupFields + QStringList{m_model->column(column).fieldName});
+        });
+        menu.exec(m_view->horizontalHeader()->mapToGlobal(at));
+    });
+    connect(m_groupPanel, &GroupPanel::ungroupRequested, this, [this](int position) {
+        QStringList fields = m_groupFields;
+        fields.removeAt(position);
+        setGroupFields(fields);
+    });
+    connect(m_groupView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item && m_model && item->data(0, RowRole).isValid())
+            m_model->moveTo(item->data(0, RowRole).toInt());
+    });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::layoutChanged);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::layoutChanged);
+}
+
+DataGrid::~DataGrid() = default;
+
+DataSource *DataGrid::dataSource() const
+{
+    return m_model ? m_model->dataSource() : nullptr;
+}
+
+void DataGrid::setDataSource(DataSource *source)
+{
+    const QList<GridColumn> kept = m_model ? columns() : QList<GridColumn>();
+    const bool footerShown = isFooterVisible();
+    const bool editable = isEditable();
+    delete m_footer;
+    m_footer = nullptr;
+    DataSetModel *old = m_model;
+    m_model = new DataSetModel(source, this);
+    m_model->setAllRecordsLoaded(m_loadAllRecords);
+    m_model->setEditable(editable);
+    if (!kept.isEmpty())
+        m_model->setColumns(kept);
+    m_view->setModel(m_model);
+    delete old;
+    m_footer = new GridFooter(m_model, m_view->horizontalHeader(), this);
+    layout()->addWidget(m_footer);
+    m_footer->setVisible(footerShown);
+    connect(m_model, &DataSetModel::currentRowChanged, this, &DataGrid::followCurrentRow);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // The header keeps the user's widths and order over a reset of the rows.
+        m_selectionOrder.clear();
+        followCurrentRow(m_model->currentRow());
+        if (!m_groupFields.isEmpty())
+            rebuildGroups();
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::onSelectionChanged);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_following && current.isValid())
+                    m_model->moveTo(current.row());
+            });
+    applyColumnWidths();
+    followCurrentRow(m_model->currentRow());
+}
+
+QList<GridColumn> DataGrid::columns() const
+{
+    QList<GridColumn> result;
+    if (!m_model)
+        return result;
+    const QHeaderView *header = m_view->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        GridColumn column = m_model->column(logical);
+        column.width = header->sectionSize(logical);
+        column.visible = !header->isSectionHidden(logical);
+        result << column;
+    }
+    return result;
+}
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    if (!m_model)
+        setDataSource(nullptr);
+    m_model->setColumns(columns);
+    // The columns come in the order given: forget the header's own moves.
+    QHeaderView *header = m_view->horizontalHeader();
+    for (int logical = 0; logical < header->count(); ++logical)
+        header->moveSection(header->visualIndex(logical), logical);
+    applyColumnWidths();
+    emit layoutChanged();
+}
+
+void DataGrid::addColumn(const GridColumn &column)
+{
+    QList<GridColumn> all = m_model && m_model->hasOwnColumns() ? columns() : QList<GridColumn>();
+    all << column;
+    setColumns(all);
+}
+
+int DataGrid::columnCount() const
+{
+    return m_model ? m_model->columnCount() : 0;
+}
+
+void DataGrid::setColumnSummary(int column, SummaryKind kind)
+{
+    QList<GridColumn> all = columns();
+    if (column < 0 || column >= all.size())
+        return;
+    all[column].summary = kind;
+    setColumns(all);
+    if (m_footer)
+        m_footer->recalculate();
+}
+
+void DataGrid::applyColumnWidths()
+{
+    if (!m_model)
+        return;
+    QHeaderView *header = m_view->horizontalHeader();
+    const int character = m_view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const GridColumn &column = m_model->column(c);
+        int width = column.width;
+        if (width <= 0) {
+            const Engine::Field *field = m_model->fieldAt(c);
+            const int characters = field && field->displayWidth() > 0 ? field->displayWidth()
+                : field && field->size() > 0 ? qMin(field->size(), 30) : 12;
+            width = characters * character + 12;
+        }
+        width = qMax(width, column.minWidth * character);
+        header->resizeSection(c, width);
+        header->setSectionHidden(c, !column.visible);
+    }
+    header->setSectionResizeMode(m_autoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+bool DataGrid::isHeaderVisible() const
+{
+    return !m_view->horizontalHeader()->isHidden();
+}
+
+void DataGrid::setHeaderVisible(bool visible)
+{
+    m_view->horizontalHeader()->setVisible(visible);
+    m_groupView->header()->setVisible(visible);
+}
+
+bool DataGrid::isFooterVisible() const
+{
+    return m_footer && !m_footer->isHidden();
+}
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    if (!m_model)
+        setDataSource(nullptr);
+    m_footer->setVisible(visible);
+}
+
+bool DataGrid::isGroupPanelVisible() const
+{
+    return !m_groupPanel->isHidden();
+}
+
+void DataGrid::setGroupPanelVisible(bool visible)
+{
+    m_groupPanel->setVisible(visible);
+    if (!visible && !m_groupFields.isEmpty())
+        setGroupFields({});
+}
+
+void DataGrid::setAutoWidth(bool on)
+{
+    m_autoWidth = on;
+    applyColumnWidths();
+}
+
+void DataGrid::setLoadAllRecords(bool on)
+{
+    m_loadAllRecords = on;
+    if (m_model)
+        m_model->setAllRecordsLoaded(on);
+    if (!on && !m_groupFields.isEmpty())
+        setGroupFields({}); // grouping needs every record
+}
+
+void DataGrid::setRowSelect(bool on)
+{
+    m_rowSelect = on;
+    m_view->setSelectionBehavior(on || m_multiSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void DataGrid::setMultiSelect(bool on)
+{
+    m_multiSelect = on;
+    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    setRowSelect(m_rowSelect);
+}
+
+bool DataGrid::isEditable() const
+{
+    return m_model && m_model->isEditable();
+}
+
+void DataGrid::setEditable(bool on)
+{
+    if (!m_model)
+        setDataSource(nullptr);
+    m_model->setEditable(on);
+}
+
+void DataGrid::followCurrentRow(int row)
+{
+    if (!m_model || m_following)
+        return;
+    m_following = true;
+    QItemSelectionModel *selection = m_view->selectionModel();
+    if (row < 0) {
+        selection->clearCurrentIndex();
+    } else if (selection->currentIndex().row() != row) {
+        const int column = qMax(0, selection->currentIndex().column());
+        const QModelIndex index = m_model->index(row, column);
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->scrollTo(index);
+    }
+    m_following = false;
+}
+
+void DataGrid::onSelectionChanged()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_view->selectionModel()->selectedRows())
+        rows << index.row();
+    // Keep the rows still selected in their old order, then add the new ones.
+    QList<int> ordered;
+    for (int row : std::as_const(m_selectionOrder)) {
+        if (rows.contains(row))
+            ordered << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    const int current = m_view->selectionModel()->currentIndex().row();
+    for (int row : std::as_const(rows)) {
+        if (!ordered.contains(row) && row != current)
+            ordered << row;
+    }
+    if (rows.contains(current) && !ordered.contains(current))
+        ordered << current; // the row just clicked comes last
+    const bool changed = ordered.size() != m_selectionOrder.size();
+    m_selectionOrder = ordered;
+    if (changed)
+        emit selectedCountChanged(int(m_selectionOrder.size()));
+}
+
+QList<Engine::Bookmark> DataGrid::selectedBookmarks() const
+{
+    QList<Engine::Bookmark> bookmarks;
+    for (int row : m_selectionOrder)
+        bookmarks << m_model->bookmark(row);
+    return bookmarks;
+}
+
+void DataGrid::gotoRow(Where where)
+{
+    if (!m_model || m_model->rowCount() == 0)
+        return;
+    const int current = qMax(0, m_model->currentRow());
+    const int last = m_model->rowCount() - 1;
+    int target = current;
+    switch (where) {
+    case Where::First: target = 0; break;
+    case Where::Prior: target = qMax(0, current - 1); break;
+    case Where::Next: target = qMin(last, current + 1); break;
+    case Where::Last: target = last; break;
+    }
+    m_model->moveTo(target);
+}
+
+void DataGrid::setGroupFields(const QStringList &fields)
+{
+    m_groupFields = fields;
+    QStringList captions;
+    for (const QString &field : fields) {
+        const int column = m_model ? m_model->columnOfField(field) : -1;
+        captions << (column >= 0 ? m_model->headerData(column, Qt::Horizontal).toString() : field);
+    }
+    m_groupPanel->setGroups(captions);
+    if (fields.isEmpty()) {
+        m_stack->setCurrentWidget(m_view);
+        return;
+    }
+    if (!m_loadAllRecords)
+        setLoadAllRecords(true);
+    rebuildGroups();
+    m_stack->setCurrentWidget(m_groupView);
+}
+
+void DataGrid::rebuildGroups()
+{
+    m_groupView->clear();
+    if (!m_model || m_groupFields.isEmpty())
+        return;
+    const int columns = m_model->columnCount();
+    QStringList headers;
+    for (int c = 0; c < columns; ++c)
+        headers << m_model->headerData(c, Qt::Horizontal).toString();
+    m_groupView->setColumnCount(columns);
+    m_groupView->setHeaderLabels(headers);
+    m_model->fetcher().fetchAll();
+    QList<int> groupColumns;
+    for (const QString &field : std::as_const(m_groupFields))
+        groupColumns << m_model->columnOfField(field);
+    // Group rows keyed by their values level by level, in the order the values first appear.
+    QHash<QString, QTreeWidgetItem *> groups;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        QTreeWidgetItem *parent = nullptr;
+        QString path;
+        for (int level = 0; level < groupColumns.size(); ++level) {
+            const int column = groupColumns.at(level);
+            const QString value = column >= 0 ? m_model->data(m_model->index(row, column)).toString() : QString();
+            path += QLatin1Char('\x1f') + value;
+            QTreeWidgetItem *&group = groups[path];
+            if (!group) {
+                group = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_groupView);
+                group->setFirstColumnSpanned(true);
+                group->setData(0, Qt::UserRole, 0);
+                group->setText(0, headers.value(column) + QStringLiteral(" : ") + value);
+            }
+            group->setData(0, Qt::UserRole, group->data(0, Qt::UserRole).toInt() + 1);
+            parent = group;
+        }
+        auto *item = new QTreeWidgetItem(parent);
+        item->setData(0, RowRole, row);
+        for (int c = 0; c < columns; ++c) {
+            const QModelIndex index = m_model->index(row, c);
+            item->setText(c, m_model->data(index).toString());
+            const QVariant check = m_model->data(index, Qt::CheckStateRole);
+            if (check.isValid())
+                item->setCheckState(c, Qt::CheckState(check.toInt()));
+            item->setTextAlignment(c, Qt::Alignment(m_model->data(index, Qt::TextAlignmentRole).toInt()));
+        }
+    }
+    for (QTreeWidgetItem *group : std::as_const(groups))
+        group->setText(0, group->text(0) + QStringLiteral(" (%1)").arg(group->data(0, Qt::UserRole).toInt()));
+    m_groupView->expandAll();
+}
+
+QImage DataGrid::renderAll()
+{
+    if (!m_model)
+        return QImage(size(), QImage::Format_RGB32);
+    const QHeaderView *header = m_view->horizontalHeader();
+    const int rowHeight = m_view->verticalHeader()->defaultSectionSize();
+    int height = (isHeaderVisible() ? header->height() : 0) + rowHeight * m_model->rowCount() + 2 * m_view->frameWidth();
+    if (isFooterVisible())
+        height += m_footer->sizeHint().height() + 3;
+    if (isGroupPanelVisible())
+        height += m_groupPanel->sizeHint().height();
+    height = qMin(height, MaxPictureHeight);
+    const int width = qMax(header->length() + 2 * m_view->frameWidth(), 1);
+    const QSize kept = size();
+    const Qt::ScrollBarPolicy vertical = m_view->verticalScrollBarPolicy();
+    const Qt::ScrollBarPolicy horizontal = m_view->horizontalScrollBarPolicy();
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int scrolledTo = m_view->verticalScrollBar()->value();
+    resize(width, height);
+    m_view->verticalScrollBar()->setValue(0);
+    QImage picture(size(), QImage::Format_RGB32);
+    picture.fill(palette().color(QPalette::Base));
+    render(&picture);
+    resize(kept);
+    m_view->verticalScrollBar()->setValue(scrolledTo);
+    m_view->setVerticalScrollBarPolicy(vertical);
+    m_view->setHorizontalScrollBarPolicy(horizontal);
+    return picture;
+}
+
+} // namespace Toolkit

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "GridColumn.h"
+
+#include "engine/DataSet.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+class QTreeWidget;
+class QStackedWidget;
+
+namespace Toolkit {
+
+class DataSetModel;
+class DataSource;
+class GridFooter;
+class GroupPanel;
+
+// The data grid: a table view over a data source with the list options of the program (header,
+// summary footer, group panel, automatic column width, load-all-records, row selection,
+// multi-select in the order rows were picked) and the eight list colours. objectName is the
+// component name and tag the Tag; together they name the grid's settings section.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int tag READ tag WRITE setTag)
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    DataSource *dataSource() const;
+    void setDataSource(DataSource *source);
+    DataSetModel *model() const { return m_model; }
+    QTableView *view() const { return m_view; }
+    GridFooter *footer() const { return m_footer; }
+
+    // Columns; widths and order as the user left them.
+    QList<GridColumn> columns() const;
+    void setColumns(const QList<GridColumn> &columns);
+    void addColumn(const GridColumn &column);
+    void removeAllColumns() { setColumns({}); }
+    int columnCount() const;
+    void setColumnSummary(int column, SummaryKind kind);
+
+    bool isHeaderVisible() const;
+    void setHeaderVisible(bool visible);
+    bool isFooterVisible() const;
+    void setFooterVisible(bool visible);
+    bool isGroupPanelVisible() const;
+    void setGroupPanelVisible(bool visible);
+    bool autoWidth() const { return m_autoWidth; }
+    void setAutoWidth(bool on);
+    bool loadAllRecords() const { return m_loadAllRecords; }
+    void setLoadAllRecords(bool on);
+    bool rowSelect() const { return m_rowSelect; }
+    void setRowSelect(bool on);
+    bool multiSelect() const { return m_multiSelect; }
+    void setMultiSelect(bool on);
+    bool isEditable() const;
+    void setEditable(bool on);
+
+    // Grouping by columns' fields (needs every record loaded; the grid then reads them all).
+    QStringList groupFields() const { return m_groupFields; }
+    void setGroupFields(const QStringList &fields);
+
+    // Selected rows in the order they were selected, and their bookmarks.
+    QList<int> selectedRows() const { return m_selectionOrder; }
+    QList<Engine::Bookmark> selectedBookmarks() const;
+    int selectedCount() const { return int(m_selectionOrder.size()); }
+
+    // Moves to the first, previous, next or last row.
+    enum class Where { First = 0, Prior = 1, Next = 2, Last = 3 };
+    void gotoRow(Where where);
+
+    // Paints the whole grid, every row, into a picture (copy to the clipboard, print).
+    QImage renderAll();
+
+signals:
+    void selectedCountChanged(int count);
+    void layoutChanged();
+
+private:
+    void followCurrentRow(int row);
+    void onSelectionChanged();
+    void applyColumnWidths();
+    void rebuildGroups();
+
+    int m_tag = 0;
+    DataSetModel *m_model = nullptr;
+    QStackedWidget *m_stack;
+    QTableView *m_view;
+    QTreeWidget *m_groupView;
+    GroupPanel *m_groupPanel;
+    GridFooter *m_footer = nullptr;
+    QStringList m_groupFields;
+    QList<int> m_selectionOrder;
+    bool m_autoWidth = false;
+    bool m_loadAllRecords = true;
+    bool m_rowSelect = false;
+    bool m_multiSelect = true;
+    bool m_following = false;
+};
+
+} // namespace Toolkit

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "GridColumn.h"
+#include "DataSource.h"
+#include "RowFetcher.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace Toolkit {
+
+
+
+// The rows of a data source's dataset as a Qt table model, read a page at a time as the view
+// shows them (never the whole table unless asked). The current record follows the view and
+// the view follows the current record; check columns show and toggle Boolean fields.
+class DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DataSetModel(DataSource *source, QObject *parent = nullptr);
+
+    DataSource *dataSource() const { return m_source; }
+    Engine::DataSet *dataSet() const;
+
+    // Columns; without any the model shows every visible field.
+    void setColumns(const QList<GridColumn> &columns);
+    QList<GridColumn> columns() const;
+    bool hasOwnColumns() const { return m_ownColumns; }
+    const GridColumn &column(int index) const { return m_columns.at(index); }
+    int columnOfField(const QString &fieldName) const;
+    Engine::Field *fieldAt(int column) const;
+
+    // Whether the list counts as holding every record (colouring, grouping).
+    bool allRecordsLoaded() const { return m_allRecordsLoaded; }
+    void setAllRecordsLoaded(bool on);
+    // Cells may be edited in place.
+    void setEditable(bool on) { m_editable = on; }
+    bool isEditable() const { return m_editable; }
+
+    // Row of the current record; -1 when there is none.
+    int currentRow() const;
+    // Moves the dataset to a row (the user clicked it).
+    void moveTo(int row);
+
+    Engine::Bookmark bookmark(int row) { return m_fetcher.bookmark(row); }
+    QVariant fieldValue(int row, int column);
+    RowFetcher &fetcher() { return m_fetcher; }
+
+    // Text of a value as a list shows it.
+    static QString displayText(const Engine::Field &field, const QVariant &value);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    // The dataset's current record moved to this row.
+    void currentRowChanged(int row);
+
+private:
+    void rebuild();
+    void rowsChanged();
+    void onScrolled();
+    void onStateChanged();
+    void onFieldChanged();
+    void defaultColumns();
+    int insertingRow() const;
+
+    QPointer<DataSource> m_source;
+    mutable RowFetcher m_fetcher;
+    QList<GridColumn> m_columns;
+    QList<int> m_fieldIndexes;
+    bool m_ownColumns = false;
+    bool m_allRecordsLoaded = true;
+    bool m_editable = false;
+    int m_rowCount = 0;
+    int m_lastCurrent = -1;
+};
+
+} // namespace Toolkit

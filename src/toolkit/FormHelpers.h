@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QObject;
+class QWidget;
+
+namespace Engine {
+class DataSet;
+}
+
+namespace Toolkit {
+
+class DBPictureView;
+
+// Helpers with which screens switch groups of controls between editable and read-only,
+// make check boxes of a group exclusive, caption labels with the user's field aliases and so
+// on. Disabled edit controls take the installation's "Field Disabled" colour, enabled ones the
+// window colour; labels, panels, check boxes and tool buttons keep theirs.
+
+void setControlReadOnly(QObject *control, bool enabled);
+void setChildrenEnabled(QWidget *container, bool enabled, bool includeContainer);
+void enableDisableControl(QWidget *control, bool enabled);
+void setCheckBoxEnabled(QWidget *control, bool colourWhenEnabled);
+// The background colour an edit control shows (for tests and the error colour).
+QColor controlColour(const QWidget *control);
+void setControlColour(QWidget *control, const QColor &colour);
+bool keepsItsColour(const QWidget *control);
+
+// Check boxes that act as one choice: the clicked box is checked and the others on the same
+// parent with the same tag property are unchecked. Unchecking a sibling does not start
+// another run.
+void checkBoxGroupClick(QCheckBox *clicked);
+
+// True when a window with that object name exists.
+bool formIsOpen(const QString &formName);
+
+// Captions the labels of a form (those with a buddy bound to a field) with the user's aliases,
+// while field aliases are on.
+void assignFieldAliases(QWidget *form, Engine::DataSet *fieldDictionary);
+
+// 1-based position of the last entry equal to the key; -1 when none.
+int tabIndexOfKey(const QList<int> &keys, int key);
+
+// Runs the routine; an error is reported as "(PRG) " + the routine's name.
+void safeCall(const QString &routineName, const std::function<void()> &routine);
+
+// Memory size of a picture: "921.6Kb" for 640 x 480 with three samples a pixel.
+QString imageInfoText(const QImage &image);
+QString imageInfoText(const DBPictureView &view);
+// Resamples a picture to a new resolution (dots per inch), without smoothing.
+QImage resizedImage(const QImage &image, int dotsPerInch);
+void resizeImage(DBPictureView &view, int dotsPerInch);
+
+// Puts a picture of an organisation chart or a grid at its full extent on the clipboard; any
+// other control gives an empty picture of its size.
+QImage controlPicture(QWidget *control);
+void copyControlToClipboard(QWidget *control);
+
+} // namespace Toolkit

@@ -1,0 +1,148 @@
+#include "GridFooter.h"
+
+#include "DataSetModel.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTimer>
+
+namespace Toolkit {
+
+namespace {
+
+struct Accumulator
+{
+    double sum = 0;
+    QVariant min;
+    QVariant max;
+    int count = 0;
+
+    void add(const QVariant &value)
+    {
+        if (!value.isValid() || value.isNull())
+            return;
+        ++count;
+        if (value.canConvert<double>() && value.typeId() != QMetaType::QDate && value.typeId() != QMetaType::QDateTime)
+            sum += value.toDouble();
+        if (!min.isValid() || QVariant::compare(value, min) == QPartialOrdering::Less)
+            min = value;
+        if (!max.isValid() || QVariant::compare(value, max) == QPartialOrdering::Greater)
+            max = value;
+    }
+};
+
+} // namespace
+
+GridFooter::GridFooter(DataSetModel *model, QHeaderView *header, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_header(header)
+{
+    auto later = [this] {
+        m_stale = true;
+        QTimer::singleShot(0, this, [this] { update(); });
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, later);
+    connect(model, &QAbstractItemModel::dataChanged, this, later);
+    connect(header, &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionMoved, this, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::geometriesChanged, this, qOverload<>(&QWidget::update));
+}
+
+void GridFooter::recalculate()
+{
+    m_stale = true;
+    update();
+}
+
+void GridFooter::calculate()
+{
+    m_stale = false;
+    m_texts.clear();
+    const int columns = m_model->columnCount();
+    bool any = false;
+    for (int c = 0; c < columns; ++c)
+        any = any || m_model->column(c).summary != SummaryKind::None;
+    if (!any)
+        return;
+    m_model->fetcher().fetchAll();
+    std::vector<Accumulator> sums(columns);
+    const int rows = m_model->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (m_model->column(c).summary != SummaryKind::None)
+                sums[c].add(m_model->fieldValue(r, c));
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        const Engine::Field *field = m_model->fieldAt(c);
+        const Accumulator &sum = sums[c];
+        QString text;
+        switch (m_model->column(c).summary) {
+        case SummaryKind::None:
+            break;
+        case SummaryKind::Sum:
+            text = field ? DataSetModel::displayText(*field, sum.sum) : QString::number(sum.sum);
+            break;
+        case SummaryKind::Min:
+            text = field ? DataSetModel::displayText(*field, sum.min) : sum.min.toString();
+            break;
+        case SummaryKind::Max:
+            text = field ? DataSetModel::displayText(*field, sum.max) : sum.max.toString();
+            break;
+        case SummaryKind::Count:
+            text = QString::number(sum.count);
+            break;
+        case SummaryKind::Average:
+            text = sum.count ? QString::number(sum.sum / sum.count, 'f', 2) : QString();
+            break;
+        }
+        m_texts << text;
+    }
+}
+
+QString GridFooter::summaryText(int column)
+{
+    if (m_stale)
+        calculate();
+    return m_texts.value(column);
+}
+
+int GridFooter::columnAt(int x) const
+{
+    return m_header->logicalIndexAt(x);
+}
+
+QSize GridFooter::sizeHint() const
+{
+    return QSize(100, fontMetrics().height() + 8);
+}
+
+void GridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    const int left = m_header->geometry().left();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_header->isSectionHidden(c))
+            continue;
+        const QRect cell(left + m_header->sectionViewportPosition(c), 1, m_header->sectionSize(c) - 1, height() - 2);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(cell.adjusted(1, 1, -1, -1));
+        const QString text = summaryText(c);
+        if (text.isEmpty())
+            continue;
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+}
+
+void GridFooter::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int column = m_header->logicalIndexAt(event->pos().x() - m_header->geometry().left());
+    emit contextMenuRequestedForColumn(column, event->globalPos());
+}
+
+} // namespace Toolkit

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/DataSet.h"
+
+#include <QList>
+#include <QVariant>
+#include <map>
+
+namespace Toolkit {
+
+// Reads rows of a dataset by position for the lists, a page at a time, and keeps the pages
+// it read. To read, it steps the dataset's cursor over the page with the controls disabled and
+// the scroll events held, then returns to the record it stood on, so neither the rules nor the
+// other controls see the visit. Nothing is read while the dataset is editing (a move would
+// post); the current record is then taken from the live fields.
+//
+// This is the one place that knows how rows are read behind the cursor's back; a dataset that
+// can read a row without moving would plug in here.
+class RowFetcher
+{
+public:
+    explicit RowFetcher(Engine::DataSet *dataSet = nullptr);
+
+    void setDataSet(Engine::DataSet *dataSet);
+    Engine::DataSet *dataSet() const { return m_dataSet; }
+
+    // Rows of the dataset (0 when closed), counted once until invalidate().
+    int rowCount();
+    // Value of a field (by field index) of the row (0-based); invalid when not readable now.
+    QVariant value(int row, int fieldIndex);
+    // The bookmark of a row; invalid when it is not readable now.
+    Engine::Bookmark bookmark(int row);
+    // Reads every row (grouping and summaries need them all).
+    void fetchAll();
+
+    // Forgets every page and the count.
+    void invalidate();
+    // Takes the current record's live values into its cached row.
+    void updateCurrent();
+
+    int pageSize() const { return m_pageSize; }
+    void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
+    // How many times a page was read (for the tests and the benchmark).
+    int pageReads() const { return m_pageReads; }
+
+    // True while some fetcher is stepping over this dataset.
+    static bool isFetching(const Engine::DataSet *dataSet);
+
+private:
+    struct Row
+    {
+        Engine::Bookmark bookmark;
+        QList<QVariant> values;
+    };
+    const Row *row(int row);
+    bool loadPage(int first);
+    QList<QVariant> currentValues() const;
+
+    Engine::DataSet *m_dataSet = nullptr;
+    int m_count = -1;
+    int m_pageSize = 64;
+    int m_pageReads = 0;
+    std::map<int, Row> m_rows; // by row number
+};
+
+} // namespace Toolkit

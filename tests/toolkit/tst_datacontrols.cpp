@@ -1,0 +1,325 @@
+#include "Fixtures.h"
+
+#include "toolkit/DBCheckBox.h"
+#include "toolkit/DBComboBox.h"
+#include "toolkit/DBDateEdit.h"
+#include "toolkit/DBLabel.h"
+#include "toolkit/DBLineEdit.h"
+#include "toolkit/DBLookupCombo.h"
+#include "toolkit/DBMemo.h"
+#include "toolkit/DBNumberEdit.h"
+#include "toolkit/DBRichEdit.h"
+#include "toolkit/DataSource.h"
+#include "toolkit/RecordNavigator.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Toolkit;
+
+class TestDataControls : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Fixtures::CountingTable> m_staff;
+    std::unique_ptr<DataSource> m_source;
+
+    static void typeInto(QWidget *widget, const QString &text)
+    {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(widget, text);
+    }
+
+private slots:
+    void init()
+    {
+        m_staff = Fixtures::staff(3);
+        m_source = std::make_unique<DataSource>(m_staff.get());
+    }
+    void cleanup()
+    {
+        m_source.reset();
+        m_staff.reset();
+    }
+
+    void lineEditShowsTheRowAndWritesTheEditBack()
+    {
+        QWidget window;
+        auto *edit = new DBLineEdit(&window);
+        edit->bind(m_source.get(), "Name");
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(edit->text(), QString("Name 1"));
+        QCOMPARE(edit->maxLength(), 30);
+        m_staff->next();
+        QCOMPARE(edit->text(), QString("Name 2"));
+
+        typeInto(edit, "Smith");
+        QCOMPARE(m_staff->state(), Engine::DataSetState::Edit); // the first key starts the edit
+        QCOMPARE(m_staff->fieldValue("Name").toString(), QString("Name 2")); // not yet handed over
+        other->setFocus(); // leaving the edit hands the text to the field
+        QCOMPARE(m_staff->fieldValue("Name").toString(), QString("Smith"));
+        m_staff->post();
+        m_staff->first();
+        m_staff->next();
+        QCOMPARE(edit->text(), QString("Smith"));
+    }
+
+    void pendingTypingGoesInWhenTheSourcePosts()
+    {
+        QWidget window;
+        auto *edit = new DBLineEdit(&window);
+        edit->bind(m_source.get(), "Name");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeInto(edit, "Jones");
+        m_source->post(); // the navigator's post: edit keeps the focus
+        QCOMPARE(m_staff->state(), Engine::DataSetState::Browse);
+        QCOMPARE(m_staff->fieldValue("Name").toString(), QString("Jones"));
+    }
+
+    void escapeShowsTheStoredValue()
+    {
+        QWidget window;
+        auto *edit = new DBLineEdit(&window);
+        edit->bind(m_source.get(), "Name");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeInto(edit, "Oops");
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(edit->text(), QString("Name 1"));
+    }
+
+    void readOnlyWhenTheFieldOrDataSetIs_data()
+    {
+        QTest::addColumn<bool>("dataSetReadOnly");
+        QTest::addColumn<bool>("fieldReadOnly");
+        QTest::addColumn<bool>("controlReadOnly");
+        QTest::newRow("editable") << false << false << false;
+        QTest::newRow("dataset read-only") << true << false << true;
+        QTest::newRow("field read-only") << false << true << true;
+    }
+    void readOnlyWhenTheFieldOrDataSetIs()
+    {
+        QFETCH(bool, dataSetReadOnly);
+        QFETCH(bool, fieldReadOnly);
+        QFETCH(bool, controlReadOnly);
+        m_staff->setReadOnly(dataSetReadOnly);
+        m_staff->fieldByName("Name")->setReadOnly(fieldReadOnly);
+        DBLineEdit edit;
+        edit.bind(m_source.get(), "Name");
+        edit.show();
+        QCOMPARE(edit.isReadOnly(), controlReadOnly);
+        typeInto(&edit, "x");
+        QCOMPARE(m_staff->isEditing(), !controlReadOnly);
+        if (controlReadOnly)
+            QCOMPARE(edit.text(), QString("Name 1"));
+    }
+
+    void checkBoxWritesAtOnce()
+    {
+        DBCheckBox box("Active");
+        box.bind(m_source.get(), "Active");
+        box.show();
+        QVERIFY(box.isChecked());
+        QTest::mouseClick(&box, Qt::LeftButton);
+        QCOMPARE(m_staff->fieldValue("Active").toBool(), false);
+        QVERIFY(!box.isChecked());
+        m_staff->post();
+        m_staff->last(); // row 3 is inactive
+        QVERIFY(!box.isChecked());
+    }
+
+    void checkBoxReadOnlyDoesNotToggle()
+    {
+        m_staff->setReadOnly(true);
+        DBCheckBox box;
+        box.bind(m_source.get(), "Active");
+        box.show();
+        QTest::mouseClick(&box, Qt::LeftButton);
+        QVERIFY(box.isChecked());
+        QVERIFY(!m_staff->isEditing());
+    }
+
+    void dateEditHoldsNoDate()
+    {
+        QWidget window;
+        auto *date = new DBDateEdit(&window);
+        date->bind(m_source.get(), "Start");
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(date->selectedDate(), QDate(2020, 1, 2));
+        date->setFocus();
+        date->findChild<QLineEdit *>()->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QVERIFY(date->isEmptyDate());
+        QCOMPARE(date->text().trimmed(), QString());
+        other->setFocus();
+        QVERIFY(m_staff->fieldByName("Start")->isNull());
+        m_staff->post();
+        m_staff->next();
+        QCOMPARE(date->selectedDate(), QDate(2020, 1, 3));
+        m_staff->prior();
+        QVERIFY(date->isEmptyDate());
+    }
+
+    void numberEditStoresNullForEmptyText()
+    {
+        QWidget window;
+        auto *number = new DBNumberEdit(&window);
+        number->bind(m_source.get(), "Amount");
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(number->text(), QString("1.50"));
+        typeInto(number, "12.25");
+        other->setFocus();
+        QCOMPARE(m_staff->fieldByName("Amount")->asCurrencyScaled(), qint64(122500));
+        typeInto(number, "");
+        QTest::keyClick(number, Qt::Key_Backspace);
+        other->setFocus();
+        QVERIFY(m_staff->fieldByName("Amount")->isNull());
+    }
+
+    void comboStoresTheItemValue()
+    {
+        DBComboBox combo;
+        combo.setItemList({"Mister\t1", "Doctor\t2"});
+        combo.bind(m_source.get(), "Title");
+        combo.show();
+        QCOMPARE(combo.currentText(), QString("Mister")); // row 1 has title 1
+        emit combo.activated(1);
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
+        m_staff->post();
+        m_staff->next(); // row 2 has title 2 too
+        QCOMPARE(combo.currentText(), QString("Doctor"));
+    }
+
+    void memoAndLabel()
+    {
+        QWidget window;
+        auto *memo = new DBMemo(&window);
+        memo->bind(m_source.get(), "Notes");
+        auto *label = new DBLabel(&window);
+        label->bind(m_source.get(), "Notes");
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        memo->setFocus();
+        QTest::keyClicks(memo, "first line");
+        other->setFocus();
+        QCOMPARE(m_staff->fieldValue("Notes").toString(), QString("first line"));
+        QCOMPARE(label->text(), QString("first line"));
+    }
+
+    void richEditStoresRtfAndShowsItsText()
+    {
+        QWidget window;
+        auto *rich = new DBRichEdit(&window);
+        rich->bind(m_source.get(), "Notes");
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        rich->setFocus();
+        QTest::keyClicks(rich, "Risk {high}");
+        other->setFocus();
+        const QString stored = m_staff->fieldValue("Notes").toString();
+        QVERIFY(stored.startsWith("{\\rtf1"));
+        QVERIFY(stored.contains("Risk \\{high\\}"));
+        m_staff->post();
+        m_staff->next();
+        m_staff->prior();
+        QCOMPARE(rich->toPlainText(), QString("Risk {high}"));
+    }
+
+    void lookupShowsTheDescriptionAndStoresTheKey()
+    {
+        auto titles = Fixtures::titles();
+        DBLookupCombo lookup;
+        lookup.setLookupDataSet(titles.get());
+        lookup.setLookupField("Code");
+        lookup.setDisplayFields({"DescriptionLong", "DescriptionShort"});
+        lookup.bind(m_source.get(), "Title");
+        lookup.show();
+        QCOMPARE(lookup.currentText(), QString("Mister"));
+        QCOMPARE(lookup.model()->columnCount(), 2);
+        lookup.commitText("doctor"); // any case
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
+        QCOMPARE(lookup.currentText(), QString("Doctor"));
+        QCOMPARE(titles->recNo(), 1); // reading the list did not move the lookup table
+    }
+
+    void lookupNotInListRefused()
+    {
+        auto titles = Fixtures::titles();
+        DBLookupCombo lookup;
+        lookup.setLookupDataSet(titles.get());
+        lookup.setDisplayFields({"DescriptionLong"});
+        lookup.bind(m_source.get(), "Title");
+        lookup.show();
+        QStringList asked;
+        connect(&lookup, &DBLookupCombo::notInList, this, [&](const QString &text, bool *accept) {
+            asked << text;
+            *accept = false;
+        });
+        lookup.commitText("Professor");
+        QCOMPARE(asked, QStringList{"Professor"});
+        QCOMPARE(lookup.currentText(), QString("Mister"));
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 1);
+    }
+
+    void lookupNotInListAcceptedPicksTheNewEntry()
+    {
+        auto titles = Fixtures::titles();
+        DBLookupCombo lookup;
+        lookup.setLookupDataSet(titles.get());
+        lookup.setDisplayFields({"DescriptionLong"});
+        lookup.bind(m_source.get(), "Title");
+        lookup.show();
+        connect(&lookup, &DBLookupCombo::notInList, this, [&](const QString &text, bool *accept) {
+            titles->append();
+            titles->fieldByName("Code")->setValue(3);
+            titles->fieldByName("DescriptionLong")->setValue(text);
+            titles->post();
+            *accept = true;
+        });
+        QWidget *edit = lookup.lineEdit();
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "Professor");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 3);
+        QCOMPARE(lookup.currentText(), QString("Professor"));
+    }
+
+    void navigatorMovesAndEnablesItsButtons()
+    {
+        RecordNavigator navigator;
+        navigator.setDataSource(m_source.get());
+        QVERIFY(!navigator.button(RecordNavigator::First)->isEnabled());
+        QVERIFY(navigator.button(RecordNavigator::Next)->isEnabled());
+        navigator.press(RecordNavigator::Last);
+        QCOMPARE(m_staff->recNo(), 3);
+        QVERIFY(!navigator.button(RecordNavigator::Next)->isEnabled());
+        QVERIFY(navigator.button(RecordNavigator::Prior)->isEnabled());
+        QSignalSpy clicks(&navigator, &RecordNavigator::clicked);
+        navigator.setSuppressAction(true);
+        navigator.press(RecordNavigator::First);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(m_staff->recNo(), 3); // the screen does the work
+        navigator.setSuppressAction(false);
+        navigator.press(RecordNavigator::Delete);
+        QCOMPARE(m_staff->recordCount(), 2);
+        navigator.press(RecordNavigator::Insert);
+        QCOMPARE(m_staff->state(), Engine::DataSetState::Insert);
+        QVERIFY(!navigator.button(RecordNavigator::Delete)->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestDataControls)
+#include "tst_datacontrols.moc"

@@ -1,0 +1,268 @@
+#include "Fixtures.h"
+
+#include "shared/MemIniFile.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/DataSetModel.h"
+#include "toolkit/DataSource.h"
+#include "toolkit/GridColours.h"
+#include "toolkit/GridFooter.h"
+#include "toolkit/GridLayout.h"
+#include "toolkit/GridSettings.h"
+#include "toolkit/IniSettingsStore.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+using namespace Toolkit;
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+
+    static QList<GridColumn> columnsOf(const QStringList &fields)
+    {
+        QList<GridColumn> columns;
+        for (const QString &field : fields) {
+            GridColumn column;
+            column.fieldName = field;
+            columns << column;
+        }
+        return columns;
+    }
+
+private slots:
+    void largeTableReadsOnlyWhatIsShown()
+    {
+        auto staff = Fixtures::staff(20000);
+        int scrolls = 0;
+        staff->afterScroll = [&](Engine::DataSet &) { ++scrolls; };
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.resize(600, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.model()->rowCount(), 20000);
+        QCOMPARE(grid.view()->model()->index(0, 1).data().toString(), QString("Name 1"));
+        const int firstScreen = staff->fetches + staff->positionedFetches;
+        QVERIFY2(firstScreen < 300, qPrintable(QString::number(firstScreen)));
+
+        grid.view()->scrollToBottom();
+        QCoreApplication::processEvents();
+        grid.view()->viewport()->repaint();
+        QCOMPARE(grid.model()->index(19999, 1).data().toString(), QString("Name 20000"));
+        const int toTheEnd = staff->fetches + staff->positionedFetches;
+        QVERIFY2(toTheEnd < 600, qPrintable(QString::number(toTheEnd)));
+        // Reading rows behind the cursor's back neither moved it nor ran the scroll events.
+        QCOMPARE(staff->recNo(), 1);
+        QCOMPARE(scrolls, 0);
+    }
+
+    void currentRecordFollowsTheViewAndBack()
+    {
+        auto staff = Fixtures::staff(50);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.show();
+        grid.view()->setCurrentIndex(grid.model()->index(4, 1));
+        QCOMPARE(staff->recNo(), 5);
+        staff->last();
+        QCOMPARE(grid.view()->currentIndex().row(), 49);
+    }
+
+    void editedValuesShowAndNewRowsCount()
+    {
+        auto staff = Fixtures::staff(3);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns(columnsOf({"Code", "Name"}));
+        grid.show();
+        staff->edit();
+        staff->fieldByName("Name")->setValue("Changed");
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QString("Changed"));
+        staff->post();
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QString("Changed"));
+        staff->append();
+        QCOMPARE(grid.model()->rowCount(), 4);
+        staff->fieldByName("Code")->setValue(4);
+        staff->post();
+        QCOMPARE(grid.model()->rowCount(), 4);
+        staff->deleteRecord();
+        QCOMPARE(grid.model()->rowCount(), 3);
+    }
+
+    void checkColumnsToggleBooleans()
+    {
+        auto staff = Fixtures::staff(3);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setEditable(true);
+        QList<GridColumn> columns = columnsOf({"Name", "Active"});
+        columns[1].kind = ColumnKind::Check;
+        grid.setColumns(columns);
+        const QModelIndex third = grid.model()->index(2, 1);
+        QCOMPARE(third.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(grid.model()->flags(third) & Qt::ItemIsUserCheckable);
+        QVERIFY(grid.model()->setData(third, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(staff->recNo(), 3);
+        QVERIFY(staff->fieldValue("Active").toBool());
+    }
+
+    void alternateRowColours_data()
+    {
+        QTest::addColumn<bool>("loadAll");
+        QTest::addColumn<bool>("firstRowIsRow1Colour");
+        QTest::newRow("all records loaded") << true << true;
+        QTest::newRow("records fetched as shown") << false << false;
+    }
+    void alternateRowColours()
+    {
+        QFETCH(bool, loadAll);
+        QFETCH(bool, firstRowIsRow1Colour);
+        auto staff = Fixtures::staff(4);
+        staff->last(); // keep the focused-row colour off the rows looked at
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setLoadAllRecords(loadAll);
+        const GridColours &colours = GridColours::instance();
+        const QColor first = grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+        const QColor second = grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+        QCOMPARE(first, firstRowIsRow1Colour ? colours.gridRow1() : colours.gridRow2());
+        QCOMPARE(second, firstRowIsRow1Colour ? colours.gridRow2() : colours.gridRow1());
+        QCOMPARE(grid.model()->index(3, 0).data(Qt::BackgroundRole).value<QBrush>().color(), colours.gridRowSelected());
+    }
+
+    void multiSelectKeepsTheOrderOfPicking()
+    {
+        auto staff = Fixtures::staff(10);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.show();
+        QItemSelectionModel *selection = grid.view()->selectionModel();
+        const auto pick = [&](int row) {
+            selection->setCurrentIndex(grid.model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        };
+        selection->clearSelection();
+        pick(7);
+        pick(2);
+        pick(5);
+        QCOMPARE(grid.selectedRows(), (QList<int>{7, 2, 5}));
+        QCOMPARE(grid.selectedCount(), 3);
+        const QList<Engine::Bookmark> marks = grid.selectedBookmarks();
+        staff->gotoBookmark(marks.at(1));
+        QCOMPARE(staff->fieldValue("Code").toInt(), 3);
+    }
+
+    void summaryFooterSumsTheColumn()
+    {
+        auto staff = Fixtures::staff(4);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        QList<GridColumn> columns = columnsOf({"Code", "Amount"});
+        columns[0].summary = SummaryKind::Count;
+        columns[1].summary = SummaryKind::Sum;
+        grid.setColumns(columns);
+        grid.setFooterVisible(true);
+        QCOMPARE(grid.footer()->summaryText(0), QString("4"));
+        QCOMPARE(grid.footer()->summaryText(1), QString("15.00")); // 1.5 + 3 + 4.5 + 6
+    }
+
+    void columnsForFieldKinds()
+    {
+        auto staff = Fixtures::staff(1);
+        const GridColumn active = makeGridColumn(*staff, nullptr, "Active");
+        QCOMPARE(active.kind, ColumnKind::Check);
+        const GridColumn start = makeGridColumn(*staff, nullptr, "Start");
+        QCOMPARE(start.kind, ColumnKind::Date);
+        QCOMPARE(start.minWidth, 10);
+        QCOMPARE(makeGridColumn(*staff, nullptr, "Amount").summary, SummaryKind::Sum);
+        QCOMPARE(makeGridColumn(*staff, nullptr, "Notes").kind, ColumnKind::Memo);
+        QCOMPARE(makeGridColumn(*staff, nullptr, "Name").summary, SummaryKind::None);
+    }
+
+    void savedLayoutIsRestored()
+    {
+        auto staff = Fixtures::staff(5);
+        DataSource source(staff.get());
+        MemIniFile ini;
+        int stored = 0;
+        IniSettingsStore settings(ini, [&] { ++stored; });
+        {
+            DataGrid grid;
+            grid.setObjectName("SelectGrid2");
+            grid.setTag(2);
+            grid.setDataSource(&source);
+            loadFromIniFileCustomGrid(grid, *staff, nullptr, "Code;Name;Amount", LayoutMode::General, settings);
+            QCOMPARE(grid.columnCount(), 3);
+            grid.view()->horizontalHeader()->resizeSection(1, 222);
+            grid.view()->horizontalHeader()->moveSection(2, 0); // Amount first
+            grid.setColumnSummary(0, SummaryKind::Max);
+            grid.setLoadAllRecords(false);
+            saveToIniFileCustom(grid, settings);
+        }
+        QCOMPARE(stored, 1);
+        QCOMPARE(ini.readString("SelectGrid2_2", "DisplayFields"), QString("Amount;Code;Name"));
+        QCOMPARE(ini.readString("SelectGrid2_2", "LoadAllRecords"), QString("0"));
+
+        // After a restart: a new grid of the same name and Tag.
+        DataGrid again;
+        again.setObjectName("SelectGrid2");
+        again.setTag(2);
+        again.setDataSource(&source);
+        loadFromIniFileCustomGrid(again, *staff, nullptr, "Code;Name", LayoutMode::General, settings);
+        loadFromIniFileCustomGrid(again, *staff, nullptr, QString(), LayoutMode::LoadAll, settings);
+        const QList<GridColumn> columns = again.columns();
+        QCOMPARE(columns.size(), 3);
+        QCOMPARE(columns.at(0).fieldName, QString("Amount"));
+        QCOMPARE(columns.at(0).summary, SummaryKind::Max);
+        QCOMPARE(columns.at(2).fieldName, QString("Name"));
+        QCOMPARE(columns.at(2).width, 222);
+        QVERIFY(!again.loadAllRecords());
+        QVERIFY(again.rowSelect()); // "LoadAllRecords" false switches row selection on
+    }
+
+    void sectionWithoutDisplayFieldsTakesTheDefaults()
+    {
+        auto staff = Fixtures::staff(1);
+        DataSource source(staff.get());
+        MemIniFile ini;
+        ini.writeString("dxDBGrid1_13", "Column1", "Name,300,1,0"); // a layout without DisplayFields
+        ini.writeString("dxDBGrid1_13", "ColumnCount", "1");
+        IniSettingsStore settings(ini);
+        DataGrid grid;
+        grid.setObjectName("dxDBGrid1");
+        grid.setTag(13);
+        grid.setDataSource(&source);
+        loadFromIniFileCustomGrid(grid, *staff, nullptr, "Code;Name;NoSuchField", LayoutMode::General, settings);
+        const QList<GridColumn> columns = grid.columns();
+        QCOMPARE(columns.size(), 2); // the unknown field is left out
+        QCOMPARE(columns.at(0).fieldName, QString("Code"));
+        QVERIFY(columns.at(1).width != 300); // no stored layout restored
+        QVERIFY(grid.loadAllRecords());
+    }
+
+    void groupingListsRowsUnderTheirValues()
+    {
+        auto staff = Fixtures::staff(6);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns(columnsOf({"Name", "Active"}));
+        grid.setGroupPanelVisible(true);
+        grid.setGroupFields({"Active"});
+        QCOMPARE(grid.groupFields(), QStringList{"Active"});
+        grid.setLoadAllRecords(false); // grouping needs every record: switched off again
+        QVERIFY(grid.groupFields().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"
