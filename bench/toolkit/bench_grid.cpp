@@ -25,19 +25,29 @@ namespace {
 
 constexpr int rowCount = 20000;
 
+ColumnDef column(const QString &name, FieldType type, int size = 0)
+{
+    ColumnDef def;
+    def.name = name;
+    def.type = type;
+    def.size = size;
+    return def;
+}
+
 TableDef staffTable()
 {
     TableDef table;
     table.database = QStringLiteral("DBCommon");
     table.name = QStringLiteral("BenchStaff");
     table.columns = {
-        {QStringLiteral("Code"), FieldType::Integer, 0, true},
-        {QStringLiteral("Surname"), FieldType::String, 30},
-        {QStringLiteral("FirstName"), FieldType::String, 30},
-        {QStringLiteral("Start"), FieldType::Date},
-        {QStringLiteral("Salary"), FieldType::Currency},
-        {QStringLiteral("Active"), FieldType::Boolean},
+        column(QStringLiteral("Code"), FieldType::Integer),
+        column(QStringLiteral("Surname"), FieldType::String, 30),
+        column(QStringLiteral("FirstName"), FieldType::String, 30),
+        column(QStringLiteral("Start"), FieldType::Date),
+        column(QStringLiteral("Salary"), FieldType::Currency),
+        column(QStringLiteral("Active"), FieldType::Boolean),
     };
+    table.columns[0].required = true;
     table.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
     return table;
 }
@@ -57,7 +67,7 @@ struct Fixture
         SchemaCatalogue::instance().add(table);
         database->ensureTable(table);
         QSqlDatabase connection = database->connection();
-        quotedTable = QStringLiteral("\"%1\"").arg(table.name);
+        quotedTable = QStringLiteral("\"%1\".\"%2\"").arg(database->schemaName(), table.name);
         connection.transaction();
         QSqlQuery insert(connection);
         insert.prepare(QStringLiteral("INSERT INTO %1 (\"Code\", \"Surname\", \"FirstName\", \"Start\", \"Salary\", \"Active\") "

@@ -14,6 +14,7 @@ struct SqlExpr
     FieldType type = FieldType::Unknown;
     int size = 0;            // text size, when known
     bool aggregate = false;  // contains an aggregate function
+    bool runningSum = false; // contains RUNSUM, an aggregate only where rows are grouped
     bool literal = false;    // a constant written in the statement
     QStringList columns;     // the column references it reads, as written out
 };
@@ -48,6 +49,9 @@ public:
     virtual QString round(const SqlExpr &value, const SqlExpr *digits) const = 0;
     // Text operand for LIKE, UPPER and the like.
     virtual QString asText(const SqlExpr &value) const = 0;
+
+    // Text orders by code point on both back ends, whatever the server's locale.
+    virtual QString textOrder(const QString &sql) const = 0;
 
     // PostgreSQL refuses select-list columns that are neither grouped nor aggregated; the
     // dialect takes the value of one row of the group.

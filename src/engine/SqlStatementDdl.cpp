@@ -259,11 +259,8 @@ void SqlStatementParser::parseCreateTable()
     QStringList key;
     for (const QString &name : std::as_const(keyNames)) {
         const QString column = quoteSqlName(table.column(name) ? table.column(name)->name : name);
-        key << (keyNoCase && m_dialect.backend() == Backend::SQLite ? m_dialect.caseInsensitive(column) : column);
+        key << (keyNoCase ? m_dialect.caseInsensitive(column) : column);
     }
-    if (!key.isEmpty() && !autoIncIsKey)
-        definitions << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QLatin1String(", ")));
-
     const QString target = ref.memory && m_dialect.backend() == Backend::PostgreSQL ? quoteSqlName(ref.name)
                                                                                      : table.qualifiedName();
     addStep(QStringLiteral("%1 %2%3 (%4)")
@@ -271,14 +268,9 @@ void SqlStatementParser::parseCreateTable()
                      definitions.join(QLatin1String(", "))));
     TableRef created = ref;
     created.sql = table.qualifiedName();
-    if (keyNoCase && m_dialect.backend() == Backend::PostgreSQL && !key.isEmpty()) {
-        QStringList lowered;
-        for (const QString &column : std::as_const(key))
-            lowered << m_dialect.caseInsensitive(column);
-        addStep(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                    .arg(quoteSqlName(SchemaDdl::physicalIndexName(ref.name, QStringLiteral("PRIMARY_NOCASE"))), created.sql,
-                         lowered.join(QLatin1String(", "))));
-    }
+    // The primary key is the schema layer's unique index <Table>__PK.
+    if (!key.isEmpty() && !autoIncIsKey)
+        addPrimaryIndex(table, key, ifNotExists);
     for (const SqlColumn &c : std::as_const(table.columns)) {
         const bool rowId = autoIncIsKey && (keyNames.isEmpty() || c.primaryKeyPosition == 1);
         if (c.type == FieldType::AutoInc && m_dialect.backend() == Backend::SQLite && !rowId)
@@ -303,6 +295,16 @@ void SqlStatementParser::addAutoIncTrigger(const SqlTable &table, const QString 
     addStep(QStringLiteral("CREATE TRIGGER %1%2 AFTER INSERT ON %3 WHEN NEW.%4 IS NULL BEGIN "
                            "UPDATE %3 SET %4 = (SELECT COALESCE(MAX(%4), 0) + 1 FROM %3) WHERE rowid = NEW.rowid; END")
                 .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), trigger, tbl, col));
+}
+
+void SqlStatementParser::addPrimaryIndex(const SqlTable &table, const QStringList &key, bool ifNotExists)
+{
+    const QString physical = quoteSqlName(SchemaDdl::physicalIndexName(table.name, QString()));
+    const bool sqlite = m_dialect.backend() == Backend::SQLite;
+    addStep(QStringLiteral("CREATE UNIQUE INDEX %1%2 ON %3 (%4)")
+                .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
+                     sqlite ? quoteSqlName(table.schema) + QLatin1Char('.') + physical : physical,
+                     sqlite ? quoteSqlName(table.name) : table.qualifiedName(), key.join(QLatin1String(", "))));
 }
 
 void SqlStatementParser::setLastAutoInc(const TableRef &table, const QString &value)
@@ -411,6 +413,9 @@ void SqlStatementParser::parseDrop()
         QList<SqlColumn> columns = table.table->columns;
         for (SqlColumn &c : columns)
             c.primaryKeyPosition = 0;
+        const QString schema = table.table->schema.isEmpty() ? QString() : quoteSqlName(table.table->schema) + QLatin1Char('.');
+        addStep(QStringLiteral("DROP INDEX IF EXISTS %1%2")
+                    .arg(schema, quoteSqlName(SchemaDdl::physicalIndexName(table.name, QString()))));
         if (m_dialect.backend() == Backend::PostgreSQL) {
             addStep(QStringLiteral("DO $$DECLARE c text; BEGIN SELECT conname INTO c FROM pg_constraint "
                                    "WHERE conrelid = %1::regclass AND contype = 'p'; IF c IS NOT NULL THEN "
@@ -418,12 +423,17 @@ void SqlStatementParser::parseDrop()
                         .arg(textSql(table.sql)));
             SqlTable changed = *table.table;
             changed.columns = columns;
+            changed.indexDefinitions.clear();
+            for (const QString &definition : table.table->indexDefinitions) {
+                if (!definition.contains(quoteSqlName(SchemaDdl::physicalIndexName(table.name, QString()))))
+                    changed.indexDefinitions << definition;
+            }
             m_schema.put(changed);
         } else {
             QStringList copied;
             for (const SqlColumn &c : std::as_const(columns))
                 copied << c.name;
-            rebuildTable(table, columns, copied);
+            rebuildTable(table, columns, copied, true);
         }
         return;
     }
@@ -454,12 +464,14 @@ void SqlStatementParser::parseAlter()
         }
         fail(QStringLiteral("Unknown column %1").arg(name));
     };
+    bool keyChanged = false;
     auto setKey = [&](const QStringList &names) {
         for (SqlColumn &c : columns)
             c.primaryKeyPosition = 0;
         for (int i = 0; i < names.size(); ++i)
             columns[findColumn(names.at(i))].primaryKeyPosition = i + 1;
         rebuild = true;
+        keyChanged = true;
     };
     auto parseKey = [&]() {
         while (acceptWord("UNIQUE") || acceptWord("NOCASE")) {
@@ -548,7 +560,7 @@ void SqlStatementParser::parseAlter()
     expectEnd();
     m_result.changesSchema = true;
     if (rebuild) {
-        rebuildTable(table, columns, copied);
+        rebuildTable(table, columns, copied, keyChanged);
     } else {
         for (const QString &step : std::as_const(plainSteps))
             addStep(step);
@@ -565,8 +577,10 @@ void SqlStatementParser::parseAlter()
 
 // A column placed at a position, a type SQLite cannot change, or a new primary key: the table
 // is made anew with the columns in their order, its rows copied over and its indexes restored.
-void SqlStatementParser::rebuildTable(const TableRef &table, const QList<SqlColumn> &columns, const QStringList &copied)
+void SqlStatementParser::rebuildTable(const TableRef &table, const QList<SqlColumn> &columns, const QStringList &copied,
+                                      bool keyChanged)
 {
+    const QString primaryIndex = quoteSqlName(SchemaDdl::physicalIndexName(table.name, QString()));
     const bool sqlite = m_dialect.backend() == Backend::SQLite;
     SqlTable rebuilt = *table.table;
     rebuilt.columns = columns;
@@ -589,7 +603,9 @@ void SqlStatementParser::rebuildTable(const TableRef &table, const QList<SqlColu
         }
         definitions << quoteSqlName(c.name) + QLatin1Char(' ') + declaration;
     }
-    if (!key.isEmpty() && !autoIncKey)
+    // A key of the table's own (as other SQL makes it) stays one; a new key is the schema
+    // layer's primary index.
+    if (!key.isEmpty() && !autoIncKey && !keyChanged)
         definitions << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QLatin1String(", ")));
     QStringList names;
     for (const QString &name : copied)
@@ -606,7 +622,7 @@ void SqlStatementParser::rebuildTable(const TableRef &table, const QList<SqlColu
             if (!copied.contains(old.name) && definition.contains(quoteSqlName(old.name)))
                 usable = false;
         }
-        if (!usable)
+        if (!usable || (keyChanged && definition.contains(primaryIndex)))
             continue;
         QString sql = definition;
         if (sqlite && rebuilt.schema != QLatin1String("main")) {
@@ -623,6 +639,8 @@ void SqlStatementParser::rebuildTable(const TableRef &table, const QList<SqlColu
         }
         addStep(sql);
     }
+    if (keyChanged && !key.isEmpty() && !autoIncKey)
+        addPrimaryIndex(rebuilt, key, false);
     for (const QString &column : std::as_const(triggered))
         addAutoIncTrigger(rebuilt, column, false);
     if (!sqlite) {

@@ -8,6 +8,24 @@ namespace {
 
 const QChar parameterStart(0x01);
 const QChar parameterEnd(0x02);
+// RUNSUM(x) is written once the GROUP BY list is known.
+const QChar runningSumStart(0x03);
+const QChar runningSumEnd(0x04);
+
+// The running sum over the groups in their order, or over the rows when nothing is grouped.
+QString writeRunningSums(QString sql, const QStringList &groups)
+{
+    for (int start = sql.indexOf(runningSumStart); start >= 0; start = sql.indexOf(runningSumStart)) {
+        const int end = sql.indexOf(runningSumEnd, start);
+        const QString value = sql.mid(start + 1, end - start - 1);
+        const QString written = groups.isEmpty()
+            ? QStringLiteral("SUM(%1) OVER (ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)").arg(value)
+            : QStringLiteral("SUM(SUM(%1)) OVER (ORDER BY %2 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)")
+                  .arg(value, groups.join(QLatin1String(", ")));
+        sql.replace(start, end - start + 1, written);
+    }
+    return sql;
+}
 
 QString baseTableName(QString name)
 {
@@ -50,6 +68,7 @@ SqlExpr combine(const QString &sql, FieldType type, const SqlExpr &a, const SqlE
     result.sql = sql;
     result.type = type;
     result.aggregate = a.aggregate || b.aggregate;
+    result.runningSum = a.runningSum || b.runningSum;
     result.columns = a.columns + b.columns;
     result.literal = a.literal && b.literal;
     return result;
@@ -251,6 +270,8 @@ int SqlStatementParser::matchingParen(int open) const
 
 void SqlStatementParser::addStep(const QString &sql, bool resultOnly)
 {
+    if (sql.contains(runningSumStart))
+        fail(QStringLiteral("RUNSUM is only allowed in the select list"));
     BackendStatement step;
     step.resultOnly = resultOnly;
     step.sql.reserve(sql.size());
@@ -593,7 +614,12 @@ SqlStatementParser::SelectResult SqlStatementParser::renderSelect(int begin, int
     if (last.order[0] >= 0) {
         const Scope *saved = m_scope;
         m_scope = lastScope;
-        texts << QLatin1String("ORDER BY ") + renderOrderBy(last.order[0], last.order[1], result.columns);
+        QList<OutputColumn> columns = result.columns;
+        if (parts.size() > 1) { // a UNION orders by position only
+            for (OutputColumn &column : columns)
+                column.sql.clear();
+        }
+        texts << QLatin1String("ORDER BY ") + renderOrderBy(last.order[0], last.order[1], columns);
         m_scope = saved;
     }
     if (m_limit >= 0 && !outer)
@@ -645,7 +671,7 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
 
     bool anyAggregate = false;
     for (const SelectItem &item : std::as_const(items))
-        anyAggregate = anyAggregate || item.expr.aggregate;
+        anyAggregate = anyAggregate || (item.expr.aggregate && !item.expr.runningSum);
 
     SelectResult result;
     QStringList list;
@@ -670,10 +696,11 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
         QString name = item.alias;
         if (name.isEmpty())
             name = QStringLiteral("Column%1").arg(i + 1);
+        const QString expression = sql;
         if (sql != item.expr.sql || name != item.ownName)
             sql += QLatin1String(" AS ") + quoted(name);
         list << sql;
-        result.columns << OutputColumn{name, item.expr.type, item.expr.size};
+        result.columns << OutputColumn{name, item.expr.type, item.expr.size, expression};
     }
 
     QString sql = QLatin1String("SELECT ");
@@ -688,7 +715,7 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
         sql += QLatin1String(" GROUP BY ") + groups.join(QLatin1String(", "));
     if (!having.isEmpty())
         sql += QLatin1String(" HAVING ") + having;
-    result.sql = sql;
+    result.sql = sql.contains(runningSumStart) ? writeRunningSums(sql, groups) : sql;
 
     m_pos = savedPos;
     m_end = savedEnd;
@@ -709,7 +736,7 @@ QList<SqlStatementParser::OutputColumn> SqlStatementParser::starColumns(const Sc
             continue;
         }
         for (const SqlColumn &c : item.ref.table->columns)
-            columns << OutputColumn{c.name, c.type, c.size};
+            columns << OutputColumn{c.name, c.type, c.size, QString()};
     }
     return columns;
 }
@@ -864,9 +891,13 @@ QString SqlStatementParser::renderOrderBy(int begin, int end, const QList<Output
         }
         if (position > 0) {
             take();
-            item = QString::number(position);
+            const OutputColumn &column = columns.at(position - 1);
+            item = isTextType(column.type) && !column.sql.isEmpty() && column.sql != QString::number(position)
+                ? m_dialect.textOrder(column.sql)
+                : QString::number(position);
         } else {
-            item = parseExpr().sql;
+            const SqlExpr expr = parseExpr();
+            item = isTextType(expr.type) ? m_dialect.textOrder(expr.sql) : expr.sql;
         }
         bool descending = false;
         if (acceptWord("DESC"))
@@ -1052,7 +1083,9 @@ SqlExpr SqlStatementParser::parsePredicate()
         }
         const SqlExpr right = parseConcat();
         const QString spelled = QLatin1String(op) == QLatin1String("!=") ? QStringLiteral("<>") : QString::fromLatin1(op);
-        return combine(QStringLiteral("(%1 %2 %3)").arg(left.sql, spelled, right.sql), FieldType::Boolean, left, right);
+        const bool ordering = spelled != QLatin1String("=") && spelled != QLatin1String("<>");
+        const QString leftSql = ordering && isTextType(left.type) ? m_dialect.textOrder(left.sql) : left.sql;
+        return combine(QStringLiteral("(%1 %2 %3)").arg(leftSql, spelled, right.sql), FieldType::Boolean, left, right);
     }
     if (acceptWord("IS")) {
         const bool negated = acceptWord("NOT");
@@ -1328,6 +1361,18 @@ SqlExpr SqlStatementParser::parseFunction(const QString &name)
             }
             expectSymbol(")");
             return result;
+        }
+        if (name.compare(QLatin1String("RUNSUM"), Qt::CaseInsensitive) == 0) {
+            expectSymbol("(");
+            SqlExpr value = parseExpr();
+            expectSymbol(")");
+            if (value.aggregate)
+                fail(QStringLiteral("Aggregate inside an aggregate"));
+            value.sql = runningSumStart + value.sql + runningSumEnd;
+            value.aggregate = true;
+            value.runningSum = true;
+            value.columns.clear();
+            return value;
         }
         fail(QStringLiteral("Unknown function %1").arg(name));
     }

@@ -61,6 +61,7 @@ private:
         QString name;
         FieldType type = FieldType::Unknown;
         int size = 0;
+        QString sql; // the select-list expression, for ordering by it
     };
     struct SelectItem
     {
@@ -170,7 +171,8 @@ private:
     QStringList parseKeyColumns(bool noCase, const TableRef &table, QStringList *plainNames = nullptr);
     void skipCompression();
     void setLastAutoInc(const TableRef &table, const QString &value);
-    void rebuildTable(const TableRef &table, const QList<SqlColumn> &columns, const QStringList &copied);
+    void rebuildTable(const TableRef &table, const QList<SqlColumn> &columns, const QStringList &copied, bool keyChanged);
+    void addPrimaryIndex(const SqlTable &table, const QStringList &key, bool ifNotExists);
 
     QString m_source; // the statement as written
     QList<SqlToken> m_tokens; // the statement's tokens without TOP n, then End

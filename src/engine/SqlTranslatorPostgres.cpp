@@ -118,6 +118,7 @@ public:
                       : QStringLiteral("ROUND(CAST(%1 AS NUMERIC))").arg(value.sql);
     }
 
+    QString textOrder(const QString &sql) const override { return sql + QLatin1String(" COLLATE \"C\""); }
     bool needsGroupedColumns() const override { return true; }
     QString anyValue(const QString &sql) const override { return QStringLiteral("(array_agg(%1))[1]").arg(sql); }
 

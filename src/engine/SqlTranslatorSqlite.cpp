@@ -111,6 +111,7 @@ public:
                       : QStringLiteral("CAST(round(%1) AS INTEGER)").arg(value.sql);
     }
 
+    QString textOrder(const QString &sql) const override { return sql; }
     bool needsGroupedColumns() const override { return false; }
     QString anyValue(const QString &sql) const override { return sql; }
 

@@ -51,6 +51,16 @@ QFont FontSpec::toFont() const
     return font;
 }
 
+QString FontSpec::plainFamily() const
+{
+    QString plain;
+    for (const QChar c : family) {
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-'))
+            plain += c;
+    }
+    return plain.isEmpty() ? QStringLiteral("Arial") : plain;
+}
+
 Component::Component(ComponentKind kind, const QString &componentName)
     : name(componentName)
     , m_kind(kind)

@@ -45,6 +45,9 @@ struct FontSpec
     QColor color = Qt::black;
 
     QFont toFont() const;
+    // The family with only letters, digits, blanks and hyphens, for writing into other formats
+    // (a name from a template must not break out of a style attribute or a font table).
+    QString plainFamily() const;
     bool operator==(const FontSpec &) const = default;
 };
 

@@ -2,17 +2,14 @@
 
 #include "PagePainter.h"
 #include "ReportError.h"
+#include "ReportUnits.h"
 
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
-#include <cmath>
 
 namespace ReportEngine {
 
 namespace {
-
-constexpr double dpi = 96.0;
 
 QByteArray formatOf(const QString &fileName)
 {
@@ -48,16 +45,7 @@ bool GraphicDevice::startJob(const RenderedReport &report, const DeviceTarget &t
 
 void GraphicDevice::receivePage(const RenderedPage &page)
 {
-    const QSize pixels(int(std::lround(m_pageSize.width() / 25.4 * dpi)), int(std::lround(m_pageSize.height() / 25.4 * dpi)));
-    QImage image(pixels, QImage::Format_RGB32);
-    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        PagePainter::paint(painter, page, m_pageSize);
-    }
+    const QImage image = PagePainter::renderImage(page, m_pageSize, ReportUnits::screenDpi);
     if (m_target.stream) {
         if (page.number == 1 && !image.save(m_target.stream, m_format.constData(), 90))
             throw ReportError(QStringLiteral("The picture of page 1 cannot be written"));

@@ -25,7 +25,7 @@ QString box(const QRectF &rect)
 
 QString fontStyle(const FontSpec &font)
 {
-    QString style = QStringLiteral("font-family:'%1';font-size:%2pt;").arg(font.family).arg(font.pointSize);
+    QString style = QStringLiteral("font-family:'%1';font-size:%2pt;").arg(font.plainFamily()).arg(font.pointSize);
     if (font.bold)
         style += QStringLiteral("font-weight:bold;");
     if (font.italic)

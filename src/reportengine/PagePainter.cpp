@@ -1,15 +1,18 @@
 #include "PagePainter.h"
 
+#include "ReportUnits.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextDocument>
+#include <cmath>
 
 namespace ReportEngine {
 
 namespace {
 
-constexpr double mmPerInch = 25.4;
+using ReportUnits::mmPerInch;
 
 Qt::Alignment alignmentOf(TextAlignment alignment)
 {
@@ -149,6 +152,20 @@ void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize)
         }
     }
     painter.restore();
+}
+
+QImage renderImage(const RenderedPage &page, const QSizeF &pageSize, double dpi)
+{
+    const QSize pixels(std::max(1, int(std::lround(pageSize.width() / mmPerInch * dpi))),
+                       std::max(1, int(std::lround(pageSize.height() / mmPerInch * dpi))));
+    QImage image(pixels, QImage::Format_RGB32);
+    const int dotsPerMeter = int(std::lround(dpi / mmPerInch * 1000.0));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(painter, page, pageSize);
+    return image;
 }
 
 } // namespace PagePainter

@@ -2,6 +2,8 @@
 
 #include "RenderedPage.h"
 
+#include <QImage>
+
 class QPainter;
 
 namespace ReportEngine {
@@ -11,6 +13,8 @@ namespace ReportEngine {
 namespace PagePainter {
 
 void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize);
+// The page as a picture at the given resolution, on white.
+QImage renderImage(const RenderedPage &page, const QSizeF &pageSize, double dpi);
 // Pixels per millimetre of the painter's device.
 double scaleOf(const QPainter &painter);
 

@@ -1,6 +1,7 @@
 #include "ReportViewer.h"
 
 #include "PagePainter.h"
+#include "ReportUnits.h"
 
 #include <QPainter>
 #include <QResizeEvent>
@@ -11,21 +12,12 @@ namespace ReportEngine {
 
 namespace {
 
-constexpr double screenDpi = 96.0;
+using ReportUnits::mmPerInch;
+using ReportUnits::screenDpi;
 
 QImage renderPage(const RenderedPage &page, const QSizeF &pageSize, int percent)
 {
-    const double dpi = screenDpi * percent / 100.0;
-    const QSize pixels(std::max(1, int(std::lround(pageSize.width() / 25.4 * dpi))),
-                       std::max(1, int(std::lround(pageSize.height() / 25.4 * dpi))));
-    QImage image(pixels, QImage::Format_RGB32);
-    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PagePainter::paint(painter, page, pageSize);
-    return image;
+    return PagePainter::renderImage(page, pageSize, screenDpi * percent / 100.0);
 }
 
 } // namespace
@@ -87,8 +79,8 @@ int ReportViewer::zoomPercent() const
     if (m_zoomMode == ZoomMode::Percentage || m_report.pageSize.isEmpty())
         return m_percent;
     const QSize area = viewport()->size() - QSize(24, 24);
-    const double widthPercent = area.width() / (m_report.pageSize.width() / 25.4 * screenDpi) * 100.0;
-    const double heightPercent = area.height() / (m_report.pageSize.height() / 25.4 * screenDpi) * 100.0;
+    const double widthPercent = area.width() / (m_report.pageSize.width() / mmPerInch * screenDpi) * 100.0;
+    const double heightPercent = area.height() / (m_report.pageSize.height() / mmPerInch * screenDpi) * 100.0;
     const double percent = m_zoomMode == ZoomMode::PageWidth ? widthPercent : std::min(widthPercent, heightPercent);
     return std::clamp(int(percent), minimumZoom, maximumZoom);
 }

@@ -1,5 +1,6 @@
 #include "RtfDevice.h"
 
+#include "ReportUnits.h"
 #include "RichText.h"
 
 #include <QBuffer>
@@ -13,7 +14,7 @@ namespace {
 
 int twips(double mm)
 {
-    return int(std::lround(mm * 1440.0 / 25.4));
+    return int(std::lround(mm * 1440.0 / ReportUnits::mmPerInch));
 }
 
 QByteArray number(int value)
@@ -99,7 +100,7 @@ QByteArray RtfDevice::runText(const DrawCommand &command)
 {
     if (command.kind == DrawKind::Image)
         return pictureOf(command.image, command.rect);
-    QByteArray run = "{\\f" + number(fontIndex(command.font.family)) + "\\fs" + number(int(std::lround(command.font.pointSize * 2)));
+    QByteArray run = "{\\f" + number(fontIndex(command.font.plainFamily())) + "\\fs" + number(int(std::lround(command.font.pointSize * 2)));
     if (command.font.bold)
         run += "\\b";
     if (command.font.italic)

@@ -1,5 +1,7 @@
 #include "TextMeasure.h"
 
+#include "ReportUnits.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QImage>
@@ -10,7 +12,7 @@ namespace ReportEngine {
 namespace {
 
 constexpr double measureDpi = 600.0;
-constexpr double mmPerInch = 25.4;
+using ReportUnits::mmPerInch;
 
 QImage &device()
 {

@@ -95,7 +95,8 @@ void DataSetModel::rebuild()
     beginResetModel();
     m_fetcher.invalidate();
     m_rowCount = dataSet() ? m_fetcher.rowCount() + (insertingRow() >= 0 ? 1 : 0) : 0;
-    m_lastCurrent = currentRow();
+    m_currentRow = computeCurrentRow();
+    m_lastCurrent = m_currentRow;
     endResetModel();
 }
 
@@ -110,6 +111,7 @@ void DataSetModel::rowsChanged()
     if (count != m_rowCount) {
         beginResetModel();
         m_rowCount = count;
+        m_currentRow = computeCurrentRow();
         endResetModel();
     } else if (count > 0) {
         emit dataChanged(index(0, 0), index(count - 1, columnCount() - 1));
@@ -127,6 +129,11 @@ int DataSetModel::insertingRow() const
 
 int DataSetModel::currentRow() const
 {
+    return m_currentRow;
+}
+
+int DataSetModel::computeCurrentRow() const
+{
     Engine::DataSet *set = dataSet();
     if (!set)
         return -1;
@@ -140,7 +147,8 @@ int DataSetModel::currentRow() const
 
 void DataSetModel::onScrolled()
 {
-    const int current = currentRow();
+    m_currentRow = computeCurrentRow();
+    const int current = m_currentRow;
     const int columns = columnCount();
     if (m_lastCurrent >= 0 && m_lastCurrent < m_rowCount && columns > 0)
         emit dataChanged(index(m_lastCurrent, 0), index(m_lastCurrent, columns - 1), {Qt::BackgroundRole});
@@ -165,8 +173,8 @@ void DataSetModel::onStateChanged()
 
 void DataSetModel::onFieldChanged()
 {
-    m_fetcher.updateCurrent();
     const int current = currentRow();
+    m_fetcher.updateCurrent(current);
     if (current >= 0 && current < m_rowCount && columnCount() > 0)
         emit dataChanged(index(current, 0), index(current, columnCount() - 1));
 }
@@ -174,7 +182,7 @@ void DataSetModel::onFieldChanged()
 void DataSetModel::moveTo(int row)
 {
     Engine::DataSet *set = dataSet();
-    if (!set || row < 0 || row == currentRow())
+    if (!set || row < 0 || row == computeCurrentRow())
         return;
     guarded(QStringLiteral("DataSetModel.MoveTo"), [&] {
         if (set->state() == Engine::DataSetState::Insert) {
@@ -191,7 +199,8 @@ QVariant DataSetModel::fieldValue(int row, int column)
     const int fieldIndex = m_fieldIndexes.value(column, -1);
     if (!set || fieldIndex < 0)
         return {};
-    if (row == insertingRow())
+    // The record being edited or inserted shows its live values.
+    if (set->isEditing() && row == m_currentRow)
         return set->field(fieldIndex)->value();
     return m_fetcher.value(row, fieldIndex);
 }

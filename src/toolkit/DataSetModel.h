@@ -69,6 +69,7 @@ private:
     void onFieldChanged();
     void defaultColumns();
     int insertingRow() const;
+    int computeCurrentRow() const;
 
     QPointer<DataSource> m_source;
     mutable RowFetcher m_fetcher;
@@ -79,6 +80,7 @@ private:
     bool m_editable = false;
     int m_rowCount = 0;
     int m_lastCurrent = -1;
+    int m_currentRow = -1; // recNo() costs a query on a table: asked once per move
 };
 
 } // namespace Toolkit

@@ -29,7 +29,7 @@ DataTreeModel::DataTreeModel(DataSource *source, QObject *parent)
                 reload();
         });
         connect(source, &DataSource::fieldValueChanged, this, [this] {
-            m_fetcher.updateCurrent();
+            m_fetcher.updateCurrent(m_currentRecordRow);
             const QModelIndex current = currentIndex();
             if (current.isValid())
                 emit dataChanged(current, current.siblingAtColumn(columnCount() - 1));
@@ -121,6 +121,7 @@ void DataTreeModel::reload()
             }
         }
     }
+    m_currentRecordRow = computeCurrentRecordRow();
     endResetModel();
     emit currentNodeChanged(currentIndex());
 }
@@ -152,12 +153,17 @@ int DataTreeModel::recordRow(const QModelIndex &index) const
     return node ? node->recordRow : -1;
 }
 
-QModelIndex DataTreeModel::currentIndex() const
+int DataTreeModel::computeCurrentRecordRow() const
 {
     Engine::DataSet *set = dataSet();
     if (!set || set->isEmpty() || set->state() == Engine::DataSetState::Insert)
-        return {};
-    const auto found = m_nodeByRecordRow.constFind(set->recNo() - 1);
+        return -1;
+    return set->recNo() - 1;
+}
+
+QModelIndex DataTreeModel::currentIndex() const
+{
+    const auto found = m_nodeByRecordRow.constFind(m_currentRecordRow);
     if (found == m_nodeByRecordRow.constEnd())
         return {};
     return createIndex(m_nodes[*found].position, 0, quintptr(*found));
@@ -165,6 +171,7 @@ QModelIndex DataTreeModel::currentIndex() const
 
 void DataTreeModel::followCurrent()
 {
+    m_currentRecordRow = computeCurrentRecordRow();
     if (!m_moving)
         emit currentNodeChanged(currentIndex());
 }
@@ -178,6 +185,7 @@ void DataTreeModel::moveTo(const QModelIndex &index)
     m_moving = true;
     guarded(QStringLiteral("DataTreeModel.MoveTo"), [&] { set->setRecNo(node->recordRow + 1); });
     m_moving = false;
+    m_currentRecordRow = computeCurrentRecordRow();
 }
 
 int DataTreeModel::reparent(const QList<qint64> &codes, qint64 newParentCode)
@@ -255,7 +263,7 @@ QVariant DataTreeModel::data(const QModelIndex &index, int role) const
         const GridColours &colours = GridColours::instance();
         if (!node->children.isEmpty() || node->parentNode < 0)
             return {};
-        if (node->recordRow == set->recNo() - 1)
+        if (node->recordRow == m_currentRecordRow)
             return QBrush(colours.gridRowSelected());
         return QBrush(colours.alternateRow(node->position, true));
     }

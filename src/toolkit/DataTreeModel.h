@@ -76,6 +76,7 @@ private:
     };
     void reload();
     void followCurrent();
+    int computeCurrentRecordRow() const;
     QList<qint64> codesFrom(const QMimeData *data) const;
     qint64 dropParent(int row, const QModelIndex &parent) const;
     const Node *nodeOf(const QModelIndex &index) const;
@@ -91,6 +92,7 @@ private:
     QHash<qint64, int> m_nodeByCode;
     QHash<int, int> m_nodeByRecordRow;
     bool m_moving = false;
+    int m_currentRecordRow = -1; // asked of the dataset once per move, not per painted cell
 };
 
 } // namespace Toolkit

@@ -96,7 +96,7 @@ bool RowFetcher::loadPage(int first)
     ++m_pageReads;
     QuietVisit visit(*m_dataSet);
     m_dataSet->setRecNo(first + 1);
-    if (m_dataSet->recNo() != first + 1)
+    if (m_dataSet->isEmpty())
         return false;
     for (int i = 0; i < m_pageSize && !m_dataSet->eof(); ++i) {
         m_rows[first + i] = Row{m_dataSet->bookmark(), currentValues()};
@@ -120,8 +120,6 @@ const RowFetcher::Row *RowFetcher::row(int row)
 
 QVariant RowFetcher::value(int rowNumber, int fieldIndex)
 {
-    if (m_dataSet && m_dataSet->isEditing() && rowNumber == m_dataSet->recNo() - 1)
-        return m_dataSet->field(fieldIndex)->value();
     const Row *found = row(rowNumber);
     if (!found || fieldIndex < 0 || fieldIndex >= found->values.size())
         return {};
@@ -143,11 +141,12 @@ void RowFetcher::fetchAll()
     }
 }
 
-void RowFetcher::updateCurrent()
+void RowFetcher::updateCurrent(int current)
 {
     if (!m_dataSet || !m_dataSet->isActive() || m_dataSet->isEmpty())
         return;
-    const int current = m_dataSet->recNo() - 1;
+    if (current < 0)
+        current = m_dataSet->recNo() - 1;
     auto found = m_rows.find(current);
     if (found != m_rows.end())
         found->second.values = currentValues();

@@ -12,7 +12,7 @@ namespace Toolkit {
 // it read. To read, it steps the dataset's cursor over the page with the controls disabled and
 // the scroll events held, then returns to the record it stood on, so neither the rules nor the
 // other controls see the visit. Nothing is read while the dataset is editing (a move would
-// post); the current record is then taken from the live fields.
+// post).
 //
 // This is the one place that knows how rows are read behind the cursor's back; a dataset that
 // can read a row without moving would plug in here.
@@ -26,7 +26,8 @@ public:
 
     // Rows of the dataset (0 when closed), counted once until invalidate().
     int rowCount();
-    // Value of a field (by field index) of the row (0-based); invalid when not readable now.
+    // Value of a field (by field index) of the row (0-based) as last read; invalid when not
+    // readable now. The caller takes the record being edited from the live fields.
     QVariant value(int row, int fieldIndex);
     // The bookmark of a row; invalid when it is not readable now.
     Engine::Bookmark bookmark(int row);
@@ -35,8 +36,8 @@ public:
 
     // Forgets every page and the count.
     void invalidate();
-    // Takes the current record's live values into its cached row.
-    void updateCurrent();
+    // Takes the current record's live values into its cached row (-1: the row of recNo()).
+    void updateCurrent(int row = -1);
 
     int pageSize() const { return m_pageSize; }
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }

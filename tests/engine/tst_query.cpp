@@ -6,6 +6,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "engine/Schema.h"
 #include "shared/DBFunctions.h"
 
 #include <QDate>
@@ -31,6 +32,8 @@ private slots:
     void liveResultKeepsPostedRows();
     void preparedQueryRunsAgainWithNewValues();
     void duplicateColumnNamesAreTold();
+
+    void upgradeStatementsOnDeclaredTables();
 
     void selectValue();
     void selectValueOfNoRowIsEmpty();
@@ -209,6 +212,41 @@ void TestQuery::duplicateColumnNamesAreTold()
     auto q = query(QStringLiteral("SELECT a.Rec, b.Rec FROM PLRule a JOIN PLRule b ON a.Rec = b.Rec WHERE a.Rec = 2"));
     q->open();
     QCOMPARE(q->fieldNames(), (QStringList{"Rec", "Rec_2"}));
+}
+
+// Tables the schema layer made and tables made by SQL keep one idea of the primary key.
+void TestQuery::upgradeStatementsOnDeclaredTables()
+{
+    TableDef table;
+    table.database = QStringLiteral("DBPayLink");
+    table.name = QStringLiteral("Education");
+    ColumnDef code;
+    code.name = QStringLiteral("Code");
+    code.type = FieldType::Integer;
+    ColumnDef notes;
+    notes.name = QStringLiteral("Notes");
+    notes.size = 20;
+    table.columns = {code, notes};
+    table.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
+    m_db->ensureTable(table);
+    auto q = query(QStringLiteral("INSERT INTO Education VALUES (1, 'a');"
+                                  "alter table Education add AreaCode INTEGER at 2, add LocationCode INTEGER at 3;"
+                                  "INSERT INTO Education VALUES (2, 5, 6, 'b')"));
+    q->execSql();
+    QCOMPARE(m_db->storedColumns(QStringLiteral("Education")).size(), 4);
+    QCOMPARE(m_db->storedColumns(QStringLiteral("Education")).at(1).name, QStringLiteral("AreaCode"));
+    auto duplicate = query(QStringLiteral("INSERT INTO Education VALUES (2, 0, 0, 'c')"));
+    QVERIFY_THROWS_EXCEPTION(SqlError, duplicate->execSql());
+
+    query(QStringLiteral("CREATE TABLE Visa (Code INTEGER, Type CHAR(20), NOCASE PRIMARY KEY (Type))"))->execSql();
+    const QList<IndexDef> indexes = m_db->storedIndexes(QStringLiteral("Visa"));
+    QVERIFY(!indexes.isEmpty());
+    QVERIFY(indexes.first().options.testFlag(IndexOption::Primary));
+    QCOMPARE(indexes.first().fields, QStringList{"Type"});
+    query(QStringLiteral("INSERT INTO Visa VALUES (1, 'Work')"))->execSql();
+    QVERIFY_THROWS_EXCEPTION(SqlError, query(QStringLiteral("INSERT INTO Visa VALUES (2, 'WORK')"))->execSql());
+    query(QStringLiteral("DROP INDEX Visa.PRIMARY; INSERT INTO Visa VALUES (2, 'WORK')"))->execSql();
+    QCOMPARE(count(QStringLiteral("Visa")), 2);
 }
 
 void TestQuery::selectValue()

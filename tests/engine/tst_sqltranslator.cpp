@@ -156,6 +156,8 @@ void TestSqlTranslator::dialectStatements_data()
                                       << QStringList{"1", "2"};
     QTest::newRow("TOP after the select list") << QStringLiteral("SELECT Code TOP 1 FROM Staff ORDER BY Code DESC")
                                                << QStringList{"3"};
+    QTest::newRow("text orders by code point") << QStringLiteral(
+        "SELECT Surname FROM Staff WHERE Surname > 'Brown' ORDER BY Surname DESC") << QStringList{"jones", "Smith"};
     QTest::newRow("names in any case") << QStringLiteral("SELECT code, SURNAME FROM \"staff.dat\" WHERE CODE = 1")
                                        << QStringList{"1|Smith"};
     QTest::newRow("double-quoted text and name") << QStringLiteral("SELECT Code FROM Staff WHERE \"Type\" = \"G\" ORDER BY Code")
@@ -198,6 +200,11 @@ void TestSqlTranslator::dialectStatements_data()
         << QStringList{"G|2|Sales"};
     QTest::newRow("aggregates") << QStringLiteral("SELECT MAX(Duration) AS m, MIN(StartDate), SUM(Duration), COUNT(*), COUNT(DISTINCT LeaveCode) FROM Leave")
                                 << QStringList{"3|2023-12-24|7|4|2"};
+    QTest::newRow("running sum over the groups") << QStringLiteral(
+        "SELECT RUNSUM(1) AS c, Category FROM Leave WHERE Category IS NOT NULL GROUP BY Category ORDER BY Category")
+        << QStringList{"2|Annual", "3|Sick"};
+    QTest::newRow("running sum over the rows") << QStringLiteral("SELECT Code, RUNSUM(Duration) FROM Leave ORDER BY Code")
+        << QStringList{"10|2.5", "11|3.5", "12|6.5", "13|7"};
     QTest::newRow("IN subquery") << QStringLiteral("SELECT Surname FROM Staff WHERE Code IN (SELECT StaffCode FROM Leave WHERE LeaveCode = 366)")
                                  << QStringList{"Smith"};
     QTest::newRow("correlated EXISTS") << QStringLiteral(
@@ -226,6 +233,14 @@ void TestSqlTranslator::dialectStatements_data()
     QTest::newRow("chart, location keys") << QStringLiteral(
         "SELECT LevelDescription1 AS keySecondary, LevelDescription1 INTO MEMORY srcMem2 FROM \"Location.DAT\" "
         "WHERE (level = 1) ORDER BY keySecondary") << QStringList{"North|North", "South|South"};
+    QTest::newRow("chart, series of two memory tables") << QStringLiteral(
+        "SELECT LevelDescription1 AS keySecondary INTO MEMORY srcMem2 FROM \"Location\" WHERE (level = 1);"
+        "SELECT EmploymentType AS keyPrimary INTO MEMORY srcMem1 FROM \"STAFF\" a WHERE TerminateFlag = False "
+        "GROUP BY keyPrimary ORDER BY keyPrimary;"
+        "SELECT keySecondary || \" \" || keyPrimary AS keyCombined, keyPrimary, keySecondary INTO MEMORY chartSeries "
+        "FROM MEMORY srcMem1 a, MEMORY srcMem2 b GROUP BY keyCombined ORDER BY keyCombined;"
+        "SELECT keyCombined, \"\" AS keyPrimary FROM \"Memory\\chartSeries\" ORDER BY 1")
+        << QStringList{"North Sales|", "South Sales|"};
     QTest::newRow("chart, month labels") << QStringLiteral(
         "SELECT IF (HireDate IS NULL THEN \"NO DATE\" ELSE \"M\" || CAST(EXTRACT(MONTH FROM HireDate) AS CHAR(12)) || \" Y\" || "
         "CAST(EXTRACT(YEAR FROM HireDate) AS CHAR(4))) AS legend FROM Staff ORDER BY Code")
@@ -321,7 +336,8 @@ void TestSqlTranslator::dialectStatements()
 void TestSqlTranslator::unknownConstructs_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::newRow("unknown function") << QStringLiteral("SELECT RUNSUM(Code) FROM Staff");
+    QTest::newRow("unknown function") << QStringLiteral("SELECT FROBNICATE(Code) FROM Staff");
+    QTest::newRow("running sum outside a select list") << QStringLiteral("UPDATE Staff SET Code = RUNSUM(Code)");
     QTest::newRow("unknown statement") << QStringLiteral("FROB TABLE Staff");
     QTest::newRow("unknown EXTRACT part") << QStringLiteral("SELECT EXTRACT(FORTNIGHT FROM HireDate) FROM Staff");
     QTest::newRow("unknown type") << QStringLiteral("CREATE TABLE MEMORY X (A WIDGET)");
@@ -353,7 +369,7 @@ void TestSqlTranslator::refusedStatementNamesIt()
 
 void TestSqlTranslator::nothingRunsHalfTranslated()
 {
-    QVERIFY_THROWS_EXCEPTION(SqlError, run(QStringLiteral("CREATE TABLE MEMORY Half (A INTEGER); SELECT RUNSUM(A) FROM MEMORY Half")));
+    QVERIFY_THROWS_EXCEPTION(SqlError, run(QStringLiteral("CREATE TABLE MEMORY Half (A INTEGER); SELECT FROBNICATE(A) FROM MEMORY Half")));
     m_catalogue->invalidate();
     QVERIFY(!m_catalogue->findTable(QStringLiteral("Half"), true));
 }

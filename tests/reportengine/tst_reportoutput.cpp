@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void richTextComponent();
     void stretchingComponentsGrowTheBand();
     void printerToFile();
+    void printJobRunsInTheBackground_data();
     void printJobRunsInTheBackground();
     void printJobReportsFailure();
 
@@ -585,22 +587,36 @@ void ReportOutputTest::printerToFile()
     QVERIFY(run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QLatin1String("Page 2 of 3")));
 }
 
+void ReportOutputTest::printJobRunsInTheBackground_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("unquoted text") << "TextFileUnquoted" << "background.txt";
+    QTest::newRow("pdf") << "PDFFile" << "background.pdf";
+    QTest::newRow("spreadsheet") << "ExcelFile" << "background.xlsx";
+}
+
 void ReportOutputTest::printJobRunsInTheBackground()
 {
-    const QString file = m_dir.filePath(QStringLiteral("background.txt"));
-    auto *job = new PrintJob(*m_report, QStringLiteral("TextFileUnquoted"), DeviceTarget{file, nullptr, false, {}});
+    QFETCH(QString, device);
+    QFETCH(QString, file);
+    const QString path = m_dir.filePath(file);
+    auto *job = new PrintJob(*m_report, device, DeviceTarget{path, nullptr, false, {}});
     job->setSliceSize(5);
     QSignalSpy layout(job, &PrintJob::layoutProgress);
     QSignalSpy pagesDone(job, &PrintJob::pageProgress);
     QSignalSpy finished(job, &PrintJob::finished);
     job->start();
-    QVERIFY(finished.wait(10000));
-    QCOMPARE(finished.at(0).at(0).toBool(), true);
-    QVERIFY(!finished.at(0).at(2).toStringList().isEmpty()); // the commas it left out
+    QVERIFY(finished.wait(20000));
+    QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(finished.at(0).at(1).toString()));
     QVERIFY(layout.count() >= 4); // 16 records in slices of 5
     QCOMPARE(layout.last().at(0).toInt(), 16);
-    QCOMPARE(pagesDone.last().at(0).toInt(), 3);
-    compareWithExpected(readFile(file), QStringLiteral("listing-unquoted.txt"));
+    QTRY_COMPARE(pagesDone.last().at(0).toInt(), 3);
+    QVERIFY(QFileInfo(path).size() > 0);
+    if (device == QLatin1String("TextFileUnquoted")) {
+        QVERIFY(!finished.at(0).at(2).toStringList().isEmpty()); // the commas it left out
+        compareWithExpected(readFile(path), QStringLiteral("listing-unquoted.txt"));
+    }
 }
 
 void ReportOutputTest::printJobReportsFailure()

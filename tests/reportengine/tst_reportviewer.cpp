@@ -1,4 +1,7 @@
 #include "reportengine/AutoSearchDialog.h"
+#include "reportengine/PrintJob.h"
+#include "reportengine/PrintProgressDialog.h"
+#include "reportengine/Report.h"
 #include "reportengine/ReportPreviewer.h"
 #include "reportengine/ReportViewer.h"
 #include "reportengine/ScreenDevice.h"
@@ -9,6 +12,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,6 +49,7 @@ private Q_SLOTS:
     void previewerKeys();
     void screenDeviceOpensThePreviewer();
     void autoSearchDialog();
+    void progressFollowsThePrintJob();
 };
 
 void ReportViewerTest::navigation()
@@ -225,6 +230,22 @@ void ReportViewerTest::autoSearchDialog()
     QCOMPARE(answered.at(0).value, QStringLiteral("12"));
     QVERIFY(answered.at(1).showAllValues);
     QVERIFY(!answered.at(1).isActive());
+}
+
+void ReportViewerTest::progressFollowsThePrintJob()
+{
+    // A report without a pipeline prints its detail band once: one page.
+    Report report;
+    report.detail.add(ComponentKind::Label, QStringLiteral("Hello"))->text = QStringLiteral("Hello");
+    QTemporaryDir dir;
+    auto *job = new PrintJob(report, QStringLiteral("PDFFile"), DeviceTarget{dir.filePath(QStringLiteral("hello.pdf")), nullptr, false, {}});
+    QPointer<PrintProgressDialog> dialog = new PrintProgressDialog(job);
+    dialog->show();
+    QSignalSpy finished(job, &PrintJob::finished);
+    job->start();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.at(0).at(0).toBool());
+    QTRY_VERIFY(dialog.isNull()); // closed and freed with the job
 }
 
 QTEST_MAIN(ReportViewerTest)
