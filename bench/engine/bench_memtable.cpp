@@ -90,6 +90,35 @@ void BM_MemTableWalk(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
+// The same walk through the conversions every value of a SQL back end passes (the values come
+// in the fields' types but are not marked as such).
+class ConvertingTable : public MemTable
+{
+protected:
+    bool backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row) override
+    {
+        const bool found = MemTable::backendFetch(move, fromRowId, row);
+        row.valueForms = false;
+        return found;
+    }
+};
+
+void BM_DataSetWalkConverting(benchmark::State &state)
+{
+    ConvertingTable table;
+    makeFields(table);
+    table.open();
+    fill(table);
+    Field *salary = table.fieldByName(QStringLiteral("Salary"));
+    for (auto _ : state) {
+        qint64 total = 0;
+        for (table.first(); !table.eof(); table.next())
+            total += salary->asCurrencyScaled();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+
 void BM_RawWalk(benchmark::State &state)
 {
     std::vector<QVariantList> rows;
@@ -122,6 +151,7 @@ void BM_MemTableFilteredWalk(benchmark::State &state)
 BENCHMARK(BM_MemTableAppendPost)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawAppend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemTableWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetWalkConverting)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemTableFilteredWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

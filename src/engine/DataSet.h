@@ -58,6 +58,14 @@ struct RowBuffer
     bool valueForms = false;
 };
 
+// A row read without moving the cursor: where it is and the values of every field (as
+// Field::value() gives them, calculated and lookup fields included), by Field::index().
+struct RowValues
+{
+    Bookmark bookmark;
+    QList<QVariant> values;
+};
+
 // The common base of Table, Query and MemTable: fields, states, navigation, editing, filters,
 // bookmarks, events and the control listeners, with the old class library's semantics.
 // Subclasses supply the rows through the protected back-end interface at the end.
@@ -119,6 +127,10 @@ public:
     int recNo() const;
     void setRecNo(int recNo);
     int recordCount() const;
+
+    // Up to count rows from the 1-based position recNo, in the current order and filter, read
+    // without moving the cursor and without any event (for lists that show many rows).
+    QList<RowValues> rowsAt(int recNo, int count) const;
 
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark &bookmark); // throws NotFound when the row is gone

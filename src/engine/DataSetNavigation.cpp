@@ -39,7 +39,12 @@ void DataSet::Private::buildRecord(const RowBuffer &row, Record &record)
             record.values[i] = QVariant();
             continue;
         }
-        record.values[i] = Conv::toStorage(field->dataType(), field->convert(row.values[i]));
+        const QVariant &value = row.values[i];
+        const FieldType type = field->dataType();
+        if (type != FieldType::Currency && Conv::fitsAsIs(value, Conv::Target{type, field->size(), field->fieldName()}))
+            record.values[i] = value;
+        else
+            record.values[i] = Conv::toStorage(type, field->convert(value));
     }
     calculate(record);
 }
@@ -238,12 +243,14 @@ int DataSet::moveBy(int distance)
     const Move direction = distance > 0 ? Move::Next : Move::Prior;
     int moved = 0;
     while (moved < std::abs(distance)) {
-        Record record;
+        // Fetched into a spare buffer that is swapped in, so that a walk allocates no records.
+        Record &record = d->spare;
         if (!d->fetch(direction, d->current.rowId, record)) {
             (distance > 0 ? m_eof : m_bof) = true;
             break;
         }
-        d->setCurrent(std::move(record));
+        std::swap(d->current, record);
+        d->hasRecord = true;
         ++moved;
     }
     d->notifyScrolled();
@@ -318,6 +325,31 @@ int DataSet::recordCount() const
     for (bool more = d->fetch(Move::First, {}, record); more; more = d->fetch(Move::Next, record.rowId, record))
         ++count;
     return count;
+}
+
+QList<RowValues> DataSet::rowsAt(int recNo, int count) const
+{
+    QList<RowValues> rows;
+    if (!isActive() || recNo < 1 || count < 1)
+        return rows;
+    Record record;
+    bool more = false;
+    if (!d->filteringInMemory()) {
+        RowBuffer row;
+        more = const_cast<DataSet *>(this)->backendFetchAt(recNo, row);
+        if (more)
+            d->buildRecord(row, record);
+    } else {
+        more = d->fetch(Move::First, {}, record);
+        for (int skipped = 1; more && skipped < recNo; ++skipped)
+            more = d->fetch(Move::Next, record.rowId, record);
+    }
+    while (more && rows.size() < count) {
+        rows << RowValues{Bookmark{record.rowId}, d->valueForms(record.values)};
+        if (rows.size() < count)
+            more = d->fetch(Move::Next, record.rowId, record);
+    }
+    return rows;
 }
 
 // ---- Bookmarks -------------------------------------------------------------------------------

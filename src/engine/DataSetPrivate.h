@@ -20,6 +20,7 @@ struct DataSet::Private
 
     DataSet *q;
     Record current;                 // what the fields show while browsing and editing
+    Record spare;                   // the next row of a walk, read before it becomes current
     QList<QVariant> original;       // stored values of the record being edited
     Record *active = &current;      // the buffer fields read: current, or a row being filtered or calculated
     bool hasRecord = false;         // current holds a row (or the new record while inserting)

@@ -299,11 +299,49 @@ bool isNull(const QVariant &value)
     }
 }
 
+// The common case of rows read from a back end: the value already has the field's type.
+static bool alreadyFits(const QVariant &value, const Target &target, Family family)
+{
+    const int id = typeIdOf(value);
+    switch (family) {
+    case Family::Text: {
+        if (id != QMetaType::QString)
+            return false;
+        const auto *text = static_cast<const QString *>(value.constData());
+        return !text->isEmpty() && (target.type != FieldType::String || target.size <= 0 || text->size() <= target.size);
+    }
+    case Family::Integer:
+        return id == QMetaType::LongLong && (target.type == FieldType::Integer || target.type == FieldType::AutoInc);
+    case Family::Float:
+        return id == QMetaType::Double;
+    case Family::Boolean:
+        return id == QMetaType::Bool;
+    case Family::Date:
+        return id == QMetaType::QDate && static_cast<const QDate *>(value.constData())->isValid();
+    case Family::DateTime:
+        return id == QMetaType::QDateTime && static_cast<const QDateTime *>(value.constData())->isValid();
+    case Family::Bytes:
+        return id == QMetaType::QByteArray;
+    default:
+        return false;
+    }
+}
+
+bool fitsAsIs(const QVariant &value, const Target &target)
+{
+    return value.isValid() && alreadyFits(value, target, familyOf(target.type)) && !value.isNull();
+}
+
 QVariant toFieldValue(const QVariant &value, const Target &target)
 {
+    if (!value.isValid() || value.isNull())
+        return {};
+    const Family family = familyOf(target.type);
+    if (alreadyFits(value, target, family))
+        return value;
     if (isNull(value))
         return {};
-    switch (familyOf(target.type)) {
+    switch (family) {
     case Family::Text:
         return toText(value, target);
     case Family::Integer:

@@ -29,6 +29,8 @@ bool isNull(const QVariant &value);
 // null (numbers, dates, Booleans and, as the engine stored them, texts), numbers rounded half to
 // even where the type has no fraction. Throws ConversionError naming the field and the value.
 QVariant toFieldValue(const QVariant &value, const Target &target);
+// True when toFieldValue would hand the value back unchanged (a row read in the field's own type).
+bool fitsAsIs(const QVariant &value, const Target &target);
 
 // Record buffers keep currency as a 64-bit integer scaled by 10,000; every other type is kept in
 // its value form.

@@ -6,19 +6,25 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 
 namespace ReportEngine {
 
 namespace {
 
+// The picture format the file's extension names; PNG without an extension. Throws for a format
+// this system cannot write (TIFF and WMF need image plug-ins that are not installed).
 QByteArray formatOf(const QString &fileName)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        return "JPEG";
-    if (suffix == QLatin1String("bmp"))
-        return "BMP";
-    return "PNG";
+    QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (suffix.isEmpty())
+        return "PNG";
+    if (suffix == "jpg")
+        suffix = "jpeg";
+    if (!QImageWriter::supportedImageFormats().contains(suffix))
+        throw ReportError(QStringLiteral("Pictures of type \"%1\" cannot be written; use PNG, JPEG or BMP")
+                              .arg(QString::fromLatin1(suffix).toUpper()));
+    return suffix.toUpper();
 }
 
 } // namespace

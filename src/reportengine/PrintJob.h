@@ -3,7 +3,6 @@
 #include "ReportDevice.h"
 
 #include <QObject>
-#include <QPointer>
 #include <atomic>
 #include <memory>
 

@@ -12,7 +12,10 @@
 
 namespace ReportEngine {
 
-PrinterDevice::PrinterDevice() = default;
+PrinterDevice::PrinterDevice(Output output)
+    : m_output(output)
+{
+}
 
 PrinterDevice::~PrinterDevice()
 {
@@ -26,8 +29,13 @@ bool PrinterDevice::startJob(const RenderedReport &report, const DeviceTarget &t
     if (!target.printerName.isEmpty() && target.printerName.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0
         && QPrinterInfo::availablePrinterNames().contains(target.printerName))
         m_printer->setPrinterName(target.printerName);
-    if (!target.fileName.isEmpty())
+    const bool toFile = m_output == ToFile || !target.fileName.isEmpty();
+    if (toFile) {
+        if (target.fileName.isEmpty())
+            throw ReportError(QStringLiteral("No output file name is set"));
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setOutputFileName(target.fileName);
+    }
     m_printer->setDocName(report.documentName);
     m_printer->setFullPage(true);
     m_pageSize = report.pageSize;
@@ -37,7 +45,7 @@ bool PrinterDevice::startJob(const RenderedReport &report, const DeviceTarget &t
                                          landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     m_fromPage = 1;
     m_toPage = report.pageCount();
-    if (target.showPrintDialog) {
+    if (target.showPrintDialog && !toFile) {
         QPrintDialog dialog(m_printer.get());
         dialog.setMinMax(1, std::max(1, report.pageCount()));
         if (dialog.exec() != QDialog::Accepted)

@@ -9,12 +9,14 @@ class QPrinter;
 
 namespace ReportEngine {
 
-// The system printer (or, with an output file name, a PDF print file), with the print dialog
-// when the target asks for it. A printer name that is not installed selects the default printer.
+// The system printer, with the print dialog when the target asks for it; a printer name that is
+// not installed selects the default printer. With an output file name, or as the print-file
+// device, it writes a print file (PDF, the print file format Qt writes) without a dialog.
 class PrinterDevice : public ReportDevice
 {
 public:
-    PrinterDevice();
+    enum Output { ToPrinter, ToFile };
+    explicit PrinterDevice(Output output = ToPrinter);
     ~PrinterDevice() override;
     bool canRunInBackground() const override { return false; }
 
@@ -24,6 +26,7 @@ protected:
     void endJob() override;
 
 private:
+    Output m_output;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
     QSizeF m_pageSize;

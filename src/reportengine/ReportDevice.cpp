@@ -82,6 +82,9 @@ DeviceRegistry::DeviceRegistry()
     m_devices = {
         {"Screen", QString(), QString(), "Screen", false, factory<ScreenDevice>()},
         {"Printer", QString(), QString(), "Printer", false, factory<PrinterDevice>()},
+        // A print file for printing later; Qt writes print files as PDF.
+        {"PrinterFile", "prn", "Print files|*.PRN|All files|*.*", "Printer File", true,
+         [] { return std::make_unique<PrinterDevice>(PrinterDevice::ToFile); }},
         {"PDFFile", "pdf", "PDF files|*.PDF|All files|*.*", "PDF File", true, factory<PdfDevice>()},
         {"ExcelFile", "xlsx", "Excel files|*.XLSX|All files|*.*", "Excel File", true, factory<ExcelDevice>()},
         {"RTFFile", "rtf", "Rich text files|*.RTF|All files|*.*", "RTF File", true, factory<RtfDevice>()},

@@ -631,6 +631,30 @@ private slots:
         QVERIFY(log.isEmpty());
     }
 
+    void rowsAtReadsWithoutMoving()
+    {
+        QStringList log;
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->setRecNo(2);
+        recordEvents(*table, log);
+        QList<RowValues> rows = table->rowsAt(4, 10);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].values.value(0), QVariant(qlonglong(4)));
+        QCOMPARE(rows[1].values.value(3), QVariant(50.0)); // currency in units
+        table->setFilter(QStringLiteral("Dept = 'A'"));
+        table->setFiltered(true);
+        table->next();
+        log.clear();
+        rows = table->rowsAt(2, 2);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].values.value(0), QVariant(qlonglong(3)));
+        QCOMPARE(rows[1].values.value(0), QVariant(qlonglong(5)));
+        table->gotoBookmark(rows[1].bookmark);
+        QCOMPARE(Fixture::code(*table), 5);
+        QVERIFY(table->rowsAt(9, 1).isEmpty());
+        QCOMPARE(log, (QStringList{"BeforeScroll", "AfterScroll"})); // the bookmark's move only
+    }
+
     // ---- Bookmarks and refresh -----------------------------------------------------------------
 
     void bookmarksSurviveRefreshAndOrder()

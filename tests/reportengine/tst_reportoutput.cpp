@@ -477,6 +477,12 @@ void ReportOutputTest::picturePages()
     const QString jpeg = m_dir.filePath(QStringLiteral("listing.jpg"));
     ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), jpeg);
     QCOMPARE(readFile(jpeg).left(3), QByteArray("\xFF\xD8\xFF"));
+    try {
+        ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), m_dir.filePath(QStringLiteral("listing.wmf")));
+        QFAIL("a picture type nobody writes was written");
+    } catch (const ReportError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Pictures of type \"WMF\" cannot be written; use PNG, JPEG or BMP"));
+    }
 }
 
 void ReportOutputTest::devicesAreRegistered_data()
@@ -486,6 +492,7 @@ void ReportOutputTest::devicesAreRegistered_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("screen") << "Screen" << "" << "Screen";
     QTest::newRow("printer") << "Printer" << "" << "Printer";
+    QTest::newRow("print file") << "PrinterFile" << "prn" << "Printer File";
     QTest::newRow("pdf") << "PDFFile" << "pdf" << "PDF File";
     QTest::newRow("excel") << "ExcelFile" << "xlsx" << "Excel File";
     QTest::newRow("rtf") << "RTFFile" << "rtf" << "RTF File";
@@ -585,6 +592,11 @@ void ReportOutputTest::printerToFile()
     const QString info = run(QStringLiteral("pdfinfo"), {file});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))), qPrintable(info));
     QVERIFY(run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QLatin1String("Page 2 of 3")));
+    // The print-file device never asks, even when the template wants the print dialog.
+    m_report->showPrintDialog = true;
+    const QString printFile = m_dir.filePath(QStringLiteral("later.prn"));
+    ReportPrinter::print(*m_report, QStringLiteral("PrinterFile"), printFile);
+    QVERIFY(run(QStringLiteral("pdfinfo"), {printFile}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
 }
 
 void ReportOutputTest::printJobRunsInTheBackground_data()
