@@ -178,6 +178,9 @@ void DataSet::Private::refilter()
 
 void DataSet::setFilter(const QString &text)
 {
+    // Setting the filter in force again changes nothing, and leaves the cursor where it is.
+    if (text == m_filterText && (!isActive() || m_filterExpression || text.trimmed().isEmpty()))
+        return;
     if (!isActive()) {
         m_filterText = text;
         m_filterExpression.reset();

@@ -3,6 +3,7 @@
 #include "Errors.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -106,6 +107,13 @@ QDate parseDateOnly(const QString &text)
         const QDate date = QDate::fromString(text, QLatin1String(format));
         if (date.isValid())
             return date;
+    }
+    // Two-digit years: up to 50 in this century, the rest in the last.
+    static const QRegularExpression shortYear(QStringLiteral(R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{2})$)"));
+    const QRegularExpressionMatch match = shortYear.match(text);
+    if (match.hasMatch()) {
+        const int year = match.captured(3).toInt();
+        return QDate(year <= 50 ? 2000 + year : 1900 + year, match.captured(2).toInt(), match.captured(1).toInt());
     }
     return {};
 }
