@@ -31,6 +31,11 @@ DataSet::~DataSet()
         listener->m_dataSets.removeAll(this);
 }
 
+bool DataSet::isModified() const
+{
+    return isEditing() && d->modified;
+}
+
 QString DataSet::description() const
 {
     return m_name.isEmpty() ? QStringLiteral("dataset") : m_name;

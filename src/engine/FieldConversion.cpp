@@ -478,6 +478,20 @@ QByteArray bytes(const QVariant &value)
     return text(value).toUtf8();
 }
 
+bool matchesKey(const QVariant &have, const QVariant &want, FieldType type, LocateOptions options)
+{
+    const bool haveNull = isNull(have), wantNull = isNull(want);
+    if (haveNull || wantNull)
+        return haveNull == wantNull;
+    if (familyOf(type) != Family::Text)
+        return have == want;
+    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive
+                                                                                   : Qt::CaseSensitive;
+    const QString text = have.toString();
+    const QString wanted = want.toString();
+    return options.testFlag(LocateOption::PartialKey) ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
+}
+
 QDate dayZero() { return QDate(1899, 12, 30); }
 
 double toDayNumber(const QDateTime &value)
