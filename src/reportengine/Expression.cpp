@@ -130,8 +130,23 @@ private:
         return node;
     }
 
+    // Bounds the nesting so that a malformed template cannot exhaust the stack.
+    struct Depth
+    {
+        explicit Depth(Parser &parser)
+            : m_parser(parser)
+        {
+            if (++m_parser.m_depth > maxDepth)
+                m_parser.fail(QStringLiteral("nested too deeply"));
+        }
+        ~Depth() { --m_parser.m_depth; }
+        Parser &m_parser;
+    };
+    static constexpr int maxDepth = 200;
+
     std::unique_ptr<Node> parseOr()
     {
+        const Depth depth(*this);
         auto left = parseAnd();
         while (isWord("or")) {
             advance();
@@ -152,6 +167,7 @@ private:
 
     std::unique_ptr<Node> parseNot()
     {
+        const Depth depth(*this);
         if (isWord("not")) {
             advance();
             auto node = std::make_unique<Node>();
@@ -199,6 +215,7 @@ private:
 
     std::unique_ptr<Node> parseUnary()
     {
+        const Depth depth(*this);
         if (isSymbol("-")) {
             advance();
             auto node = std::make_unique<Node>();
@@ -292,6 +309,7 @@ private:
 
     QString m_text;
     int m_pos = 0;
+    int m_depth = 0;
     Token m_token;
 };
 

@@ -38,6 +38,9 @@ void PrintJob::start()
     } catch (const Engine::EngineError &error) {
         done(false, error.message(), {});
         return;
+    } catch (const std::exception &error) {
+        done(false, QString::fromUtf8(error.what()), {});
+        return;
     }
     QTimer::singleShot(0, this, &PrintJob::layoutSlice);
 }
@@ -66,6 +69,10 @@ void PrintJob::layoutSlice()
     } catch (const Engine::EngineError &error) {
         done(false, error.message(), {});
         return;
+    } catch (const std::exception &error) {
+        // A print handler of the program failed; the job ends instead of the event loop.
+        done(false, QString::fromUtf8(error.what()), {});
+        return;
     }
     output();
 }
@@ -92,6 +99,8 @@ void PrintJob::output()
             return {ok ? QString() : QStringLiteral("Printing was cancelled"), ok};
         } catch (const ReportError &error) {
             return {error.message(), false};
+        } catch (const std::exception &error) {
+            return {QString::fromUtf8(error.what()), false};
         }
     };
 

@@ -8,7 +8,9 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
@@ -62,16 +64,24 @@ DataGrid::DataGrid(QWidget *parent)
     m_groupView->setRootIsDecorated(true);
     m_groupView->setAlternatingRowColors(false);
 
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        emit listMenuRequested(m_view->viewport()->mapToGlobal(at));
+    });
     connect(m_view->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QPoint global = m_view->horizontalHeader()->mapToGlobal(at);
+        // A screen with a list popup of its own takes the right click; otherwise the header
+        // offers grouping by the column.
+        if (isSignalConnected(QMetaMethod::fromSignal(&DataGrid::listMenuRequested))) {
+            emit listMenuRequested(global);
+            return;
+        }
         const int column = m_view->horizontalHeader()->logicalIndexAt(at);
         if (column < 0 || !m_model)
             return;
         QMenu menu(this);
-        menu.addAction(tr("Group By This Column"), this, [this, column] {
-            setGroupPanelVisible(true);
-            setGroupFields(m_groupFields + QStringList{m_model->column(column).fieldName});
-        });
-        menu.exec(m_view->horizontalHeader()->mapToGlobal(at));
+        menu.addAction(tr("Group By This Column"), this, [this, column] { groupByColumn(column); });
+        menu.exec(global);
     });
     connect(m_groupPanel, &GroupPanel::ungroupRequested, this, [this](int position) {
         QStringList fields = m_groupFields;
@@ -111,6 +121,7 @@ void DataGrid::setDataSource(DataSource *source)
     m_footer = new GridFooter(m_model, m_view->horizontalHeader(), this);
     layout()->addWidget(m_footer);
     m_footer->setVisible(footerShown);
+    connect(m_footer, &GridFooter::contextMenuRequestedForColumn, this, &DataGrid::footerMenuRequested);
     connect(m_model, &DataSetModel::currentRowChanged, this, &DataGrid::followCurrentRow);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         // The header keeps the user's widths and order over a reset of the rows.
@@ -344,6 +355,17 @@ void DataGrid::gotoRow(Where where)
     m_model->moveTo(target);
 }
 
+void DataGrid::groupByColumn(int column)
+{
+    if (!m_model || column < 0 || column >= m_model->columnCount())
+        return;
+    const QString field = m_model->column(column).fieldName;
+    if (m_groupFields.contains(field, Qt::CaseInsensitive))
+        return;
+    setGroupPanelVisible(true);
+    setGroupFields(m_groupFields + QStringList{field});
+}
+
 void DataGrid::setGroupFields(const QStringList &fields)
 {
     m_groupFields = fields;
@@ -442,6 +464,25 @@ QImage DataGrid::renderAll()
     m_view->setVerticalScrollBarPolicy(vertical);
     m_view->setHorizontalScrollBarPolicy(horizontal);
     return picture;
+}
+
+} // namespace Toolkit
+
+namespace Toolkit {
+
+void DataGrid::print(QPrinter &printer)
+{
+    const QImage picture = renderAll();
+    QPainter painter(&printer);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const qreal scale = qMin(qreal(page.width()) / picture.width(), printer.resolution() / 96.0);
+    const int sliceHeight = qMax(1, int(page.height() / scale));
+    for (int top = 0; top < picture.height(); top += sliceHeight) {
+        if (top > 0)
+            printer.newPage();
+        const QImage slice = picture.copy(0, top, picture.width(), qMin(sliceHeight, picture.height() - top));
+        painter.drawImage(QRectF(0, 0, slice.width() * scale, slice.height() * scale), slice);
+    }
 }
 
 } // namespace Toolkit

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPrinter;
 class QTableView;
 class QTreeWidget;
 class QStackedWidget;
@@ -67,6 +68,8 @@ public:
     // Grouping by columns' fields (needs every record loaded; the grid then reads them all).
     QStringList groupFields() const { return m_groupFields; }
     void setGroupFields(const QStringList &fields);
+    // Adds a column's field to the grouping (the "Group By This Column" command).
+    void groupByColumn(int column);
 
     // Selected rows in the order they were selected, and their bookmarks.
     QList<int> selectedRows() const { return m_selectionOrder; }
@@ -79,10 +82,16 @@ public:
 
     // Paints the whole grid, every row, into a picture (copy to the clipboard, print).
     QImage renderAll();
+    // Prints every row, the width fitted to the page, as many pages as it takes.
+    void print(QPrinter &printer);
 
 signals:
     void selectedCountChanged(int count);
     void layoutChanged();
+    // A right click on a row or the header (the list popup), or on the summary footer over a
+    // column (the footer menu).
+    void listMenuRequested(const QPoint &globalPosition);
+    void footerMenuRequested(int column, const QPoint &globalPosition);
 
 private:
     void followCurrentRow(int row);

@@ -9,7 +9,7 @@ namespace Toolkit {
 GroupPanel::GroupPanel(QWidget *parent)
     : QWidget(parent)
     , m_layout(new QHBoxLayout(this))
-    , m_hint(new QLabel(tr("Right-click a column header to group by that column"), this))
+    , m_hint(new QLabel(tr("Grouped by the columns named here"), this))
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Dark);

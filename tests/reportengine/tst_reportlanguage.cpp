@@ -73,6 +73,8 @@ void ReportLanguageTest::expressionErrors_data()
     QTest::newRow("open text") << "'abc" << "text not closed";
     QTest::newRow("dangling operator") << "1 +" << "unexpected end";
     QTest::newRow("stray symbol") << "1 ; 2" << "unexpected \";\"";
+    QTest::newRow("nested too deeply") << QString(500, QLatin1Char('(')) + "1" + QString(500, QLatin1Char(')')) << "nested too deeply";
+    QTest::newRow("signs nested too deeply") << QString(500, QLatin1Char('-')) + "1" << "nested too deeply";
 }
 
 void ReportLanguageTest::expressionErrors()

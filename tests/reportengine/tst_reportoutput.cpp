@@ -161,6 +161,7 @@ private Q_SLOTS:
     void printerToFile();
     void printJobRunsInTheBackground_data();
     void printJobRunsInTheBackground();
+    void printJobReportsFailure_data();
     void printJobReportsFailure();
 
 private:
@@ -631,15 +632,33 @@ void ReportOutputTest::printJobRunsInTheBackground()
     }
 }
 
+void ReportOutputTest::printJobReportsFailure_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown field") << "field" << "Nickname";
+    QTest::newRow("print handler throws") << "handler" << "the handler failed";
+}
+
 void ReportOutputTest::printJobReportsFailure()
 {
-    m_report->findComponent(QStringLiteral("varlabel2"))->field = QStringLiteral("Nickname");
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    if (fault == QLatin1String("field")) {
+        m_report->findComponent(QStringLiteral("varlabel2"))->field = QStringLiteral("Nickname");
+    } else {
+        m_report->bindComponentHandler(QStringLiteral("TFReport.shapeDetailPrint"), [](Component &, const PrintContext &context) {
+            if (context.recordNumber == 7)
+                throw std::runtime_error("the handler failed");
+        });
+    }
     auto *job = new PrintJob(*m_report, QStringLiteral("PDFFile"), DeviceTarget{m_dir.filePath(QStringLiteral("x.pdf")), nullptr, false, {}});
     QSignalSpy finished(job, &PrintJob::finished);
     job->start();
     QVERIFY(finished.count() == 1 || finished.wait(10000));
     QCOMPARE(finished.at(0).at(0).toBool(), false);
-    QVERIFY(finished.at(0).at(1).toString().contains(QLatin1String("Nickname")));
+    QVERIFY2(finished.at(0).at(1).toString().contains(message), qPrintable(finished.at(0).at(1).toString()));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.pdf"))));
 }
 
 QTEST_MAIN(ReportOutputTest)

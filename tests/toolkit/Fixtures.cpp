@@ -54,6 +54,25 @@ std::unique_ptr<Engine::MemTable> titles()
     return table;
 }
 
+std::unique_ptr<Engine::MemTable> fieldDictionary(const QList<QStringList> &rows)
+{
+    auto table = std::make_unique<Engine::MemTable>();
+    table->setName(QStringLiteral("TcomFieldDef"));
+    const QStringList names{QStringLiteral("TableName"), QStringLiteral("FieldName"), QStringLiteral("UserAlias"),
+                            QStringLiteral("FieldAlias"), QStringLiteral("MappedField")};
+    for (const QString &name : names)
+        table->addField(name, FieldType::String, 50);
+    table->open();
+    for (const QStringList &row : rows) {
+        table->append();
+        for (int i = 0; i < names.size(); ++i)
+            table->fieldByName(names.at(i))->setValue(row.value(i));
+        table->post();
+    }
+    table->first();
+    return table;
+}
+
 std::unique_ptr<Engine::MemTable> tree(const QList<QPair<int, int>> &nodes)
 {
     auto table = std::make_unique<Engine::MemTable>();

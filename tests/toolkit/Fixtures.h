@@ -39,6 +39,8 @@ protected:
 std::unique_ptr<CountingTable> staff(int count);
 // Titles: Code, DescriptionLong, DescriptionShort: 1 "Mister" "Mr", 2 "Doctor" "Dr".
 std::unique_ptr<Engine::MemTable> titles();
+// The field dictionary: TableName, FieldName, UserAlias, FieldAlias, MappedField per row.
+std::unique_ptr<Engine::MemTable> fieldDictionary(const QList<QStringList> &rows);
 // A tree: Code, ParentCode, Name, from (code, parent) pairs.
 std::unique_ptr<Engine::MemTable> tree(const QList<QPair<int, int>> &nodes);
 

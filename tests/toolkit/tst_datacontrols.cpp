@@ -10,8 +10,11 @@
 #include "toolkit/DBNumberEdit.h"
 #include "toolkit/DBRichEdit.h"
 #include "toolkit/DataSource.h"
+#include "toolkit/FormHelpers.h"
+#include "toolkit/GridSettings.h"
 #include "toolkit/RecordNavigator.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,6 +298,30 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(m_staff->fieldValue("Title").toInt(), 3);
         QCOMPARE(lookup.currentText(), QString("Professor"));
+    }
+
+    void labelsTakeTheUserAliases()
+    {
+        auto dictionary = Fixtures::fieldDictionary({{"Staff", "Name", "Full name", "Name", ""},
+                                                     {"Staff", "Code", "", "", "Name"}});
+        setTableNameResolver([](const Engine::DataSet &) { return QStringLiteral("Staff"); });
+        QWidget form;
+        auto *name = new DBLineEdit(&form);
+        name->bind(m_source.get(), "Name");
+        auto *code = new DBLineEdit(&form);
+        code->bind(m_source.get(), "Code");
+        auto *nameLabel = new QLabel("Name", &form);
+        nameLabel->setBuddy(name);
+        auto *codeLabel = new QLabel("Code", &form);
+        codeLabel->setBuddy(code);
+        assignFieldAliases(&form, dictionary.get()); // aliases off: nothing changes
+        QCOMPARE(nameLabel->text(), QString("Name"));
+        setFieldAliasesEnabled(true);
+        assignFieldAliases(&form, dictionary.get());
+        QCOMPARE(nameLabel->text(), QString("Full name"));
+        QCOMPARE(codeLabel->text(), QString("Full name")); // through its mapped field
+        setFieldAliasesEnabled(false);
+        setTableNameResolver({});
     }
 
     void navigatorMovesAndEnablesItsButtons()

@@ -13,7 +13,11 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Toolkit;
 
@@ -175,6 +179,26 @@ private slots:
         QCOMPARE(grid.footer()->summaryText(1), QString("15.00")); // 1.5 + 3 + 4.5 + 6
     }
 
+    void wholeGridPaintsAndPrints()
+    {
+        auto staff = Fixtures::staff(40);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns(columnsOf({"Code", "Name"}));
+        grid.resize(300, 120);
+        grid.show();
+        const QImage picture = grid.renderAll();
+        QVERIFY(picture.height() > 40 * grid.view()->verticalHeader()->defaultSectionSize());
+        QCOMPARE(grid.size(), QSize(300, 120)); // put back
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("grid.pdf"));
+        grid.print(printer);
+        QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 500);
+    }
+
     void columnsForFieldKinds()
     {
         auto staff = Fixtures::staff(1);
@@ -186,6 +210,46 @@ private slots:
         QCOMPARE(makeGridColumn(*staff, nullptr, "Amount").summary, SummaryKind::Sum);
         QCOMPARE(makeGridColumn(*staff, nullptr, "Notes").kind, ColumnKind::Memo);
         QCOMPARE(makeGridColumn(*staff, nullptr, "Name").summary, SummaryKind::None);
+    }
+
+    void userAliasFieldFound_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("alias");
+        QTest::newRow("any case") << "STAFF" << "surname" << "" << true << "Family name";
+        QTest::newRow("level name keeps its caption") << "Staff" << "LevelDescription1" << "Region" << false << "Region";
+        QTest::newRow("level name without a caption") << "Staff" << "LevelDescription1" << "" << true << "Division";
+        QTest::newRow("empty user alias") << "Staff" << "Title" << "" << false << "";
+        QTest::newRow("not in the dictionary") << "Staff" << "Nothing" << "" << false << "";
+    }
+    void userAliasFieldFound()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, given);
+        QFETCH(bool, found);
+        QFETCH(QString, alias);
+        auto dictionary = Fixtures::fieldDictionary({{"Staff", "Surname", "Family name", "Surname", ""},
+                                                     {"Staff", "LevelDescription1", "Division", "", ""},
+                                                     {"Staff", "Title", "", "", ""}});
+        QString result = given;
+        QCOMPARE(Toolkit::userAliasFieldFound(dictionary.get(), table, field, result), found);
+        QCOMPARE(result, alias);
+    }
+
+    void columnsTakeTheUserAliasWhileAliasesAreOn()
+    {
+        auto staff = Fixtures::staff(1);
+        auto dictionary = Fixtures::fieldDictionary({{"Staff", "Name", "Full name", "Name", ""}});
+        setTableNameResolver([](const Engine::DataSet &) { return QStringLiteral("Staff"); });
+        QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString());
+        setFieldAliasesEnabled(true);
+        QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString("Full name"));
+        setFieldAliasesEnabled(false);
+        setTableNameResolver({});
     }
 
     void savedLayoutIsRestored()
@@ -256,9 +320,15 @@ private slots:
         DataGrid grid;
         grid.setDataSource(&source);
         grid.setColumns(columnsOf({"Name", "Active"}));
+        grid.show();
         grid.setGroupPanelVisible(true);
         grid.setGroupFields({"Active"});
         QCOMPARE(grid.groupFields(), QStringList{"Active"});
+        auto *groups = grid.findChild<QTreeWidget *>();
+        QVERIFY(groups && groups->isVisible());
+        QCOMPARE(groups->topLevelItemCount(), 2);
+        QCOMPARE(groups->topLevelItem(0)->text(0), QString("Active : True (4)"));
+        QCOMPARE(groups->topLevelItem(1)->child(0)->text(0), QString("Name 3"));
         grid.setLoadAllRecords(false); // grouping needs every record: switched off again
         QVERIFY(grid.groupFields().isEmpty());
     }

@@ -4,6 +4,9 @@
 #include "toolkit/DataTreeList.h"
 #include "toolkit/OrgChartView.h"
 
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Toolkit;
@@ -123,6 +126,18 @@ private slots:
         QVERIFY(chart.boxOf(2).left() > chart.boxOf(1).right());
         const QImage picture = chart.renderChart();
         QCOMPARE(picture.size(), chart.chartSize());
+    }
+
+    void orgChartPrints()
+    {
+        OrgChartView chart;
+        chart.setDataSource(m_source.get());
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("chart.pdf"));
+        chart.print(printer);
+        QVERIFY(QFileInfo(dir.filePath("chart.pdf")).size() > 500);
     }
 };
 
