@@ -4,6 +4,8 @@
 
 #include "engine/Database.h"
 #include "engine/DatabaseSql.h"
+#include "engine/Field.h"
+#include "engine/Query.h"
 #include "engine/Session.h"
 
 #include <QCoreApplication>
@@ -174,6 +176,30 @@ void BM_IntoMemoryRaw(benchmark::State &state)
     }
 }
 
+// The same through a Query, as screens and reports read it: open, then every field of every row
+// read by the dataset's navigation.
+void BM_IntoMemoryQuery(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        Query query;
+        query.setDatabase(f.db);
+        query.setSql(intoMemory);
+        query.open();
+        QList<Field *> fields;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            fields << query.field(i);
+        int rows = 0;
+        for (query.first(); !query.eof(); query.next()) {
+            for (Field *field : std::as_const(fields))
+                benchmark::DoNotOptimize(field->value());
+            ++rows;
+        }
+        if (rows != leaveCount)
+            state.SkipWithError("wrong row count");
+    }
+}
+
 void BM_TranslateReportStatement(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -188,6 +214,7 @@ void BM_TranslateReportStatement(benchmark::State &state)
 
 BENCHMARK(BM_IntoMemoryDialect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntoMemoryRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntoMemoryQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateReportStatement)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

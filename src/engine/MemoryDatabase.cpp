@@ -48,12 +48,17 @@ void MemoryDatabase::prepareConnection(const QSqlDatabase &connection, Backend b
             return;
     }
     query.finish();
-    // Shared cache lets every connection of the session attach the same in-memory database.
-    const QString uri = QStringLiteral("file:%1?mode=memory&cache=shared").arg(memoryName);
-    if (!query.exec(QStringLiteral("ATTACH DATABASE '%1' AS \"memory\"").arg(uri)))
-        throw SqlError(QStringLiteral("Cannot attach the memory database: %1").arg(query.lastError().text()));
     if (!query.exec(QStringLiteral("PRAGMA case_sensitive_like = ON")))
         throw SqlError(QStringLiteral("Cannot set case-sensitive LIKE: %1").arg(query.lastError().text()));
+    // Shared cache lets every connection of the session attach the same in-memory database.
+    const QString uri = QStringLiteral("file:%1?mode=memory&cache=shared").arg(memoryName);
+    if (query.exec(QStringLiteral("ATTACH DATABASE '%1' AS \"memory\"").arg(uri)))
+        return;
+    // SQLite attaches nothing inside a transaction; the statements that name no memory table
+    // still run, and the memory database is attached at the first statement after it.
+    if (query.lastError().text().contains(QLatin1String("within transaction"), Qt::CaseInsensitive))
+        return;
+    throw SqlError(QStringLiteral("Cannot attach the memory database: %1").arg(query.lastError().text()));
 }
 
 } // namespace Engine

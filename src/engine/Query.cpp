@@ -199,7 +199,7 @@ void Query::backendOpen()
     if (d->executed)
         return;
     const QList<TranslatedStatement> statements = this->statements();
-    const SqlRunResult result = DatabaseSql::run(*database(), statements, [this](const QString &p) { return param(p); }, true);
+    SqlRunResult result = DatabaseSql::run(*database(), statements, [this](const QString &p) { return param(p); }, true);
     if (!result.hasRows)
         throw SqlError(QStringLiteral("Query %1 returns no rows: %2").arg(name(), m_sql));
     QList<SqlResultColumn> known;
@@ -225,8 +225,8 @@ void Query::backendOpen()
     }
     d->rows.clear();
     d->rows.reserve(result.rows.size());
-    for (const QList<QVariant> &values : result.rows) {
-        Private::Row row{d->nextId++, values};
+    for (QList<QVariant> &values : result.rows) {
+        Private::Row row{d->nextId++, std::move(values)};
         for (int c = 0; c < row.values.size(); ++c)
             row.values[c] = normalised(row.values.at(c), d->columns.at(c).type);
         d->rows.push_back(std::move(row));

@@ -7,6 +7,7 @@
 #include "engine/Field.h"
 #include "engine/Query.h"
 #include "engine/Schema.h"
+#include "engine/Session.h"
 #include "shared/DBFunctions.h"
 
 #include <QDate>
@@ -31,6 +32,8 @@ private slots:
     void resultIsReadOnlyUnlessLive();
     void liveResultKeepsPostedRows();
     void preparedQueryRunsAgainWithNewValues();
+    void twoPassReportThroughAMemoryTable();
+    void queryInsideATransactionBeforeTheMemoryDatabase();
     void duplicateColumnNamesAreTold();
 
     void upgradeStatementsOnDeclaredTables();
@@ -205,6 +208,53 @@ void TestQuery::preparedQueryRunsAgainWithNewValues()
         q->execSql();
     }
     QCOMPARE(count(QStringLiteral("PLRule WHERE TemplateId = 'GEN'")), 3);
+}
+
+// The report generator's run with a sorted calculated field: rows into memQuery, the computed
+// values written back by the before-post event, then sorted in SQL.
+void TestQuery::twoPassReportThroughAMemoryTable()
+{
+    auto first = query(QStringLiteral("select A.'Rec', A.'DatasetName', CAST(0 AS INTEGER) AS 'calc_Length'\n"
+                                      "INTO MEMORY memQuery\nFROM 'PLRule.DAT' A"));
+    first->setRequestLive(true);
+    first->beforePost = [](DataSet &set) {
+        Query write;
+        write.setSessionName(QStringLiteral("sesDBPaylink"));
+        write.setDatabaseName(QStringLiteral("DBPayLink"));
+        write.setSql(QStringLiteral("UPDATE MEMORY memQuery SET calc_Length = :l WHERE Rec = :r"));
+        write.setParam(QStringLiteral("l"), set.fieldValue(QStringLiteral("calc_Length")));
+        write.setParam(QStringLiteral("r"), set.fieldValue(QStringLiteral("Rec")));
+        write.execSql();
+    };
+    first->open();
+    for (first->first(); !first->eof(); first->next()) {
+        first->edit();
+        first->fieldByName(QStringLiteral("calc_Length"))->setAsInteger(first->fieldByName(QStringLiteral("DatasetName"))->asString().size());
+        first->post();
+    }
+    first->close();
+    auto second = query(QStringLiteral("SELECT * FROM MEMORY memQuery\nwhere (calc_Length > 4)\norder by calc_Length, Rec"));
+    second->open();
+    QStringList order;
+    for (second->first(); !second->eof(); second->next())
+        order << second->fieldByName(QStringLiteral("DatasetName"))->asString();
+    QCOMPARE(order, (QStringList{"Leave", "Employees", "Employees"}));
+}
+
+void TestQuery::queryInsideATransactionBeforeTheMemoryDatabase()
+{
+    std::unique_ptr<Session> other = m_data->newSession(QStringLiteral("sesOther"));
+    Database *db = other->addDatabase(QStringLiteral("DBPayLink"), m_data->folder());
+    db->startTransaction();
+    Query q;
+    q.setDatabase(db);
+    q.setSql(QStringLiteral("UPDATE PLRule SET Rec = Rec + 1"));
+    q.execSql();
+    QCOMPARE(q.rowsAffected(), 3);
+    db->rollback();
+    q.setSql(QStringLiteral("SELECT Rec INTO MEMORY Recs FROM PLRule; SELECT COUNT(*) AS n FROM MEMORY Recs"));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("n"))->asInteger(), 3);
 }
 
 void TestQuery::duplicateColumnNamesAreTold()
