@@ -2,6 +2,7 @@
 // the evaluator means in memory: null comparisons are false (also under NOT), text compares by
 // code point and case-sensitively unless the filter says otherwise, LIKE has no escape character.
 
+#include "ColumnValues.h"
 #include "FilterNode.h"
 
 namespace Engine {
@@ -43,7 +44,8 @@ class Renderer
 {
 public:
     Renderer(Backend backend, const FilterExpression::ColumnQuoter &quote, FilterExpression::Sql &out)
-        : m_postgres(backend == Backend::PostgreSQL)
+        : m_backend(backend)
+        , m_postgres(backend == Backend::PostgreSQL)
         , m_quote(quote)
         , m_out(out)
     {
@@ -222,15 +224,33 @@ private:
         }
     }
 
-    // Booleans are 0/1 integers on SQLite and boolean on PostgreSQL; dates go as QDate and
-    // QDateTime, which the drivers write as ISO text and as date/timestamp.
+    // A value goes in the form its column stores (Booleans 0/1 and dates as ISO text on SQLite).
     QVariant parameter(const Node &literal) const
     {
-        if (literal.type == FilterValueType::Boolean && !m_postgres && literal.value.isValid())
-            return int(literal.value.toBool());
-        return literal.value;
+        return ColumnValues::toColumn(storedType(literal.type), literal.value, m_backend);
     }
 
+    static FieldType storedType(FilterValueType type)
+    {
+        switch (type) {
+        case FilterValueType::Integer:
+            return FieldType::Integer;
+        case FilterValueType::Float:
+            return FieldType::Float;
+        case FilterValueType::Boolean:
+            return FieldType::Boolean;
+        case FilterValueType::Date:
+            return FieldType::Date;
+        case FilterValueType::Time:
+            return FieldType::Time;
+        case FilterValueType::DateTime:
+            return FieldType::DateTime;
+        default:
+            return FieldType::String;
+        }
+    }
+
+    Backend m_backend;
     bool m_postgres;
     const FilterExpression::ColumnQuoter &m_quote;
     FilterExpression::Sql &m_out;

@@ -2,6 +2,7 @@
 // and run with plain Qt SQL against a real table on the suite's back end.
 
 #include "TestBackend.h"
+#include "engine/ColumnValues.h"
 #include "engine/Errors.h"
 #include "engine/FilterExpression.h"
 
@@ -24,7 +25,8 @@ struct Column
     const char *postgresType;
 };
 
-// The column types the engine declares for these field types.
+// The column types the engine declares for these field types; rows are written in the forms
+// the engine stores them.
 const Column columns[] = {
     {"Id", FieldType::Integer, "INTEGER", "bigint"},
     {"ContactCode", FieldType::Integer, "INTEGER", "bigint"},
@@ -118,12 +120,6 @@ private:
         QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + QLatin1String(": ") + sql));
     }
 
-    QVariant stored(const QVariant &value, FieldType type) const
-    {
-        if (type == FieldType::Boolean && value.isValid() && m_backend == Backend::SQLite)
-            return int(value.toBool());
-        return value;
-    }
 
     // A server's text columns usually sort by a language's rules, not by code point; the fixture's
     // do too when the server has ICU, so that the filter's own order is what is tested.
@@ -158,7 +154,7 @@ private:
         for (const QVariantList &row : fixtureRows) {
             for (int i = 0; i < int(std::size(columns)); ++i) {
                 const QVariant value = i < row.size() ? row[i] : QVariant();
-                insert.addBindValue(stored(value, columns[i].type));
+                insert.addBindValue(ColumnValues::toColumn(columns[i].type, value, m_backend));
             }
             QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
         }
