@@ -384,6 +384,10 @@ void TestSqlTranslator::parametersAreBound()
     QCOMPARE(rowsOf(QStringLiteral("SELECT Code, Surname INTO MEMORY Picked FROM Staff WHERE Code > :Code; "
                                    "SELECT * FROM MEMORY Picked ORDER BY Code"), parameters),
              (QStringList{"3|Brown"}));
+    // Dates and flags as parameters compare with stored dates and flags on both back ends.
+    QCOMPARE(rowsOf(QStringLiteral("SELECT Code FROM Leave WHERE StartDate >= :From AND ApprovedYes = :Yes ORDER BY Code"),
+                    {{QStringLiteral("From"), QDate(2024, 3, 5)}, {QStringLiteral("Yes"), true}}),
+             QStringList{"10"});
     // A parameter without a value is null, never left unbound.
     QCOMPARE(rowsOf(QStringLiteral("SELECT COUNT(*) FROM Staff WHERE Code = :Missing")), QStringList{"0"});
 }
