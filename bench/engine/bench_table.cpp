@@ -217,6 +217,7 @@ void BM_FirstPageTable(benchmark::State &state)
         benchmark::DoNotOptimize(sum);
     }
     state.counters["peak_rss_growth_MB"] = double(peakRssKb() - before) / 1024.0;
+    state.counters["peak_rss_MB"] = double(peakRssKb()) / 1024.0;
 }
 BENCHMARK(BM_FirstPageTable)->Unit(benchmark::kMillisecond);
 

@@ -7,51 +7,104 @@ namespace Engine::ColumnValues {
 
 namespace {
 // The ISO forms the engine writes, read without the general parser (a wide table has many date
-// columns, and this runs for each of them on every row read).
-int digits(QStringView text, int from, int count)
+// columns, and this runs for each of them on every row read). Text is QString or UTF-8 bytes.
+template<typename Text>
+int digits(const Text &text, int from, int count)
 {
     int value = 0;
     for (int i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
+        const int c = int(text[i]);
+        if (c < '0' || c > '9')
             return -1;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
-QDate isoDate(QStringView text)
+template<typename Text>
+QDate isoDate(const Text &text, int size)
 {
-    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+    if (size >= 10 && text[4] == '-' && text[7] == '-') {
         const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
         if (year >= 0 && month >= 0 && day >= 0)
             return QDate(year, month, day);
     }
-    return QDate::fromString(text.left(10).toString(), Qt::ISODate);
+    return {};
 }
 
-QTime isoTime(QStringView text)
+template<typename Text>
+QTime isoTime(const Text &text, int from, int size)
 {
-    if (text.size() >= 8 && text[2] == u':' && text[5] == u':') {
-        const int hour = digits(text, 0, 2), minute = digits(text, 3, 2), second = digits(text, 6, 2);
-        const int ms = text.size() >= 12 && text[8] == u'.' ? digits(text, 9, 3) : 0;
+    if (size - from >= 8 && text[from + 2] == ':' && text[from + 5] == ':') {
+        const int hour = digits(text, from, 2), minute = digits(text, from + 3, 2), second = digits(text, from + 6, 2);
+        const int ms = size - from >= 12 && text[from + 8] == '.' ? digits(text, from + 9, 3) : 0;
         if (hour >= 0 && minute >= 0 && second >= 0 && ms >= 0)
             return QTime(hour, minute, second, ms);
     }
-    return QTime::fromString(text.toString(), Qt::ISODateWithMs);
+    return {};
 }
 
-QDateTime isoDateTime(QStringView text)
+template<typename Text>
+QDateTime isoDateTime(const Text &text, int size)
 {
-    if (text.size() >= 19 && (text[10] == u'T' || text[10] == u' ')) {
-        const QDate date = isoDate(text.left(10));
-        const QTime time = isoTime(text.mid(11));
+    if (size >= 19 && (text[10] == 'T' || text[10] == ' ')) {
+        const QDate date = isoDate(text, size);
+        const QTime time = isoTime(text, 11, size);
         if (date.isValid() && time.isValid())
             return QDateTime(date, time);
     }
-    return QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+    return {};
+}
+
+// A QString's characters as the templates read them.
+struct Chars
+{
+    const QString &text;
+    char16_t operator[](int i) const { return text[i].unicode(); }
+};
+
+QVariant dateFromText(FieldType type, const QString &text)
+{
+    const Chars chars{text};
+    const int size = int(text.size());
+    switch (type) {
+    case FieldType::Date:
+        if (const QDate date = isoDate(chars, size); date.isValid())
+            return date;
+        return QDate::fromString(text.left(10), Qt::ISODate);
+    case FieldType::Time:
+        if (const QTime time = isoTime(chars, 0, size); time.isValid())
+            return time;
+        return QTime::fromString(text, Qt::ISODateWithMs);
+    default:
+        if (const QDateTime dateTime = isoDateTime(chars, size); dateTime.isValid())
+            return dateTime;
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
 }
 } // namespace
+
+QVariant fromColumnText(FieldType type, const char *utf8, int size)
+{
+    switch (type) {
+    case FieldType::Date:
+        if (const QDate date = isoDate(utf8, size); date.isValid())
+            return date;
+        break;
+    case FieldType::Time:
+        if (const QTime time = isoTime(utf8, 0, size); time.isValid())
+            return time;
+        break;
+    case FieldType::DateTime:
+        if (const QDateTime dateTime = isoDateTime(utf8, size); dateTime.isValid())
+            return dateTime;
+        break;
+    default:
+        break;
+    }
+    const QString text = QString::fromUtf8(utf8, size);
+    return isTextType(type) ? QVariant(text) : fromColumn(type, text);
+}
 
 QVariant fromColumn(FieldType type, const QVariant &stored)
 {
@@ -75,11 +128,11 @@ QVariant fromColumn(FieldType type, const QVariant &stored)
         return stored.typeId() == QMetaType::QString ? QVariant(stored.toString() == QLatin1String("1") || stored.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
                                                      : QVariant(stored.toBool());
     case FieldType::Date:
-        return have == QMetaType::QDate ? stored : QVariant(isoDate(stored.toString()));
+        return have == QMetaType::QDate ? stored : dateFromText(type, stored.toString());
     case FieldType::Time:
-        return have == QMetaType::QTime ? stored : QVariant(isoTime(stored.toString()));
+        return have == QMetaType::QTime ? stored : dateFromText(type, stored.toString());
     case FieldType::DateTime:
-        return have == QMetaType::QDateTime ? stored : QVariant(isoDateTime(stored.toString()));
+        return have == QMetaType::QDateTime ? stored : dateFromText(type, stored.toString());
     case FieldType::Bytes:
     case FieldType::VarBytes:
     case FieldType::Blob:

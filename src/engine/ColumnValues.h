@@ -12,6 +12,9 @@
 namespace Engine::ColumnValues {
 
 QVariant fromColumn(FieldType type, const QVariant &stored);
+// The same for a value the back end holds as text (UTF-8), without making a QString first where
+// the type needs none (dates and times).
+QVariant fromColumnText(FieldType type, const char *utf8, int size);
 QVariant toColumn(FieldType type, const QVariant &value, Backend backend);
 // The value a column's stored default gives a new record; null when it has none or it is an
 // expression other than the current date or time.

@@ -181,6 +181,17 @@ public:
     {
     }
 
+    // The server drops a closed connection's locks only once its process notices; letting go
+    // here frees them the moment the program closes.
+    ~ServerRecordLocks() override
+    {
+        try {
+            if (m_db.isOpen())
+                runSql(m_db, QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        } catch (const EngineError &) {
+        }
+    }
+
     bool tryLock(const QString &tableName, const QString &rowKey) override
     {
         return selectValue(m_db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),

@@ -1,6 +1,7 @@
 #include "Table.h"
 
 #include "ColumnValues.h"
+#include "CursorStatements.h"
 #include "Database.h"
 #include "Errors.h"
 #include "FilterExpression.h"
@@ -72,6 +73,8 @@ struct Table::Private : public DataSetListener
     std::unique_ptr<TableOrder> order;
     int keyParts = 0; // parts of the order that come from the index
     QString selectSql;
+    QString orderForward, orderBackward;
+    QHash<QString, QString> insertSql; // by the columns left to the back end
     int positionStart = 0;
     // What the cursor shows.
     bool ranged = false;
@@ -87,11 +90,12 @@ struct Table::Private : public DataSetListener
     int windowSize = FirstWindow;
     int count = -1;
     QHash<QString, QVariant> renamed; // identities changed by a post (server primary keys)
-    PreparedStatements statements;
+    std::unique_ptr<CursorStatements> statements;
 
-    QSqlQuery &run(const QString &sql, const QVariantList &parameters)
+    CursorStatements &run(const QString &sql, const QVariantList &parameters)
     {
-        return statements.run(db->connection(), sql, parameters);
+        statements->exec(sql, parameters);
+        return *statements;
     }
 
     Database *resolveDatabase() const;
@@ -105,7 +109,7 @@ struct Table::Private : public DataSetListener
     SqlCondition identityCondition(const QVariant &rowId) const;
     QVariant resolveId(const QVariant &rowId) const { return renamed.value(rowKeyOf(rowId), rowId); }
     QList<CachedRow> select(const SqlCondition &condition, bool forward, int limit, int offset = 0);
-    CachedRow readRow(const QSqlQuery &query) const;
+    CachedRow readRow(const CursorStatements &query) const;
     void setWindow(QList<CachedRow> rows, bool atStart, bool atEnd);
     bool positionOf(const QVariant &rowId, QVariantList &position);
     QVariantList fieldValues(const QStringList &names, const QVariantList &values) const;
@@ -144,6 +148,7 @@ void Table::Private::describe()
     for (int i = 0; i < columns.size(); ++i)
         columnIndex.insert(columns.at(i).name.toUpper(), i);
     indexes = db->storedIndexes(stored);
+    statements = CursorStatements::create(db->connection(), backend);
     identity.clear();
     if (backend == Backend::SQLite) {
         identity.append({QStringLiteral("rowid"), FieldType::Integer, false, false, true});
@@ -230,6 +235,9 @@ void Table::Private::layOut()
     for (const DataColumn &c : data)
         selected.append(quoteName(c.column));
     selectSql = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1String(", ")), qualified);
+    orderForward = order->orderBy(true);
+    orderBackward = order->orderBy(false);
+    insertSql.clear();
     laidOut = true;
 }
 
@@ -275,7 +283,7 @@ SqlCondition Table::Private::identityCondition(const QVariant &rowId) const
     return TableOrder(backend, identity).equal(values, true);
 }
 
-Table::Private::CachedRow Table::Private::readRow(const QSqlQuery &query) const
+Table::Private::CachedRow Table::Private::readRow(const CursorStatements &query) const
 {
     CachedRow cached;
     if (identity.size() == 1) {
@@ -293,14 +301,14 @@ Table::Private::CachedRow Table::Private::readRow(const QSqlQuery &query) const
     cached.row.values.resize(q->fieldCount());
     const int dataStart = positionStart + positions;
     for (int i = 0; i < data.size(); ++i)
-        cached.row.values[data.at(i).fieldIndex] = ColumnValues::fromColumn(data.at(i).type, query.value(dataStart + i));
+        cached.row.values[data.at(i).fieldIndex] = query.fieldValue(dataStart + i, data.at(i).type);
     return cached;
 }
 
 QList<Table::Private::CachedRow> Table::Private::select(const SqlCondition &condition, bool forward, int limit, int offset)
 {
-    const QString sql = selectSql + condition.where() + order->orderBy(forward) + QStringLiteral(" LIMIT ? OFFSET ?");
-    QSqlQuery &query = run(sql, condition.parameters + QVariantList{limit, offset});
+    const QString sql = selectSql + condition.where() + (forward ? orderForward : orderBackward) + QStringLiteral(" LIMIT ? OFFSET ?");
+    CursorStatements &query = run(sql, condition.parameters + QVariantList{limit, offset});
     QList<CachedRow> rows;
     rows.reserve(limit);
     while (query.next())
@@ -329,7 +337,7 @@ bool Table::Private::positionOf(const QVariant &rowId, QVariantList &position)
         return true;
     }
     const SqlCondition condition = identityCondition(rowId);
-    QSqlQuery &query = run(QStringLiteral("SELECT %1 FROM %2").arg(order->positionColumns().join(QLatin1String(", ")), qualified)
+    CursorStatements &query = run(QStringLiteral("SELECT %1 FROM %2").arg(order->positionColumns().join(QLatin1String(", ")), qualified)
                                + condition.where(),
                            condition.parameters);
     const bool found = query.next();
@@ -603,7 +611,7 @@ void Table::backendOpen()
 void Table::backendClose()
 {
     d->described = false; // read afresh at the next open: the table may have gained columns
-    d->statements.clear();
+    d->statements.reset();
     if (d->db)
         d->db->unlockAll(this);
     d->invalidate();
@@ -677,7 +685,7 @@ int Table::backendRecordCount()
     d->layOut();
     if (d->count < 0) {
         const SqlCondition condition = d->conditions();
-        QSqlQuery &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
+        CursorStatements &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
         d->count = query.next() ? query.value(0).toInt() : 0;
         query.finish();
     }
@@ -694,7 +702,7 @@ int Table::backendRowNumber(const QVariant &rowId)
         return 0;
     SqlCondition condition = d->conditions();
     condition.add(d->order->beyond(position, false, false, true));
-    QSqlQuery &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
+    CursorStatements &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
     const int before = query.next() ? query.value(0).toInt() : 0;
     query.finish();
     return before + 1;
@@ -716,28 +724,38 @@ bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
 QVariant Table::backendInsert(const QList<QVariant> &values)
 {
     d->layOut();
-    QStringList names, marks;
     QVariantList parameters;
     QList<const Private::DataColumn *> explicitAutoInc;
+    QStringList numbered; // the auto-increment columns left to the back end
     for (const Private::DataColumn &c : d->data) {
         const QVariant value = values.value(c.fieldIndex);
         if (c.type == FieldType::AutoInc) {
-            if (value.isNull())
-                continue; // numbered by the back end
+            if (value.isNull()) {
+                numbered.append(c.column);
+                continue;
+            }
             explicitAutoInc.append(&c);
         }
-        names.append(quoteName(c.column));
-        marks.append(QStringLiteral("?"));
         parameters.append(ColumnValues::toColumn(c.type, value, d->backend));
     }
-    QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->qualified)
-                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(d->qualified, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-    if (d->backend == Backend::PostgreSQL)
-        sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
+    QString &sql = d->insertSql[numbered.join(QLatin1Char('\n'))];
+    if (sql.isEmpty()) {
+        QStringList names, marks;
+        for (const Private::DataColumn &c : d->data) {
+            if (c.type == FieldType::AutoInc && numbered.contains(c.column))
+                continue;
+            names.append(quoteName(c.column));
+            marks.append(QStringLiteral("?"));
+        }
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->qualified)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(d->qualified, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        if (d->backend == Backend::PostgreSQL)
+            sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
+    }
     QVariant rowId;
     try {
-        QSqlQuery &query = d->run(sql, parameters);
+        CursorStatements &query = d->run(sql, parameters);
         if (d->backend == Backend::SQLite) {
             rowId = query.lastInsertId();
         } else if (query.next()) {
@@ -788,7 +806,7 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
     if (d->backend == Backend::PostgreSQL)
         sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
     try {
-        QSqlQuery &query = d->run(sql, parameters + where.parameters);
+        CursorStatements &query = d->run(sql, parameters + where.parameters);
         if (d->backend == Backend::PostgreSQL) {
             if (!query.next())
                 throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
@@ -804,7 +822,7 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
             query.finish();
             if (rowKeyOf(newId) != rowKeyOf(id))
                 d->renamed.insert(rowKeyOf(rowId), newId);
-        } else if (query.numRowsAffected() == 0) {
+        } else if (query.rowsAffected() == 0) {
             throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
         }
     } catch (const DuplicateKey &error) {
@@ -816,8 +834,8 @@ void Table::backendDelete(const QVariant &rowId)
 {
     d->layOut();
     const SqlCondition where = d->identityCondition(d->resolveId(rowId));
-    QSqlQuery &query = d->run(QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
-    const int deleted = query.numRowsAffected();
+    CursorStatements &query = d->run(QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
+    const int deleted = query.rowsAffected();
     query.finish();
     d->invalidate();
     if (deleted == 0)

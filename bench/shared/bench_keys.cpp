@@ -1,0 +1,231 @@
+// Draws per second of the key generator: one program drawing alone, and four programs drawing
+// from the same counter at once, on SQLite and (with PS_BENCH_PG) PostgreSQL; beside them the
+// same read-advance-write of the counter row in plain Qt SQL in one transaction.
+//
+// The four programs are this executable started again with "--draw <count> <folder>": each
+// opens its own session, says "ready", waits for "go" on its input, draws, and prints the time
+// its draws took.
+
+#include "shared/CommonDataShare.h"
+#include "shared/TtvnDBISAMTable.h"
+#include "shared/catalogue/Catalogue.h"
+
+#include "TestBackend.h"
+#include "TestDatabase.h"
+#include "engine/Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+const QString sessionName = QStringLiteral("sesDBCommon");
+const QString databaseName = QStringLiteral("DBCommon");
+const QString checkedTable = QStringLiteral("Drawn");
+constexpr int counterCode = 301;
+constexpr int drawsPerProgram = 200;
+constexpr int programCount = 4;
+
+Engine::TableDef checkedTableDef()
+{
+    Engine::ColumnDef code;
+    code.name = QStringLiteral("Code");
+    code.type = Engine::FieldType::Integer;
+    Engine::TableDef def;
+    def.database = databaseName;
+    def.name = checkedTable;
+    def.columns = {code};
+    def.indexes = {{QString(), {QStringLiteral("Code")}, Engine::IndexOption::Primary}};
+    return def;
+}
+
+void openTable(TtvnDBISAMTable &table, Engine::Database *db, const QString &name)
+{
+    table.setDatabase(db);
+    table.setTableName(name);
+    table.open();
+}
+
+qint64 drawKey(TtvnDBISAMTable &check, TtvnDBISAMTable &counters)
+{
+    return CommonDataShare::GetUniqueKey(check, counters, counterCode, checkedTable, databaseName, sessionName,
+                                         CommonDataShare::NextKey, 1, false);
+}
+
+// Chooses the back end for the test database fixture and the programs started from here.
+void selectBackend(bool postgres)
+{
+    qputenv("PS_TEST_BACKEND", postgres ? "postgres" : "sqlite");
+    if (postgres)
+        qputenv("PS_TEST_PG", qgetenv("PS_BENCH_PG"));
+}
+
+struct Fixture
+{
+    TestDatabase data{sessionName};
+    Engine::Database *db;
+    TtvnDBISAMTable counters;
+    TtvnDBISAMTable check;
+
+    Fixture()
+    {
+        db = data.addDatabase(databaseName);
+        db->ensureTable(*Catalogue::findTable(QStringLiteral("TableCode")));
+        db->ensureTable(checkedTableDef());
+        openTable(counters, db, QStringLiteral("TableCode"));
+        counters.append();
+        counters.fieldByName(QStringLiteral("Code"))->setAsInteger(counterCode);
+        counters.fieldByName(QStringLiteral("ParameterNumber1"))->setAsInteger(0);
+        counters.post();
+    }
+
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (data.isPostgres()) {
+            const Engine::ServerSettings &server = data.serverSettings();
+            environment.insert(QStringLiteral("PS_TEST_PG"), QStringLiteral("host=%1 port=%2 user=%3 password=%4 dbname=%5")
+                                                                 .arg(server.host)
+                                                                 .arg(server.port)
+                                                                 .arg(server.user, server.password, server.database));
+        }
+        return environment;
+    }
+};
+
+void BM_GetUniqueKey(benchmark::State &state, bool postgres)
+{
+    selectBackend(postgres);
+    Fixture fixture;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawKey(fixture.check, fixture.counters));
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RawCounterDraw(benchmark::State &state, bool postgres)
+{
+    selectBackend(postgres);
+    Fixture fixture;
+    QSqlDatabase connection = fixture.db->connection();
+    const QString table = QStringLiteral("\"%1\".\"TableCode\"").arg(fixture.db->schemaName());
+    QSqlQuery read(connection);
+    read.prepare(QStringLiteral("SELECT \"ParameterNumber1\" FROM %1 WHERE \"Code\" = ?").arg(table));
+    QSqlQuery write(connection);
+    write.prepare(QStringLiteral("UPDATE %1 SET \"ParameterNumber1\" = ? WHERE \"Code\" = ?").arg(table));
+    for (auto _ : state) {
+        connection.transaction();
+        read.addBindValue(counterCode);
+        if (!read.exec() || !read.next()) {
+            state.SkipWithError(qPrintable(read.lastError().text()));
+            break;
+        }
+        const qint64 key = read.value(0).toLongLong() + 1;
+        read.finish();
+        write.addBindValue(key);
+        write.addBindValue(counterCode);
+        write.exec();
+        connection.commit();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_GetUniqueKeyFourPrograms(benchmark::State &state, bool postgres)
+{
+    selectBackend(postgres);
+    Fixture fixture;
+    for (auto _ : state) {
+        QList<QProcess *> programs;
+        for (int i = 0; i < programCount; ++i) {
+            auto *program = new QProcess;
+            program->setProcessEnvironment(fixture.programEnvironment());
+            program->start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--draw"), QString::number(drawsPerProgram), fixture.data.folder()});
+            programs << program;
+        }
+        for (QProcess *program : programs)
+            while (!program->canReadLine() && program->waitForReadyRead(30000)) {
+            }
+        for (QProcess *program : programs)
+            program->write("go\n");
+        double slowest = 0;
+        for (QProcess *program : programs) {
+            program->waitForFinished(300000);
+            const QList<QByteArray> lines = program->readAllStandardOutput().split('\n');
+            slowest = qMax(slowest, lines.value(1).toDouble());
+            delete program;
+        }
+        state.SetIterationTime(slowest);
+    }
+    state.SetItemsProcessed(state.iterations() * programCount * drawsPerProgram);
+}
+
+// One of the four programs.
+int drawAsProgram(int count, const QString &folder)
+{
+    try {
+        Engine::Session session(sessionName);
+        const bool postgres = TestBackend::isPostgres();
+        if (postgres) {
+            session.setMode(Engine::Session::Mode::Remote);
+            session.setServerSettings(TestBackend::serverSettings());
+        }
+        Engine::Database *db = session.addDatabase(databaseName, postgres ? QString() : folder);
+        db->open();
+        TtvnDBISAMTable counters;
+        openTable(counters, db, QStringLiteral("TableCode"));
+        TtvnDBISAMTable check;
+        std::cout << "ready" << std::endl;
+        std::string go;
+        std::getline(std::cin, go);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < count; ++i)
+            drawKey(check, counters);
+        std::cout << double(timer.nsecsElapsed()) / 1e9 << std::endl;
+    } catch (const std::exception &error) {
+        std::cerr << error.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+void registerBenchmarks()
+{
+    std::vector<std::pair<const char *, bool>> backends = {{"SQLite", false}};
+    if (!qgetenv("PS_BENCH_PG").isEmpty())
+        backends.push_back({"PostgreSQL", true});
+    for (const auto &[name, postgres] : backends) {
+        const std::string suffix = std::string("/") + name;
+        benchmark::RegisterBenchmark(("BM_GetUniqueKey" + suffix).c_str(), BM_GetUniqueKey, postgres)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_RawCounterDraw" + suffix).c_str(), BM_RawCounterDraw, postgres)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_GetUniqueKeyFourPrograms" + suffix).c_str(), BM_GetUniqueKeyFourPrograms,
+                                     postgres)
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 4 && QByteArray(argv[1]) == "--draw")
+        return drawAsProgram(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
+    registerBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,230 @@
+#include "CursorStatements.h"
+
+#include "ColumnValues.h"
+#include "Errors.h"
+#include "SqlSupport.h"
+
+#include <QHash>
+#include <QSqlDriver>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace Engine {
+
+QVariant CursorStatements::fieldValue(int column, FieldType type) const
+{
+    return ColumnValues::fromColumn(type, value(column));
+}
+
+namespace {
+
+class QtStatements : public CursorStatements
+{
+public:
+    explicit QtStatements(const QSqlDatabase &db) : m_db(db) {}
+
+    void exec(const QString &statement, const QVariantList &parameters) override
+    {
+        m_query = nullptr;
+        m_query = &m_statements.run(m_db, statement, parameters);
+    }
+    bool next() override { return m_query && m_query->next(); }
+    QVariant value(int column) const override { return m_query->value(column); }
+    int rowsAffected() const override { return m_query ? m_query->numRowsAffected() : 0; }
+    QVariant lastInsertId() const override { return m_query ? m_query->lastInsertId() : QVariant(); }
+    void finish() override
+    {
+        if (m_query)
+            m_query->finish();
+        m_query = nullptr;
+    }
+
+private:
+    QSqlDatabase m_db;
+    PreparedStatements m_statements;
+    QSqlQuery *m_query = nullptr;
+};
+
+class SqliteStatements : public CursorStatements
+{
+public:
+    explicit SqliteStatements(sqlite3 *handle) : m_handle(handle) {}
+
+    ~SqliteStatements() override
+    {
+        for (sqlite3_stmt *statement : std::as_const(m_prepared))
+            sqlite3_finalize(statement);
+    }
+
+    void exec(const QString &statement, const QVariantList &parameters) override
+    {
+        finish();
+        sqlite3_stmt *prepared = prepare(statement);
+        for (int i = 0; i < parameters.size(); ++i) {
+            if (bind(prepared, i + 1, parameters.at(i)) != SQLITE_OK)
+                fail(statement);
+        }
+        m_current = prepared;
+        m_currentText = statement;
+        m_step = sqlite3_step(prepared);
+        m_pending = true;
+        if (m_step != SQLITE_ROW && m_step != SQLITE_DONE)
+            fail(statement);
+        m_changes = m_step == SQLITE_DONE ? sqlite3_changes(m_handle) : 0;
+    }
+
+    bool next() override
+    {
+        if (!m_current)
+            return false;
+        if (!m_pending)
+            m_step = sqlite3_step(m_current);
+        m_pending = false;
+        if (m_step == SQLITE_ROW)
+            return true;
+        if (m_step != SQLITE_DONE)
+            fail(m_currentText);
+        return false;
+    }
+
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(m_current, column)) {
+        case SQLITE_INTEGER:
+            return qlonglong(sqlite3_column_int64(m_current, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_current, column);
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_current, column)),
+                                     sqlite3_column_bytes(m_current, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_current, column)),
+                              sqlite3_column_bytes(m_current, column));
+        default:
+            return {};
+        }
+    }
+
+    QVariant fieldValue(int column, FieldType type) const override
+    {
+        switch (sqlite3_column_type(m_current, column)) {
+        case SQLITE_INTEGER:
+            if (isIntegerType(type))
+                return qlonglong(sqlite3_column_int64(m_current, column));
+            if (type == FieldType::Boolean)
+                return sqlite3_column_int64(m_current, column) != 0;
+            break;
+        case SQLITE_FLOAT:
+            if (type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD)
+                return sqlite3_column_double(m_current, column);
+            break;
+        case SQLITE_TEXT:
+            return ColumnValues::fromColumnText(type, reinterpret_cast<const char *>(sqlite3_column_text(m_current, column)),
+                                                sqlite3_column_bytes(m_current, column));
+        case SQLITE_NULL:
+            return {};
+        default:
+            break;
+        }
+        return ColumnValues::fromColumn(type, value(column));
+    }
+
+    int rowsAffected() const override { return m_changes; }
+    QVariant lastInsertId() const override { return qlonglong(sqlite3_last_insert_rowid(m_handle)); }
+
+    void finish() override
+    {
+        if (m_current)
+            sqlite3_reset(m_current);
+        m_current = nullptr;
+        m_pending = false;
+    }
+
+private:
+    static constexpr int Capacity = 16;
+
+    sqlite3_stmt *prepare(const QString &statement)
+    {
+        const auto it = m_prepared.constFind(statement);
+        if (it != m_prepared.constEnd()) {
+            m_order.removeOne(statement);
+            m_order.append(statement);
+            sqlite3_clear_bindings(it.value());
+            return it.value();
+        }
+        if (m_prepared.size() >= Capacity)
+            sqlite3_finalize(m_prepared.take(m_order.takeFirst()));
+        const QByteArray text = statement.toUtf8();
+        sqlite3_stmt *prepared = nullptr;
+        if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(prepared);
+            fail(statement);
+        }
+        m_prepared.insert(statement, prepared);
+        m_order.append(statement);
+        return prepared;
+    }
+
+    static int bind(sqlite3_stmt *statement, int index, const QVariant &value)
+    {
+        if (!value.isValid() || value.isNull())
+            return sqlite3_bind_null(statement, index);
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return sqlite3_bind_int64(statement, index, value.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(statement, index, value.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    [[noreturn]] void fail(const QString &statement)
+    {
+        const int code = sqlite3_extended_errcode(m_handle);
+        const QString message = QStringLiteral("%1 in statement: %2").arg(QString::fromUtf8(sqlite3_errmsg(m_handle)), statement);
+        finish();
+        if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
+            throw DuplicateKey(message);
+        throw SqlError(message);
+    }
+
+    sqlite3 *m_handle;
+    QHash<QString, sqlite3_stmt *> m_prepared;
+    QStringList m_order; // least recently used first
+    sqlite3_stmt *m_current = nullptr;
+    QString m_currentText;
+    int m_step = SQLITE_DONE;
+    bool m_pending = false;
+    int m_changes = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &db, Backend backend)
+{
+    if (backend == Backend::SQLite) {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
+                return std::make_unique<SqliteStatements>(connection);
+        }
+    }
+    return std::make_unique<QtStatements>(db);
+}
+
+} // namespace Engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Types.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace Engine {
+
+// Runs a table cursor's statements, kept prepared, and reads their rows one statement at a time.
+// On SQLite it goes to the library itself through the connection's handle: Qt SQL sets up a
+// column record on every run, which over a wide table costs more than the read. Elsewhere it
+// is Qt SQL. Values come back as the back end holds them (QSqlQuery::value's forms).
+class CursorStatements
+{
+public:
+    static std::unique_ptr<CursorStatements> create(const QSqlDatabase &db, Backend backend);
+    virtual ~CursorStatements() = default;
+
+    // Runs the statement with positional ('?') values; throws SqlError or DuplicateKey quoting it.
+    virtual void exec(const QString &statement, const QVariantList &parameters) = 0;
+    virtual bool next() = 0;
+    virtual QVariant value(int column) const = 0;
+    // The value in the value form of a field of the type (see ColumnValues).
+    virtual QVariant fieldValue(int column, FieldType type) const;
+    virtual int rowsAffected() const = 0;
+    virtual QVariant lastInsertId() const = 0;
+    // Ends reading, so that the statement holds no snapshot of the database.
+    virtual void finish() = 0;
+};
+
+} // namespace Engine
