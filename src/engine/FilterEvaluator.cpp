@@ -139,13 +139,18 @@ private:
         const Node &left = node.child(0);
         const Node &right = node.child(1);
         QVariant leftHolder, rightHolder;
-        const QVariant &a = valueRef(left, leftHolder);
-        if (!a.isValid())
+        const QVariant *a = &valueRef(left, leftHolder);
+        if (!a->isValid())
             return false;
+        // A value read in place lasts only until the next read: keep it when another follows.
+        if (a != &leftHolder && left.kind != Kind::Literal && right.kind != Kind::Literal) {
+            leftHolder = *a;
+            a = &leftHolder;
+        }
         const QVariant &b = valueRef(right, rightHolder);
         if (!b.isValid())
             return false;
-        return holds(node.compare, order(a, left.type, b, right.type, node.caseInsensitive));
+        return holds(node.compare, order(*a, left.type, b, right.type, node.caseInsensitive));
     }
 
     bool like(const Node &node) const

@@ -181,10 +181,12 @@ private:
             columnsOfFields << columnIndex(name);
         QList<int> result;
         for (const QVariantList &row : fixtureRows) {
-            const QVariant none;
+            // The strictest reader the contract allows: each read replaces the one before.
+            QVariant scratch;
             const auto reader = [&](int field) -> const QVariant & {
                 const int column = columnsOfFields[field];
-                return column < row.size() ? row[column] : none;
+                scratch = column < row.size() ? row[column] : QVariant();
+                return scratch;
             };
             if (filter.evaluateIndexed(reader))
                 result << row[0].toInt();
