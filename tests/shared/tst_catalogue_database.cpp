@@ -8,7 +8,9 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Schema.h"
+#include "engine/Field.h"
 #include "engine/SqlSupport.h"
+#include "engine/Table.h"
 #include "shared/catalogue/Catalogue.h"
 #include "shared/catalogue/CodeLists.h"
 
@@ -80,6 +82,74 @@ QStringList names(const QList<ColumnDef> &columns)
     for (const ColumnDef &column : columns)
         result.append(column.name);
     return result;
+}
+
+// Appends one row through a table cursor, as the data modules do.
+void append(Database *db, const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    Table cursor;
+    cursor.setDatabase(db);
+    cursor.setTableName(table);
+    cursor.open();
+    cursor.append();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        cursor.fieldByName(columns.at(i))->setValue(values.at(i));
+    try {
+        cursor.post();
+    } catch (...) {
+        cursor.cancel();
+        throw;
+    }
+}
+
+// The value of a column as a fresh table cursor reads it.
+QVariant readBack(Database *db, const QString &table, const QString &keyColumn, const QVariant &key,
+                  const QString &column)
+{
+    Table cursor;
+    cursor.setDatabase(db);
+    cursor.setTableName(table);
+    cursor.open();
+    if (!cursor.locate(keyColumn, key))
+        return {};
+    return cursor.fieldValue(column);
+}
+
+// Compares a stored value with the one written, by the written value's type.
+void verifyStored(const QVariant &stored, const QVariant &value, const QString &column)
+{
+    QVERIFY2(!stored.isNull(), qPrintable(column));
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        QVERIFY2(qFuzzyCompare(stored.toDouble(), value.toDouble()), qPrintable(stored.toString()));
+        break;
+    case QMetaType::QDate:
+        QCOMPARE(stored.toDate(), value.toDate());
+        break;
+    case QMetaType::QTime:
+        QCOMPARE(stored.toTime(), value.toTime());
+        break;
+    case QMetaType::QDateTime:
+        QCOMPARE(stored.toDateTime().toString(Qt::ISODateWithMs), value.toDateTime().toString(Qt::ISODateWithMs));
+        break;
+    case QMetaType::Bool:
+        QCOMPARE(stored.toBool(), value.toBool());
+        break;
+    case QMetaType::LongLong:
+        QCOMPARE(stored.toLongLong(), value.toLongLong());
+        break;
+    case QMetaType::Int:
+        QCOMPARE(stored.toInt(), value.toInt());
+        break;
+    case QMetaType::QByteArray:
+        QCOMPARE(stored.toByteArray(), value.toByteArray());
+        break;
+    default:
+        if (column == QLatin1String("Duration"))
+            QCOMPARE(stored.toString().toDouble(), value.toString().toDouble());
+        else
+            QCOMPARE(stored.toString(), value.toString());
+    }
 }
 
 TableDef firstColumnsOf(const QString &table, int count)
@@ -192,39 +262,13 @@ void TestCatalogueDatabase::everyTypeRoundTrips()
     Database *db = dbs.ensure(table);
     const QString key = Catalogue::findTable(table)->indexes.first().fields.first();
     insert(db, table, {key, column}, {42, value});
-    const QVariant stored = valueOf(db, table, column, key, 42);
-    QVERIFY2(!stored.isNull(), qPrintable(column));
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        QVERIFY2(qFuzzyCompare(stored.toDouble(), value.toDouble()), qPrintable(stored.toString()));
-        break;
-    case QMetaType::QDate:
-        QCOMPARE(stored.toDate(), value.toDate());
-        break;
-    case QMetaType::QTime:
-        QCOMPARE(stored.toTime(), value.toTime());
-        break;
-    case QMetaType::QDateTime:
-        QCOMPARE(stored.toDateTime().toString(Qt::ISODateWithMs), value.toDateTime().toString(Qt::ISODateWithMs));
-        break;
-    case QMetaType::Bool:
-        QCOMPARE(stored.toBool(), value.toBool());
-        break;
-    case QMetaType::LongLong:
-        QCOMPARE(stored.toLongLong(), value.toLongLong());
-        break;
-    case QMetaType::Int:
-        QCOMPARE(stored.toInt(), value.toInt());
-        break;
-    case QMetaType::QByteArray:
-        QCOMPARE(stored.toByteArray(), value.toByteArray());
-        break;
-    default:
-        if (column == QLatin1String("Duration"))
-            QCOMPARE(stored.toString().toDouble(), value.toString().toDouble());
-        else
-            QCOMPARE(stored.toString(), value.toString());
-    }
+    verifyStored(valueOf(db, table, column, key, 42), value, column);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The same through the field layer of a table cursor.
+    append(db, table, {key, column}, {43, value});
+    verifyStored(readBack(db, table, key, 43, column), value, column);
 }
 
 void TestCatalogueDatabase::uniquenessRulesRefuseDuplicates_data()
@@ -272,13 +316,16 @@ void TestCatalogueDatabase::uniquenessRulesRefuseDuplicates()
     QFETCH(QVariantList, first);
     QFETCH(QVariantList, second);
     QFETCH(bool, refused);
-    Databases3 dbs;
-    Database *db = dbs.ensure(table);
-    insert(db, table, columns, first);
-    if (refused)
-        QVERIFY_THROWS_EXCEPTION(DuplicateKey, insert(db, table, columns, second));
-    else
-        insert(db, table, columns, second);
+    for (const bool throughCursor : {false, true}) {
+        Databases3 dbs;
+        Database *db = dbs.ensure(table);
+        const auto write = throughCursor ? append : insert;
+        write(db, table, columns, first);
+        if (refused)
+            QVERIFY_THROWS_EXCEPTION(DuplicateKey, write(db, table, columns, second));
+        else
+            write(db, table, columns, second);
+    }
 }
 
 void TestCatalogueDatabase::autoIncrementTakesFixedCodes()
