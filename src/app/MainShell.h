@@ -10,7 +10,7 @@ class MainShell : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainShell(const QString &dataFolder, QWidget *parent = nullptr);
+    MainShell(const QString &databaseLocation, int tableCount, QWidget *parent = nullptr);
 
 private:
     QLabel *m_messagePanel;

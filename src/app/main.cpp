@@ -1,12 +1,58 @@
 #include "MainShell.h"
 
+#include "foundation/DatabaseStart.h"
 #include "foundation/QtUiServices.h"
+#include "shared/LocationFile.h"
+
+#include "engine/Errors.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
+
+namespace {
+
+const QString productCode = QStringLiteral("HR");
+const QString productName = QStringLiteral("Dunsvale");
+
+QString defaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/data");
+}
+
+// On a first start there is no location file yet: one is written in the user's configuration
+// folder that keeps every database in the default data folder.
+LocationSettings firstStartSettings(const QString &path)
+{
+    const QString folder = defaultDataFolder();
+    if (!QDir().mkpath(folder) || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw Engine::EngineError(QStringLiteral("The data folder %1 cannot be created.").arg(folder));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw Engine::EngineError(QStringLiteral("The location file %1 cannot be written.").arg(path));
+    file.write(DatabaseStart::locationFileText(folder).toUtf8());
+    return DatabaseStart::embeddedSettings(folder);
+}
+
+LocationSettings startSettings(const QString &dataOption)
+{
+    if (!dataOption.isEmpty()) {
+        if (!QDir().mkpath(dataOption))
+            throw Engine::EngineError(QStringLiteral("The data folder %1 cannot be created.").arg(dataOption));
+        return DatabaseStart::embeddedSettings(QDir(dataOption).absolutePath());
+    }
+    const QString path = LocationFile::locate(productCode);
+    if (QFileInfo(path).isFile())
+        return LocationFile::read(path, productName);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return firstStartSettings(QDir(config).filePath(LocationFile::fileName(productCode)));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -17,21 +63,24 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the embedded database."),
+    QCommandLineOption dataOption(QStringLiteral("data"),
+                                  QStringLiteral("Folder of an embedded database, in place of the location file's."),
                                   QStringLiteral("folder"));
     parser.addOption(dataOption);
     parser.process(app);
 
-    QString dataFolder = parser.value(dataOption);
-    if (dataFolder.isEmpty())
-        dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/data");
-    if (!QDir().mkpath(dataFolder)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"),
-                              QStringLiteral("The data folder %1 cannot be created.").arg(dataFolder));
+    DatabaseStart databases;
+    LocationSettings settings;
+    try {
+        settings = startSettings(parser.value(dataOption));
+        databases.open(settings);
+    } catch (const Engine::EngineError &error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"), error.message());
         return 1;
     }
 
-    MainShell shell(dataFolder);
+    const QString where = settings.RemoteMode() ? settings.serverSettings().host : settings.CommonDir;
+    MainShell shell(where, databases.tableCount());
     uiServices.setCurrentStatusBar(shell.statusBar());
     shell.show();
     return app.exec();
