@@ -203,6 +203,23 @@ void Table::setMasterSource(DataSet *master, const QString &masterFields, const 
     }
 }
 
+void Table::createTable(const TableDef &definition)
+{
+    if (isActive())
+        throw StateError(QStringLiteral("Cannot create %1 while it is open").arg(description()));
+    TableDef table = definition;
+    if (table.name.isEmpty())
+        table.name = tableBaseName(m_tableName);
+    const Private::Place place = d->resolvePlace();
+    if (!place.memory) {
+        place.db->ensureTable(table);
+        return;
+    }
+    // A server connection has its temporary schema only once it made a temporary table.
+    const QString schema = place.schema.isEmpty() ? QStringLiteral("pg_temp") : place.schema;
+    SchemaDdl(place.db->connection(), place.db->backend(), schema).ensureTable(table);
+}
+
 void Table::emptyTable()
 {
     if (isActive())

@@ -595,6 +595,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NotFound, missing.open());
     }
 
+    void createsWorkTablesFromTheirDeclaration()
+    {
+        TableDef bodyParts;
+        bodyParts.columns = {col(QStringLiteral("Code"), FieldType::AutoInc), col(QStringLiteral("Description"), FieldType::String, 40)};
+        bodyParts.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary},
+                             {QStringLiteral("idxDescription"), {QStringLiteral("Description")}, IndexOption::CaseInsensitive}};
+        Table table;
+        table.setSessionName(QStringLiteral("sesDBCustom"));
+        table.setDatabaseName(QStringLiteral("Memory"));
+        table.setTableName(QStringLiteral("BodyParts.DAT"));
+        QVERIFY(!table.exists());
+        table.createTable(bodyParts);
+        table.createTable(bodyParts); // made once
+        QVERIFY(table.exists());
+        table.setIndexName(QStringLiteral("idxDescription"));
+        table.open();
+        for (const char *part : {"knee", "Ankle", "elbow"}) {
+            table.append();
+            table.fieldByName(QStringLiteral("Description"))->setValue(QString::fromLatin1(part));
+            table.post();
+        }
+        QCOMPARE(walk(table, QStringLiteral("Description")), QStringList({"Ankle", "elbow", "knee"}));
+        QVERIFY(!m_db->tableExists(QStringLiteral("BodyParts"))); // not among the stored tables
+    }
+
     void valueThatDoesNotConvertWritesNothing()
     {
         Table table;
