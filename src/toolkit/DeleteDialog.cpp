@@ -52,10 +52,11 @@ DeleteDialog::Layout DeleteDialog::layoutFor(const QString &warning, const QStri
     layout.associatedShown = !associated.isEmpty();
     layout.associatedHeight = layout.associatedShown ? 16 * lineCount(associated) + 26 : 0;
     layout.warningShown = !warning.isEmpty();
+    // Only three boxes exist: more states than that would leave empty rows.
     layout.optionCount = qMin(optionCount, int(MaxOptions));
-    layout.optionsHeight = optionCount > 0 ? optionCount * 20 + 26 : 0;
+    layout.optionsHeight = layout.optionCount > 0 ? layout.optionCount * 20 + 26 : 0;
     int height = MessageHeight + layout.associatedHeight + ButtonsHeight + 36;
-    if (optionCount > 0)
+    if (layout.optionCount > 0)
         height += layout.optionsHeight;
     if (layout.warningShown)
         height += WarningHeight;

@@ -105,7 +105,8 @@ void GridFooter::calculate()
 
 QString GridFooter::summaryText(int column)
 {
-    if (m_stale)
+    const Engine::DataSet *set = m_model->dataSet();
+    if (m_stale && !(set && set->controlsDisabled()))
         calculate();
     return m_texts.value(column);
 }

@@ -6,6 +6,7 @@
 #include "GridLayout.h"
 
 #include <QHeaderView>
+#include <QTreeView>
 
 namespace Toolkit {
 
@@ -138,6 +139,25 @@ GridColumn addGridColumn(DataTreeList &tree, Engine::DataSet &dataSet, Engine::D
     all << column;
     tree.setColumns(all);
     return column;
+}
+
+void assignGridSettings(QTreeView &tree, bool editingAllowed, bool automaticSearch)
+{
+    guarded(QStringLiteral("MainForm.AssignGridSettings"), [&] {
+        tree.setAllColumnsShowFocus(true);
+        tree.setUniformRowHeights(true);
+        tree.setSelectionBehavior(QAbstractItemView::SelectRows);
+        tree.header()->setSectionsMovable(true);
+        tree.header()->setSectionResizeMode(QHeaderView::Interactive);
+        tree.header()->setStretchLastSection(true);
+        tree.header()->setFont(tree.font());
+        tree.setTextElideMode(Qt::ElideRight);
+        tree.setEditTriggers(editingAllowed ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+        // Qt's item views always search the first column by typing, which is what automatic
+        // search asks for; without it the search simply finds nothing the user did not type.
+        Q_UNUSED(automaticSearch)
+        tree.setSortingEnabled(true);
+    });
 }
 
 void assignGridSettings(DataGrid &grid, Engine::DataSet &dataSet, Engine::DataSet *fieldDictionary,

@@ -11,6 +11,11 @@ namespace Toolkit {
 class DataGrid;
 class DataTreeList;
 class SettingsStore;
+}
+
+class QTreeView;
+
+namespace Toolkit {
 
 // The common set-up of every list: which column a field gets, its summary and caption (with the
 // user's field aliases), and the options a screen asks for. The field dictionary is the table
@@ -38,6 +43,11 @@ void setTableNameResolver(TableNameResolver resolver);
 // fields keep a caption they already have (the organisation level names give those).
 bool userAliasFieldFound(Engine::DataSet *fieldDictionary, const QString &tableName, const QString &fieldName,
                          QString &alias);
+
+// The look and behaviour of a plain tree list (not bound to a dataset): whole rows selected,
+// columns sized, moved and sorted by the user, the list's font in the header too, editing in
+// place when allowed. Typing searches the first column (Qt's item views always do).
+void assignGridSettings(QTreeView &tree, bool editingAllowed, bool automaticSearch);
 
 // What a screen asks of a list.
 struct GridOptions

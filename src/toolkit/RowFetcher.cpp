@@ -89,9 +89,12 @@ QList<QVariant> RowFetcher::currentValues() const
     return values;
 }
 
-bool RowFetcher::loadPage(int first)
+bool RowFetcher::loadPage(int first, bool whileControlsDisabled)
 {
     if (m_dataSet->isEditing() || isFetching(m_dataSet))
+        return false;
+    // With its controls disabled the cursor is someone else's to walk: a repaint waits.
+    if (m_dataSet->controlsDisabled() && !whileControlsDisabled)
         return false;
     ++m_pageReads;
     QuietVisit visit(*m_dataSet);
@@ -112,7 +115,7 @@ const RowFetcher::Row *RowFetcher::row(int row)
     auto found = m_rows.find(row);
     if (found != m_rows.end())
         return &found->second;
-    if (!loadPage(row - row % m_pageSize))
+    if (!loadPage(row - row % m_pageSize, false))
         return nullptr;
     found = m_rows.find(row);
     return found == m_rows.end() ? nullptr : &found->second;
@@ -136,7 +139,7 @@ void RowFetcher::fetchAll()
 {
     const int count = rowCount();
     for (int first = 0; first < count; first += m_pageSize) {
-        if (m_rows.find(first) == m_rows.end() && !loadPage(first))
+        if (m_rows.find(first) == m_rows.end() && !loadPage(first, true))
             return;
     }
 }

@@ -12,7 +12,8 @@ namespace Toolkit {
 // it read. To read, it steps the dataset's cursor over the page with the controls disabled and
 // the scroll events held, then returns to the record it stood on, so neither the rules nor the
 // other controls see the visit. Nothing is read while the dataset is editing (a move would
-// post).
+// post), and rows are not read for painting while its controls are disabled (a rule is then
+// walking the cursor itself).
 //
 // This is the one place that knows how rows are read behind the cursor's back; a dataset that
 // can read a row without moving would plug in here.
@@ -31,7 +32,8 @@ public:
     QVariant value(int row, int fieldIndex);
     // The bookmark of a row; invalid when it is not readable now.
     Engine::Bookmark bookmark(int row);
-    // Reads every row (grouping and summaries need them all).
+    // Reads every row (grouping, summaries and lists need them all), also while the controls
+    // are disabled.
     void fetchAll();
 
     // Forgets every page and the count.
@@ -54,7 +56,7 @@ private:
         QList<QVariant> values;
     };
     const Row *row(int row);
-    bool loadPage(int first);
+    bool loadPage(int first, bool whileControlsDisabled);
     QList<QVariant> currentValues() const;
 
     Engine::DataSet *m_dataSet = nullptr;

@@ -8,6 +8,8 @@
 #include "toolkit/DBLookupCombo.h"
 #include "toolkit/DBMemo.h"
 #include "toolkit/DBNumberEdit.h"
+#include "toolkit/DBPictureView.h"
+#include "toolkit/DBSpinEdit.h"
 #include "toolkit/DBRichEdit.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FormHelpers.h"
@@ -187,6 +189,42 @@ private slots:
         QTest::keyClick(number, Qt::Key_Backspace);
         other->setFocus();
         QVERIFY(m_staff->fieldByName("Amount")->isNull());
+    }
+
+    void spinEditWritesWhenLeft()
+    {
+        QWidget window;
+        auto *spin = new DBSpinEdit(&window);
+        spin->bind(m_source.get(), "Title");
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(spin->value(), 1);
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_Up);
+        QVERIFY(m_staff->isEditing());
+        other->setFocus();
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
+    }
+
+    void pictureViewStoresJpeg()
+    {
+        Engine::MemTable pictures;
+        pictures.addField("Photo", Engine::FieldType::Graphic);
+        pictures.open();
+        DataSource source(&pictures);
+        DBPictureView view;
+        view.bind(&source, "Photo");
+        QCOMPARE(imageInfoText(view), QString("0Kb"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(view.setImage(image)); // an empty table: the first record is started
+        QCOMPARE(pictures.state(), Engine::DataSetState::Insert);
+        QVERIFY(pictures.fieldByName("Photo")->asBytes().startsWith("\xFF\xD8")); // JPEG
+        pictures.post();
+        QCOMPARE(view.image().size(), QSize(40, 30));
+        QVERIFY(view.clearPicture());
+        QVERIFY(pictures.fieldByName("Photo")->isNull());
     }
 
     void comboStoresTheItemValue()

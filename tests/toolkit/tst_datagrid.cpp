@@ -64,6 +64,28 @@ private slots:
         QCOMPARE(scrolls, 0);
     }
 
+    void noReadsWhileARuleWalksTheCursor()
+    {
+        auto staff = Fixtures::staff(500);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int reads = grid.model()->fetcher().pageReads();
+        staff->disableControls();
+        staff->setRecNo(200);
+        grid.view()->scrollToBottom();
+        grid.view()->viewport()->repaint();
+        QCOMPARE(grid.model()->fetcher().pageReads(), reads);
+        QCOMPARE(staff->recNo(), 200);
+        staff->enableControls();
+        grid.view()->viewport()->repaint();
+        QVERIFY(grid.model()->fetcher().pageReads() > reads);
+        QCOMPARE(grid.view()->currentIndex().row(), 199);
+    }
+
     void currentRecordFollowsTheViewAndBack()
     {
         auto staff = Fixtures::staff(50);

@@ -26,6 +26,7 @@ private slots:
         QTest::newRow("warning") << "Careful" << "" << 0 << 1000 << 102 + 54;
         QTest::newRow("two options") << "" << "" << 2 << 1000 << 102 + 2 * 20 + 26;
         QTest::newRow("three associated lines") << "" << "a\rb\rc" << 0 << 1000 << 102 + 3 * 16 + 26;
+        QTest::newRow("more options than boxes") << "" << "" << 5 << 1000 << 102 + 3 * 20 + 26;
         QTest::newRow("everything") << "w" << "a\r\nb" << 3 << 1000 << 102 + 54 + 86 + 58;
         QTest::newRow("longer than the screen") << "" << QString("x\r").repeated(80) << 0 << 600 << 600;
         QTest::newRow("just within the screen") << "" << "" << 0 << 122 << 102;
