@@ -455,20 +455,18 @@ QImage DataGrid::renderAll()
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int scrolledTo = m_view->verticalScrollBar()->value();
     resize(width, height);
+    layout()->activate(); // a hidden grid gets no resize event to lay itself out
     m_view->verticalScrollBar()->setValue(0);
     QImage picture(size(), QImage::Format_RGB32);
     picture.fill(palette().color(QPalette::Base));
     render(&picture);
     resize(kept);
+    layout()->activate();
     m_view->verticalScrollBar()->setValue(scrolledTo);
     m_view->setVerticalScrollBarPolicy(vertical);
     m_view->setHorizontalScrollBarPolicy(horizontal);
     return picture;
 }
-
-} // namespace Toolkit
-
-namespace Toolkit {
 
 void DataGrid::print(QPrinter &printer)
 {
