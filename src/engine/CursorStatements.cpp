@@ -72,6 +72,10 @@ public:
         if (m_step != SQLITE_ROW && m_step != SQLITE_DONE)
             fail(statement);
         m_changes = m_step == SQLITE_DONE ? sqlite3_changes(m_handle) : 0;
+        // A statement that has run to its end lets go of the file at once: an update kept
+        // open would hold the write lock against every other program.
+        if (m_step == SQLITE_DONE)
+            finish();
     }
 
     bool next() override

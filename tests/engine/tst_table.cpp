@@ -159,6 +159,36 @@ private slots:
         QCOMPARE(walk(table, QStringLiteral("Code")).size(), 6); // the order it had stays
     }
 
+    void fieldTheTableLacksIsAClearError()
+    {
+        Table table;
+        table.addField(QStringLiteral("Code"), FieldType::Integer);
+        table.addField(QStringLiteral("Nickname"), FieldType::String, 20);
+        try {
+            openStaff(table);
+            QFAIL("opened with a field the table lacks");
+        } catch (const NotFound &error) {
+            QVERIFY2(error.message().contains(QLatin1String("Nickname")), qPrintable(error.message()));
+        }
+        QVERIFY(!table.isActive());
+        table.removeField(QStringLiteral("Nickname"));
+        openStaff(table);
+        QCOMPARE(table.fieldCount(), 1); // the program's own fields only
+        QCOMPARE(table.recordCount(), 6);
+    }
+
+    void emptyTableRemovesEveryRow()
+    {
+        Table table;
+        table.setIndexName(QStringLiteral("idxDeptSurname"));
+        openStaff(table);
+        table.setRange({QStringLiteral("IT")}, {QStringLiteral("IT")});
+        table.emptyTable();
+        table.cancelRange();
+        QCOMPARE(table.recordCount(), 0);
+        QVERIFY(table.eof() && table.bof());
+    }
+
     void navigatesInPrimaryOrder()
     {
         Table table;
@@ -500,7 +530,10 @@ private slots:
         other.edit();
         QCOMPARE(other.fieldByName(QStringLiteral("Surname"))->asString(), QStringLiteral("Smythe")); // read afresh
         QVERIFY_THROWS_EXCEPTION(LockConflict, mine.edit());
-        other.cancel(); // releases
+        other.fieldByName(QStringLiteral("Department"))->setValue(QStringLiteral("FIN"));
+        other.post(); // writes while the first program's update is done with the file; releases
+        mine.refresh();
+        QCOMPARE(mine.fieldByName(QStringLiteral("Department"))->asString(), QStringLiteral("FIN"));
         mine.edit();
         mine.close(); // releases
         other.edit();
