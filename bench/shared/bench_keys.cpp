@@ -54,9 +54,9 @@ void openTable(TtvnDBISAMTable &table, Engine::Database *db, const QString &name
     table.open();
 }
 
-qint64 drawKey(TtvnDBISAMTable &check, TtvnDBISAMTable &counters)
+qint64 drawKey(TtvnDBISAMTable &check, TtvnDBISAMTable &counters, const QString &table = checkedTable)
 {
-    return CommonDataShare::GetUniqueKey(check, counters, counterCode, checkedTable, databaseName, sessionName,
+    return CommonDataShare::GetUniqueKey(check, counters, counterCode, table, databaseName, sessionName,
                                          CommonDataShare::NextKey, 1, false);
 }
 
@@ -107,6 +107,16 @@ void BM_GetUniqueKey(benchmark::State &state, bool postgres)
     Fixture fixture;
     for (auto _ : state)
         benchmark::DoNotOptimize(drawKey(fixture.check, fixture.counters));
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same draw without the check against the table (as for web-login numbers).
+void BM_GetUniqueKeyUnchecked(benchmark::State &state, bool postgres)
+{
+    selectBackend(postgres);
+    Fixture fixture;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawKey(fixture.check, fixture.counters, QString()));
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -205,8 +215,13 @@ void registerBenchmarks()
     for (const auto &[name, postgres] : backends) {
         const std::string suffix = std::string("/") + name;
         benchmark::RegisterBenchmark(("BM_GetUniqueKey" + suffix).c_str(), BM_GetUniqueKey, postgres)
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_GetUniqueKeyUnchecked" + suffix).c_str(), BM_GetUniqueKeyUnchecked, postgres)
+            ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_RawCounterDraw" + suffix).c_str(), BM_RawCounterDraw, postgres)
+            ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("BM_GetUniqueKeyFourPrograms" + suffix).c_str(), BM_GetUniqueKeyFourPrograms,
                                      postgres)

@@ -2,6 +2,7 @@
 
 #include "ShareError.h"
 
+#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
@@ -39,9 +40,21 @@ void withCounterEdit(Engine::DataSet &counters, Step step)
     }
 }
 
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Points the check cursor at the table on its primary index. A cursor that already stands on
+// that table is only refreshed, so that it sees the codes posted meanwhile.
 void pointCheckCursor(Engine::Table &checkCursor, const QString &tableName, const QString &databaseName,
                       const QString &sessionName)
 {
+    if (checkCursor.isActive() && checkCursor.indexName().isEmpty() && sameName(Engine::tableBaseName(checkCursor.tableName()), Engine::tableBaseName(tableName))
+        && sameName(checkCursor.databaseName(), databaseName) && sameName(checkCursor.sessionName(), sessionName)) {
+        checkCursor.refresh();
+        return;
+    }
     checkCursor.close();
     checkCursor.setSessionName(sessionName);
     checkCursor.setDatabaseName(databaseName);

@@ -103,6 +103,11 @@ private slots:
         QCOMPARE(draw(301, KeyTestData::checkedTable, NextKey, 1, false), qint64(103));
         QCOMPARE(storedCounter(301), qint64(103));
         QCOMPARE(m_check->tableName(), KeyTestData::checkedTable); // the check cursor stays on it
+
+        // Codes posted meanwhile are seen by the cursor that stays on the table.
+        addDrawn({104});
+        QCOMPARE(draw(301, KeyTestData::checkedTable, NextKey, 1, false), qint64(105));
+        QCOMPARE(storedCounter(301), qint64(105));
     }
 
     void nextKeyWithoutTableIsNotChecked()
