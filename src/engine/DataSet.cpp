@@ -31,6 +31,11 @@ DataSet::~DataSet()
         listener->m_dataSets.removeAll(this);
 }
 
+bool DataSet::isModified() const
+{
+    return isEditing() && d->modified;
+}
+
 QString DataSet::description() const
 {
     return m_name.isEmpty() ? QStringLiteral("dataset") : m_name;
@@ -222,6 +227,8 @@ QVariant DataSet::currentOldValue(const Field &field) const
 
 void DataSet::setCurrentValue(Field &field, const QVariant &value)
 {
+    if (field.index() < 0 || field.index() >= fieldCount() || m_fields[size_t(field.index())].get() != &field)
+        throw StateError(QStringLiteral("Field '%1' is not one of the fields of %2").arg(field.fieldName(), description()));
     const bool derived = field.fieldKind() != FieldKind::Data;
     if (derived && m_state != DataSetState::CalcFields)
         throw StateError(QStringLiteral("Field '%1' of %2 is calculated: it can only be set while fields are calculated")

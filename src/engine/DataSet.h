@@ -96,6 +96,9 @@ public:
     void setActive(bool active) { active ? open() : close(); }
     DataSetState state() const { return m_state; }
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    // A field was written since the edit or insert began (what the new-record event sets does
+    // not count); navigation posts a modified record and drops one that is not.
+    bool isModified() const;
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 

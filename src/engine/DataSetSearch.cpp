@@ -26,27 +26,11 @@ QList<Field *> DataSet::Private::keyFields(const QString &names) const
 bool DataSet::Private::matches(const Record &record, const QList<Field *> &keys, const QVariantList &values,
                                LocateOptions options) const
 {
-    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive
-                                                                                   : Qt::CaseSensitive;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const Field *key = keys[i];
         const QVariant have = Conv::fromStorage(key->dataType(), record.values.value(key->index()));
-        const QVariant &want = values[i];
-        if (Conv::isNull(want) || Conv::isNull(have)) {
-            if (Conv::isNull(want) != Conv::isNull(have))
-                return false;
-            continue;
-        }
-        if (Conv::familyOf(key->dataType()) == Conv::Family::Text) {
-            const QString text = have.toString();
-            const QString wanted = want.toString();
-            const bool same = options.testFlag(LocateOption::PartialKey) ? text.startsWith(wanted, cs)
-                                                                         : text.compare(wanted, cs) == 0;
-            if (!same)
-                return false;
-        } else if (have != want) {
+        if (!Conv::matchesKey(have, values[i], key->dataType(), options))
             return false;
-        }
     }
     return true;
 }
@@ -178,6 +162,9 @@ void DataSet::Private::refilter()
 
 void DataSet::setFilter(const QString &text)
 {
+    // Setting the filter in force again changes nothing, and leaves the cursor where it is.
+    if (text == m_filterText && (!isActive() || m_filterExpression || text.trimmed().isEmpty()))
+        return;
     if (!isActive()) {
         m_filterText = text;
         m_filterExpression.reset();

@@ -1,6 +1,7 @@
 #include "Field.h"
 
 #include "DataSet.h"
+#include "Errors.h"
 #include "FieldConversion.h"
 
 #include <cmath>
@@ -22,8 +23,13 @@ Field::~Field() = default;
 
 void Field::setFieldName(const QString &name)
 {
+    if (m_dataSet && m_index >= 0) {
+        const Field *other = m_dataSet->findField(name);
+        if (other && other != this)
+            throw EngineError(QStringLiteral("Duplicate field name '%1' in %2").arg(name, m_dataSet->description()));
+    }
     m_fieldName = name;
-    if (m_dataSet)
+    if (m_dataSet && m_index >= 0)
         m_dataSet->reindexFields();
 }
 

@@ -3,6 +3,7 @@
 #include "Errors.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -106,6 +107,13 @@ QDate parseDateOnly(const QString &text)
         const QDate date = QDate::fromString(text, QLatin1String(format));
         if (date.isValid())
             return date;
+    }
+    // Two-digit years: up to 50 in this century, the rest in the last.
+    static const QRegularExpression shortYear(QStringLiteral(R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{2})$)"));
+    const QRegularExpressionMatch match = shortYear.match(text);
+    if (match.hasMatch()) {
+        const int year = match.captured(3).toInt();
+        return QDate(year <= 50 ? 2000 + year : 1900 + year, match.captured(2).toInt(), match.captured(1).toInt());
     }
     return {};
 }
@@ -468,6 +476,20 @@ QByteArray bytes(const QVariant &value)
     if (typeIdOf(value) == QMetaType::QByteArray)
         return value.toByteArray();
     return text(value).toUtf8();
+}
+
+bool matchesKey(const QVariant &have, const QVariant &want, FieldType type, LocateOptions options)
+{
+    const bool haveNull = isNull(have), wantNull = isNull(want);
+    if (haveNull || wantNull)
+        return haveNull == wantNull;
+    if (familyOf(type) != Family::Text)
+        return have == want;
+    const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive
+                                                                                   : Qt::CaseSensitive;
+    const QString text = have.toString();
+    const QString wanted = want.toString();
+    return options.testFlag(LocateOption::PartialKey) ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
 }
 
 QDate dayZero() { return QDate(1899, 12, 30); }

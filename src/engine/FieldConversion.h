@@ -45,6 +45,10 @@ bool boolean(const QVariant &value, const QString &fieldName);
 QDateTime dateTime(const QVariant &value, const QString &fieldName);
 QByteArray bytes(const QVariant &value);
 
+// Whether a field's value (value form) matches a searched value converted to the field's type:
+// nulls match nulls; text exactly, in any case, or by its start as the options say.
+bool matchesKey(const QVariant &have, const QVariant &want, FieldType type, LocateOptions options);
+
 // Date parts the class library counts in: days since 30 December 1899, the fraction the time.
 QDate dayZero();
 double toDayNumber(const QDateTime &value);

@@ -296,6 +296,23 @@ void MemTable::backendDelete(const QVariant &rowId)
         d->unplace(at);
 }
 
+// Searches the stored rows directly, without building a record for each.
+DataSet::LocateResult MemTable::backendLocate(const QList<Field *> &keys, const QVariantList &values,
+                                              LocateOptions options, RowBuffer &row)
+{
+    for (size_t at = 0; at < d->rows.size(); ++at) {
+        const QList<QVariant> &stored = d->rows[at].values;
+        bool all = true;
+        for (qsizetype k = 0; all && k < keys.size(); ++k)
+            all = Conv::matchesKey(stored.value(keys[k]->index()), values[k], keys[k]->dataType(), options);
+        if (all) {
+            d->rowAt(qsizetype(at), row);
+            return LocateResult::Found;
+        }
+    }
+    return LocateResult::NotFound;
+}
+
 QList<QVariant> MemTable::backendDefaults()
 {
     return QList<QVariant>(fieldCount());

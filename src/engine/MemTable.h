@@ -37,6 +37,8 @@ protected:
                        const QList<QVariant> &oldValues) override;
     void backendDelete(const QVariant &rowId) override;
     QList<QVariant> backendDefaults() override;
+    LocateResult backendLocate(const QList<Field *> &keys, const QVariantList &values, LocateOptions options,
+                               RowBuffer &row) override;
 
 private:
     QList<int> sortFieldsOf(const QString &names) const;

@@ -330,13 +330,16 @@ private slots:
         };
         table.open();
         table.append();
+        QVERIFY(!table.isModified());
         QCOMPARE(deptSeen, QStringLiteral("HQ"));
         QCOMPARE(table.fieldByName(QStringLiteral("CreatedWhen"))->asDateTime().time(), QTime(9, 0));
         table.checkBrowseMode(); // nothing typed: the new record goes
         QCOMPARE(table.recordCount(), 0);
         table.append();
         table.fieldByName(QStringLiteral("Code"))->setAsInteger(1);
+        QVERIFY(table.isModified());
         table.checkBrowseMode();
+        QVERIFY(!table.isModified());
         QCOMPARE(table.recordCount(), 1);
         QCOMPARE(table.fieldByName(QStringLiteral("Dept"))->asString(), QStringLiteral("HQ"));
     }

@@ -75,6 +75,8 @@ private slots:
                                              << QVariant(QDate(2024, 3, 5)) << "";
         QTest::newRow("date impossible") << t(FieldType::Date) << 0 << QVariant("31/02/2024") << null
                                          << "'31/02/2024' is not a valid date for field 'Probe'";
+        QTest::newRow("date with two-digit year") << t(FieldType::Date) << 0 << QVariant("5/3/24") << QVariant(QDate(2024, 3, 5)) << "";
+        QTest::newRow("date last century") << t(FieldType::Date) << 0 << QVariant("05/03/75") << QVariant(QDate(1975, 3, 5)) << "";
         QTest::newRow("date from day number") << t(FieldType::Date) << 0 << QVariant(45356.0) << QVariant(QDate(2024, 3, 5)) << "";
         QTest::newRow("date-time text") << t(FieldType::DateTime) << 0 << QVariant("2024-03-05 10:30:00")
                                         << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 30))) << "";
@@ -359,6 +361,20 @@ private slots:
         }
         tree.last();
         QCOMPARE(parentCode->asInteger(), 1);
+    }
+
+    void renamingKeepsNamesUnique()
+    {
+        auto table = Fixture::staff();
+        Field *dept = table->fieldByName(QStringLiteral("Dept"));
+        QVERIFY_THROWS_EXCEPTION(EngineError, dept->setFieldName(QStringLiteral("name")));
+        dept->setFieldName(QStringLiteral("Department"));
+        QCOMPARE(table->fieldByName(QStringLiteral("DEPARTMENT")), dept);
+        QVERIFY(!table->hasField(QStringLiteral("Dept")));
+        Field stray(table.get(), QStringLiteral("Stray"), FieldType::Integer);
+        table->append();
+        QVERIFY_THROWS_EXCEPTION(StateError, stray.setAsInteger(1));
+        QVERIFY(stray.isNull());
     }
 
     void fieldsByNameInAnyCase()

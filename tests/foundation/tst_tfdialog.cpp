@@ -126,6 +126,36 @@ private slots:
         QCOMPARE(visibleTexts, 2);
     }
 
+    void pictureAndTallBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<int>("height");
+        QTest::newRow("alert picture") << 10 << true << 0;
+        QTest::newRow("delete with detail is 400 high") << 8 << false << 400;
+        QTest::newRow("plain") << 5 << false << 0;
+    }
+    void pictureAndTallBox()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, picture);
+        QFETCH(int, height);
+        QtUiServices ui;
+        bool pictureShown = false;
+        int shownHeight = 0;
+        whenShown([&](QDialog *dialog) {
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                pictureShown |= label->isVisible() && !label->pixmap().isNull();
+            shownHeight = dialog->height();
+            dialog->reject();
+        });
+        QVariant value;
+        TovrinCommon::DisplayDialog(kind, QString(), "Entry", "Table", "Detail", false, value);
+        QCOMPARE(pictureShown, picture);
+        if (height > 0)
+            QCOMPARE(shownHeight, height);
+    }
+
     void estimatedHeight_data()
     {
         QTest::addColumn<QString>("text");
