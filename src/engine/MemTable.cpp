@@ -167,27 +167,28 @@ void MemTable::copyRowsFrom(DataSet &source)
     open();
     checkBrowseMode();
     source.open();
-    source.disableControls();
-    const Bookmark place = source.bookmark();
+    // Read in pages behind the source's cursor: it neither moves nor runs its events.
+    constexpr int pageSize = 256;
+    const int columns = std::min(fieldCount(), source.fieldCount());
     try {
-        const int columns = std::min(fieldCount(), source.fieldCount());
-        for (source.first(); !source.eof(); source.next()) {
-            QList<QVariant> values(fieldCount());
-            for (int i = 0; i < columns; ++i) {
-                Field *target = field(i);
-                if (target->fieldKind() == FieldKind::Data)
-                    values[i] = target->convert(source.field(i)->value());
+        for (int from = 1;; from += pageSize) {
+            const QList<RowValues> page = source.rowsAt(from, pageSize);
+            for (const RowValues &sourceRow : page) {
+                QList<QVariant> values(fieldCount());
+                for (int i = 0; i < columns; ++i) {
+                    Field *target = field(i);
+                    if (target->fieldKind() == FieldKind::Data)
+                        values[i] = target->convert(sourceRow.values.value(i));
+                }
+                backendInsert(values);
             }
-            backendInsert(values);
+            if (page.size() < pageSize)
+                break;
         }
     } catch (...) {
-        source.enableControls();
         resync();
         throw;
     }
-    if (source.bookmarkValid(place))
-        source.gotoBookmark(place);
-    source.enableControls();
     first();
     notifyDataChanged();
 }

@@ -20,7 +20,8 @@ public:
     // Removes every row.
     void emptyTable();
     // Appends a copy of every row of source, field by field position (values converted to this
-    // table's fields), without the dataset events: a bulk load. The source keeps its place.
+    // table's fields), without the dataset events: a bulk load. The source neither moves nor
+    // runs its events.
     void copyRowsFrom(DataSet &source);
 
 protected:

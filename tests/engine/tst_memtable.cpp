@@ -103,6 +103,8 @@ private slots:
     {
         auto source = Fixture::staff(Fixture::fiveStaff());
         source->setRecNo(3);
+        int scrolls = 0;
+        source->afterScroll = [&scrolls](DataSet &) { ++scrolls; };
         MemTable copy;
         copy.addField(QStringLiteral("Number"), FieldType::String, 3);
         copy.addField(QStringLiteral("Short"), FieldType::String, 4);
@@ -112,7 +114,7 @@ private slots:
         QCOMPARE(copy.field(0)->asString(), QStringLiteral("1"));
         QCOMPARE(copy.field(1)->asString(), QStringLiteral("Smit"));
         QCOMPARE(Fixture::code(*source), 3); // the source kept its place
-        QVERIFY(!source->controlsDisabled());
+        QCOMPARE(scrolls, 0);
         QVERIFY_THROWS_EXCEPTION(EngineError, copy.copyRowsFrom(copy));
     }
 
@@ -123,8 +125,42 @@ private slots:
         copy.addField(QStringLiteral("Code"), FieldType::Integer);
         copy.addField(QStringLiteral("Name"), FieldType::Integer);
         QVERIFY_THROWS_EXCEPTION(ConversionError, copy.copyRowsFrom(*source));
-        QVERIFY(!source->controlsDisabled());
         QCOMPARE(copy.recordCount(), 0);
+    }
+
+    void copyManyRowsInPages()
+    {
+        MemTable source;
+        source.addField(QStringLiteral("Code"), FieldType::Integer);
+        source.open();
+        for (int i = 1; i <= 600; ++i) {
+            source.append();
+            source.field(0)->setAsInteger(i);
+            source.post();
+        }
+        source.setFilter(QStringLiteral("Code > 100"));
+        source.setFiltered(true);
+        MemTable copy;
+        copy.addField(QStringLiteral("Code"), FieldType::Integer);
+        copy.copyRowsFrom(source);
+        QCOMPARE(copy.recordCount(), 500);
+        copy.last();
+        QCOMPARE(copy.field(0)->asInteger(), 600);
+    }
+
+    void changingOrderOrEmptyingEndsAPendingEdit()
+    {
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->edit();
+        table->fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Zed"));
+        table->setIndexFieldNames(QStringLiteral("Name"));
+        QCOMPARE(table->state(), DataSetState::Browse);
+        QCOMPARE(table->recNo(), 5); // posted, and in its place
+        table->append();
+        table->fieldByName(QStringLiteral("Code"))->setAsInteger(9);
+        table->emptyTable();
+        QCOMPARE(table->state(), DataSetState::Browse);
+        QVERIFY(table->isEmpty());
     }
 
     void closingEmptiesTheTable()
