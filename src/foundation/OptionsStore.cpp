@@ -1,10 +1,12 @@
 #include "OptionsStore.h"
 
 #include "engine/DataSet.h"
+#include "engine/Errors.h"
 #include "engine/Field.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 MemoIniStore::MemoIniStore(MemIniFile &ini, Engine::DataSet &row, const QString &memoFieldName)
@@ -114,6 +116,23 @@ MemIniFile &UserIni()
 bool locatePrimaryRow(Engine::DataSet &registration, const QString &productCode)
 {
     return registration.locate(QStringLiteral("Product;Primary"), QVariantList{productCode, true});
+}
+
+QDate LastAccessed(const MemIniFile &options)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QString text = options.readString(QStringLiteral("Options"), QStringLiteral("LastAccessed"));
+    if (text.isEmpty())
+        return QDate();
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!form.match(text).hasMatch() || !date.isValid())
+        throw Engine::ConversionError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return date;
+}
+
+void setLastAccessed(MemIniFile &options, const QDate &date)
+{
+    options.writeString(QStringLiteral("Options"), QStringLiteral("LastAccessed"), date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QString fileName(const QString &productCode)

@@ -2,6 +2,7 @@
 
 #include "shared/MemIniFile.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 
@@ -52,6 +53,12 @@ bool locatePrimaryRow(Engine::DataSet &registration, const QString &productCode)
 // "HR.ini": the name of the options store, and of an older installation's options file in the
 // common folder.
 QString fileName(const QString &productCode);
+
+// "Options"/"LastAccessed": the last date a user logged in, as "yyyy-mm-dd". Reading a value of
+// another form throws Engine::ConversionError "'<value>' is not a valid date"; a missing value
+// reads as an invalid date.
+QDate LastAccessed(const MemIniFile &options);
+void setLastAccessed(MemIniFile &options, const QDate &date);
 
 // What loading needs of the start-up around it.
 struct LoadSteps

@@ -6,6 +6,7 @@
 #include "TestBackend.h"
 #include "TestDatabase.h"
 #include "engine/Database.h"
+#include "engine/Errors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -210,6 +211,36 @@ private slots:
         QCOMPARE(result.readString("Options", "Version"), QStringLiteral("4.2.0.0"));
         QCOMPARE(result.readString("OptionsCustom", "addedByUpgrade"), QStringLiteral("1"));
         QCOMPARE(program.options.readString("Options", "Version"), QStringLiteral("4.2.0.0"));
+    }
+
+    void lastAccessed_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("leading zeros") << "2024-03-05" << QDate(2024, 3, 5) << true;
+        QTest::newRow("missing") << "" << QDate() << true;
+        QTest::newRow("no leading zeros") << "2024-3-5" << QDate() << false;
+        QTest::newRow("not a day") << "2024-02-30" << QDate() << false;
+        QTest::newRow("another order") << "05/03/2024" << QDate() << false;
+    }
+    void lastAccessed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, date);
+        QFETCH(bool, valid);
+        MemIniFile options;
+        if (!stored.isEmpty())
+            options.writeString("Options", "LastAccessed", stored);
+        try {
+            QCOMPARE(OptionsStore::LastAccessed(options), date);
+            QVERIFY(valid);
+        } catch (const Engine::ConversionError &error) {
+            QVERIFY(!valid);
+            QCOMPARE(error.message(), "'" + stored + "' is not a valid date");
+        }
+        OptionsStore::setLastAccessed(options, QDate(2025, 1, 9));
+        QCOMPARE(options.readString("options", "lastaccessed"), QStringLiteral("2025-01-09"));
     }
 
     void storeWithoutOptionsSectionGivesDefaults()
