@@ -6,7 +6,9 @@
 namespace Toolkit {
 
 // Where the widget layer sends errors it cannot hand to a caller (a refused edit, a failed
-// paint). The program installs its error routine; the default writes a warning.
+// paint). The handler receives the tag ("(PRG) DataSetModel.SetData") and the message; the
+// program installs one that reports "tag\r\rmessage" through its error routine. Without one
+// the error is written as a warning.
 using ErrorHandler = std::function<void(const QString &tag, const QString &message)>;
 
 void setErrorHandler(ErrorHandler handler);

@@ -1,4 +1,6 @@
+#include "engine/Errors.h"
 #include "toolkit/BusyCursor.h"
+#include "toolkit/ErrorReport.h"
 #include "toolkit/FormHelpers.h"
 #include "toolkit/GridColours.h"
 #include "toolkit/StatusBar.h"
@@ -113,6 +115,17 @@ private slots:
         const QImage screen = resizedImage(image, 96);
         QCOMPARE(screen.size(), QSize(96, 48));
         QCOMPARE(qRound(screen.dotsPerMeterY() * 0.0254), 96);
+    }
+
+    void safeCallReportsAndPassesTheSilentAbort()
+    {
+        QStringList reported;
+        setErrorHandler([&](const QString &tag, const QString &message) { reported << tag + "|" + message; });
+        safeCall("SubForm.AttachClick", [] { throw Engine::NotFound("TStaff: no row 7"); });
+        safeCall("SubForm.AttachClick", [] { throw Engine::Abort(); });
+        safeCall("SubForm.AttachClick", [] {});
+        setErrorHandler({});
+        QCOMPARE(reported, QStringList{"(PRG) SubForm.AttachClick|TStaff: no row 7"});
     }
 
     void formIsOpenByName()
