@@ -30,6 +30,10 @@ void DBCheckBox::showValue()
 
 void DBCheckBox::nextCheckState()
 {
+    if (!m_link->dataSource()) {
+        QCheckBox::nextCheckState(); // an unbound box is a plain check box
+        return;
+    }
     const bool checked = !isChecked();
     Engine::Field *field = m_link->field();
     if (!field || !m_link->canModify())

@@ -148,6 +148,9 @@ private slots:
         QTest::mouseClick(&box, Qt::LeftButton);
         QVERIFY(box.isChecked());
         QVERIFY(!m_staff->isEditing());
+        DBCheckBox unbound("Plain");
+        unbound.click();
+        QVERIFY(unbound.isChecked());
     }
 
     void dateEditHoldsNoDate()
