@@ -1,0 +1,368 @@
+#include "TablePrivate.h"
+
+#include "ColumnValues.h"
+#include "Errors.h"
+#include "FilterExpression.h"
+#include "SqlSupport.h"
+
+// The dataset's back-end interface for a stored table: fetching in windows, counting, writing,
+// locks, the filter and locate in SQL, and defaults.
+
+namespace Engine {
+
+// ---- Back end ----------------------------------------------------------------------------------
+
+QList<DataSet::ColumnInfo> Table::backendColumns()
+{
+    if (!d->described)
+        d->describe();
+    QList<ColumnInfo> result;
+    for (const ColumnDef &c : d->columns)
+        result.append({c.name, c.type, c.size, c.required && c.type != FieldType::AutoInc});
+    return result;
+}
+
+void Table::backendOpen()
+{
+    d->describe();
+    d->invalidate();
+    d->renamed.clear();
+    // A bad index name fails the open, not the first move.
+    d->orderParts();
+}
+
+void Table::backendClose()
+{
+    d->described = false; // read afresh at the next open: the table may have gained columns
+    d->statements.reset();
+    if (d->db)
+        d->db->unlockAll(this);
+    d->invalidate();
+    d->laidOut = false;
+    d->order.reset();
+}
+
+bool Table::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
+{
+    d->layOut();
+    const bool forward = move == Move::First || move == Move::Next;
+    if (move == Move::First || move == Move::Last) {
+        // The last row alone: appending asks for it each time, and a walk back reads on from it.
+        const int limit = forward ? FirstWindow : 1;
+        const QList<Private::CachedRow> rows = d->select(d->conditions(), forward, limit);
+        const bool whole = rows.size() < limit;
+        d->setWindow(rows, forward || whole, !forward || whole);
+        d->windowSize = FirstWindow;
+        if (d->window.isEmpty())
+            return false;
+        row = forward ? d->window.first().row : d->window.last().row;
+        return true;
+    }
+    const QVariant from = d->resolveId(fromRowId);
+    const auto cached = d->windowIndex.constFind(rowKeyOf(from));
+    QVariantList position;
+    if (cached != d->windowIndex.constEnd()) {
+        const int next = cached.value() + (forward ? 1 : -1);
+        if (next >= 0 && next < d->window.size()) {
+            row = d->window.at(next).row;
+            return true;
+        }
+        if (forward ? d->windowAtEnd : d->windowAtStart)
+            return false;
+        position = d->window.at(cached.value()).position;
+        d->windowSize = qMin(d->windowSize * 2, LargestWindow); // walking on: read more at a time
+    } else if (!d->positionOf(from, position)) {
+        return false;
+    }
+    SqlCondition condition = d->conditions();
+    condition.add(d->order->beyond(position, forward, false, true));
+    const QList<Private::CachedRow> rows = d->select(condition, forward, d->windowSize);
+    const bool exhausted = rows.size() < d->windowSize;
+    d->setWindow(rows, !forward && exhausted, forward && exhausted);
+    if (d->window.isEmpty())
+        return false;
+    row = forward ? d->window.first().row : d->window.last().row;
+    return true;
+}
+
+bool Table::backendFetchById(const QVariant &rowId, RowBuffer &row)
+{
+    d->layOut();
+    const QVariant id = d->resolveId(rowId);
+    const auto cached = d->windowIndex.constFind(rowKeyOf(id));
+    if (cached != d->windowIndex.constEnd()) {
+        row = d->window.at(cached.value()).row;
+        return true;
+    }
+    SqlCondition condition = d->conditions();
+    condition.add(d->identityCondition(id));
+    const QList<Private::CachedRow> rows = d->select(condition, true, 1);
+    if (rows.isEmpty())
+        return false;
+    row = rows.first().row;
+    return true;
+}
+
+int Table::backendRecordCount()
+{
+    d->layOut();
+    if (d->count < 0) {
+        const SqlCondition condition = d->conditions();
+        CursorStatements &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
+        d->count = query.next() ? query.value(0).toInt() : 0;
+        query.finish();
+    }
+    return d->count;
+}
+
+int Table::backendRowNumber(const QVariant &rowId)
+{
+    d->layOut();
+    const QVariant id = d->resolveId(rowId);
+    RowBuffer shown;
+    QVariantList position;
+    if (!backendFetchById(id, shown) || !d->positionOf(id, position))
+        return 0;
+    SqlCondition condition = d->conditions();
+    condition.add(d->order->beyond(position, false, false, true));
+    CursorStatements &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
+    const int before = query.next() ? query.value(0).toInt() : 0;
+    query.finish();
+    return before + 1;
+}
+
+bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
+{
+    d->layOut();
+    if (rowNumber < 1)
+        return false;
+    const QList<Private::CachedRow> rows = d->select(d->conditions(), true, FirstWindow, rowNumber - 1);
+    d->setWindow(rows, rowNumber == 1, rows.size() < FirstWindow);
+    if (rows.isEmpty())
+        return false;
+    row = rows.first().row;
+    return true;
+}
+
+QVariant Table::backendInsert(const QList<QVariant> &values)
+{
+    d->layOut();
+    QVariantList parameters;
+    QList<const Private::DataColumn *> explicitAutoInc;
+    QStringList numbered; // the auto-increment columns left to the back end
+    for (const Private::DataColumn &c : d->data) {
+        const QVariant value = values.value(c.fieldIndex);
+        if (c.type == FieldType::AutoInc) {
+            if (value.isNull()) {
+                numbered.append(c.column);
+                continue;
+            }
+            explicitAutoInc.append(&c);
+        }
+        parameters.append(ColumnValues::toColumn(c.type, value, d->backend));
+    }
+    QString &sql = d->insertSql[numbered.join(QLatin1Char('\n'))];
+    if (sql.isEmpty()) {
+        QStringList names, marks;
+        for (const Private::DataColumn &c : d->data) {
+            if (c.type == FieldType::AutoInc && numbered.contains(c.column))
+                continue;
+            names.append(quoteName(c.column));
+            marks.append(QStringLiteral("?"));
+        }
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->qualified)
+                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(d->qualified, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        if (d->backend == Backend::PostgreSQL)
+            sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
+    }
+    QVariant rowId;
+    try {
+        CursorStatements &query = d->run(sql, parameters);
+        if (d->backend == Backend::SQLite) {
+            rowId = query.lastInsertId();
+        } else if (query.next()) {
+            if (d->identity.size() == 1) {
+                rowId = query.value(0);
+            } else {
+                QVariantList parts;
+                for (int i = 0; i < d->identity.size(); ++i)
+                    parts.append(query.value(i));
+                rowId = parts;
+            }
+        }
+        query.finish();
+    } catch (const DuplicateKey &error) {
+        throw DuplicateKey(QStringLiteral("Table %1: a record with this key exists already (%2)").arg(d->stored, error.message()));
+    }
+    // Rows written with fixed numbers move the server's counter past them.
+    for (const Private::DataColumn *c : explicitAutoInc) {
+        if (d->backend == Backend::PostgreSQL)
+            selectValue(d->db->connection(),
+                        QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT MAX(%1) FROM %2))")
+                            .arg(quoteName(c->column), d->qualified),
+                        {d->qualified, c->column});
+    }
+    d->invalidate();
+    return rowId;
+}
+
+void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, const QList<QVariant> &oldValues)
+{
+    d->layOut();
+    const QVariant id = d->resolveId(rowId);
+    QStringList sets;
+    QVariantList parameters;
+    for (const Private::DataColumn &c : d->data) {
+        const QVariant value = values.value(c.fieldIndex);
+        const QVariant old = oldValues.value(c.fieldIndex);
+        if (value.isNull() == old.isNull() && (value.isNull() || value == old))
+            continue; // only what changed, so that another program's changes to other fields stay
+        sets.append(quoteName(c.column) + QStringLiteral(" = ?"));
+        parameters.append(ColumnValues::toColumn(c.type, value, d->backend));
+    }
+    d->invalidate();
+    if (sets.isEmpty())
+        return;
+    const SqlCondition where = d->identityCondition(id);
+    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(d->qualified, sets.join(QLatin1String(", "))) + where.where();
+    if (d->backend == Backend::PostgreSQL)
+        sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
+    try {
+        CursorStatements &query = d->run(sql, parameters + where.parameters);
+        if (d->backend == Backend::PostgreSQL) {
+            if (!query.next())
+                throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
+            QVariant newId;
+            if (d->identity.size() == 1) {
+                newId = query.value(0);
+            } else {
+                QVariantList parts;
+                for (int i = 0; i < d->identity.size(); ++i)
+                    parts.append(query.value(i));
+                newId = parts;
+            }
+            query.finish();
+            if (rowKeyOf(newId) != rowKeyOf(id))
+                d->renamed.insert(rowKeyOf(rowId), newId);
+        } else if (query.rowsAffected() == 0) {
+            throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
+        }
+    } catch (const DuplicateKey &error) {
+        throw DuplicateKey(QStringLiteral("Table %1: a record with this key exists already (%2)").arg(d->stored, error.message()));
+    }
+}
+
+void Table::backendDelete(const QVariant &rowId)
+{
+    d->layOut();
+    const SqlCondition where = d->identityCondition(d->resolveId(rowId));
+    CursorStatements &query = d->run(QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
+    const int deleted = query.rowsAffected();
+    query.finish();
+    d->invalidate();
+    if (deleted == 0)
+        throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
+}
+
+void Table::backendLock(const QVariant &rowId)
+{
+    // An edit reads the row afresh once it is locked.
+    d->invalidate();
+    d->db->lockRecord(d->stored, rowKeyOf(d->resolveId(rowId)), this);
+}
+
+void Table::backendUnlock(const QVariant &rowId)
+{
+    if (d->db)
+        d->db->unlockRecord(d->stored, rowKeyOf(d->resolveId(rowId)), this);
+}
+
+void Table::backendRefresh()
+{
+    d->invalidate();
+}
+
+bool Table::backendApplyFilter(const FilterExpression *expression)
+{
+    d->invalidate();
+    d->filter = SqlCondition();
+    if (!expression)
+        return false;
+    QHash<QString, QString> columnOf;
+    for (const QString &name : expression->fieldNames()) {
+        const Field *field = findField(name);
+        if (!field || field->fieldKind() != FieldKind::Data)
+            return false; // calculated and lookup fields are judged in memory
+        columnOf.insert(name.toUpper(), d->column(field->fieldName()).name);
+    }
+    try {
+        const FilterExpression::Sql sql = expression->toSql(d->backend, [&](const QString &name) {
+            return quoteName(columnOf.value(name.toUpper(), name));
+        });
+        d->filter = SqlCondition{sql.where, sql.parameters};
+        return true;
+    } catch (const EngineError &) {
+        return false; // what SQL cannot say is evaluated in memory
+    }
+}
+
+DataSet::LocateResult Table::backendLocate(const QList<Field *> &keys, const QVariantList &values, LocateOptions options,
+                                          RowBuffer &row)
+{
+    d->layOut();
+    const bool caseless = options.testFlag(LocateOption::CaseInsensitive);
+    const bool partial = options.testFlag(LocateOption::PartialKey);
+    SqlCondition condition = d->conditions();
+    for (int i = 0; i < keys.size(); ++i) {
+        const ColumnDef &c = d->column(keys.at(i)->fieldName());
+        const QString column = quoteName(c.name);
+        const QVariant &value = values.at(i);
+        SqlCondition term;
+        if (value.isNull()) {
+            term.sql = column + QStringLiteral(" IS NULL");
+        } else if (isTextType(c.type) && (caseless || partial)) {
+            const QString text = value.toString();
+            QString left = partial ? (d->backend == Backend::SQLite ? QStringLiteral("substr(%1, 1, %2)") : QStringLiteral("left(%1, %2)"))
+                                         .arg(column).arg(text.size())
+                                   : column;
+            if (caseless && d->backend == Backend::SQLite)
+                term.sql = left + QStringLiteral(" = ? COLLATE NOCASE");
+            else if (caseless)
+                term.sql = QStringLiteral("lower(%1) = lower(CAST(? AS text))").arg(left);
+            else
+                term.sql = left + QStringLiteral(" = ?");
+            term.parameters.append(text);
+        } else {
+            term.sql = column + QStringLiteral(" = ?");
+            term.parameters.append(ColumnValues::toColumn(c.type, value, d->backend));
+        }
+        condition.add(term);
+    }
+    const QList<Private::CachedRow> rows = d->select(condition, true, 1);
+    if (rows.isEmpty())
+        return LocateResult::NotFound;
+    row = rows.first().row;
+    return LocateResult::Found;
+}
+
+QList<QVariant> Table::backendDefaults()
+{
+    d->layOut();
+    QList<QVariant> defaults(fieldCount());
+    for (const Private::DataColumn &c : d->data) {
+        const ColumnDef &stored = d->column(c.column);
+        if (!stored.defaultValue.isEmpty() && c.type != FieldType::AutoInc)
+            defaults[c.fieldIndex] = ColumnValues::fromDefault(c.type, stored.defaultValue);
+    }
+    // A new detail record belongs to the master's current record.
+    if (d->master && d->master->isActive() && !d->master->isEmpty()) {
+        for (int i = 0; i < d->detailFields.size(); ++i) {
+            if (const Field *field = findField(d->detailFields.at(i)))
+                defaults[field->index()] = d->master->fieldByName(d->masterFields.at(i))->value();
+        }
+    }
+    return defaults;
+}
+
+} // namespace Engine

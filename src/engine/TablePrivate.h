@@ -1,0 +1,110 @@
+#pragma once
+
+#include "CursorStatements.h"
+#include "Database.h"
+#include "Schema.h"
+#include "Table.h"
+#include "TableOrder.h"
+
+#include <QHash>
+
+// The table cursor's machinery, shared by the files that implement Table. Internal to the engine.
+//
+// Rows come in windows: a page of rows in the cursor's order, read with LIMIT after the last row
+// seen (keyset paging on the order's columns and the row identity), so that a large table is
+// never read whole. Counts and row numbers are COUNT queries.
+//
+// Row identity: SQLite's rowid; on PostgreSQL the primary key's columns (ctid for a table
+// without one), as the back end returns them.
+
+namespace Engine {
+
+constexpr int FirstWindow = 64;
+constexpr int LargestWindow = 1024;
+
+// A row identity as text: lock keys and the window's index.
+QString rowKeyOf(const QVariant &rowId);
+
+struct Table::Private : public DataSetListener
+{
+    explicit Private(Table *table) : q(table) {}
+
+    struct DataColumn
+    {
+        int fieldIndex;
+        QString column;
+        FieldType type;
+    };
+    struct CachedRow
+    {
+        RowBuffer row;
+        QVariantList position; // raw values of the order's columns
+    };
+
+    Table *q;
+    Database *explicitDatabase = nullptr;
+    // What the stored table is (filled on open).
+    Database *db = nullptr;
+    Backend backend = Backend::SQLite;
+    QString stored;
+    QString qualified;
+    bool described = false;
+    QList<ColumnDef> columns;
+    QHash<QString, int> columnIndex; // upper-cased name -> columns
+    QList<IndexDef> indexes;
+    QList<OrderPart> identity;
+    // Order and the select list (rebuilt when the fields or the order change).
+    QStringList fieldList; // IndexFieldNames
+    bool laidOut = false;
+    QList<DataColumn> data;
+    std::unique_ptr<TableOrder> order;
+    int keyParts = 0; // parts of the order that come from the index
+    QString selectSql;
+    QString orderForward, orderBackward;
+    QHash<QString, QString> insertSql; // by the columns left to the back end
+    int positionStart = 0;
+    // What the cursor shows.
+    bool ranged = false;
+    QVariantList rangeStart, rangeEnd;
+    SqlCondition filter;
+    DataSet *master = nullptr;
+    QStringList masterFields, detailFields;
+    // Rows read so far.
+    QList<CachedRow> window;
+    QHash<QString, int> windowIndex;
+    bool windowAtStart = false;
+    bool windowAtEnd = false;
+    int windowSize = FirstWindow;
+    int count = -1;
+    QHash<QString, QVariant> renamed; // identities changed by a post (server primary keys)
+    std::unique_ptr<CursorStatements> statements;
+
+    CursorStatements &run(const QString &sql, const QVariantList &parameters)
+    {
+        statements->exec(sql, parameters);
+        return *statements;
+    }
+
+    Database *resolveDatabase() const;
+    void describe();
+    const ColumnDef &column(const QString &name) const;
+    void layOut();
+    QList<OrderPart> orderParts() const;
+    void invalidate();
+
+    SqlCondition conditions() const;
+    SqlCondition identityCondition(const QVariant &rowId) const;
+    QVariant resolveId(const QVariant &rowId) const { return renamed.value(rowKeyOf(rowId), rowId); }
+    QList<CachedRow> select(const SqlCondition &condition, bool forward, int limit, int offset = 0);
+    CachedRow readRow(const CursorStatements &query) const;
+    void setWindow(QList<CachedRow> rows, bool atStart, bool atEnd);
+    bool positionOf(const QVariant &rowId, QVariantList &position);
+    QVariantList fieldValues(const QStringList &names, const QVariantList &values) const;
+    bool fetchFirstWhere(const SqlCondition &condition, QVariant &rowId);
+
+    void dataSetScrolled(DataSet &) override { masterMoved(); }
+    void dataSetChanged(DataSet &) override { masterMoved(); }
+    void masterMoved();
+};
+
+} // namespace Engine

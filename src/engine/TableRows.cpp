@@ -1,0 +1,284 @@
+#include "TablePrivate.h"
+
+#include "ColumnValues.h"
+#include "Errors.h"
+#include "Session.h"
+#include "SqlSupport.h"
+
+// What the cursor knows of its stored table, and reading its rows: the conditions of range,
+// filter and master link, windows of rows and positions.
+
+namespace Engine {
+
+QString rowKeyOf(const QVariant &rowId)
+{
+    if (rowId.typeId() == QMetaType::QVariantList) {
+        QStringList parts;
+        for (const QVariant &part : rowId.toList())
+            parts.append(part.toString());
+        return parts.join(QChar(0x1f));
+    }
+    return rowId.toString();
+}
+
+// ---- Describing the stored table -------------------------------------------------------------
+
+Database *Table::Private::resolveDatabase() const
+{
+    if (explicitDatabase)
+        return explicitDatabase;
+    Session *session = Session::find(q->m_sessionName);
+    if (!session)
+        throw NotFound(QStringLiteral("Table %1: there is no session %2").arg(q->m_tableName, q->m_sessionName));
+    return session->databaseByName(q->m_databaseName);
+}
+
+void Table::Private::describe()
+{
+    if (q->m_tableName.trimmed().isEmpty())
+        throw EngineError(QStringLiteral("%1 has no table name").arg(q->description()));
+    db = resolveDatabase();
+    db->open();
+    backend = db->backend();
+    stored = db->storedTableName(q->m_tableName);
+    if (stored.isEmpty())
+        throw NotFound(QStringLiteral("Table %1 does not exist in database %2").arg(q->m_tableName, db->name()));
+    qualified = quoteName(db->schemaName(), stored);
+    columns = db->storedColumns(stored);
+    columnIndex.clear();
+    for (int i = 0; i < columns.size(); ++i)
+        columnIndex.insert(columns.at(i).name.toUpper(), i);
+    indexes = db->storedIndexes(stored);
+    statements = CursorStatements::create(db->connection(), backend);
+    identity.clear();
+    if (backend == Backend::SQLite) {
+        identity.append({QStringLiteral("rowid"), FieldType::Integer, false, false, true});
+    } else {
+        const auto primary = std::find_if(indexes.begin(), indexes.end(),
+                                          [](const IndexDef &i) { return i.options.testFlag(IndexOption::Primary); });
+        if (primary != indexes.end()) {
+            for (const QString &field : primary->fields)
+                identity.append({field, column(field).type, false, false, false});
+        } else {
+            identity.append({QStringLiteral("ctid"), FieldType::String, false, false, true});
+        }
+    }
+    laidOut = false;
+    described = true;
+}
+
+const ColumnDef &Table::Private::column(const QString &name) const
+{
+    const auto it = columnIndex.constFind(name.toUpper());
+    if (it != columnIndex.constEnd())
+        return columns.at(it.value());
+    throw NotFound(QStringLiteral("Table %1 has no field %2").arg(stored, name));
+}
+
+QList<OrderPart> Table::Private::orderParts() const
+{
+    QList<OrderPart> parts;
+    if (!fieldList.isEmpty()) {
+        // A field list sorts like the index it starts, when there is one.
+        IndexOptions options;
+        for (const IndexDef &index : indexes) {
+            if (index.fields.size() >= fieldList.size()
+                && std::equal(fieldList.begin(), fieldList.end(), index.fields.begin(),
+                              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; })) {
+                options = index.options;
+                break;
+            }
+        }
+        for (const QString &name : fieldList) {
+            const ColumnDef &c = column(name);
+            parts.append({c.name, c.type, options.testFlag(IndexOption::CaseInsensitive), options.testFlag(IndexOption::Descending), false});
+        }
+        return parts;
+    }
+    const QString &indexName = q->m_indexName;
+    const auto index = std::find_if(indexes.begin(), indexes.end(), [&](const IndexDef &i) {
+        return indexName.trimmed().isEmpty() ? i.options.testFlag(IndexOption::Primary)
+                                             : i.name.compare(indexName.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (index == indexes.end()) {
+        if (indexName.trimmed().isEmpty())
+            return parts; // no primary index: the order of the row identity
+        throw NotFound(QStringLiteral("Table %1 has no index %2").arg(stored, indexName));
+    }
+    for (const QString &field : index->fields) {
+        const ColumnDef &c = column(field);
+        parts.append({c.name, c.type, index->options.testFlag(IndexOption::CaseInsensitive),
+                      index->options.testFlag(IndexOption::Descending), false});
+    }
+    return parts;
+}
+
+void Table::Private::layOut()
+{
+    if (laidOut)
+        return;
+    QList<DataColumn> newData;
+    for (Field *field : q->dataFields()) {
+        const ColumnDef &c = column(field->fieldName());
+        newData.append({field->index(), c.name, c.type});
+    }
+    QList<OrderPart> parts = orderParts();
+    keyParts = int(parts.size());
+    parts += identity; // makes every position unique
+    data = newData;
+    order = std::make_unique<TableOrder>(backend, parts);
+
+    QStringList selected;
+    for (const OrderPart &part : identity)
+        selected.append(part.isRowId ? part.column : quoteName(part.column));
+    positionStart = int(selected.size());
+    selected += order->positionColumns();
+    for (const DataColumn &c : data)
+        selected.append(quoteName(c.column));
+    selectSql = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1String(", ")), qualified);
+    orderForward = order->orderBy(true);
+    orderBackward = order->orderBy(false);
+    insertSql.clear();
+    laidOut = true;
+}
+
+void Table::Private::invalidate()
+{
+    window.clear();
+    windowIndex.clear();
+    windowAtStart = windowAtEnd = false;
+    windowSize = FirstWindow;
+    count = -1;
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+SqlCondition Table::Private::conditions() const
+{
+    SqlCondition condition;
+    if (ranged) {
+        condition.add(order->beyond(rangeStart, true, true, false));
+        condition.add(order->beyond(rangeEnd, false, true, false));
+    }
+    condition.add(filter);
+    if (master) {
+        if (!master->isActive() || master->isEmpty()) {
+            condition.add({QStringLiteral("1 = 0"), {}});
+        } else {
+            for (int i = 0; i < detailFields.size(); ++i) {
+                const ColumnDef &c = column(detailFields.at(i));
+                const QVariant value = master->fieldByName(masterFields.at(i))->value();
+                if (value.isNull())
+                    condition.add({quoteName(c.name) + QStringLiteral(" IS NULL"), {}});
+                else
+                    condition.add({quoteName(c.name) + QStringLiteral(" = ?"), {ColumnValues::toColumn(c.type, value, backend)}});
+            }
+        }
+    }
+    return condition;
+}
+
+SqlCondition Table::Private::identityCondition(const QVariant &rowId) const
+{
+    const QVariantList values = rowId.typeId() == QMetaType::QVariantList ? rowId.toList() : QVariantList{rowId};
+    return TableOrder(backend, identity).equal(values, true);
+}
+
+Table::Private::CachedRow Table::Private::readRow(const CursorStatements &query) const
+{
+    CachedRow cached;
+    if (identity.size() == 1) {
+        cached.row.rowId = query.value(0);
+    } else {
+        QVariantList parts;
+        for (int i = 0; i < identity.size(); ++i)
+            parts.append(query.value(i));
+        cached.row.rowId = parts;
+    }
+    const int positions = int(order->parts().size());
+    cached.position.reserve(positions);
+    for (int i = 0; i < positions; ++i)
+        cached.position.append(query.value(positionStart + i));
+    cached.row.values.resize(q->fieldCount());
+    const int dataStart = positionStart + positions;
+    for (int i = 0; i < data.size(); ++i)
+        cached.row.values[data.at(i).fieldIndex] = query.fieldValue(dataStart + i, data.at(i).type);
+    return cached;
+}
+
+QList<Table::Private::CachedRow> Table::Private::select(const SqlCondition &condition, bool forward, int limit, int offset)
+{
+    const QString sql = selectSql + condition.where() + (forward ? orderForward : orderBackward) + QStringLiteral(" LIMIT ? OFFSET ?");
+    CursorStatements &query = run(sql, condition.parameters + QVariantList{limit, offset});
+    QList<CachedRow> rows;
+    rows.reserve(limit);
+    while (query.next())
+        rows.append(readRow(query));
+    query.finish();
+    if (!forward)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+void Table::Private::setWindow(QList<CachedRow> rows, bool atStart, bool atEnd)
+{
+    window = std::move(rows);
+    windowIndex.clear();
+    for (int i = 0; i < window.size(); ++i)
+        windowIndex.insert(rowKeyOf(window.at(i).row.rowId), i);
+    windowAtStart = atStart;
+    windowAtEnd = atEnd;
+}
+
+bool Table::Private::positionOf(const QVariant &rowId, QVariantList &position)
+{
+    const auto cached = windowIndex.constFind(rowKeyOf(rowId));
+    if (cached != windowIndex.constEnd()) {
+        position = window.at(cached.value()).position;
+        return true;
+    }
+    const SqlCondition condition = identityCondition(rowId);
+    CursorStatements &query = run(QStringLiteral("SELECT %1 FROM %2").arg(order->positionColumns().join(QLatin1String(", ")), qualified)
+                               + condition.where(),
+                           condition.parameters);
+    const bool found = query.next();
+    if (found) {
+        position.clear();
+        for (int i = 0; i < order->parts().size(); ++i)
+            position.append(query.value(i));
+    }
+    query.finish();
+    return found;
+}
+
+// Values the caller gives for fields, in the fields' value forms.
+QVariantList Table::Private::fieldValues(const QStringList &names, const QVariantList &values) const
+{
+    QVariantList converted;
+    for (int i = 0; i < values.size() && i < names.size(); ++i) {
+        const Field *field = q->findField(names.at(i));
+        converted.append(field ? field->convert(values.at(i)) : values.at(i));
+    }
+    return converted;
+}
+
+bool Table::Private::fetchFirstWhere(const SqlCondition &extra, QVariant &rowId)
+{
+    SqlCondition condition = conditions();
+    condition.add(extra);
+    const QList<CachedRow> rows = select(condition, true, 1);
+    if (rows.isEmpty())
+        return false;
+    rowId = rows.first().row.rowId;
+    return true;
+}
+
+void Table::Private::masterMoved()
+{
+    if (!q->isActive() || q->isEditing())
+        return;
+    invalidate();
+    q->first();
+}
+
+} // namespace Engine
