@@ -247,6 +247,8 @@ struct ReportLayout::Private
         case SystemVariableKind::PrintDateTime:
             return formatter.formatDateTime(now, component.displayFormat.isEmpty() ? QStringLiteral("c") : component.displayFormat);
         case SystemVariableKind::PageNumber:
+            command.variable = SystemVariableKind::PageNumber;
+            command.pageNumber = page->number;
             return QString::number(page->number);
         case SystemVariableKind::DocumentName:
             return report.documentName;
@@ -395,14 +397,22 @@ struct ReportLayout::Private
 
     // ---- bands and pages -------------------------------------------------------------------
 
-    void printBand(Band &band)
+    // A band laid out but not yet placed on a page.
+    struct LaidBand
     {
-        if (!band.visible)
-            return;
-        const PrintContext ctx = context();
+        const Band *band = nullptr;
         QList<DrawCommand> commands;
-        commands.reserve(qsizetype(band.components().size()));
-        double height = band.height;
+        double height = 0.0;
+    };
+
+    // Runs the print events and lays the components out; the band is placed by place().
+    LaidBand layoutBand(Band &band)
+    {
+        LaidBand laid;
+        laid.band = &band;
+        laid.height = band.height;
+        const PrintContext ctx = context();
+        laid.commands.reserve(qsizetype(band.components().size()));
         for (const auto &component : band.components()) {
             if (const Report::ComponentHandler *handler = report.componentHandler(component->onPrintHandler))
                 (*handler)(*component, ctx);
@@ -410,16 +420,53 @@ struct ReportLayout::Private
                 component->onPrint(*component, ctx);
             if (!component->visible)
                 continue;
-            commands << layoutComponent(*component, prepared[component.get()], band.kind());
+            laid.commands << layoutComponent(*component, prepared[component.get()], band.kind());
             if (band.dynamicHeight)
-                height = std::max(height, commands.back().rect.bottom());
+                laid.height = std::max(laid.height, laid.commands.back().rect.bottom());
         }
-        const bool fixedPlace = band.kind() == BandKind::PageHeader || band.kind() == BandKind::PageFooter;
-        if (!fixedPlace && y + height > bodyBottom + 1e-6 && y > bodyTop + 1e-6)
+        return laid;
+    }
+
+    static bool isFixedPlace(const Band &band)
+    {
+        return band.kind() == BandKind::PageHeader || band.kind() == BandKind::PageFooter;
+    }
+
+    bool fits(double height) const
+    {
+        return y + height <= bodyBottom + 1e-6 || y <= bodyTop + 1e-6;
+    }
+
+    // Page numbers laid out before a page break belong to the new page.
+    void movedToNewPage(LaidBand &laid) const
+    {
+        for (DrawCommand &command : laid.commands) {
+            if (command.pendingPageCount) {
+                command.pageNumber = page->number;
+            } else if (command.variable == SystemVariableKind::PageNumber && command.pageNumber > 0) {
+                command.pageNumber = page->number;
+                command.text = QString::number(page->number);
+            }
+        }
+    }
+
+    void place(LaidBand &laid)
+    {
+        if (!isFixedPlace(*laid.band) && !fits(laid.height)) {
             newPage();
-        place(band, commands, height, y);
-        if (!fixedPlace || band.kind() == BandKind::PageHeader)
-            y += height;
+            movedToNewPage(laid);
+        }
+        place(*laid.band, laid.commands, laid.height, y);
+        if (laid.band->kind() != BandKind::PageFooter)
+            y += laid.height;
+    }
+
+    void printBand(Band &band)
+    {
+        if (!band.visible)
+            return;
+        LaidBand laid = layoutBand(band);
+        place(laid);
     }
 
     void place(const Band &band, QList<DrawCommand> &commands, double height, double top)
@@ -510,16 +557,36 @@ struct ReportLayout::Private
     {
         const auto &groups = report.groups();
         const int from = previous ? firstBreak(*previous, *current) : 0;
+        QList<LaidBand> headers;
         if (from >= 0 && !groups.empty()) {
+            // A group that starts on a new page takes the headers of the groups around it along.
+            bool breakPage = false;
+            for (int g = from; g < int(groups.size()); ++g)
+                breakPage = breakPage || groups[g]->newPage;
+            if (previous && breakPage && y > bodyTop + 1e-6)
+                newPage();
             for (int g = from; g < int(groups.size()); ++g) {
                 resetTotals(*groups[g]);
-                if (previous && groups[g]->newPage && y > bodyTop + 1e-6)
-                    newPage();
-                printBand(groups[g]->header);
+                if (groups[g]->header.visible)
+                    headers << layoutBand(groups[g]->header);
             }
         }
         accumulate();
-        printBand(report.detail);
+        LaidBand detail = report.detail.visible ? layoutBand(report.detail) : LaidBand{};
+        // Group headers stay with the first record of their group, unless they could never fit.
+        double together = detail.height;
+        for (const LaidBand &header : headers)
+            together += header.height;
+        if (!headers.isEmpty() && !fits(together) && together <= bodyBottom - bodyTop) {
+            newPage();
+            for (LaidBand &header : headers)
+                movedToNewPage(header);
+            movedToNewPage(detail);
+        }
+        for (LaidBand &header : headers)
+            place(header);
+        if (detail.band)
+            place(detail);
         ++recordNumber;
 
         master->next();

@@ -144,6 +144,8 @@ private Q_SLOTS:
     void datasetKeepsItsPlace();
     void pageNOfM();
     void newPageOnGroupBreak();
+    void groupHeadersStayWithTheirFirstRecord_data();
+    void groupHeadersStayWithTheirFirstRecord();
     void shapePrintEvent();
     void unquotedTextKeepsColumns();
     void saveAndLoadGiveSameOutput();
@@ -303,6 +305,40 @@ void ReportOutputTest::newPageOnGroupBreak()
     QCOMPARE(branchPages.size(), 3);
     QVERIFY(branchPages[0] < branchPages[1] && branchPages[1] < branchPages[2]);
     QCOMPARE(texts(pages, QStringLiteral("lblPageNum")).last(), QStringLiteral("Page %1 of %1").arg(pages.pageCount()));
+}
+
+void ReportOutputTest::groupHeadersStayWithTheirFirstRecord_data()
+{
+    QTest::addColumn<double>("pageHeight");
+    for (double height = 50; height <= 100; height += 2.5)
+        QTest::newRow(qPrintable(QStringLiteral("%1 mm").arg(height))) << height;
+}
+
+void ReportOutputTest::groupHeadersStayWithTheirFirstRecord()
+{
+    QFETCH(double, pageHeight);
+    m_report->page.paperSize.setHeight(pageHeight);
+    Component *number = m_report->detail.add(ComponentKind::SystemVariable, QStringLiteral("DetailPage"));
+    number->variable = SystemVariableKind::PageNumber;
+    number->rect = QRectF(136, 0.5, 4, 4);
+    const RenderedReport pages = ReportLayout::run(*m_report);
+    int details = 0;
+    for (const RenderedPage &page : pages.pages) {
+        bool headerWaiting = false;
+        for (const DrawCommand &command : page.commands) {
+            if (command.band == BandKind::GroupHeader)
+                headerWaiting = true;
+            if (command.band == BandKind::Detail)
+                headerWaiting = false;
+            if (command.component == QLatin1String("DetailPage")) {
+                ++details;
+                QCOMPARE(command.text, QString::number(page.number)); // laid out before a break, printed after it
+            }
+        }
+        QVERIFY2(!headerWaiting, qPrintable(QStringLiteral("page %1 ends with a group header").arg(page.number)));
+    }
+    QCOMPARE(details, 16);
+    QCOMPARE(texts(pages, QStringLiteral("TotalVarCalc5")), QStringList{QStringLiteral("$17,831.83")});
 }
 
 void ReportOutputTest::shapePrintEvent()
