@@ -27,8 +27,11 @@ DataSetListener::~DataSetListener()
 // Subclasses close in their own destructor: the back end is gone by the time this one runs.
 DataSet::~DataSet()
 {
-    for (DataSetListener *listener : std::as_const(d->listeners))
+    const QList<DataSetListener *> listeners = d->listeners;
+    for (DataSetListener *listener : listeners) {
         listener->m_dataSets.removeAll(this);
+        listener->dataSetDestroyed(*this);
+    }
 }
 
 bool DataSet::isModified() const

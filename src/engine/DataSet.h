@@ -31,6 +31,9 @@ public:
     virtual void dataSetChanged(DataSet &) {}       // rows changed (refresh, post, delete, filter, order)
     virtual void fieldChanged(DataSet &, Field &) {}
     virtual void controlsEnabled(DataSet &, bool enabled) { Q_UNUSED(enabled) }
+    // The dataset is being destroyed (what it was is gone already: forget the pointer, call
+    // nothing on it). The listener is detached from it afterwards.
+    virtual void dataSetDestroyed(DataSet &) {}
 
 private:
     friend class DataSet;

@@ -259,7 +259,8 @@ bool MemTable::backendFetchAt(int rowNumber, RowBuffer &row)
 QVariant MemTable::backendInsert(const QList<QVariant> &values)
 {
     QList<QVariant> row = values;
-    row.resize(fieldCount());
+    if (row.size() != fieldCount())
+        row.resize(fieldCount());
     for (int index : std::as_const(d->autoIncFields)) {
         qint64 &next = d->nextAutoInc[index];
         next = std::max<qint64>(next, 1);
@@ -280,7 +281,8 @@ void MemTable::backendUpdate(const QVariant &rowId, const QList<QVariant> &value
     if (at < 0)
         throw NotFound(QStringLiteral("The record of %1 being posted no longer exists").arg(description()));
     QList<QVariant> row = values;
-    row.resize(fieldCount());
+    if (row.size() != fieldCount())
+        row.resize(fieldCount());
     if (d->sortFields.isEmpty()) {
         d->rows[size_t(at)].values = std::move(row);
         return;

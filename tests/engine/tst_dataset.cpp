@@ -109,6 +109,7 @@ public:
     {
         calls << (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"));
     }
+    void dataSetDestroyed(DataSet &) override { calls << QStringLiteral("destroyed"); }
 };
 
 // A source that reports stored columns, for the fields a dataset makes itself.
@@ -760,6 +761,7 @@ private slots:
         auto listener = std::make_unique<RecordingListener>();
         table->addListener(listener.get());
         table.reset();
+        QCOMPARE(listener->calls.last(), QStringLiteral("destroyed"));
         listener.reset(); // detaching from a gone dataset is harmless
     }
 
