@@ -190,7 +190,14 @@ void DataSet::deleteRecord()
     d->lockedRowId = QVariant();
     d->modified = false;
     d->setState(DataSetState::Browse);
+    // Eof and Bof stay as they were while rows remain: deleting the last row after Last leaves
+    // the cursor at the end, on the row before.
+    const bool eof = m_eof, bof = m_bof;
     d->settleOn(QVariant(), landing);
+    if (d->hasRecord) {
+        m_eof = eof;
+        m_bof = bof;
+    }
     d->notifyChanged();
     doAfterDelete();
     doAfterScroll();

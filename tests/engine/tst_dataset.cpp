@@ -190,7 +190,9 @@ private slots:
         QTest::newRow("empty") << 0 << "" << 0 << true << true << 0;
         QTest::newRow("empty next") << 0 << "next last prior" << 0 << true << true << 0;
         QTest::newRow("delete the middle goes to the next") << 3 << "next delete" << 3 << false << false << 2;
-        QTest::newRow("delete the last goes to the new last") << 3 << "last delete" << 2 << false << false << 2;
+        QTest::newRow("delete the last goes to the new last") << 3 << "last delete" << 2 << true << false << 2;
+        QTest::newRow("delete the last reached by next") << 3 << "next next delete" << 2 << false << false << 2;
+        QTest::newRow("delete the first keeps bof") << 3 << "delete" << 2 << false << true << 1;
         QTest::newRow("delete the only row") << 1 << "delete" << 0 << true << true << 0;
         QTest::newRow("posted insert is current") << 3 << "insert set post" << 9 << false << false << 4;
         QTest::newRow("cancelled insert returns") << 3 << "next insert set cancel" << 2 << false << false << 2;
