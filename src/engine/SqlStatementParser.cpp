@@ -828,7 +828,6 @@ QString SqlStatementParser::renderFrom(int begin, int end, Scope &scope)
 QList<SqlStatementParser::SelectItem> SqlStatementParser::renderSelectList(int begin, int end, const Scope &scope,
                                                                            bool dedupeNames)
 {
-    Q_UNUSED(scope)
     m_pos = begin;
     m_end = end;
     QList<SelectItem> items;
@@ -849,15 +848,43 @@ QList<SqlStatementParser::SelectItem> SqlStatementParser::renderSelectList(int b
             item.alias = scopeItem->qualifier();
             item.expr.sql = quoted(item.alias) + QLatin1String(".*");
         } else {
-            const SqlToken &first = peek();
-            const bool single = peek(1).isSymbol(",") || peek(1).kind == SqlToken::End || m_pos + 1 >= m_end;
             item.expr = parseExpr();
             if (acceptWord("AS") || (!atEnd() && !peek().isSymbol(",") && peek().kind != SqlToken::Symbol))
                 item.alias = take().text;
             else if (item.expr.columns.size() == 1 && item.expr.sql == item.expr.columns.first())
                 item.alias = item.ownName = item.expr.sql.section(QLatin1Char('.'), -1).mid(1).chopped(1).replace(QLatin1String("\"\""), QLatin1String("\""));
-            Q_UNUSED(first)
-            Q_UNUSED(single)
+        }
+        if (dedupeNames && item.star) {
+            // A table made from the rows needs one name per column: the star is spelled out.
+            bool known = true;
+            const QString qualifier = item.alias;
+            QList<SelectItem> spelled;
+            for (const ScopeItem &scopeItem : scope.items) {
+                if (!qualifier.isEmpty() && scopeItem.qualifier().compare(qualifier, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (!scopeItem.ref.table) {
+                    known = false;
+                    break;
+                }
+                for (const SqlColumn &c : scopeItem.ref.table->columns) {
+                    SelectItem column;
+                    column.expr.sql = quoted(scopeItem.qualifier()) + QLatin1Char('.') + quoted(c.name);
+                    column.expr.type = c.type;
+                    column.expr.size = c.size;
+                    column.expr.columns << column.expr.sql;
+                    column.alias = column.ownName = c.name;
+                    spelled << column;
+                }
+            }
+            if (known) {
+                for (SelectItem &column : spelled) {
+                    int &count = seen[column.alias.toUpper()];
+                    if (++count > 1)
+                        column.alias += QStringLiteral("_%1").arg(count);
+                    items << column;
+                }
+                continue;
+            }
         }
         if (dedupeNames && !item.star) {
             QString name = item.alias.isEmpty() ? QStringLiteral("Column%1").arg(items.size() + 1) : item.alias;

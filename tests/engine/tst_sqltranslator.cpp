@@ -275,6 +275,9 @@ void TestSqlTranslator::dialectStatements_data()
         "insert into memory Emp values (1);\ninsert into memory Emp values (3);\n"
         "select ed.* from Leave ed join memory Emp e on ed.StaffCode = e.Code where not ed.ApprovedYes")
         << QStringList{"1|11|366|2024-04-01|1|0|0|Sick"};
+    QTest::newRow("INTO MEMORY of a join, one name per column") << QStringLiteral(
+        "SELECT * INTO MEMORY Joined FROM Leave A JOIN Staff B ON A.StaffCode = B.Code;"
+        "SELECT Code, Code_2, Surname FROM MEMORY Joined WHERE Code = 10") << QStringList{"10|1|Smith"};
     QTest::newRow("INTO MEMORY\\name") << QStringLiteral(
         "SELECT Code INTO MEMORY\\Work FROM Staff WHERE Code < 3; SELECT COUNT(*) FROM MEMORY Work") << QStringList{"2"};
     QTest::newRow("leave to payroll work table") << QStringLiteral(
