@@ -185,4 +185,12 @@ int displayDeleteDialog(const QString &message, const QString &warning, const QS
     return result;
 }
 
+DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries, QWidget *parent)
+{
+    QString states;
+    const int result = displayDeleteDialog(text, QString(), associatedEntries.join(QLatin1Char('\r')), states,
+                                           QString(), parent);
+    return result == DeleteDialog::ResultYes ? DialogResult::Yes : DialogResult::No;
+}
+
 } // namespace Toolkit

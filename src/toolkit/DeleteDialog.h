@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UiServices.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -58,5 +60,9 @@ private:
 // closed otherwise. optionStates comes back as three "T;"/"F;" items.
 int displayDeleteDialog(const QString &message, const QString &warning, const QString &associated,
                         QString &optionStates, const QString &optionCaptions, QWidget *parent = nullptr);
+
+// The UI services' form of the question: the text and the associated entries, no warning and
+// no options. Yes or No; anything else counts as No.
+DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries, QWidget *parent = nullptr);
 
 } // namespace Toolkit

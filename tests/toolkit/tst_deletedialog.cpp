@@ -97,6 +97,18 @@ private slots:
         QCOMPARE(states, QString("T;F;F;"));
     }
 
+    void servicesFormListsTheAssociatedEntries()
+    {
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<DeleteDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->findChild<QLabel *>("lblAssociated")->text(), QString("Actions (2)\nAttachments (1)"));
+            QVERIFY(dialog->panel("pnlOptions")->isHidden());
+            dialog->findChild<QPushButton *>("btnYes")->click();
+        });
+        QCOMPARE(Toolkit::showDeleteDialog("Delete hazard 7?", {"Actions (2)", "Attachments (1)"}), DialogResult::Yes);
+    }
+
     void closedWithoutAnswerIsNotConfirmed()
     {
         QString states;
