@@ -250,7 +250,7 @@ QStringList SchemaDdl::tableNames() const
         ? QStringLiteral("SELECT name FROM %1 WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
               .arg(quoteName(m_schema, QStringLiteral("sqlite_master")))
         : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
-                         "AND table_type = 'BASE TABLE' ORDER BY table_name");
+                         "AND table_type IN ('BASE TABLE', 'LOCAL TEMPORARY') ORDER BY table_name");
     QSqlQuery query = runSql(m_db, sql, m_backend == Backend::SQLite ? QVariantList{} : QVariantList{m_schema});
     QStringList names;
     while (query.next())
