@@ -250,8 +250,12 @@ QStringList SchemaDdl::tableNames() const
         ? QStringLiteral("SELECT name FROM %1 WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")
               .arg(quoteName(m_schema, QStringLiteral("sqlite_master")))
         : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
-                         "AND table_type = 'BASE TABLE' ORDER BY table_name");
-    QSqlQuery query = runSql(m_db, sql, m_backend == Backend::SQLite ? QVariantList{} : QVariantList{m_schema});
+                         "AND table_type IN ('BASE TABLE', 'LOCAL TEMPORARY') ORDER BY table_name");
+    // "pg_temp" names the connection's temporary schema, which the catalogue lists by its own name.
+    const QString schema = m_backend == Backend::PostgreSQL && m_schema == QLatin1String("pg_temp")
+        ? selectValue(m_db, QStringLiteral("SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()")).toString()
+        : m_schema;
+    QSqlQuery query = runSql(m_db, sql, m_backend == Backend::SQLite ? QVariantList{} : QVariantList{schema});
     QStringList names;
     while (query.next())
         names.append(query.value(0).toString());

@@ -1,6 +1,7 @@
 #include "TablePrivate.h"
 
 #include "Errors.h"
+#include "SchemaDdl.h"
 #include "SqlSupport.h"
 
 // The table cursor's own calls: where the table lives, its order, range, searches by key,
@@ -53,7 +54,9 @@ void Table::setTableName(const QString &name)
 bool Table::exists() const
 {
     try {
-        return d->resolveDatabase()->tableExists(m_tableName);
+        const Private::Place place = d->resolvePlace();
+        return !place.schema.isEmpty()
+            && !SchemaDdl(place.db->connection(), place.db->backend(), place.schema).storedName(m_tableName).isEmpty();
     } catch (const EngineError &) {
         return false;
     }
@@ -200,15 +203,30 @@ void Table::setMasterSource(DataSet *master, const QString &masterFields, const 
     }
 }
 
+void Table::createTable(const TableDef &definition)
+{
+    if (isActive())
+        throw StateError(QStringLiteral("Cannot create %1 while it is open").arg(description()));
+    TableDef table = definition;
+    if (table.name.isEmpty())
+        table.name = tableBaseName(m_tableName);
+    const Private::Place place = d->resolvePlace();
+    if (!place.memory) {
+        place.db->ensureTable(table);
+        return;
+    }
+    // A server connection has its temporary schema only once it made a temporary table.
+    const QString schema = place.schema.isEmpty() ? QStringLiteral("pg_temp") : place.schema;
+    SchemaDdl(place.db->connection(), place.db->backend(), schema).ensureTable(table);
+}
+
 void Table::emptyTable()
 {
     if (isActive())
         checkBrowseMode();
-    Database *db = d->resolveDatabase();
-    const QString stored = db->storedTableName(m_tableName);
-    if (stored.isEmpty())
-        throw NotFound(QStringLiteral("Table %1 does not exist in database %2").arg(m_tableName, db->name()));
-    runSql(db->connection(), QStringLiteral("DELETE FROM %1").arg(quoteName(db->schemaName(), stored)));
+    if (!isActive())
+        d->describe();
+    runSql(d->db->connection(), QStringLiteral("DELETE FROM %1").arg(d->qualified));
     if (isActive()) {
         d->invalidate();
         first();

@@ -5,6 +5,7 @@
 namespace Engine {
 
 class Database;
+struct TableDef;
 
 // A cursor on one stored table: index order, range on that index, filter, master-detail link,
 // locks and posting. Several cursors may stand on one table, each with its own position,
@@ -47,6 +48,9 @@ public:
 
     // Removes every row (the program's EmptyTable).
     void emptyTable();
+    // Makes the table from its declaration where it lives (a work table of the Memory database
+    // included), or gives an older one the columns and indexes it lacks. The table must be closed.
+    void createTable(const TableDef &definition);
 
     QString description() const override;
 

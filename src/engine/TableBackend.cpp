@@ -269,7 +269,8 @@ void Table::backendLock(const QVariant &rowId)
 {
     // An edit reads the row afresh once it is locked.
     d->invalidate();
-    d->db->lockRecord(d->stored, rowKeyOf(d->resolveId(rowId)), this);
+    if (!d->memory) // memory tables belong to one session
+        d->db->lockRecord(d->stored, rowKeyOf(d->resolveId(rowId)), this);
 }
 
 void Table::backendUnlock(const QVariant &rowId)

@@ -46,6 +46,7 @@ struct Table::Private : public DataSetListener
     // What the stored table is (filled on open).
     Database *db = nullptr;
     Backend backend = Backend::SQLite;
+    bool memory = false; // a table of the session's memory database: private to it, no locks
     QString stored;
     QString qualified;
     bool described = false;
@@ -85,7 +86,16 @@ struct Table::Private : public DataSetListener
         return *statements;
     }
 
+    // Where the table lives: its database and the schema its tables are in. A session's
+    // "Memory" database is the memory schema of the session's first database's connection.
+    struct Place
+    {
+        Database *db;
+        QString schema;
+        bool memory;
+    };
     Database *resolveDatabase() const;
+    Place resolvePlace() const;
     void describe();
     const ColumnDef &column(const QString &name) const;
     void layOut();

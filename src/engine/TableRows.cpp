@@ -1,6 +1,8 @@
 #include "TablePrivate.h"
 
 #include "ColumnValues.h"
+#include "MemoryDatabase.h"
+#include "SchemaDdl.h"
 #include "Errors.h"
 #include "Session.h"
 #include "SqlSupport.h"
@@ -25,30 +27,58 @@ QString rowKeyOf(const QVariant &rowId)
 
 Database *Table::Private::resolveDatabase() const
 {
-    if (explicitDatabase)
-        return explicitDatabase;
-    Session *session = Session::find(q->m_sessionName);
-    if (!session)
-        throw NotFound(QStringLiteral("Table %1: there is no session %2").arg(q->m_tableName, q->m_sessionName));
-    return session->databaseByName(q->m_databaseName);
+    return resolvePlace().db;
+}
+
+Table::Private::Place Table::Private::resolvePlace() const
+{
+    Database *database = explicitDatabase;
+    bool inMemory = false;
+    if (!database) {
+        Session *session = Session::find(q->m_sessionName);
+        if (!session)
+            throw NotFound(QStringLiteral("Table %1: there is no session %2").arg(q->m_tableName, q->m_sessionName));
+        database = session->database(q->m_databaseName);
+        if (!database && q->m_databaseName.compare(QLatin1String("Memory"), Qt::CaseInsensitive) == 0) {
+            const QList<Database *> databases = session->databases();
+            if (databases.isEmpty())
+                throw NotFound(QStringLiteral("Table %1: session %2 has no database to keep its memory tables")
+                                   .arg(q->m_tableName, q->m_sessionName));
+            database = databases.first();
+            inMemory = true;
+        }
+        if (!database)
+            database = session->databaseByName(q->m_databaseName); // throws NotFound naming it
+    }
+    database->open();
+    if (!inMemory)
+        return {database, database->schemaName(), false};
+    MemoryDatabase::prepare(database);
+    QString schema = MemoryDatabase::schemaName(database->backend());
+    if (database->backend() == Backend::PostgreSQL) // the connection's own temporary schema, once it has one
+        schema = selectValue(database->connection(), QStringLiteral("SELECT nspname FROM pg_namespace WHERE oid = pg_my_temp_schema()")).toString();
+    return {database, schema, true};
 }
 
 void Table::Private::describe()
 {
     if (q->m_tableName.trimmed().isEmpty())
         throw EngineError(QStringLiteral("%1 has no table name").arg(q->description()));
-    db = resolveDatabase();
-    db->open();
+    const Place place = resolvePlace();
+    db = place.db;
+    memory = place.memory;
     backend = db->backend();
-    stored = db->storedTableName(q->m_tableName);
+    const SchemaDdl ddl(db->connection(), backend, place.schema);
+    stored = place.schema.isEmpty() ? QString() : ddl.storedName(q->m_tableName);
     if (stored.isEmpty())
-        throw NotFound(QStringLiteral("Table %1 does not exist in database %2").arg(q->m_tableName, db->name()));
-    qualified = quoteName(db->schemaName(), stored);
-    columns = db->storedColumns(stored);
+        throw NotFound(QStringLiteral("Table %1 does not exist in database %2")
+                           .arg(q->m_tableName, memory ? QStringLiteral("Memory") : db->name()));
+    qualified = quoteName(place.schema, stored);
+    columns = ddl.columns(stored);
     columnIndex.clear();
     for (int i = 0; i < columns.size(); ++i)
         columnIndex.insert(columns.at(i).name.toUpper(), i);
-    indexes = db->storedIndexes(stored);
+    indexes = ddl.indexes(stored);
     statements = CursorStatements::create(db->connection(), backend);
     identity.clear();
     if (backend == Backend::SQLite) {

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 
 #include "engine/Database.h"
+#include "engine/DatabaseSql.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Schema.h"
@@ -560,6 +561,63 @@ private slots:
         mine.edit();
         other.onEditError = [](DataSet &, const EngineError &, DataAction &action) { action = DataAction::Abort; };
         QVERIFY_THROWS_EXCEPTION(Abort, other.edit());
+    }
+
+    // Work tables of the session's memory database open as tables too.
+    void opensTablesOfTheMemoryDatabase()
+    {
+        DatabaseSql::run(*m_db, QStringLiteral("CREATE TABLE MEMORY memTables (TableName CHAR(60), TableAlias CHAR(60));"
+                                               "INSERT INTO MEMORY memTables VALUES ('Staff', 'Employees')"),
+                         {}, false);
+        Table table;
+        table.setSessionName(QStringLiteral("sesDBCustom"));
+        table.setDatabaseName(QStringLiteral("Memory"));
+        table.setTableName(QStringLiteral("MEMTABLES.DAT"));
+        QVERIFY(table.exists());
+        table.open();
+        QCOMPARE(table.recordCount(), 1);
+        table.append();
+        table.fieldByName(QStringLiteral("TableName"))->setValue(QStringLiteral("Leave"));
+        table.fieldByName(QStringLiteral("TableAlias"))->setValue(QStringLiteral("Absences"));
+        table.post();
+        QVERIFY(table.locate(QStringLiteral("TableAlias"), QStringLiteral("employees"), LocateOption::CaseInsensitive));
+        table.edit();
+        table.fieldByName(QStringLiteral("TableAlias"))->setValue(QStringLiteral("People"));
+        table.post();
+        const SqlRunResult result = DatabaseSql::run(*m_db, QStringLiteral("SELECT COUNT(*) FROM MEMORY memTables WHERE TableAlias = 'People'"), {}, true);
+        QCOMPARE(result.rows.value(0).value(0).toInt(), 1);
+
+        Table missing;
+        missing.setSessionName(QStringLiteral("sesDBCustom"));
+        missing.setDatabaseName(QStringLiteral("Memory"));
+        missing.setTableName(QStringLiteral("memNothing"));
+        QVERIFY(!missing.exists());
+        QVERIFY_THROWS_EXCEPTION(NotFound, missing.open());
+    }
+
+    void createsWorkTablesFromTheirDeclaration()
+    {
+        TableDef bodyParts;
+        bodyParts.columns = {col(QStringLiteral("Code"), FieldType::AutoInc), col(QStringLiteral("Description"), FieldType::String, 40)};
+        bodyParts.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary},
+                             {QStringLiteral("idxDescription"), {QStringLiteral("Description")}, IndexOption::CaseInsensitive}};
+        Table table;
+        table.setSessionName(QStringLiteral("sesDBCustom"));
+        table.setDatabaseName(QStringLiteral("Memory"));
+        table.setTableName(QStringLiteral("BodyParts.DAT"));
+        QVERIFY(!table.exists());
+        table.createTable(bodyParts);
+        table.createTable(bodyParts); // made once
+        QVERIFY(table.exists());
+        table.setIndexName(QStringLiteral("idxDescription"));
+        table.open();
+        for (const char *part : {"knee", "Ankle", "elbow"}) {
+            table.append();
+            table.fieldByName(QStringLiteral("Description"))->setValue(QString::fromLatin1(part));
+            table.post();
+        }
+        QCOMPARE(walk(table, QStringLiteral("Description")), QStringList({"Ankle", "elbow", "knee"}));
+        QVERIFY(!m_db->tableExists(QStringLiteral("BodyParts"))); // not among the stored tables
     }
 
     void valueThatDoesNotConvertWritesNothing()

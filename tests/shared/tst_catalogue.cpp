@@ -65,6 +65,7 @@ private slots:
 
     void protectedLetters_data();
     void protectedLetters();
+    void deletingANodeKeepsRowsWithoutD();
     void fieldTags_data();
     void fieldTags();
     void fieldListsLeaveOutTagsFromTwo();
@@ -554,6 +555,24 @@ void TestCatalogue::protectedLetters()
     QCOMPARE(Catalogue::Protection::mayDelete(letters), remove);
     QCOMPARE(Catalogue::Protection::mayEditShort(letters), editShort);
     QCOMPARE(Catalogue::Protection::mayEditLong(letters), editLong);
+}
+
+void TestCatalogue::deletingANodeKeepsRowsWithoutD()
+{
+    using Catalogue::Protection::TreeRow;
+    // Group 320 (no "D") holds list 365 (seeded header "AN") with two user entries and a
+    // seeded entry without "D"; list 366 sits beside it.
+    const QList<TreeRow> rows = {
+        {320, 3, "N"},   {365, 320, "AN"}, {5001, 365, "DMN"}, {5002, 365, "DMN"},
+        {5003, 365, "N"}, {366, 320, "AN"}, {5101, 366, "DMN"}, {7777, 7777, "DMN"},
+    };
+    using Catalogue::Protection::rowsToDelete;
+    QCOMPARE(rowsToDelete(rows, 365), (QList<qint64>{5001, 5002}));
+    QCOMPARE(rowsToDelete(rows, 320), (QList<qint64>{5001, 5002, 5101}));
+    QCOMPARE(rowsToDelete(rows, 5001), (QList<qint64>{5001}));
+    QCOMPARE(rowsToDelete(rows, 5003), QList<qint64>{});
+    // A row that names itself as parent does not loop.
+    QCOMPARE(rowsToDelete(rows, 7777), (QList<qint64>{7777}));
 }
 
 void TestCatalogue::fieldTags_data()

@@ -3,6 +3,7 @@
 // The Protected letters of a TableCode.DAT row: each letter grants one thing on the code-table
 // screen; an absent letter withholds it.
 
+#include <QList>
 #include <QString>
 
 namespace Catalogue::Protection {
@@ -26,5 +27,17 @@ inline bool mayAddBelow(const QString &letters) { return grants(letters, AddBelo
 inline bool mayDelete(const QString &letters) { return grants(letters, Delete); }
 inline bool mayEditShort(const QString &letters) { return grants(letters, EditShort); }
 inline bool mayEditLong(const QString &letters) { return grants(letters, EditLong); }
+
+// One row of the code-list tree as the deletion sees it.
+struct TreeRow
+{
+    qint64 code;
+    qint64 parentCode;
+    QString protectedLetters;
+};
+
+// The codes that go when a node is deleted: the rows with "D" in and below the node. A row
+// without "D" stays, whatever is deleted above it.
+QList<qint64> rowsToDelete(const QList<TreeRow> &rows, qint64 node);
 
 } // namespace Catalogue::Protection
