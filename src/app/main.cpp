@@ -1,10 +1,15 @@
 #include "MainShell.h"
 
 #include "foundation/DatabaseStart.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/QtUiServices.h"
+#include "toolkit/ErrorReport.h"
+#include "toolkit/GridSettings.h"
 #include "shared/LocationFile.h"
 
 #include "engine/Errors.h"
+#include "engine/Schema.h"
+#include "engine/Table.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -60,6 +65,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("PeplarSafrin"));
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));
     QtUiServices uiServices;
+    // The widget layer reports what it cannot hand to a caller through the program's error routine.
+    Toolkit::setErrorHandler([](const QString &tag, const QString &message) {
+        TovrinCommon::CallError(tag + QStringLiteral("\r\r") + message);
+    });
+    Toolkit::setTableNameResolver([](const Engine::DataSet &dataSet) {
+        const auto *table = dynamic_cast<const Engine::Table *>(&dataSet);
+        return table ? Engine::tableBaseName(table->tableName()) : QString();
+    });
 
     QCommandLineParser parser;
     parser.addHelpOption();

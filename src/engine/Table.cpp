@@ -189,6 +189,7 @@ void Table::setMasterSource(DataSet *master, const QString &masterFields, const 
     if (d->master)
         d->master->removeListener(d.get());
     d->master = master;
+    d->linkedToMaster = false;
     d->masterFields.clear();
     d->detailFields.clear();
     for (int i = 0; master && i < from.size(); ++i) {

@@ -27,6 +27,8 @@ void Table::backendOpen()
     d->describe();
     d->invalidate();
     d->renamed.clear();
+    d->linkedMasterValues = d->masterValues();
+    d->linkedToMaster = d->master != nullptr;
     // A bad index name fails the open, not the first move.
     d->orderParts();
 }

@@ -112,8 +112,19 @@ struct Table::Private : public DataSetListener
     QVariantList fieldValues(const QStringList &names, const QVariantList &values) const;
     bool fetchFirstWhere(const SqlCondition &condition, QVariant &rowId);
 
+    // The master's link values the rows were last read for; notices that leave them as they
+    // were keep the detail's place.
+    QVariantList linkedMasterValues;
+    bool linkedToMaster = false;
+    QVariantList masterValues() const;
+
     void dataSetScrolled(DataSet &) override { masterMoved(); }
     void dataSetChanged(DataSet &) override { masterMoved(); }
+    void dataSetDestroyed(DataSet &dataSet) override
+    {
+        if (&dataSet == master)
+            master = nullptr;
+    }
     void masterMoved();
 };
 

@@ -303,10 +303,25 @@ bool Table::Private::fetchFirstWhere(const SqlCondition &extra, QVariant &rowId)
     return true;
 }
 
+QVariantList Table::Private::masterValues() const
+{
+    QVariantList values;
+    if (!master || !master->isActive() || master->isEmpty())
+        return values;
+    for (const QString &name : masterFields)
+        values.append(master->fieldByName(name)->value());
+    return values;
+}
+
 void Table::Private::masterMoved()
 {
     if (!q->isActive() || q->isEditing())
         return;
+    const QVariantList now = masterValues();
+    if (linkedToMaster && now == linkedMasterValues)
+        return;
+    linkedMasterValues = now;
+    linkedToMaster = true;
     invalidate();
     q->first();
 }

@@ -437,6 +437,29 @@ private slots:
         QCOMPARE(detail.recordCount(), 0);
         staff.first();
         QCOMPARE(detail.recordCount(), 2);
+
+        // A notice from the master that leaves its keys as they were keeps the detail's place
+        // (a grid reading the master's rows sends such notices while the user scrolls).
+        detail.last();
+        staff.disableControls();
+        staff.enableControls();
+        staff.refresh();
+        QCOMPARE(detail.recNo(), 2);
+    }
+
+    void detailOutlivesItsMaster()
+    {
+        Table detail;
+        {
+            Table staff;
+            openStaff(staff);
+            detail.setDatabase(m_db);
+            detail.setTableName(QStringLiteral("Staff"));
+            detail.setMasterSource(&staff, QStringLiteral("Code"), QStringLiteral("Code"));
+            detail.open();
+            QCOMPARE(detail.recordCount(), 1);
+        }
+        detail.close(); // the master is gone: nothing may reach it
     }
 
     void autoIncrementNumbersNewRowsAfterFixedOnes()
