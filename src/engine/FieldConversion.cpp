@@ -492,6 +492,23 @@ bool matchesKey(const QVariant &have, const QVariant &want, FieldType type, Loca
     return options.testFlag(LocateOption::PartialKey) ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
 }
 
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QDate dayZero() { return QDate(1899, 12, 30); }
 
 double toDayNumber(const QDateTime &value)

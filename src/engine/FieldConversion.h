@@ -49,6 +49,9 @@ QByteArray bytes(const QVariant &value);
 // nulls match nulls; text exactly, in any case, or by its start as the options say.
 bool matchesKey(const QVariant &have, const QVariant &want, FieldType type, LocateOptions options);
 
+// Whether a value is held as a number (any integer or floating type), not as text or a date.
+bool isNumber(const QVariant &value);
+
 // Date parts the class library counts in: days since 30 December 1899, the fraction the time.
 QDate dayZero();
 double toDayNumber(const QDateTime &value);

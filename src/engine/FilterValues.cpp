@@ -1,6 +1,7 @@
 // Conversions between the values of rows, the literals of filter texts and the types the filter
 // compares in.
 
+#include "FieldConversion.h"
 #include "FilterNode.h"
 
 #include <QRegularExpression>
@@ -11,14 +12,10 @@ namespace Engine {
 
 namespace {
 
-// The class library counted dates as days from 30 December 1899; a number compared with a date
-// field is read that way ("StartDate = -9999" matches no row).
-const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0));
-
-QDateTime fromDayNumber(double days)
-{
-    return dayZero.addMSecs(qint64(days * 86400000.0 + (days < 0 ? -0.5 : 0.5)));
-}
+// A number compared with a date field is a day number of the class library ("StartDate = -9999"
+// matches no row).
+using FieldConversion::fromDayNumber;
+using FieldConversion::isNumber;
 
 int fullYear(const QString &digits)
 {
@@ -58,22 +55,6 @@ std::optional<bool> booleanFromText(const QString &text)
     return std::nullopt;
 }
 
-bool isNumberVariant(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QVariant toInteger(const QVariant &value)
 {
@@ -84,14 +65,14 @@ QVariant toInteger(const QVariant &value)
         return d == double(qlonglong(d)) ? QVariant(qlonglong(d)) : QVariant();
     }
     bool ok = false;
-    const qlonglong n = isNumberVariant(value) ? value.toLongLong(&ok) : value.toString().trimmed().toLongLong(&ok);
+    const qlonglong n = isNumber(value) ? value.toLongLong(&ok) : value.toString().trimmed().toLongLong(&ok);
     return ok ? QVariant(n) : QVariant();
 }
 
 QVariant toFloat(const QVariant &value)
 {
     bool ok = false;
-    const double d = isNumberVariant(value) ? value.toDouble(&ok) : value.toString().trimmed().toDouble(&ok);
+    const double d = isNumber(value) ? value.toDouble(&ok) : value.toString().trimmed().toDouble(&ok);
     return ok ? QVariant(d) : QVariant();
 }
 
@@ -99,7 +80,7 @@ QVariant toBoolean(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Bool)
         return value;
-    if (isNumberVariant(value))
+    if (isNumber(value))
         return value.toDouble() != 0;
     const auto b = booleanFromText(value.toString());
     return b ? QVariant(*b) : QVariant();
@@ -116,7 +97,7 @@ QVariant toDateTime(const QVariant &value)
         result = QDateTime(value.toDate(), QTime(0, 0));
         break;
     default:
-        result = isNumberVariant(value) ? fromDayNumber(value.toDouble()) : parseFilterDateTime(value.toString());
+        result = isNumber(value) ? fromDayNumber(value.toDouble()) : parseFilterDateTime(value.toString());
     }
     return result.isValid() ? QVariant(result) : QVariant();
 }
@@ -140,7 +121,7 @@ QVariant toTime(const QVariant &value)
         result = value.toDateTime().time();
         break;
     default:
-        if (isNumberVariant(value))
+        if (isNumber(value))
             result = fromDayNumber(value.toDouble() - std::floor(value.toDouble())).time();
         else
             result = parseFilterTime(value.toString());

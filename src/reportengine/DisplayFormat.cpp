@@ -1,5 +1,7 @@
 #include "DisplayFormat.h"
 
+#include "engine/FieldConversion.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -173,7 +175,7 @@ QString DisplayFormat::format(const QVariant &value, const QString &format, bool
         return formatBoolean(value.toBool(), format);
     case QMetaType::QDate: {
         const QDate date = value.toDate();
-        if (blankWhenZero && (!date.isValid() || date == QDate(1899, 12, 30)))
+        if (blankWhenZero && (!date.isValid() || date == Engine::FieldConversion::dayZero()))
             return QString();
         return formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), format.isEmpty() ? m_settings.shortDateFormat : format);
     }
@@ -181,12 +183,12 @@ QString DisplayFormat::format(const QVariant &value, const QString &format, bool
         const QTime time = value.toTime();
         if (blankWhenZero && (!time.isValid() || time == QTime(0, 0)))
             return QString();
-        return formatDateTime(QDateTime(QDate(1899, 12, 30), time, Qt::UTC),
+        return formatDateTime(QDateTime(Engine::FieldConversion::dayZero(), time, Qt::UTC),
                               format.isEmpty() ? m_settings.longTimeFormat : format);
     }
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
-        if (blankWhenZero && (!dateTime.isValid() || dateTime.date() == QDate(1899, 12, 30)))
+        if (blankWhenZero && (!dateTime.isValid() || dateTime.date() == Engine::FieldConversion::dayZero()))
             return QString();
         return formatDateTime(dateTime, format.isEmpty() ? QStringLiteral("c") : format);
     }

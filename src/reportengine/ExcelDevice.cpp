@@ -2,6 +2,8 @@
 
 #include "ReportError.h"
 
+#include "engine/FieldConversion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -34,22 +36,6 @@ bool wanted(const DrawCommand &command, int pageNumber)
     return command.band != BandKind::PageHeader || pageNumber == 1;
 }
 
-bool isNumeric(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isDate(const QVariant &value)
 {
@@ -158,7 +144,7 @@ bool ExcelDevice::startJob(const RenderedReport &report, const DeviceTarget &tar
 lxw_format *ExcelDevice::formatFor(const DrawCommand &command)
 {
     QString numberFormat;
-    if (isNumeric(command.value) || isDate(command.value)) {
+    if (Engine::FieldConversion::isNumber(command.value) || isDate(command.value)) {
         numberFormat = spreadsheetNumberFormat(command.displayFormat, isDate(command.value));
         if (numberFormat.isEmpty() && isDate(command.value))
             numberFormat = command.value.metaType().id() == QMetaType::QDate ? QStringLiteral("dd/mm/yyyy")
@@ -192,7 +178,7 @@ void ExcelDevice::writeCell(int row, int column, const DrawCommand &command)
     const lxw_col_t c = lxw_col_t(column);
     if (command.kind == DrawKind::CheckBox) {
         worksheet_write_boolean(m_sheet, r, c, command.checked, format);
-    } else if (isNumeric(command.value)) {
+    } else if (Engine::FieldConversion::isNumber(command.value)) {
         worksheet_write_number(m_sheet, r, c, command.value.toDouble(), format);
     } else if (isDate(command.value)) {
         const QDateTime when = command.value.metaType().id() == QMetaType::QTime
