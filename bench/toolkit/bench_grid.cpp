@@ -25,27 +25,18 @@ namespace {
 
 constexpr int rowCount = 20000;
 
-ColumnDef column(const QString &name, FieldType type, int size = 0)
-{
-    ColumnDef def;
-    def.name = name;
-    def.type = type;
-    def.size = size;
-    return def;
-}
-
 TableDef staffTable()
 {
     TableDef table;
     table.database = QStringLiteral("DBCommon");
     table.name = QStringLiteral("BenchStaff");
     table.columns = {
-        column(QStringLiteral("Code"), FieldType::Integer),
-        column(QStringLiteral("Surname"), FieldType::String, 30),
-        column(QStringLiteral("FirstName"), FieldType::String, 30),
-        column(QStringLiteral("Start"), FieldType::Date),
-        column(QStringLiteral("Salary"), FieldType::Currency),
-        column(QStringLiteral("Active"), FieldType::Boolean),
+        Engine::columnDef(QStringLiteral("Code"), FieldType::Integer),
+        Engine::columnDef(QStringLiteral("Surname"), FieldType::String, 30),
+        Engine::columnDef(QStringLiteral("FirstName"), FieldType::String, 30),
+        Engine::columnDef(QStringLiteral("Start"), FieldType::Date),
+        Engine::columnDef(QStringLiteral("Salary"), FieldType::Currency),
+        Engine::columnDef(QStringLiteral("Active"), FieldType::Boolean),
     };
     table.columns[0].required = true;
     table.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};

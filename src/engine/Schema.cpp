@@ -2,6 +2,15 @@
 
 namespace Engine {
 
+ColumnDef columnDef(const QString &name, FieldType type, int size)
+{
+    ColumnDef column;
+    column.name = name;
+    column.type = type;
+    column.size = size;
+    return column;
+}
+
 namespace {
 template<typename List>
 auto findByName(const List &list, const QString &name) -> decltype(&*list.begin())

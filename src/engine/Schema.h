@@ -22,6 +22,9 @@ struct ColumnDef
     int precision = 0;     // BCD digits after the point
 };
 
+// A column of a name, type and (text) size, the way declarations mostly spell them.
+ColumnDef columnDef(const QString &name, FieldType type, int size = 0);
+
 enum class IndexOption { Primary = 0x1, Unique = 0x2, CaseInsensitive = 0x4, Descending = 0x8 };
 Q_DECLARE_FLAGS(IndexOptions, IndexOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(IndexOptions)

@@ -14,24 +14,15 @@
 using namespace Engine;
 
 namespace {
-ColumnDef col(const QString &name, FieldType type, int size = 0)
-{
-    ColumnDef column;
-    column.name = name;
-    column.type = type;
-    column.size = size;
-    return column;
-}
-
 TableDef staffDef()
 {
     TableDef table;
     table.database = QStringLiteral("DBCustom");
     table.name = QStringLiteral("Staff");
-    table.columns = {col(QStringLiteral("Code"), FieldType::Integer), col(QStringLiteral("Surname"), FieldType::String, 30),
-                     col(QStringLiteral("Department"), FieldType::String, 10), col(QStringLiteral("Start"), FieldType::Date),
-                     col(QStringLiteral("Salary"), FieldType::Currency), col(QStringLiteral("Active"), FieldType::Boolean),
-                     col(QStringLiteral("Notes"), FieldType::Memo)};
+    table.columns = {Engine::columnDef(QStringLiteral("Code"), FieldType::Integer), Engine::columnDef(QStringLiteral("Surname"), FieldType::String, 30),
+                     Engine::columnDef(QStringLiteral("Department"), FieldType::String, 10), Engine::columnDef(QStringLiteral("Start"), FieldType::Date),
+                     Engine::columnDef(QStringLiteral("Salary"), FieldType::Currency), Engine::columnDef(QStringLiteral("Active"), FieldType::Boolean),
+                     Engine::columnDef(QStringLiteral("Notes"), FieldType::Memo)};
     table.columns[0].required = true;
     table.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary},
                      {QStringLiteral("idxSurname"), {QStringLiteral("Surname")}, IndexOption::CaseInsensitive},
@@ -412,8 +403,8 @@ private slots:
         TableDef leave;
         leave.database = QStringLiteral("DBCustom");
         leave.name = QStringLiteral("Leave");
-        leave.columns = {col(QStringLiteral("Key"), FieldType::AutoInc), col(QStringLiteral("StaffCode"), FieldType::Integer),
-                         col(QStringLiteral("Days"), FieldType::Float)};
+        leave.columns = {Engine::columnDef(QStringLiteral("Key"), FieldType::AutoInc), Engine::columnDef(QStringLiteral("StaffCode"), FieldType::Integer),
+                         Engine::columnDef(QStringLiteral("Days"), FieldType::Float)};
         leave.indexes = {{QString(), {QStringLiteral("Key")}, IndexOption::Primary},
                          {QStringLiteral("idxStaff"), {QStringLiteral("StaffCode")}, {}}};
         m_db->ensureTable(leave);
@@ -467,7 +458,7 @@ private slots:
         TableDef codes;
         codes.database = QStringLiteral("DBCustom");
         codes.name = QStringLiteral("ImportDefinition");
-        codes.columns = {col(QStringLiteral("Code"), FieldType::AutoInc), col(QStringLiteral("Description"), FieldType::String, 40)};
+        codes.columns = {Engine::columnDef(QStringLiteral("Code"), FieldType::AutoInc), Engine::columnDef(QStringLiteral("Description"), FieldType::String, 40)};
         codes.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
         m_db->ensureTable(codes);
         Table table;
@@ -621,7 +612,7 @@ private slots:
     void createsWorkTablesFromTheirDeclaration()
     {
         TableDef bodyParts;
-        bodyParts.columns = {col(QStringLiteral("Code"), FieldType::AutoInc), col(QStringLiteral("Description"), FieldType::String, 40)};
+        bodyParts.columns = {Engine::columnDef(QStringLiteral("Code"), FieldType::AutoInc), Engine::columnDef(QStringLiteral("Description"), FieldType::String, 40)};
         bodyParts.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary},
                              {QStringLiteral("idxDescription"), {QStringLiteral("Description")}, IndexOption::CaseInsensitive}};
         Table table;

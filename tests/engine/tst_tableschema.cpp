@@ -13,38 +13,29 @@ using namespace Engine;
 Q_DECLARE_METATYPE(Engine::TableDef)
 
 namespace {
-ColumnDef col(const QString &name, FieldType type, int size = 0)
-{
-    ColumnDef column;
-    column.name = name;
-    column.type = type;
-    column.size = size;
-    return column;
-}
-
 // One column of every type the system declares.
 TableDef everyType()
 {
     TableDef table;
     table.database = QStringLiteral("DBCustom");
     table.name = QStringLiteral("Everything");
-    table.columns = {col(QStringLiteral("Key"), FieldType::AutoInc),
-                     col(QStringLiteral("Name"), FieldType::String, 40),
-                     col(QStringLiteral("Small"), FieldType::SmallInt),
-                     col(QStringLiteral("Whole"), FieldType::Integer),
-                     col(QStringLiteral("Count"), FieldType::Word),
-                     col(QStringLiteral("Active"), FieldType::Boolean),
-                     col(QStringLiteral("Ratio"), FieldType::Float),
-                     col(QStringLiteral("Salary"), FieldType::Currency),
-                     col(QStringLiteral("Exact"), FieldType::BCD),
-                     col(QStringLiteral("Start"), FieldType::Date),
-                     col(QStringLiteral("At"), FieldType::Time),
-                     col(QStringLiteral("Stamp"), FieldType::DateTime),
-                     col(QStringLiteral("Raw"), FieldType::Bytes, 16),
-                     col(QStringLiteral("VarRaw"), FieldType::VarBytes, 32),
-                     col(QStringLiteral("Data"), FieldType::Blob),
-                     col(QStringLiteral("Notes"), FieldType::Memo),
-                     col(QStringLiteral("Photo"), FieldType::Graphic)};
+    table.columns = {Engine::columnDef(QStringLiteral("Key"), FieldType::AutoInc),
+                     Engine::columnDef(QStringLiteral("Name"), FieldType::String, 40),
+                     Engine::columnDef(QStringLiteral("Small"), FieldType::SmallInt),
+                     Engine::columnDef(QStringLiteral("Whole"), FieldType::Integer),
+                     Engine::columnDef(QStringLiteral("Count"), FieldType::Word),
+                     Engine::columnDef(QStringLiteral("Active"), FieldType::Boolean),
+                     Engine::columnDef(QStringLiteral("Ratio"), FieldType::Float),
+                     Engine::columnDef(QStringLiteral("Salary"), FieldType::Currency),
+                     Engine::columnDef(QStringLiteral("Exact"), FieldType::BCD),
+                     Engine::columnDef(QStringLiteral("Start"), FieldType::Date),
+                     Engine::columnDef(QStringLiteral("At"), FieldType::Time),
+                     Engine::columnDef(QStringLiteral("Stamp"), FieldType::DateTime),
+                     Engine::columnDef(QStringLiteral("Raw"), FieldType::Bytes, 16),
+                     Engine::columnDef(QStringLiteral("VarRaw"), FieldType::VarBytes, 32),
+                     Engine::columnDef(QStringLiteral("Data"), FieldType::Blob),
+                     Engine::columnDef(QStringLiteral("Notes"), FieldType::Memo),
+                     Engine::columnDef(QStringLiteral("Photo"), FieldType::Graphic)};
     table.columns[8].precision = 2;
     table.columns[1].required = true;
     table.indexes = {{QString(), {QStringLiteral("Key")}, IndexOption::Primary},
@@ -59,7 +50,7 @@ TableDef staffTable()
     TableDef table;
     table.database = QStringLiteral("DBCustom");
     table.name = QStringLiteral("Staff");
-    table.columns = {col(QStringLiteral("Code"), FieldType::Float), col(QStringLiteral("Surname"), FieldType::String, 30)};
+    table.columns = {Engine::columnDef(QStringLiteral("Code"), FieldType::Float), Engine::columnDef(QStringLiteral("Surname"), FieldType::String, 30)};
     table.columns[0].required = true;
     table.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary | IndexOption::Unique},
                      {QStringLiteral("idxSurname"), {QStringLiteral("Surname")}, IndexOption::CaseInsensitive}};
@@ -168,9 +159,9 @@ private slots:
         runSql(db->connection(), QStringLiteral("INSERT INTO %1 VALUES (1, 'Jones')").arg(quoteName(db->schemaName(), QStringLiteral("Staff"))));
 
         TableDef newer = staffTable();
-        ColumnDef active = col(QStringLiteral("Active"), FieldType::Boolean);
+        ColumnDef active = Engine::columnDef(QStringLiteral("Active"), FieldType::Boolean);
         active.defaultValue = QStringLiteral("True");
-        newer.columns << active << col(QStringLiteral("Notes"), FieldType::Memo);
+        newer.columns << active << Engine::columnDef(QStringLiteral("Notes"), FieldType::Memo);
         db->ensureTable(newer);
         db->ensureTable(newer); // a second time changes nothing
 
@@ -221,7 +212,7 @@ private slots:
         table.indexes.append({QStringLiteral("idxGone"), {QStringLiteral("Missing")}, {}});
         QTest::newRow("index on unknown field") << table << "Missing";
         table = staffTable();
-        table.columns.append(col(QStringLiteral("surname"), FieldType::String, 10));
+        table.columns.append(Engine::columnDef(QStringLiteral("surname"), FieldType::String, 10));
         QTest::newRow("column twice") << table << "surname";
         table = staffTable();
         table.columns[1].size = 0;

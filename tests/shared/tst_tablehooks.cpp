@@ -12,25 +12,16 @@
 
 namespace {
 
-Engine::ColumnDef column(const QString &name, Engine::FieldType type, int size = 0)
-{
-    Engine::ColumnDef def;
-    def.name = name;
-    def.type = type;
-    def.size = size;
-    return def;
-}
-
 Engine::TableDef tableDef(const QString &name, const QStringList &stampColumns)
 {
     Engine::TableDef def;
     def.database = QStringLiteral("DBCommon");
     def.name = name;
-    def.columns = {column(QStringLiteral("Code"), Engine::FieldType::Integer),
-                   column(QStringLiteral("Name"), Engine::FieldType::String, 30)};
+    def.columns = {Engine::columnDef(QStringLiteral("Code"), Engine::FieldType::Integer),
+                   Engine::columnDef(QStringLiteral("Name"), Engine::FieldType::String, 30)};
     for (const QString &stampColumn : stampColumns) {
         const bool when = stampColumn == QLatin1String("CreatedWhen");
-        def.columns.append(column(stampColumn, when ? Engine::FieldType::DateTime : Engine::FieldType::String, when ? 0 : 50));
+        def.columns.append(Engine::columnDef(stampColumn, when ? Engine::FieldType::DateTime : Engine::FieldType::String, when ? 0 : 50));
     }
     def.indexes = {{QString(), {QStringLiteral("Code")}, Engine::IndexOption::Primary}};
     return def;

@@ -43,22 +43,13 @@ protected:
     }
 };
 
-ColumnDef column(const QString &name, FieldType type, int size = 0)
-{
-    ColumnDef def;
-    def.name = name;
-    def.type = type;
-    def.size = size;
-    return def;
-}
-
 TableDef listDef()
 {
     TableDef table;
     table.database = QStringLiteral("DBCustom");
     table.name = QStringLiteral("GridList");
-    table.columns = {column("Code", FieldType::Integer), column("Surname", FieldType::String, 30),
-                     column("Active", FieldType::Boolean)};
+    table.columns = {Engine::columnDef("Code", FieldType::Integer), Engine::columnDef("Surname", FieldType::String, 30),
+                     Engine::columnDef("Active", FieldType::Boolean)};
     table.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
     return table;
 }

@@ -22,11 +22,7 @@ inline const char *const DBCustom = "DBCustom";
 
 inline ColumnDef column(const char *name, FieldType type, int size = 0)
 {
-    ColumnDef def;
-    def.name = QString::fromLatin1(name);
-    def.type = type;
-    def.size = size;
-    return def;
+    return Engine::columnDef(QString::fromLatin1(name), type, size);
 }
 
 inline ColumnDef text(const char *name, int size) { return column(name, FieldType::String, size); }
