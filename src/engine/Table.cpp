@@ -64,25 +64,7 @@ bool Table::exists() const
 
 void Table::setIndexName(const QString &name)
 {
-    const QString previous = m_indexName;
-    const QStringList previousList = d->fieldList;
-    m_indexName = name;
-    d->fieldList.clear();
-    if (!isActive())
-        return;
-    checkBrowseMode();
-    d->laidOut = false;
-    try {
-        d->layOut();
-    } catch (...) {
-        m_indexName = previous;
-        d->fieldList = previousList;
-        d->laidOut = false;
-        d->layOut();
-        throw;
-    }
-    d->invalidate();
-    resync();
+    changeOrder(name, QStringList());
 }
 
 void Table::setIndexFieldNames(const QString &fields)
@@ -92,10 +74,16 @@ void Table::setIndexFieldNames(const QString &fields)
         if (!field.trimmed().isEmpty())
             list.append(field.trimmed());
     }
-    const QStringList previousList = d->fieldList;
+    changeOrder(QString(), list);
+}
+
+// An order that does not fit the table leaves the previous one in force.
+void Table::changeOrder(const QString &indexName, const QStringList &fieldList)
+{
     const QString previous = m_indexName;
-    d->fieldList = list;
-    m_indexName.clear();
+    const QStringList previousList = d->fieldList;
+    m_indexName = indexName;
+    d->fieldList = fieldList;
     if (!isActive())
         return;
     checkBrowseMode();
@@ -103,8 +91,8 @@ void Table::setIndexFieldNames(const QString &fields)
     try {
         d->layOut();
     } catch (...) {
-        d->fieldList = previousList;
         m_indexName = previous;
+        d->fieldList = previousList;
         d->laidOut = false;
         d->layOut();
         throw;

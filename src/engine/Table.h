@@ -76,6 +76,7 @@ protected:
     QList<QVariant> backendDefaults() override;
 
 private:
+    void changeOrder(const QString &indexName, const QStringList &fieldList);
     struct Private;
     std::unique_ptr<Private> d;
     QString m_sessionName;
