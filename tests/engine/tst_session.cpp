@@ -1,4 +1,5 @@
 #include "TestBackend.h"
+#include "EngineErrors.h"
 #include "TestDatabase.h"
 
 #include "engine/Database.h"
@@ -43,15 +44,6 @@ void insertRow(Database *db, const QString &table, int code, const QString &name
     runSql(db->connection(), QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(quoteName(db->schemaName(), table)), {code, name});
 }
 
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EngineError &error) {
-        return error.message();
-    }
-    return {};
-}
 } // namespace
 
 class SessionTest : public QObject

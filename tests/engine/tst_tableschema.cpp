@@ -1,4 +1,5 @@
 #include "TestBackend.h"
+#include "EngineErrors.h"
 #include "TestDatabase.h"
 
 #include "engine/Database.h"
@@ -66,15 +67,6 @@ const IndexDef *findIndex(const QList<IndexDef> &indexes, const QString &name)
     return nullptr;
 }
 
-QString errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EngineError &error) {
-        return error.message();
-    }
-    return {};
-}
 } // namespace
 
 class TableSchemaTest : public QObject
