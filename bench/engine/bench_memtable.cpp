@@ -74,9 +74,9 @@ void BM_RawAppend(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
 
-void BM_MemTableWalk(benchmark::State &state)
+// Walks every row of a filled table, summing one field.
+void walkSalaries(benchmark::State &state, MemTable &table)
 {
-    MemTable table;
     makeFields(table);
     table.open();
     fill(table);
@@ -88,6 +88,12 @@ void BM_MemTableWalk(benchmark::State &state)
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * rowCount);
+}
+
+void BM_MemTableWalk(benchmark::State &state)
+{
+    MemTable table;
+    walkSalaries(state, table);
 }
 
 // The same walk through the conversions every value of a SQL back end passes (the values come
@@ -106,17 +112,7 @@ protected:
 void BM_DataSetWalkConverting(benchmark::State &state)
 {
     ConvertingTable table;
-    makeFields(table);
-    table.open();
-    fill(table);
-    Field *salary = table.fieldByName(QStringLiteral("Salary"));
-    for (auto _ : state) {
-        qint64 total = 0;
-        for (table.first(); !table.eof(); table.next())
-            total += salary->asCurrencyScaled();
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetItemsProcessed(state.iterations() * rowCount);
+    walkSalaries(state, table);
 }
 
 void BM_RawWalk(benchmark::State &state)

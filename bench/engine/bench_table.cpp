@@ -136,60 +136,41 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
+// One value read as its column's type, as a program that uses the values must (SQLite hands
+// dates over as text and flags as numbers).
+qint64 touchValue(int column, const QVariant &value)
+{
+    if (value.isNull())
+        return 0;
+    switch (typeOf(column)) {
+    case FieldType::String:
+        return value.toString().size();
+    case FieldType::Integer:
+        return value.toLongLong();
+    case FieldType::Date:
+        return value.toDate().day();
+    case FieldType::Boolean:
+        return value.toBool();
+    default:
+        return qint64(value.toDouble());
+    }
+}
+
 // Reads every field of the current record in its type, as a program using the row would.
 qint64 touchRecord(Table &table)
 {
     qint64 sum = 0;
-    for (int i = 0; i < table.fieldCount(); ++i) {
-        const QVariant value = table.field(i)->value();
-        if (value.isNull())
-            continue;
-        switch (typeOf(i)) {
-        case FieldType::String:
-            sum += value.toString().size();
-            break;
-        case FieldType::Integer:
-            sum += value.toLongLong();
-            break;
-        case FieldType::Date:
-            sum += value.toDate().day();
-            break;
-        case FieldType::Boolean:
-            sum += value.toBool();
-            break;
-        default:
-            sum += qint64(value.toDouble());
-        }
-    }
+    for (int i = 0; i < table.fieldCount(); ++i)
+        sum += touchValue(i, table.field(i)->value());
     return sum;
 }
 
-// The same for plain Qt SQL: each value read as its column's type, as a program that uses the
-// values must (SQLite hands dates over as text and flags as numbers).
+// The same for plain Qt SQL.
 qint64 touchRow(const QSqlQuery &query, int columns)
 {
     qint64 sum = 0;
-    for (int i = 0; i < columns; ++i) {
-        const QVariant value = query.value(i);
-        if (value.isNull())
-            continue;
-        switch (typeOf(i)) {
-        case FieldType::String:
-            sum += value.toString().size();
-            break;
-        case FieldType::Integer:
-            sum += value.toLongLong();
-            break;
-        case FieldType::Date:
-            sum += value.toDate().day();
-            break;
-        case FieldType::Boolean:
-            sum += value.toBool();
-            break;
-        default:
-            sum += qint64(value.toDouble());
-        }
-    }
+    for (int i = 0; i < columns; ++i)
+        sum += touchValue(i, query.value(i));
     return sum;
 }
 
