@@ -83,7 +83,8 @@ private slots:
         } else if (kind == "plain") {
             sealed = "secret";
         } else if (kind == "altered") {
-            sealed[sealed.size() - 3] = sealed.at(sealed.size() - 3) == 'A' ? 'B' : 'A';
+            // A character inside the text: the last ones may only carry padding bits.
+            sealed[20] = sealed.at(20) == 'A' ? 'B' : 'A';
         } else if (kind == "short") {
             QFile file(keyFile);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
