@@ -6,6 +6,7 @@
 #include "toolkit/ErrorReport.h"
 #include "toolkit/GridSettings.h"
 #include "shared/LocationFile.h"
+#include "platform/InstanceManager.h"
 
 #include "engine/Errors.h"
 #include "engine/Schema.h"
@@ -81,6 +82,11 @@ int main(int argc, char *argv[])
                                   QStringLiteral("folder"));
     parser.addOption(dataOption);
     parser.process(app);
+
+    // One copy per user and display: a later start brings this one to the front and ends quietly.
+    InstanceManager guard;
+    if (guard.claim(app.arguments()) != InstanceManager::Outcome::First)
+        return 0;
 
     DatabaseStart databases;
     LocationSettings settings;
