@@ -1,3 +1,4 @@
+#include "LoadingForm.h"
 #include "MainShell.h"
 
 #include "foundation/DatabaseStart.h"
@@ -88,12 +89,19 @@ int main(int argc, char *argv[])
     if (guard.claim(app.arguments()) != InstanceManager::Outcome::First)
         return 0;
 
+    // Something on screen at once; the log-in window takes over from it.
+    auto *loading = new TFLoading;
+    loading->showNow();
+    QApplication::setApplicationDisplayName(QStringLiteral("Peplar & OHS"));
+
     DatabaseStart databases;
     LocationSettings settings;
     try {
         settings = startSettings(parser.value(dataOption));
         databases.open(settings);
+        delete loading;
     } catch (const Engine::EngineError &error) {
+        delete loading;
         QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"), error.message());
         return 1;
     }
