@@ -91,6 +91,7 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
         dropConnection(db, connectionName);
         throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, text));
     }
+    TextRules::installSqliteFunctions(db); // before any statement: SQLite adds none while one runs
     // The first statements read the file: a file that is no database, or that another program
     // holds exclusively, fails here.
     QSqlQuery query(db);
@@ -105,7 +106,7 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
             throw EngineError(what + QStringLiteral(": the data file %1 is locked by another program").arg(connection->m_filePath));
         throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, sqlErrorText(error)));
     }
-    TextRules::installSqliteFunctions(db);
+    query.finish();
     IntegrityCheck::runIfDue(db, connection->m_folder, connection->m_filePath, what);
     return connection;
 }

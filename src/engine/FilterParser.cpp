@@ -158,8 +158,11 @@ private:
             return predicate();
         const Level level(*this);
         const int position = take().position;
+        FilterNodePtr operand = asCondition(notTerm());
+        if (operand->kind == Kind::Not) // NOT NOT x is x, in memory and in SQL
+            return std::move(operand->children.front());
         auto node = makeNode(Kind::Not, FilterValueType::Condition, position);
-        node->children.push_back(asCondition(notTerm()));
+        node->children.push_back(std::move(operand));
         return node;
     }
 

@@ -56,6 +56,7 @@ public:
 
     void condition(const Node &node)
     {
+        const Level level(*this);
         switch (node.kind) {
         case Kind::And:
         case Kind::Or: {
@@ -65,9 +66,9 @@ public:
         }
         case Kind::Not:
             // SQL's NOT keeps an unknown unknown; the old engine's NOT of a false null test is true.
-            m_out.where += QLatin1String("NOT COALESCE(");
+            m_out.where += QLatin1Char('(');
             condition(node.child(0));
-            m_out.where += m_postgres ? QLatin1String(", FALSE)") : QLatin1String(", 0)");
+            m_out.where += QLatin1String(" IS NOT TRUE)");
             break;
         case Kind::Compare:
             compare(node);
@@ -87,6 +88,26 @@ public:
     }
 
 private:
+    // SQLite's parser takes only a few dozen levels of nesting: a deeper filter is an EngineError
+    // here, and the dataset evaluates it in memory instead.
+    static constexpr int sqliteNesting = 12;
+
+    class Level
+    {
+    public:
+        explicit Level(Renderer &renderer) : m_renderer(renderer)
+        {
+            if (++m_renderer.m_nesting > sqliteNesting && !m_renderer.m_postgres)
+                throw EngineError(QStringLiteral("The filter is nested too deeply for SQLite's parser"));
+        }
+        ~Level() { --m_renderer.m_nesting; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+    private:
+        Renderer &m_renderer;
+    };
+
     // One term of an AND or OR: a condition, or the tests of one field against several values
     // that an OR joins, written as one IN.
     struct Term
@@ -152,6 +173,7 @@ private:
                 term(terms[i]);
             }
         } else {
+            const Level level(*this);
             const size_t middle = begin + (end - begin) / 2;
             junction(kind, terms, begin, middle);
             m_out.where += glue;
@@ -312,9 +334,11 @@ private:
             extract(node);
             break;
         case Kind::Upper:
-        case Kind::Lower:
+        case Kind::Lower: {
+            const Level level(*this);
             folded(node.child(0), node.kind == Kind::Upper);
             break;
+        }
         default:
             condition(node);
         }
@@ -322,6 +346,7 @@ private:
 
     void extract(const Node &node)
     {
+        const Level level(*this);
         static const char *const sqliteParts[] = {"%Y", "%m", "%d"};
         static const char *const postgresParts[] = {"YEAR", "MONTH", "DAY"};
         const int part = int(node.part);
@@ -368,6 +393,7 @@ private:
     bool m_postgres;
     const FilterExpression::ColumnQuoter &m_quote;
     FilterExpression::Sql &m_out;
+    int m_nesting = 0;
 };
 
 } // namespace

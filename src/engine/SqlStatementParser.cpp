@@ -1142,8 +1142,8 @@ SqlExpr SqlStatementParser::parseAnd()
 
 SqlExpr SqlStatementParser::parseNot()
 {
-    const NestingGuard guard(*this);
     if (acceptWord("NOT")) {
+        const NestingGuard guard(*this);
         SqlExpr operand = parseNot();
         operand.sql = QStringLiteral("(NOT %1)").arg(operand.sql);
         operand.type = FieldType::Boolean;
@@ -1280,14 +1280,16 @@ SqlExpr SqlStatementParser::parseMultiplicative()
 
 SqlExpr SqlStatementParser::parseUnary()
 {
-    const NestingGuard guard(*this);
     if (acceptSymbol("-")) {
+        const NestingGuard guard(*this);
         SqlExpr operand = parseUnary();
         operand.sql = QStringLiteral("(-%1)").arg(operand.sql);
         return operand;
     }
-    if (acceptSymbol("+"))
+    if (acceptSymbol("+")) {
+        const NestingGuard guard(*this);
         return parseUnary();
+    }
     return parsePrimary();
 }
 

@@ -94,6 +94,16 @@ void sqliteLike(sqlite3_context *context, int, sqlite3_value **arguments)
     sqlite3_result_int(context, likeMatch(argumentText(arguments[0]), argumentText(arguments[1])) ? 1 : 0);
 }
 
+// A connection is prepared more than once, and SQLite replaces no function while a statement
+// runs: a statement naming ps_like prepares only where the functions are in place.
+bool hasSqliteFunctions(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    const bool present = sqlite3_prepare_v2(db, "SELECT ps_like('', '')", -1, &statement, nullptr) == SQLITE_OK;
+    sqlite3_finalize(statement);
+    return present;
+}
+
 } // namespace
 
 bool hasControlCharacter(QStringView text)
@@ -180,7 +190,7 @@ void installSqliteFunctions(const QSqlDatabase &connection)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return;
     sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!db)
+    if (!db || hasSqliteFunctions(db))
         return;
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     const struct

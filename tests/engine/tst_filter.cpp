@@ -475,6 +475,13 @@ private slots:
         QTest::newRow("100 parentheses") << QString(100, QLatin1Char('(')) + "Active" + QString(100, QLatin1Char(')'))
                                          << true;
         QTest::newRow("100 NOTs") << QStringLiteral("NOT ").repeated(100) + "Active" << true;
+        QTest::newRow("NOT and AND, 12 deep")
+            << QStringLiteral("NOT (Active AND ").repeated(12) + "Active" + QString(12, QLatin1Char(')')) << true;
+        QTest::newRow("OR and AND, 12 deep")
+            << QStringLiteral("(ContactCode = 17 OR (Active AND ").repeated(6) + "Active" + QString(12, QLatin1Char(')'))
+            << true;
+        QTest::newRow("UPPER, 12 deep")
+            << QStringLiteral("UPPER(").repeated(12) + "Name" + QString(12, QLatin1Char(')')) + " = 'SMITH'" << true;
     }
 
     void nestingLimit()
@@ -484,7 +491,12 @@ private slots:
         try {
             const auto expression = FilterExpression::parse(filter, resolve);
             QVERIFY(accepted);
-            QCOMPARE(matchInSql(*expression), matchInMemory(*expression));
+            try {
+                QCOMPARE(matchInSql(*expression), matchInMemory(*expression));
+            } catch (const EngineError &) {
+                // Too deep for SQLite's parser: a dataset evaluates it in memory.
+                QCOMPARE(m_backend, Backend::SQLite);
+            }
         } catch (const FilterError &error) {
             QVERIFY2(!accepted, qPrintable(error.message()));
             QVERIFY2(error.message().contains(QLatin1String("nested deeper than")), qPrintable(error.message().left(500)));

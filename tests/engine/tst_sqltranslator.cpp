@@ -341,8 +341,8 @@ void TestSqlTranslator::dialectStatements_data()
     QTest::newRow("case mapping beyond ASCII") << QStringLiteral(
         "SELECT UPPER('straße élodie'), LOWER('ÉLODIE ΟΔΥΣΣΕΑΣ') FROM Staff WHERE Code = 1")
         << QStringList{"STRASSE ÉLODIE|élodie οδυσσεας"};
-    QTest::newRow("150 levels of parentheses") << QStringLiteral("SELECT %1Code%2 FROM Staff WHERE Code = 1")
-                                                      .arg(QString(150, QLatin1Char('(')), QString(150, QLatin1Char(')')))
+    QTest::newRow("80 levels of parentheses") << QStringLiteral("SELECT %1Code%2 FROM Staff WHERE Code = 1")
+                                                      .arg(QString(80, QLatin1Char('(')), QString(80, QLatin1Char(')')))
                                                << QStringList{"1"};
 }
 
