@@ -141,6 +141,7 @@ LocationSettings parse(const MemIniFile &ini, const QString &productName, const 
     settings.RemoteHost = ini.readString(server, QStringLiteral("RemoteHost"));
     settings.RemoteAddress = ini.readString(server, QStringLiteral("RemoteAddress"));
     settings.RemoteLAN = ini.readBool(server, QStringLiteral("RemoteLAN"), true);
+    settings.secretKeyFile = ini.readString(location, QStringLiteral("KeyFile"));
 
     settings.serverPort = readPort(ini, server, filePath, settings.serverPort);
     settings.serverDatabase = ini.readString(server, QStringLiteral("Database"), settings.serverDatabase);
@@ -160,6 +161,10 @@ LocationSettings read(const QString &path, const QString &productName)
     ini.setText(decodeText(file.readAll()));
     LocationSettings settings = parse(ini, productName, path);
     settings.filePath = path;
+    if (settings.secretKeyFile.isEmpty()) {
+        const QFileInfo info(path);
+        settings.secretKeyFile = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".key"));
+    }
     return settings;
 }
 
