@@ -3,6 +3,7 @@
 #include "SecurityData.h"
 
 #include "ErrorReport.h"
+#include "Rights.h"
 
 #include "engine/Field.h"
 #include "platform/AppState.h"
@@ -10,8 +11,6 @@
 #include "shared/TtvnDBISAMTable.h"
 
 namespace {
-
-constexpr int RightsLength = 571;
 
 QString productColumn(const char *suffix)
 {
@@ -48,9 +47,9 @@ bool TSecurityTables::UserExists(const QString &code)
 void TSecurityTables::UserRightsCopy(const QString &direction, QString &rightsText, QString &store)
 {
     if (direction == QLatin1String("ToDB") || direction == QLatin1String("New")) {
-        rightsText = store.leftJustified(RightsLength, QLatin1Char('N'), true);
+        rightsText = Rights::padded(store);
     } else if (direction == QLatin1String("ToStore")) {
-        store = rightsText.leftJustified(RightsLength, QLatin1Char('N'), true);
+        store = Rights::padded(rightsText);
     }
 }
 

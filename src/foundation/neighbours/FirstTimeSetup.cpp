@@ -2,6 +2,7 @@
 
 #include "foundation/BuildInfo.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/Rights.h"
 #include "foundation/SecurityData.h"
 
 #include "engine/Database.h"
@@ -22,9 +23,9 @@ namespace FirstTimeSetup {
 
 namespace {
 
-constexpr int RightsLength = 571;
-// Rights ADMIN does not get (positions counted from 0).
-constexpr int adminWithheld[] = {552, 557};
+// Rights the first administrator does not get: the designer read-only and e-mail limited to the
+// contacts window.
+constexpr Rights::Position adminWithheld[] = {Rights::ReportBuilderViewOnly, Rights::EmailContactsOnly};
 
 const QString placeholderCode = QStringLiteral("HR0001");
 const QString placeholderCompany = QStringLiteral("My Company");
@@ -163,9 +164,9 @@ void writeDescriptions(TtvnDBISAMTable &descriptions)
 void writeAdmin(TtvnDBISAMTable &users, const QString &passwordHash)
 {
     deleteWhere(users, QStringLiteral("Code"), QStringLiteral("ADMIN"));
-    QString rights(RightsLength, QLatin1Char('Y'));
-    for (int position : adminWithheld)
-        rights[position] = QLatin1Char('N');
+    QString rights = Rights::all(true);
+    for (Rights::Position position : adminWithheld)
+        Rights::set(rights, position, false);
     users.append();
     users.fieldByName(QStringLiteral("Code"))->setAsString(QStringLiteral("ADMIN"));
     users.fieldByName(QStringLiteral("Password"))->setAsString(passwordHash);
@@ -177,7 +178,7 @@ void writeAdmin(TtvnDBISAMTable &users, const QString &passwordHash)
     users.fieldByName(QStringLiteral("ViewNbr"))->setAsInteger(0);
     users.fieldByName(QStringLiteral("ViewNbrBelow"))->setAsBoolean(false);
     users.fieldByName(QStringLiteral("HRSecurity"))->setAsString(rights);
-    users.fieldByName(QStringLiteral("OHSecurity"))->setAsString(QString(RightsLength, QLatin1Char('Y')));
+    users.fieldByName(QStringLiteral("OHSecurity"))->setAsString(Rights::all(true));
     users.post();
 }
 
