@@ -5,6 +5,7 @@
 #include "OptionsStore.h"
 #include "ProgramLocations.h"
 #include "neighbours/AdministrationServices.h"
+#include "neighbours/EmailServices.h"
 #include "neighbours/FirstTimeSetup.h"
 #include "neighbours/PayrollServices.h"
 
@@ -29,14 +30,14 @@ TSecurityTables *g_instance = nullptr;
 const QString securityDatabase = QStringLiteral("DBSecurity");
 
 const ComponentDecl securityComponents[] = {
-    {.name = "TcomRegistration", .table = "Registration", .email = false, .audit = false,
+    {.name = "TcomRegistration", .table = "Registration", .email = ComponentDecl::Off, .audit = ComponentDecl::Off,
      .editError = "MasterEditError",
      .events = "BeforePost=TcomRegistrationBeforePost;AfterDelete=TcomRegistrationAfterDelete"},
-    {.name = "FcomRegistration", .table = "Registration", .email = false, .audit = false,
+    {.name = "FcomRegistration", .table = "Registration", .email = ComponentDecl::Off, .audit = ComponentDecl::Off,
      .editError = "DBISAMEditError"},
-    {.name = "TcomUser", .table = "User", .email = false, .audit = false, .editError = "MasterEditError",
+    {.name = "TcomUser", .table = "User", .email = ComponentDecl::Off, .audit = ComponentDecl::Off, .editError = "MasterEditError",
      .events = "BeforeScroll=TcomUserBeforeScroll;AfterScroll=TcomUserAfterScroll;AfterPost=TcomUserAfterPost"},
-    {.name = "FcomUserLookup", .table = "User", .email = false, .audit = false, .editError = "DBISAMEditError"},
+    {.name = "FcomUserLookup", .table = "User", .email = ComponentDecl::Off, .audit = ComponentDecl::Off, .editError = "DBISAMEditError"},
     {.name = "QUserList", .table = "User", .filter = "Type = 'U'", .editError = "DBISAMEditError"},
     {.name = "QGroupList", .table = "User", .filter = "Type = 'G'"},
     {.name = "qWork", .kind = ComponentDecl::Query},
@@ -89,6 +90,10 @@ TSecurityTables::TSecurityTables()
 
 TSecurityTables::~TSecurityTables()
 {
+    EmailServices &email = EmailServices::instance();
+    email.mayRun = nullptr;
+    email.tmEmailSend.stop();
+    email.tmEmailProcess.stop();
     TovrinCommon::Guarded(QStringLiteral("SecurityData.SecurityTablesDestroy"), [this] {
         CloseCurrentUser();
         OptionsStore::OptionsIni().clear();

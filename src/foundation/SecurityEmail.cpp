@@ -131,6 +131,8 @@ void TSecurityTables::tmEmailTakeoverTimer()
 // two sessions checking at once only one gets it.
 bool TSecurityTables::UserTakeover()
 {
+    if (!database())
+        return false;
     try {
         return EmailRole::take(*database(), userCode(), Clock::now(), staleRoleSeconds(), false);
     } catch (const std::exception &) {
@@ -140,7 +142,7 @@ bool TSecurityTables::UserTakeover()
 
 bool TSecurityTables::refreshRoleNow()
 {
-    if (!m_holdsRole)
+    if (!m_holdsRole || !database())
         return true; // a manual or designated run that is not the role's
     try {
         m_holdsRole = EmailRole::refresh(*database(), userCode(), Clock::now());
@@ -165,6 +167,8 @@ void TSecurityTables::refreshRole()
 void TSecurityTables::ClearAssignUser(bool skipTest)
 {
     EmailServices &email = EmailServices::instance();
+    if (!database())
+        return;
     const int mode = emailMode();
     bool assignmentFailed = false;
     QString failure;

@@ -210,9 +210,10 @@ qint64 counterStart(int counterCode)
 void ensureSchema(const LocationSettings &settings)
 {
     Catalogue::registerTables();
+    // One session: databases in one folder share its connection.
+    Engine::Session session(QStringLiteral("sesSchema"));
     for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBEmail"}) {
         const QString databaseName = QLatin1String(name);
-        Engine::Session session(QStringLiteral("sesSchema"));
         ModuleSessions::configure(session, settings, databaseName, ModuleSessions::folderOf(settings, databaseName),
                                   ModuleSessions::StandardLockRetries);
         Engine::Database *database = session.databaseByName(databaseName);
