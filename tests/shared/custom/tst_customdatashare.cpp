@@ -6,6 +6,7 @@
 #include "TestBackend.h"
 
 #include "shared/OptionValues.h"
+#include "shared/ShareDates.h"
 #include "shared/ShareState.h"
 #include "shared/custom/CustomDataShare.h"
 
@@ -18,6 +19,15 @@
 #include <QTest>
 
 using namespace CustomDataShare;
+
+namespace {
+
+double dayNumber(const QDate &date)
+{
+    return double(QDate(1899, 12, 30).daysTo(date));
+}
+
+} // namespace
 
 class TestCustomDataShare : public QObject
 {
@@ -416,6 +426,74 @@ private slots:
         QCOMPARE(stored("Incident", HrFixture::Incident, "VictimBodyPart").toString(),
                  QStringLiteral("Left hand; Right knee"));
         incidents.cancel();
+    }
+
+    void positionAtTime_data()
+    {
+        QTest::addColumn<qint64>("contact");
+        QTest::addColumn<QDate>("date"); // invalid: the empty date, today
+        QTest::addColumn<QString>("positions");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QVariant>("sex");
+        QTest::newRow("today") << HrFixture::ContactBrown << QDate() << "Production Manager;Line Supervisor"
+                               << "4002;4003" << QVariant("Female");
+        QTest::newRow("an earlier date, active or not") << HrFixture::ContactBrown << QDate(2017, 6, 1)
+                                                        << "Quality Officer" << "4004" << QVariant("Female");
+        QTest::newRow("nothing held then") << HrFixture::ContactNguyen << QDate(2019, 1, 1) << "" << ""
+                                           << QVariant("Male");
+        QTest::newRow("no staff row") << HrFixture::ContactJones << QDate() << "Electrician" << "" << QVariant();
+    }
+
+    void positionAtTime()
+    {
+        QFETCH(qint64, contact);
+        QFETCH(QDate, date);
+        TtvnDBISAMTable &target = table("IncidentEmployee");
+        goTo(target, HrFixture::VictimJones);
+        target.edit();
+        target.fieldByName("BirthDate")->setAsDate(QDate(2000, 1, 1));
+        target.fieldByName("RemHoursWorked")->setAsFloat(1);
+        target.post();
+        TtvnDBISAMTable &holdings = table("PositionStaff");
+        holdings.setFilter(QStringLiteral("PositionCode = 20"));
+        holdings.setFiltered(true);
+
+        const double day = date.isValid() ? dayNumber(date) : TovrinCommonShare::EmptyDate();
+        PositionAtTime(contact, target, holdings, day, table("Staff"), table("Contact"), table("Position"));
+        QVERIFY(target.isEditing());
+        QTEST(target.fieldByName("PositionAtTime")->asString(), "positions");
+        QTEST(target.fieldByName("PositionStaffCodes")->asString(), "codes");
+        QTEST(target.fieldByName("Sex")->value(), "sex");
+        const bool staffRow = contact != HrFixture::ContactJones;
+        QCOMPARE(target.fieldByName("RemHoursWorked")->value(), staffRow ? QVariant(38.0) : QVariant());
+        QCOMPARE(target.fieldByName("RemAvgEarn")->value(), staffRow ? QVariant(1995.0) : QVariant());
+        QCOMPARE(target.fieldByName("BirthDate")->isNull(), !staffRow);
+        QCOMPARE(holdings.filter(), QStringLiteral("PositionCode = 20"));
+        QVERIFY(holdings.isFiltered());
+        target.cancel();
+    }
+
+    void positionAtTimeWritesOnlyWhatTheTargetHas()
+    {
+        TtvnDBISAMTable &committee = table("CommitteePosition");
+        hr().addRow("CommitteePosition", {{"Code", 7001}, {"Incumbent", HrFixture::ContactNguyen}});
+        goTo(committee, 7001);
+        PositionAtTime(HrFixture::ContactNguyen, committee, table("PositionStaff"), TovrinCommonShare::EmptyDate(),
+                       table("Staff"), table("Contact"), table("Position"));
+        QCOMPARE(committee.fieldByName("PositionAtTime")->asString(), QStringLiteral("Line Supervisor"));
+        QCOMPARE(committee.fieldByName("PositionStaffCodes")->asString(), QStringLiteral("4005"));
+        committee.cancel();
+
+        // The web library writes the two position texts alone.
+        ShareState::instance().WebLibrary = true;
+        TtvnDBISAMTable &target = table("IncidentEmployee");
+        goTo(target, HrFixture::VictimBrown);
+        PositionAtTime(HrFixture::ContactBrown, target, table("PositionStaff"), TovrinCommonShare::EmptyDate(),
+                       table("Staff"), table("Contact"), table("Position"));
+        QCOMPARE(target.fieldByName("PositionStaffCodes")->asString(), QStringLiteral("4002;4003"));
+        QVERIFY(target.fieldByName("Sex")->isNull());
+        QVERIFY(target.fieldByName("BirthDate")->isNull());
+        target.cancel();
     }
 
     void yesNoPairs_data()

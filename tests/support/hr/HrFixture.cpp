@@ -11,7 +11,9 @@
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QSet>
 
 namespace {
 
@@ -49,17 +51,52 @@ Values treeColumns(const QList<Branch> &branch)
     return values;
 }
 
+// The program's test databases, kept until the application object goes (a PostgreSQL database is
+// dropped through Qt, which must still be there), and the tables fixtures have made in them.
+struct SharedData
+{
+    std::unique_ptr<TestDatabase> data;
+    QSet<QString> tables;
+};
+
+SharedData &shared()
+{
+    static SharedData instance;
+    return instance;
+}
+
+TestDatabase &sharedDatabase(const QString &sessionName)
+{
+    SharedData &state = shared();
+    if (state.data && state.data->session().name() == sessionName)
+        return *state.data;
+    state.tables.clear();
+    state.data.reset();
+    state.data = std::make_unique<TestDatabase>(sessionName);
+    for (const char *name : {"DBSecurity", "DBCommon", "DBCustom"})
+        state.data->addDatabase(QString::fromLatin1(name));
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) {
+        qAddPostRoutine([] {
+            shared().tables.clear();
+            shared().data.reset();
+        });
+        cleanupRegistered = true;
+    }
+    return *state.data;
+}
+
 } // namespace
 
 HrFixture::HrFixture(const QString &sessionName)
-    : m_data(sessionName)
+    : m_data(&sharedDatabase(sessionName))
 {
     AppState::instance().reset();
     ShareState::instance().reset();
     OptionValues::store().clear();
     Clock::setFixed(now());
-    for (const char *name : {"DBSecurity", "DBCommon", "DBCustom"})
-        m_data.addDatabase(QString::fromLatin1(name));
+    session().setLockRetryCount(5);
+    session().setLockWaitTime(100);
     fill();
 }
 
@@ -79,7 +116,7 @@ QDateTime HrFixture::now()
 
 Engine::Database *HrFixture::database(const QString &name)
 {
-    Engine::Database *db = m_data.session().database(name);
+    Engine::Database *db = m_data->session().database(name);
     if (!db)
         throw Engine::NotFound(QStringLiteral("HrFixture has no database %1").arg(name));
     return db;
@@ -91,8 +128,10 @@ std::unique_ptr<TtvnDBISAMTable> HrFixture::newCursor(const QString &name)
     if (!definition)
         throw Engine::NotFound(QStringLiteral("HrFixture: no table %1 in the catalogue").arg(name));
     Engine::Database *db = database(definition->database);
-    if (!db->tableExists(definition->name))
+    if (!shared().tables.contains(definition->name)) {
         db->ensureTable(*definition);
+        shared().tables.insert(definition->name);
+    }
     auto cursor = std::make_unique<TtvnDBISAMTable>();
     cursor->setName(QLatin1Char('T') + definition->name);
     cursor->setDatabase(db);
@@ -150,11 +189,23 @@ MemIniFile &HrFixture::options()
 
 void HrFixture::fill()
 {
-    fillCompanies();
-    fillStructure();
-    fillPeople();
-    fillCodeLists();
-    fillSafety();
+    // One transaction for the whole record: the three databases share one connection.
+    Engine::Database *db = database(QStringLiteral("DBCustom"));
+    db->startTransaction();
+    try {
+        // What an earlier fixture of the program left is cleared first.
+        for (const QString &tableName : QStringList(shared().tables.begin(), shared().tables.end()))
+            table(tableName).emptyTable();
+        fillCompanies();
+        fillStructure();
+        fillPeople();
+        fillCodeLists();
+        fillSafety();
+        db->commit();
+    } catch (...) {
+        db->rollback();
+        throw;
+    }
 }
 
 void HrFixture::fillCompanies()

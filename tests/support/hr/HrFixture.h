@@ -31,6 +31,10 @@ class MemIniFile;
 // Scripted UI services are installed, the clock is fixed at Now, and AppState, ShareState and the
 // options store start empty; all of it is put back when the fixture goes. Tests that need more
 // rows add them with addRow; later rules extend the fixture rather than writing their own.
+//
+// The databases are made once per test program (per session name) and emptied and filled again
+// for each fixture, so that a fixture costs a transaction rather than a new database; the
+// session's lock retries are set back to their defaults.
 class HrFixture
 {
 public:
@@ -63,8 +67,8 @@ public:
     // The fixed "now": Tuesday 5 March 2024, 10:30.
     static QDateTime now();
 
-    TestDatabase &data() { return m_data; }
-    Engine::Session &session() { return m_data.session(); }
+    TestDatabase &data() { return *m_data; }
+    Engine::Session &session() { return m_data->session(); }
     // DBSecurity, DBCommon or DBCustom; all three share one folder, as a first start makes them.
     Engine::Database *database(const QString &name);
 
@@ -94,6 +98,6 @@ private:
     void fillCodeLists();
     void fillSafety();
 
-    TestDatabase m_data;
+    TestDatabase *m_data; // shared by the fixtures of the program
     std::map<QString, std::unique_ptr<TtvnDBISAMTable>> m_tables; // by lower-case table name
 };
