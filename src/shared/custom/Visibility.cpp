@@ -6,9 +6,14 @@
 
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
+#include "engine/Query.h"
+#include "engine/Schema.h"
+#include "engine/Table.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <limits>
 
 namespace CustomShare {
 
@@ -93,6 +98,7 @@ public:
             return;
         const QList<qint64> selected = positionsUnder(positionCode, level, below);
         const QHash<qint64, QList<QVariant>> holders = activeHolders(selected);
+        resolveContacts(holders);
         for (qint64 position : selected) {
             for (const QVariant &contact : holders.value(position))
                 addStaff(staffCodeOf(contact));
@@ -132,6 +138,33 @@ private:
                 holders[position] << row.at(1);
         }
         return holders;
+    }
+
+    // Many contacts are resolved with one narrow read of the staff table's two columns, when the
+    // table is a cursor on a stored table that selects no rows of its own; otherwise each contact
+    // is looked up on the dataset as it comes.
+    void resolveContacts(const QHash<qint64, QList<QVariant>> &holders)
+    {
+        QSet<qint64> unknown;
+        for (const QList<QVariant> &contacts : holders)
+            for (const QVariant &contact : contacts)
+                if (contact.isValid() && !m_staffByContact.contains(contact.toLongLong()))
+                    unknown.insert(contact.toLongLong());
+        const auto *table = dynamic_cast<const Engine::Table *>(&m_staff);
+        if (unknown.size() <= NamedKeysLimit || !table || table->isFiltered() || !table->database())
+            return;
+        Engine::Query codes;
+        codes.setDatabase(table->database());
+        codes.setSql(QStringLiteral("SELECT ContactCode, Code FROM %1").arg(Engine::tableBaseName(table->tableName())));
+        codes.open();
+        QHash<qint64, qint64> found;
+        for (const Engine::RowValues &row : codes.rowsAt(1, std::numeric_limits<int>::max())) {
+            const qint64 contact = row.values.value(0).toLongLong();
+            if (unknown.contains(contact) && !found.contains(contact))
+                found.insert(contact, row.values.value(1).toLongLong());
+        }
+        for (qint64 contact : unknown)
+            m_staffByContact.insert(contact, found.value(contact, 0));
     }
 
     // The staff code of a holder's contact: 0 without a contact or a staff row, or when the

@@ -564,6 +564,28 @@ private slots:
         QCOMPARE(positions.filter(), QString());
     }
 
+    // Past a hundred holders the staff codes come from one read of the staff table: the same
+    // lists, in the same order.
+    void manyHolders()
+    {
+        QList<qint64> expected{0}; // Jones, the first holder of 23, has no staff row
+        hr().database("DBCustom")->startTransaction();
+        for (int i = 0; i < 120; ++i) {
+            const qint64 contact = 20000 + i;
+            hr().addRow("PositionStaff", {{"Code", 30000 + i}, {"PositionCode", HrFixture::QualityOfficer},
+                                          {"ContactCode", contact}, {"Active", i % 7 != 0}});
+            if (i % 5 != 0)
+                hr().addRow("Staff", {{"Code", 40000 + i}, {"ContactCode", contact}});
+            if (i % 7 != 0 && i % 5 != 0)
+                expected << 40000 + i;
+        }
+        hr().database("DBCustom")->commit();
+        auto staffList = listOf("StaffCode");
+        BuildAccessLevels(HrFixture::QualityOfficer, *staffList, nullptr, false, table("PositionStaff"),
+                          table("Position"), table("Staff"));
+        QCOMPARE(codesIn(*staffList), expected);
+    }
+
     void currentPositions()
     {
         auto staffList = listOf("StaffCode");
