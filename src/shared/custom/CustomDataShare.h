@@ -6,6 +6,7 @@
 namespace Engine {
 class DataSet;
 class Field;
+class Table;
 }
 
 // Record rules of the HR and safety tables that the program and the web library apply alike.
@@ -46,7 +47,7 @@ void BuildFullName(Engine::Field &changed, Engine::DataSet &contacts, Engine::Da
 // switchboard phone as the contact's business address and phone. Any error is raised again
 // as "(PRG) CustomData.TStaffCompanyCodeChange" and the message.
 void TStaffCompanyCodeChange(Engine::Field &changed, Engine::DataSet &registration, Engine::DataSet &contacts,
-                             Engine::DataSet &companies, Engine::DataSet &addresses, Engine::DataSet &phones,
+                             Engine::DataSet &companies, Engine::Table &addresses, Engine::Table &phones,
                              bool silent);
 
 // The next automatic case number of hazards (kind 6, counter row 821) or incidents (kind 7,

@@ -237,6 +237,70 @@ private slots:
         QVERIFY(errorOf([&] { SetCodeField(contacts, "Nickname", "x"); }).contains("Nickname"));
     }
 
+    void companyChange_data()
+    {
+        QTest::addColumn<qint64>("company");
+        QTest::addColumn<int>("bioAddress");
+        QTest::addColumn<QString>("regCode");
+        QTest::addColumn<QString>("nameBase");
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("unregistered company") << HrFixture::Bolt << 0 << "" << "" << "1 Side Street" << "9555 0100";
+        QTest::newRow("copying, no street address") << HrFixture::Bolt << 1 << "" << "" << "1 Side Street"
+                                                    << "9555 0200";
+        QTest::newRow("registered, copying") << HrFixture::Acme << 1 << HrFixture::RegistrationCode
+                                             << "Acme Manufacturing" << "12 Foundry Road" << "9555 0100";
+        QTest::newRow("registered, not copying") << HrFixture::Acme << 0 << HrFixture::RegistrationCode
+                                                 << "Acme Manufacturing" << "1 Side Street" << "9555 0100";
+    }
+
+    void companyChange()
+    {
+        QFETCH(qint64, company);
+        QFETCH(int, bioAddress);
+        TtvnDBISAMTable &addresses = table("Address");
+        QVERIFY(addresses.locate("Code;Type", {7003, 100}));
+        addresses.edit();
+        addresses.fieldByName("Street1")->setAsString("1 Side Street");
+        addresses.post();
+        OptionValues::setInteger(hr().options(), "bioAddress", bioAddress);
+        TtvnDBISAMTable &staff = table("Staff");
+        goTo(staff, HrFixture::StaffNguyen);
+        staff.edit();
+        staff.fieldByName("CompanyCode")->setAsInteger(company);
+        TtvnDBISAMTable &contacts = table("Contact");
+        goTo(contacts, HrFixture::ContactSmith); // the rule finds the employee's own contact
+        TStaffCompanyCodeChange(*staff.fieldByName("CompanyCode"), table("Registration"), contacts, table("Company"),
+                                addresses, table("Phone"), false);
+        QTEST(staff.fieldByName("CompanyRegCode")->asString(), "regCode");
+        QTEST(staff.fieldByName("CompanyNameBase")->asString(), "nameBase");
+        QVERIFY(staff.isEditing());
+        QCOMPARE(stored("Contact", HrFixture::ContactNguyen, "CompanyCode").toLongLong(), company);
+        QCOMPARE(stored("Contact", HrFixture::ContactSmith, "CompanyCode").toLongLong(), HrFixture::Acme);
+        auto fresh = hr().newCursor("Address");
+        QTEST(fresh->lookup("Code;Type", {7003, 100}, "Street1").value(0).toString(), "street");
+        QVERIFY(fresh->lookup("Code;Type", {7003, 100}, "Notes").value(0).isNull()); // notes stay behind
+        auto phones = hr().newCursor("Phone");
+        QTEST(phones->lookup("Code;Type", {8003, 105}, "Number").value(0).toString(), "phone");
+        staff.cancel();
+    }
+
+    void companyChangeFailureIsTagged()
+    {
+        TtvnDBISAMTable &staff = table("Staff");
+        goTo(staff, HrFixture::StaffNguyen);
+        staff.edit();
+        staff.fieldByName("CompanyCode")->setAsInteger(HrFixture::Bolt);
+        auto closed = hr().newCursor("Registration");
+        closed->close();
+        const QString message = errorOf([&] {
+            TStaffCompanyCodeChange(*staff.fieldByName("CompanyCode"), *closed, table("Contact"), table("Company"),
+                                    table("Address"), table("Phone"), false);
+        });
+        QVERIFY2(message.startsWith("(PRG) CustomData.TStaffCompanyCodeChange\r\r"), qPrintable(message));
+        staff.cancel();
+    }
+
     void caseNumbers_data()
     {
         QTest::addColumn<int>("kind");

@@ -10,7 +10,9 @@
 #include "shared/ShareState.h"
 #include "shared/custom/CustomDataShare.h"
 #include "shared/custom/CustomShare.h"
+#include "shared/custom/NewEmployee.h"
 
+#include "engine/Database.h"
 #include "engine/MemTable.h"
 #include "platform/AppState.h"
 
@@ -103,6 +105,62 @@ private slots:
     {
         m_hr.reset();
         resetState();
+    }
+
+    void newEmployee()
+    {
+        TtvnDBISAMTable &staff = table("Staff");
+        StaffNewEntryShare("Lee,Sam,Mr", 1101, HrFixture::Acme, staff, hr().contactCursors(), false, false);
+        QCOMPARE(staff.state(), Engine::DataSetState::Insert);
+        const QVariantMap expected{{"Code", 1101},
+                                   {"ContactCode", 3101},
+                                   {"PositionCount", 0},
+                                   {"HireDate", HrFixture::now().date()},
+                                   {"ReHire", false},
+                                   {"TerminateProcessed", false},
+                                   {"TerminateFlag", false},
+                                   {"SmokerFlag", false},
+                                   {"payAustralianResident", true},
+                                   {"payAboriginal", false},
+                                   {"sprTFNSupplied", false},
+                                   {"payBankActive1", false},
+                                   {"payBankActive2", false},
+                                   {"payBankActive3", false},
+                                   {"SetAddress1", 101},
+                                   {"SetAddress2", 100},
+                                   {"SetPhone1", 106},
+                                   {"SetPhone2", 105},
+                                   {"CompanyCode", HrFixture::Acme},
+                                   {"SecurityLevel", 100}};
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(staff.fieldByName(it.key())->value() == it.value(), qPrintable(it.key()));
+        staff.post();
+        auto contacts = hr().newCursor("Contact");
+        QCOMPARE(contacts->lookup("Code", {3101}, "Type;Surname;FirstName;Title"),
+                 (QVariantList{"HRStaff", "Lee", "Sam", "Mr"}));
+
+        // The work cursor's new employee sets the same columns but the pay flags.
+        staff.append();
+        SetNewEmployeeDefaults(staff, {3200, 1200, HrFixture::Bolt}, NewEmployeeRoutine::StaffWorkNewRecord);
+        QCOMPARE(staff.fieldByName("CompanyCode")->asInteger(), HrFixture::Bolt);
+        QCOMPARE(staff.fieldByName("SecurityLevel")->asInteger(), 100);
+        QVERIFY(staff.fieldByName("payAustralianResident")->isNull());
+        QVERIFY(staff.fieldByName("payBankActive1")->isNull());
+        staff.cancel();
+    }
+
+    void newEmployeeWithoutContact()
+    {
+        TtvnDBISAMTable &codes = table("TableCode");
+        QVERIFY(codes.locate("Code", 13));
+        codes.deleteRecord(); // no contact counter: no contact code can be drawn
+        TtvnDBISAMTable &staff = table("Staff");
+        const int before = staff.recordCount();
+        staff.append(); // the caller's pending row
+        StaffNewEntryShare("Lee,Sam,Mr", 1101, HrFixture::Acme, staff, hr().contactCursors(), true, false);
+        QVERIFY(!staff.isEditing());
+        QCOMPARE(staff.recordCount(), before);
+        QVERIFY(!hr().stored("Staff", 1101, "Code").isValid());
     }
 
     void caseEntries()

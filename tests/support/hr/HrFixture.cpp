@@ -102,6 +102,7 @@ HrFixture::HrFixture(const QString &sessionName)
 
 HrFixture::~HrFixture()
 {
+    m_checkKey.reset();
     m_tables.clear();
     Clock::setFixed(QDateTime());
     OptionValues::store().clear();
@@ -185,6 +186,19 @@ QVariant HrFixture::stored(const QString &tableName, qint64 code, const QString 
 MemIniFile &HrFixture::options()
 {
     return OptionValues::store();
+}
+
+CommonDataShare::KeyCursors HrFixture::keyCursors()
+{
+    if (!m_checkKey)
+        m_checkKey = std::make_unique<TtvnDBISAMTable>();
+    return {*m_checkKey, table(QStringLiteral("TableCode"))};
+}
+
+CommonDataShare::ContactCursors HrFixture::contactCursors(Engine::DataSet *visibleContacts)
+{
+    return {table(QStringLiteral("Contact")), table(QStringLiteral("Company")), keyCursors(),
+            table(QStringLiteral("Address")), table(QStringLiteral("Phone")), visibleContacts, options()};
 }
 
 void HrFixture::fill()
@@ -461,8 +475,19 @@ void HrFixture::fillCodeLists()
                              {"DescriptionShort", entry.description},
                              {"ParameterNumber1", entry.unit ? QVariant(entry.unit) : QVariant()},
                              {"ParameterNumber2", entry.factor ? QVariant(entry.factor) : QVariant()}});
-    addRow("TableCode", {{"Code", 821}, {"DescriptionLong", "Hazard case numbers"}, {"ParameterString2", "HZ000123"}});
-    addRow("TableCode", {{"Code", 822}, {"DescriptionLong", "Incident case numbers"}, {"ParameterString2", "IN000041"}});
+    // Key counters, each at the last code the fixture uses.
+    const QList<QPair<int, qint64>> counters{{12, 10100}, {13, 3100}, {14, 7300}, {15, 8300}, {16, 10},
+                                             {301, 1100},  {303, 5100}, {310, 12},  {311, 23},  {313, 4100}};
+    for (const auto &[counter, last] : counters)
+        addRow("TableCode", {{"Code", counter}, {"ParameterNumber1", last}});
+    addRow("TableCode", {{"Code", 821},
+                         {"DescriptionLong", "Hazard case numbers"},
+                         {"ParameterNumber1", Hazard},
+                         {"ParameterString2", "HZ000123"}});
+    addRow("TableCode", {{"Code", 822},
+                         {"DescriptionLong", "Incident case numbers"},
+                         {"ParameterNumber1", Incident},
+                         {"ParameterString2", "IN000041"}});
 }
 
 void HrFixture::fillSafety()

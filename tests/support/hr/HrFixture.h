@@ -3,6 +3,7 @@
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
 
+#include "shared/CommonDataShare.h"
 #include "shared/TtvnDBISAMTable.h"
 
 #include <QDateTime>
@@ -26,7 +27,10 @@ class MemIniFile;
 //     the outside contact Jones (3004) holds 23 without a staff row;
 //   - the duration units (list 352) and accrual types (list 365), the case-number counters 821
 //     and 822, a hazard (6001) and an incident (6101) with two people (Brown, Jones);
-//   - the program user "JSMITH" linked to Smith, with chosen location 11 and area 31.
+//   - the program user "JSMITH" linked to Smith, with chosen location 11 and area 31;
+//   - key counters above the fixture's codes: 12 code-list entries, 13 contacts, 14 address sets,
+//     15 phone sets, 16 companies, 301 staff, 303 employment, 310 locations, 311 positions, 313
+//     holdings, and 821/822 (hazards and incidents, with their last case numbers).
 //
 // Scripted UI services are installed, the clock is fixed at Now, and AppState, ShareState and the
 // options store start empty; all of it is put back when the fixture goes. Tests that need more
@@ -34,7 +38,8 @@ class MemIniFile;
 //
 // The databases are made once per test program (per session name) and emptied and filled again
 // for each fixture, so that a fixture costs a transaction rather than a new database; the
-// session's lock retries are set back to their defaults.
+// session's lock retries are set back to their defaults. The session is the common data
+// module's, "sesDBCommon", which the key draws of the shared routines name.
 class HrFixture
 {
 public:
@@ -59,7 +64,7 @@ public:
 
     using Values = QList<QPair<QString, QVariant>>;
 
-    explicit HrFixture(const QString &sessionName = QStringLiteral("sesTest"));
+    explicit HrFixture(const QString &sessionName = QStringLiteral("sesDBCommon"));
     ~HrFixture();
     HrFixture(const HrFixture &) = delete;
     HrFixture &operator=(const HrFixture &) = delete;
@@ -88,6 +93,11 @@ public:
     // The options store the rules read (OptionValues::store()).
     MemIniFile &options();
 
+    // What a key draw needs (a check cursor and the counters), and what a new contact is written
+    // into: the fixture's contact, company, address and phone cursors and the options store.
+    CommonDataShare::KeyCursors keyCursors();
+    CommonDataShare::ContactCursors contactCursors(Engine::DataSet *visibleContacts = nullptr);
+
     ScriptedUiServices ui;
 
 private:
@@ -100,4 +110,5 @@ private:
 
     TestDatabase *m_data; // shared by the fixtures of the program
     std::map<QString, std::unique_ptr<TtvnDBISAMTable>> m_tables; // by lower-case table name
+    std::unique_ptr<TtvnDBISAMTable> m_checkKey;
 };
