@@ -34,6 +34,12 @@ void TtvnDBISAMTable::doBeforeDelete()
     Table::doBeforeDelete();
 }
 
+void TtvnDBISAMTable::doBeforeEdit()
+{
+    ++m_editOperation;
+    Table::doBeforeEdit();
+}
+
 void TtvnDBISAMTable::doBeforePost()
 {
     runEmailHook(EmailBeforePost);
