@@ -83,10 +83,14 @@ int deleteShownRows(Engine::DataSet &dataSet)
     const bool ownTransaction = database && !database->inTransaction();
     int deleted = 0;
     try {
+        // The rows are found once under the filter and then visited by position: stepping to the
+        // next row after each delete would run the whole key filter again.
+        const QList<Engine::RowValues> rows = dataSet.rowsAt(1, dataSet.recordCount());
         if (ownTransaction)
             database->startTransaction();
-        dataSet.first();
-        while (!dataSet.isEmpty()) {
+        dataSet.setFiltered(false);
+        for (const Engine::RowValues &row : rows) {
+            dataSet.gotoBookmark(row.bookmark);
             dataSet.deleteRecord();
             ++deleted;
         }

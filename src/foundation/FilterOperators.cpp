@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 using Engine::FieldType;
 
@@ -42,22 +43,51 @@ const std::array<OperatorItem, 3> textItems = {{{"A..       Begins Withs", Op::B
                                                 {"..A       Ends With", Op::EndsWith},
                                                 {"[]        Contains", Op::Contains}}};
 
-Op operatorOf(const QString &text)
+// The operator codes, read from the start of an item.
+struct OperatorCode
 {
-    const QString code = text.left(3).trimmed();
-    for (const OperatorItem *item : {&equalItem, &notEqualItem}) {
-        if (code == QLatin1String(item->item).left(3).trimmed())
-            return item->op;
-    }
-    for (const auto &item : orderItems) {
-        if (code == QLatin1String(item.item).left(3).trimmed())
-            return item.op;
-    }
-    for (const auto &item : textItems) {
-        if (code == QLatin1String(item.item).left(3).trimmed())
-            return item.op;
+    QString code;
+    Op op;
+};
+
+const std::vector<OperatorCode> &operatorCodes()
+{
+    static const std::vector<OperatorCode> codes = [] {
+        std::vector<OperatorCode> list;
+        const auto add = [&list](const OperatorItem &item) {
+            list.push_back({QString::fromLatin1(item.item).left(3).trimmed(), item.op});
+        };
+        add(equalItem);
+        add(notEqualItem);
+        for (const auto &item : orderItems)
+            add(item);
+        for (const auto &item : textItems)
+            add(item);
+        return list;
+    }();
+    return codes;
+}
+
+Op operatorCodeOf(const QString &text)
+{
+    const QStringView code = QStringView(text).left(3).trimmed();
+    for (const OperatorCode &entry : operatorCodes()) {
+        if (entry.code == code)
+            return entry.op;
     }
     return Op::None;
+}
+
+// The operator of the item; the last one read is kept, as a report asks it for every row.
+Op operatorOf(const QString &text)
+{
+    thread_local QString lastText;
+    thread_local Op lastOp = Op::None;
+    if (lastText.isNull() || lastText.constData() != text.constData() || lastText.size() != text.size()) {
+        lastOp = operatorCodeOf(text);
+        lastText = text;
+    }
+    return lastOp;
 }
 
 template<typename T>
@@ -125,8 +155,9 @@ QString valueText(const QVariant &value)
     }
 }
 
-// A cleaned-up number text read as a floating number with the locale's separator.
-double readNumber(const QString &input)
+// A cleaned-up number text read as a floating number with the locale's separator; nothing when
+// it is not one.
+std::optional<double> readNumber(const QString &input)
 {
     QString text = input;
     text.truncate(StrUtils::NumericCleanup(text));
@@ -135,16 +166,29 @@ double readNumber(const QString &input)
         text.replace(separator, QLatin1Char('.'));
     bool ok = false;
     const double number = text.toDouble(&ok);
-    if (!ok)
-        throw Engine::ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(input));
-    return number;
+    return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-bool compareNumber(Op op, const QString &criterion, const QString &value, bool criteriaEmpty)
+[[noreturn]] void notANumber(const QString &text)
 {
-    const double c = criteriaEmpty ? 0.0 : readNumber(criterion);
-    const double v = value.isEmpty() ? 0.0 : readNumber(value);
-    return ordered(op, v, c);
+    throw Engine::ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+
+// A number value as CompareVariables reads it: through its text, so a number held as text is
+// cleaned up as typed criteria are.
+double valueNumber(const QVariant &value)
+{
+    if (Engine::FieldConversion::isNull(value))
+        return 0.0;
+    if (Engine::FieldConversion::isNumber(value))
+        return value.toDouble();
+    const QString text = valueText(value);
+    if (text.isEmpty())
+        return 0.0;
+    const std::optional<double> number = readNumber(text);
+    if (!number)
+        notANumber(text);
+    return *number;
 }
 
 std::optional<QDateTime> readValueDate(const QString &text)
@@ -156,21 +200,67 @@ std::optional<QDateTime> readValueDate(const QString &text)
     }
 }
 
+// The criteria of one call read once: a report asks the same criteria for every row.
+struct Criteria
+{
+    QString text;
+    FieldType type = FieldType::Unknown;
+    bool caseSensitive = false;
+    QChar separator;
+    QStringList items;                      // as written, upper-cased for texts in any case
+    std::vector<std::optional<double>> numbers; // numeric types
+    std::vector<QDate> dates;               // date types: invalid when not a date
+
+    bool matches(const QString &criteria, FieldType dataType, bool sensitive) const
+    {
+        // The caller mostly hands the same shared string for every row.
+        return type == dataType && caseSensitive == sensitive
+               && (text.constData() == criteria.constData() ? text.size() == criteria.size() : text == criteria)
+               && separator == StrUtils::LocaleDecimalSeparator();
+    }
+};
+
+const Criteria &criteriaOf(const QString &text, FieldType type, bool caseSensitive)
+{
+    thread_local Criteria cached;
+    if (cached.matches(text, type, caseSensitive))
+        return cached;
+    Criteria criteria;
+    criteria.text = text;
+    criteria.type = type;
+    criteria.caseSensitive = caseSensitive;
+    criteria.separator = StrUtils::LocaleDecimalSeparator();
+    const QString delimiter = QStringLiteral(";");
+    const int count = std::max(1, TovrinCommonShare::WordCount(text, delimiter));
+    for (int i = 1; i <= count; ++i) {
+        QString item = TovrinCommonShare::ExtractWordN(i, text, delimiter);
+        if (isNumeric(type))
+            criteria.numbers.push_back(text.isEmpty() ? std::optional<double>(0.0) : readNumber(item));
+        else if (isDate(type))
+            criteria.dates.push_back(QDate::fromString(item, Engine::dateFormats().shortDate));
+        else if (!caseSensitive)
+            item = item.toUpper();
+        criteria.items << item;
+    }
+    cached = std::move(criteria);
+    return cached;
+}
+
 // A date that did not convert, or a missing value, is equal to no date and neither before nor
 // after one.
-bool compareDate(Op op, const QString &criterion, const QString &value, bool criteriaEmpty)
+bool compareDate(Op op, const Criteria &criteria, qsizetype i, const QString &value,
+                 const std::optional<QDateTime> &valueDate)
 {
     if (op == Op::BeginsWith || op == Op::EndsWith || op == Op::Contains)
-        return compareText(op, value, criterion);
-    if (criteriaEmpty)
+        return compareText(op, value, criteria.items.at(i));
+    if (criteria.text.isEmpty())
         return op == Op::NotEqual;
-    const QDate c = QDate::fromString(criterion, Engine::dateFormats().shortDate);
+    const QDate c = criteria.dates.at(size_t(i));
     if (!c.isValid())
         return false;
-    const std::optional<QDateTime> v = value.isEmpty() ? std::nullopt : readValueDate(value);
-    if (!v)
+    if (!valueDate)
         return op == Op::NotEqual;
-    return ordered(op, *v, QDateTime(c, QTime(0, 0)));
+    return ordered(op, *valueDate, QDateTime(c, QTime(0, 0)));
 }
 
 bool compareBoolean(Op op, const QString &criteria, const QVariant &value)
@@ -185,16 +275,36 @@ bool compareBoolean(Op op, const QString &criteria, const QVariant &value)
     return false;
 }
 
-bool compareOne(Op op, FieldType type, bool caseSensitive, const QString &criterion, const QString &value,
-                bool criteriaEmpty)
+// Whether any criterion matches under the operator, in their order; a criterion that is not a
+// number stops the walk with an error, as it did when it was read.
+bool anyMatches(Op op, FieldType type, const Criteria &criteria, const QVariant &value)
 {
-    if (isNumeric(type))
-        return compareNumber(op, criterion, value, criteriaEmpty);
-    if (isDate(type))
-        return compareDate(op, criterion, value, criteriaEmpty);
-    if (caseSensitive)
-        return compareText(op, value, criterion);
-    return compareText(op, value.toUpper(), criterion.toUpper());
+    const qsizetype count = criteria.items.size();
+    if (isNumeric(type)) {
+        const double v = valueNumber(value);
+        for (qsizetype i = 0; i < count; ++i) {
+            const std::optional<double> &c = criteria.numbers.at(size_t(i));
+            if (!c)
+                notANumber(criteria.items.at(i));
+            if (ordered(op, v, *c))
+                return true;
+        }
+        return false;
+    }
+    const QString text = criteria.caseSensitive || isDate(type) ? valueText(value) : valueText(value).toUpper();
+    if (isDate(type)) {
+        const std::optional<QDateTime> valueDate = text.isEmpty() ? std::nullopt : readValueDate(text);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (compareDate(op, criteria, i, text, valueDate))
+                return true;
+        }
+        return false;
+    }
+    for (const QString &c : criteria.items) {
+        if (compareText(op, text, c))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -227,27 +337,25 @@ void AssignValidOperators(QStringList &items, const QString &typeLetter)
 bool CompareVariables(const QString &criteria, const QString &operatorText, Engine::FieldType dataType,
                       bool caseSensitive, const QVariant &value)
 {
+    // Called for every row of a report: the report of a failure is written out here rather than
+    // through Guarded, which costs more than the comparison itself.
     bool result = false;
-    Guarded(QStringLiteral("TovrinCommon.CompareVariables"), [&] {
+    try {
         const Op op = operatorOf(operatorText);
-        if (dataType == FieldType::Boolean) {
-            result = compareBoolean(op, criteria, value);
-            return;
-        }
-        const QString text = valueText(value);
-        const QString delimiter = QStringLiteral(";");
-        const int count = std::max(1, TovrinCommonShare::WordCount(criteria, delimiter));
-        const bool criteriaEmpty = criteria.isEmpty();
+        if (dataType == FieldType::Boolean)
+            return compareBoolean(op, criteria, value);
+        if (op == Op::None)
+            return false;
         // "<>" passes when the value equals none of the criteria, every other operator when it
         // matches one.
-        const Op test = op == Op::NotEqual ? Op::Equal : op;
-        bool matched = false;
-        for (int i = 1; i <= count && !matched; ++i) {
-            const QString criterion = TovrinCommonShare::ExtractWordN(i, criteria, delimiter);
-            matched = compareOne(test, dataType, caseSensitive, criterion, text, criteriaEmpty);
-        }
+        const bool matched = anyMatches(op == Op::NotEqual ? Op::Equal : op, dataType,
+                                        criteriaOf(criteria, dataType, caseSensitive), value);
         result = op == Op::NotEqual ? !matched : matched;
-    });
+    } catch (const Engine::Abort &) {
+    } catch (...) {
+        CallError(routineErrorText(QStringLiteral("TovrinCommon.CompareVariables"),
+                                   exceptionMessage(std::current_exception())));
+    }
     return result;
 }
 
