@@ -1,4 +1,5 @@
 #include "admin/login/ConfirmIdPassword.h"
+#include "admin/login/TFSplash.h"
 
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
@@ -14,6 +15,9 @@
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/catalogue/Catalogue.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -291,7 +295,56 @@ private slots:
         QVERIFY(AdministrationServices::values().UserGroupCode.isEmpty());
         QCOMPARE(AdministrationServices::values().UserRights, Rights::all(true));
     }
+
+    void splashWindow()
+    {
+        ScriptedUiServices ui;
+        m_security->addPrimaryRegistration(QStringLiteral("[Options]\r\n"));
+        Admin::TFSplash splash(m_security->cursors(), QStringLiteral("PC1"));
+        QVERIFY(AdministrationServices::values().SplashProgress);
+        QCOMPARE(splash.lblRegisteredTo->text(), QStringLiteral("001/"));
+        QVERIFY(splash.lblVersion->text().startsWith(QStringLiteral("Version ")));
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+
+        // Enter moves on; a refusal keeps the window open for another attempt.
+        splash.edtLogin->setFocus();
+        QTest::keyClicks(splash.edtLogin, QStringLiteral("admin"));
+        QCOMPARE(splash.edtLogin->text(), QStringLiteral("ADMIN"));
+        QTest::keyClick(splash.edtLogin, Qt::Key_Return);
+        QVERIFY(splash.edtPword->hasFocus());
+        QTest::keyClicks(splash.edtPword, QStringLiteral("wrong"));
+        QTest::keyClick(splash.edtPword, Qt::Key_Return);
+        QVERIFY(splash.btnAccept->hasFocus());
+        QVERIFY(ui.dialogs.isEmpty());
+        splash.btnAccept->click();
+        QCOMPARE(dialogLine(ui, 0), Invalid);
+        QVERIFY(splash.isVisible());
+
+        splash.edtPword->setText(QStringLiteral("SECRET"));
+        splash.btnAccept->click();
+        QCOMPARE(splash.result(), int(QDialog::Accepted));
+        QVERIFY(splash.loginStrip->isHidden());
+        QVERIFY(!splash.progressStrip->isHidden());
+        QCOMPARE(splash.lblLoginId->text(), QStringLiteral("ADMIN"));
+        QCOMPARE(splash.lblLastLogin->text(), QStringLiteral("First Time"));
+        QCOMPARE(splash.lblNbrLogins->text(), QStringLiteral("0"));
+        splash.Progress(QStringLiteral("Common Tables"));
+        splash.Progress(QStringLiteral("  "));
+        QCOMPARE(splash.lblLoading->text(), QStringLiteral("Common Tables"));
+        QCOMPARE(splash.lblThisLoad->text(), QStringLiteral("0 secs"));
+        QVERIFY(splash.GetNamePassword());
+    }
+
+    void splashAbort()
+    {
+        Admin::TFSplash splash(m_security->cursors(), QStringLiteral("PC1"));
+        splash.btnAbort->click();
+        QCOMPARE(splash.result(), int(QDialog::Rejected));
+        QVERIFY(AppState::instance().databaseError);
+        QVERIFY(!splash.GetNamePassword());
+    }
 };
 
-QTEST_GUILESS_MAIN(TestLogin)
+QTEST_MAIN(TestLogin)
 #include "tst_login.moc"
