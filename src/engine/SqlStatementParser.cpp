@@ -30,7 +30,7 @@ QString marker(QChar kind, qsizetype index)
 // The running sum over the groups in their order, or over the rows when nothing is grouped.
 QString writeRunningSums(QString sql, const QStringList &groups)
 {
-    for (qsizetype start = sql.indexOf(runningSumStart); start >= 0; start = sql.indexOf(runningSumStart)) {
+    for (qsizetype start = sql.indexOf(runningSumStart); start >= 0;) {
         // RUNSUM cannot nest, so the next end closes this start.
         const qsizetype end = sql.indexOf(runningSumEnd, start);
         const QString value = sql.mid(start + 1, end - start - 1);
@@ -39,6 +39,7 @@ QString writeRunningSums(QString sql, const QStringList &groups)
             : QLatin1String("SUM(SUM(") + value + QLatin1String(")) OVER (ORDER BY ") + groups.join(QLatin1String(", "))
                   + QLatin1String(" ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)");
         sql.replace(start, end - start + 1, written);
+        start = sql.indexOf(runningSumStart, start + written.size());
     }
     return sql;
 }
@@ -725,6 +726,10 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
         where = clause(part.where, false).join(QLatin1String(", "));
     if (part.group[0] >= 0)
         groups = clause(part.group, true);
+    for (const QString &group : std::as_const(groups)) {
+        if (group.contains(runningSumStart))
+            fail(QStringLiteral("A running sum cannot be grouped"));
+    }
     if (part.having[0] >= 0)
         having = clause(part.having, true).join(QLatin1String(", "));
 

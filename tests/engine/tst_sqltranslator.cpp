@@ -362,6 +362,7 @@ void TestSqlTranslator::unknownConstructs_data()
     QTest::addColumn<QString>("sql");
     QTest::newRow("unknown function") << QStringLiteral("SELECT FROBNICATE(Code) FROM Staff");
     QTest::newRow("running sum outside a select list") << QStringLiteral("UPDATE Staff SET Code = RUNSUM(Code)");
+    QTest::newRow("grouped by a running sum") << QStringLiteral("SELECT RUNSUM(1) Category FROM Leave GROUP BY Category");
     QTest::newRow("unknown statement") << QStringLiteral("FROB TABLE Staff");
     QTest::newRow("unknown EXTRACT part") << QStringLiteral("SELECT EXTRACT(FORTNIGHT FROM HireDate) FROM Staff");
     QTest::newRow("unknown type") << QStringLiteral("CREATE TABLE MEMORY X (A WIDGET)");
