@@ -16,6 +16,7 @@
 #include "platform/ServiceProbe.h"
 #include "platform/SystemFolders.h"
 #include "shared/MemIniFile.h"
+#include "shared/OptionValues.h"
 
 #include <array>
 
@@ -105,6 +106,7 @@ bool TSecurityTables::CheckAppVersion(MemIniFile &options)
             SetErrorFlag(true);
             return false;
         }
+        ServiceProbe::setEmailServiceUnit(OptionValues::text(options, QStringLiteral("EmailServiceUnit")));
         while (ServiceProbe::EmailServiceRunning()) {
             if (TovrinCommon::DisplayDialog(11, QString(), QStringLiteral("Tovrin email service is running."),
                                             QStringLiteral("Please stop this service and then press continue."),

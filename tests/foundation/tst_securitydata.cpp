@@ -288,6 +288,22 @@ private slots:
         QCOMPARE(storedVersion(), QStringLiteral("<no primary row>"));
     }
 
+    void installedSetUpRuns()
+    {
+        int runs = 0;
+        FirstTimeSetup::installedInitDatabases() = [&](const LocationSettings &, const std::function<void(const QString &)> &) {
+            ++runs;
+            return false;
+        };
+        TSecurityTables module;
+        QVERIFY(!module.SecurityTablesCreate());
+        FirstTimeSetup::installedInitDatabases() = nullptr;
+        QCOMPARE(runs, 1);
+        QVERIFY(module.GetErrorFlag());
+        QVERIFY(!module.FirstRun);
+        QCOMPARE(storedVersion(), QStringLiteral("<no primary row>"));
+    }
+
     void usersWithoutPrimaryRowAreRefused()
     {
         FirstTimeSetup::ensureSchema(

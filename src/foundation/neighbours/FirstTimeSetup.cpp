@@ -225,8 +225,22 @@ void ensureSchema(const LocationSettings &settings)
     }
 }
 
+InitDatabasesRoutine &installedInitDatabases()
+{
+    static InitDatabasesRoutine routine;
+    return routine;
+}
+
+UpgradeRoutine &installedUpgradeDatabase()
+{
+    static UpgradeRoutine routine;
+    return routine;
+}
+
 bool InitDatabases(const LocationSettings &settings, const std::function<void(const QString &)> &progress)
 {
+    if (installedInitDatabases())
+        return installedInitDatabases()(settings, progress);
     try {
         const QString passwordHash = firstPasswordHash(settings);
         if (passwordHash.isEmpty()) {
@@ -264,8 +278,12 @@ bool InitDatabases(const LocationSettings &settings, const std::function<void(co
     }
 }
 
-bool UpgradeDatabase(quint16, quint16, quint16, quint16, quint16, quint16, quint16, quint16)
+bool UpgradeDatabase(quint16 major, quint16 minor, quint16 release, quint16 build, quint16 storedMajor,
+                     quint16 storedMinor, quint16 storedRelease, quint16 storedBuild)
 {
+    if (installedUpgradeDatabase())
+        return installedUpgradeDatabase()(major, minor, release, build, storedMajor, storedMinor, storedRelease,
+                                          storedBuild);
     return false;
 }
 

@@ -26,6 +26,13 @@ bool InitDatabases(const LocationSettings &settings, const std::function<void(co
 // The program installs its window; the default asks nothing.
 std::function<QString()> &askPassword();
 
+// The administration subsystem's own set-up and upgrade, installed at start-up; while none is
+// installed the stand-ins here run.
+using InitDatabasesRoutine = std::function<bool(const LocationSettings &, const std::function<void(const QString &)> &)>;
+using UpgradeRoutine = std::function<bool(quint16, quint16, quint16, quint16, quint16, quint16, quint16, quint16)>;
+InitDatabasesRoutine &installedInitDatabases();
+UpgradeRoutine &installedUpgradeDatabase();
+
 // UpgradeDatabase: runs the due upgrade steps; true on failure. There are none yet.
 bool UpgradeDatabase(quint16 major, quint16 minor, quint16 release, quint16 build, quint16 storedMajor,
                      quint16 storedMinor, quint16 storedRelease, quint16 storedBuild);
