@@ -2,6 +2,8 @@
 // 100,000 leave rows with 20,000 staff rows, read back from the memory table; and the
 // translation of a statement of the report generator's size.
 
+#include "BenchBackend.h"
+
 #include "engine/Database.h"
 #include "engine/DatabaseSql.h"
 #include "engine/Field.h"
@@ -64,23 +66,13 @@ struct Fixture
 
     Fixture()
     {
-        const QString server = QString::fromUtf8(qgetenv("PS_BENCH_PG"));
-        if (server.isEmpty()) {
+        if (!Bench::serverGiven()) {
             session = std::make_unique<Session>(QStringLiteral("sesBench"));
             db = session->addDatabase(QStringLiteral("DBCommon"), dir.path());
         } else {
             backend = Backend::PostgreSQL;
             session = std::make_unique<Session>(QStringLiteral("sesBench"), Session::Mode::Remote);
-            ServerSettings settings;
-            for (const QString &pair : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-                if (key == QLatin1String("host")) settings.host = value;
-                else if (key == QLatin1String("port")) settings.port = value.toInt();
-                else if (key == QLatin1String("user")) settings.user = value;
-                else if (key == QLatin1String("password")) settings.password = value;
-                else if (key == QLatin1String("dbname")) settings.database = value;
-            }
-            session->setServerSettings(settings);
+            session->setServerSettings(Bench::serverSettings());
             db = session->addDatabase(QStringLiteral("DBCommon"));
         }
         db->open();

@@ -1,33 +1,34 @@
-// A table of 20,000 rows and 160 columns through the table cursor, each beside plain Qt SQL doing
-// the same work on the same file in the same run: the first page, a walk over every row, locating
-// by key, and appending 10,000 rows in a transaction.
+// A table of 160 columns through the table cursor, each beside plain Qt SQL doing the same work on
+// the same data in the same run: the first page and a walk over every row (of 2,000, 20,000 and
+// 200,000 rows), locating by key, and appending 10,000 rows in a transaction. On SQLite, and on
+// PostgreSQL when PS_BENCH_PG names a server (the label says whether the server syncs).
+
+#include "BenchBackend.h"
 
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Schema.h"
-#include "engine/Session.h"
 #include "engine/SqlSupport.h"
 #include "engine/Table.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <sys/resource.h>
 
 using namespace Engine;
 
 namespace {
 
-constexpr int rowCount = 20000;
 constexpr int columnCount = 160;
 constexpr int appendCount = 10000;
+constexpr int locateRows = 20000;
+const QList<int> rowCounts = {2000, 20000, 200000};
 
 // Column i: every sixth a text, then whole numbers, floats, dates, currency and flags.
 FieldType typeOf(int i)
@@ -57,6 +58,29 @@ QVariant valueOf(int column, int row)
     }
 }
 
+// The same values written by the database itself for row n, so that a large table fills fast.
+QString valueSql(int column, Backend backend)
+{
+    const QString c = QString::number(column);
+    switch (typeOf(column)) {
+    case FieldType::String:
+        return QStringLiteral("'Text ' || n || '-") + c + QStringLiteral("'");
+    case FieldType::Integer:
+        return column == 0 ? QStringLiteral("n") : QStringLiteral("n * 7 + ") + c;
+    case FieldType::Float:
+        return QStringLiteral("n / 3.0 + ") + c;
+    case FieldType::Date:
+        return backend == Backend::SQLite ? QStringLiteral("date('2000-01-01', '+' || ((n + %1) % 9000) || ' days')").arg(c)
+                                          : QStringLiteral("DATE '2000-01-01' + ((n + %1) % 9000)").arg(c);
+    case FieldType::Currency:
+        return QStringLiteral("(n % 1000) + 0.25");
+    case FieldType::Boolean:
+        return QStringLiteral("((n + %1) % 2 = 0)").arg(c);
+    default:
+        return QStringLiteral("NULL");
+    }
+}
+
 TableDef wideTable(const QString &name)
 {
     TableDef table;
@@ -73,60 +97,76 @@ TableDef wideTable(const QString &name)
     return table;
 }
 
-QString insertSql(const QString &table)
+QString insertSql(const QString &qualifiedTable)
 {
     QStringList marks;
     for (int i = 0; i < columnCount; ++i)
         marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table, marks.join(QLatin1Char(',')));
+    return QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(qualifiedTable, marks.join(QLatin1Char(',')));
 }
 
-// Values as they are stored on SQLite (dates as ISO text, flags as 0/1), for the raw inserts.
-QVariant storedValue(int column, int row)
+QString wideName(int rows)
 {
-    const QVariant value = valueOf(column, row);
-    if (typeOf(column) == FieldType::Date)
-        return value.toDate().toString(Qt::ISODate);
-    if (typeOf(column) == FieldType::Boolean)
-        return int(value.toBool());
-    return value;
+    return QStringLiteral("Wide%1").arg(rows);
 }
 
+// One database per back end; the wide tables are made on first use.
 struct Fixture
 {
-    QTemporaryDir dir;
-    Session session{QStringLiteral("sesBench")};
-    Database *db = nullptr;
-    QSqlDatabase raw;
+    Bench::BenchDatabase data;
+    QList<int> filled;
 
-    Fixture()
+    explicit Fixture(Backend backend) : data(backend, QStringLiteral("DBCustom"))
     {
-        db = session.addDatabase(QStringLiteral("DBCustom"), dir.path());
-        db->open();
-        db->ensureTable(wideTable(QStringLiteral("Wide")));
-        db->ensureTable(wideTable(QStringLiteral("Target")));
-        QSqlDatabase c = db->connection();
-        db->startTransaction();
-        QSqlQuery insert(c);
-        insert.prepare(insertSql(QStringLiteral("Wide")));
-        for (int row = 1; row <= rowCount; ++row) {
+        makeTable(QStringLiteral("Target"));
+    }
+
+    Database *db() const { return data.database(); }
+    QString qualified(const QString &name) const { return quoteName(db()->schemaName(), name); }
+    QSqlDatabase raw() const { return data.raw(); }
+
+    void makeTable(const QString &name)
+    {
+        runSql(db()->connection(), QStringLiteral("DROP TABLE IF EXISTS ") + qualified(name));
+        db()->ensureTable(wideTable(name));
+    }
+
+    QString wide(int rows)
+    {
+        if (!filled.contains(rows)) {
+            makeTable(wideName(rows));
+            QStringList values;
             for (int column = 0; column < columnCount; ++column)
-                insert.bindValue(column, storedValue(column, row));
-            insert.exec();
+                values << valueSql(column, data.backend());
+            const QString select = QStringLiteral("SELECT ") + values.join(QLatin1String(", "));
+            const QString target = qualified(wideName(rows));
+            runSql(db()->connection(),
+                   data.backend() == Backend::SQLite
+                       ? QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < %1) "
+                                        "INSERT INTO %2 %3 FROM r").arg(rows).arg(target, select)
+                       : QStringLiteral("INSERT INTO %1 %2 FROM generate_series(1, %3) AS r(n)").arg(target, select).arg(rows));
+            if (data.backend() == Backend::PostgreSQL)
+                runSql(db()->connection(), QStringLiteral("ANALYZE ") + target);
+            filled << rows;
         }
-        db->commit();
-        // Plain Qt SQL on the same file, as a hand-written program would open it.
-        raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        raw.setDatabaseName(dir.filePath(QStringLiteral("tables.sqlite")));
-        raw.open();
-        QSqlQuery(raw).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        return wideName(rows);
     }
 };
 
-Fixture &fixture()
+// Closed before the application ends.
+std::map<Backend, std::unique_ptr<Fixture>> fixtures;
+
+Fixture &fixture(Backend backend)
 {
-    static Fixture instance;
-    return instance;
+    auto &f = fixtures[backend];
+    if (!f)
+        f = std::make_unique<Fixture>(backend);
+    return *f;
+}
+
+void label(benchmark::State &state, const Fixture &f)
+{
+    state.SetLabel(f.data.serverSyncLabel().toStdString());
 }
 
 long peakRssKb()
@@ -137,7 +177,7 @@ long peakRssKb()
 }
 
 // One value read as its column's type, as a program that uses the values must (SQLite hands
-// dates over as text and flags as numbers).
+// dates over as text and flags as numbers; the server driver currency as text).
 qint64 touchValue(int column, const QVariant &value)
 {
     if (value.isNull())
@@ -183,14 +223,29 @@ qint64 touchRowUntyped(const QSqlQuery &query, int columns)
     return sum;
 }
 
-void BM_FirstPageTable(benchmark::State &state)
+using Touch = qint64 (*)(const QSqlQuery &, int);
+
+qint64 rawRead(const Fixture &f, const QString &table, int limit, Touch touch)
 {
-    Fixture &f = fixture();
+    QSqlQuery query(f.raw());
+    query.setForwardOnly(true);
+    query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY \"Code\"").arg(f.qualified(table)));
+    const int columns = query.record().count();
+    qint64 sum = 0;
+    for (int i = 0; i < limit && query.next(); ++i)
+        sum += touch(query, columns);
+    return sum;
+}
+
+void BM_FirstPageTable(benchmark::State &state, Backend backend)
+{
+    Fixture &f = fixture(backend);
+    const QString name = f.wide(int(state.range(0)));
     const long before = peakRssKb();
     for (auto _ : state) {
         Table table;
-        table.setDatabase(f.db);
-        table.setTableName(QStringLiteral("Wide.DAT"));
+        table.setDatabase(f.db());
+        table.setTableName(name + QStringLiteral(".DAT"));
         table.open();
         qint64 sum = 0;
         for (int i = 0; i < 50 && !table.eof(); ++i, table.next())
@@ -199,31 +254,24 @@ void BM_FirstPageTable(benchmark::State &state)
     }
     state.counters["peak_rss_growth_MB"] = double(peakRssKb() - before) / 1024.0;
     state.counters["peak_rss_MB"] = double(peakRssKb()) / 1024.0;
+    label(state, f);
 }
-BENCHMARK(BM_FirstPageTable)->Unit(benchmark::kMillisecond);
 
-void BM_FirstPageRaw(benchmark::State &state)
+void BM_FirstPageRaw(benchmark::State &state, Backend backend)
 {
-    Fixture &f = fixture();
-    for (auto _ : state) {
-        QSqlQuery query(f.raw);
-        query.setForwardOnly(true);
-        query.exec(QStringLiteral("SELECT * FROM \"Wide\" ORDER BY \"Code\""));
-        const int columns = query.record().count();
-        qint64 sum = 0;
-        for (int i = 0; i < 50 && query.next(); ++i)
-            sum += touchRow(query, columns);
-        benchmark::DoNotOptimize(sum);
-    }
+    Fixture &f = fixture(backend);
+    const QString name = f.wide(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawRead(f, name, 50, touchRow));
+    label(state, f);
 }
-BENCHMARK(BM_FirstPageRaw)->Unit(benchmark::kMillisecond);
 
-void BM_WalkTable(benchmark::State &state)
+void BM_WalkTable(benchmark::State &state, Backend backend)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(backend);
     Table table;
-    table.setDatabase(f.db);
-    table.setTableName(QStringLiteral("Wide"));
+    table.setDatabase(f.db());
+    table.setTableName(f.wide(int(state.range(0))));
     table.open();
     for (auto _ : state) {
         qint64 sum = 0;
@@ -231,127 +279,161 @@ void BM_WalkTable(benchmark::State &state)
             sum += touchRecord(table);
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["rows"] = rowCount;
+    state.counters["rows"] = double(state.range(0));
+    label(state, f);
 }
-BENCHMARK(BM_WalkTable)->Unit(benchmark::kMillisecond);
 
-void BM_WalkRaw(benchmark::State &state)
+void BM_WalkRaw(benchmark::State &state, Backend backend)
 {
-    Fixture &f = fixture();
-    for (auto _ : state) {
-        QSqlQuery query(f.raw);
-        query.setForwardOnly(true);
-        query.exec(QStringLiteral("SELECT * FROM \"Wide\" ORDER BY \"Code\""));
-        const int columns = query.record().count();
-        qint64 sum = 0;
-        while (query.next())
-            sum += touchRow(query, columns);
-        benchmark::DoNotOptimize(sum);
-    }
+    Fixture &f = fixture(backend);
+    const QString name = f.wide(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawRead(f, name, INT_MAX, touchRow));
+    state.counters["rows"] = double(state.range(0));
+    label(state, f);
 }
-BENCHMARK(BM_WalkRaw)->Unit(benchmark::kMillisecond);
 
-void BM_WalkRawUntyped(benchmark::State &state)
+void BM_WalkRawUntyped(benchmark::State &state, Backend backend)
 {
-    Fixture &f = fixture();
-    for (auto _ : state) {
-        QSqlQuery query(f.raw);
-        query.setForwardOnly(true);
-        query.exec(QStringLiteral("SELECT * FROM \"Wide\" ORDER BY \"Code\""));
-        const int columns = query.record().count();
-        qint64 sum = 0;
-        while (query.next())
-            sum += touchRowUntyped(query, columns);
-        benchmark::DoNotOptimize(sum);
-    }
+    Fixture &f = fixture(backend);
+    const QString name = f.wide(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawRead(f, name, INT_MAX, touchRowUntyped));
+    state.counters["rows"] = double(state.range(0));
+    label(state, f);
 }
-BENCHMARK(BM_WalkRawUntyped)->Unit(benchmark::kMillisecond);
 
-void BM_LocateTable(benchmark::State &state)
+void BM_LocateTable(benchmark::State &state, Backend backend)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(backend);
     Table table;
-    table.setDatabase(f.db);
-    table.setTableName(QStringLiteral("Wide"));
+    table.setDatabase(f.db());
+    table.setTableName(f.wide(locateRows));
     table.open();
     QRandomGenerator random(7);
     for (auto _ : state) {
-        const bool found = table.locate(QStringLiteral("Code"), int(random.bounded(1, rowCount + 1)));
+        const bool found = table.locate(QStringLiteral("Code"), int(random.bounded(1, locateRows + 1)));
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(touchRecord(table));
     }
+    label(state, f);
 }
-BENCHMARK(BM_LocateTable)->Unit(benchmark::kMicrosecond);
 
-void BM_LocateRaw(benchmark::State &state)
+void BM_LocateRaw(benchmark::State &state, Backend backend)
 {
-    Fixture &f = fixture();
-    QSqlQuery query(f.raw);
+    Fixture &f = fixture(backend);
+    QSqlQuery query(f.raw());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT * FROM \"Wide\" WHERE \"Code\" = ?"));
+    query.prepare(QStringLiteral("SELECT * FROM %1 WHERE \"Code\" = ?").arg(f.qualified(f.wide(locateRows))));
     QRandomGenerator random(7);
     for (auto _ : state) {
-        query.bindValue(0, int(random.bounded(1, rowCount + 1)));
+        query.bindValue(0, int(random.bounded(1, locateRows + 1)));
         query.exec();
         const bool found = query.next();
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(touchRow(query, columnCount));
     }
+    label(state, f);
 }
-BENCHMARK(BM_LocateRaw)->Unit(benchmark::kMicrosecond);
 
-void BM_AppendPostTable(benchmark::State &state)
+void BM_AppendPostTable(benchmark::State &state, Backend backend)
 {
-    Fixture &f = fixture();
+    Fixture &f = fixture(backend);
     Table table;
-    table.setDatabase(f.db);
+    table.setDatabase(f.db());
     table.setTableName(QStringLiteral("Target"));
     table.open();
     QList<Field *> fields;
     for (int i = 0; i < table.fieldCount(); ++i)
         fields << table.field(i);
     for (auto _ : state) {
-        f.db->startTransaction();
+        f.db()->startTransaction();
         for (int row = 1; row <= appendCount; ++row) {
             table.append();
             for (int column = 0; column < columnCount; ++column)
                 fields[column]->setValue(valueOf(column, row));
             table.post();
         }
-        f.db->rollback();
+        f.db()->rollback();
         state.PauseTiming();
         table.refresh();
         state.ResumeTiming();
     }
     state.counters["rows"] = appendCount;
+    label(state, f);
 }
-BENCHMARK(BM_AppendPostTable)->Unit(benchmark::kMillisecond);
 
-void BM_AppendPostRaw(benchmark::State &state)
+// Values as the database stores them for the raw inserts: on SQLite dates as ISO text and
+// flags as 0/1, as the engine writes them.
+QVariant rawValue(int column, int row, Backend backend)
 {
-    Fixture &f = fixture();
+    const QVariant value = valueOf(column, row);
+    if (backend == Backend::SQLite && typeOf(column) == FieldType::Date)
+        return value.toDate().toString(Qt::ISODate);
+    if (backend == Backend::SQLite && typeOf(column) == FieldType::Boolean)
+        return int(value.toBool());
+    return value;
+}
+
+void BM_AppendPostRaw(benchmark::State &state, Backend backend)
+{
+    Fixture &f = fixture(backend);
+    QSqlDatabase raw = f.raw();
     for (auto _ : state) {
-        f.raw.transaction();
-        QSqlQuery insert(f.raw);
-        insert.prepare(insertSql(QStringLiteral("Target")));
+        raw.transaction();
+        QSqlQuery insert(raw);
+        insert.prepare(insertSql(f.qualified(QStringLiteral("Target"))));
         for (int row = 1; row <= appendCount; ++row) {
             for (int column = 0; column < columnCount; ++column)
-                insert.bindValue(column, valueOf(column, row));
+                insert.bindValue(column, rawValue(column, row, backend));
             insert.exec();
         }
-        f.raw.rollback();
+        raw.rollback();
     }
     state.counters["rows"] = appendCount;
+    label(state, f);
 }
-BENCHMARK(BM_AppendPostRaw)->Unit(benchmark::kMillisecond);
+
+using Body = void (*)(benchmark::State &, Backend);
+
+void registerBenchmarks()
+{
+    QList<Backend> backends = {Backend::SQLite};
+    if (Bench::serverGiven())
+        backends << Backend::PostgreSQL;
+    for (const Backend backend : backends) {
+        const std::string suffix = std::string("/") + Bench::backendName(backend);
+        const auto add = [&](const char *name, Body body) {
+            return benchmark::RegisterBenchmark((name + suffix).c_str(), body, backend);
+        };
+        for (const auto &[name, body] : {std::pair<const char *, Body>{"BM_FirstPageTable", BM_FirstPageTable},
+                                         {"BM_FirstPageRaw", BM_FirstPageRaw}}) {
+            auto *b = add(name, body)->Unit(benchmark::kMillisecond);
+            for (const int rows : rowCounts)
+                b->Arg(rows);
+        }
+        for (const auto &[name, body] : {std::pair<const char *, Body>{"BM_WalkTable", BM_WalkTable},
+                                         {"BM_WalkRaw", BM_WalkRaw}, {"BM_WalkRawUntyped", BM_WalkRawUntyped}}) {
+            auto *b = add(name, body)->Unit(benchmark::kMillisecond);
+            for (const int rows : rowCounts)
+                b->Arg(rows);
+        }
+        add("BM_LocateTable", BM_LocateTable)->Unit(benchmark::kMicrosecond);
+        add("BM_LocateRaw", BM_LocateRaw)->Unit(benchmark::kMicrosecond);
+        add("BM_AppendPostTable", BM_AppendPostTable)->Unit(benchmark::kMillisecond);
+        add("BM_AppendPostRaw", BM_AppendPostRaw)->Unit(benchmark::kMillisecond);
+    }
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtures.clear();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -101,6 +102,16 @@ struct Fixture
     }
 };
 
+// The server's figures say whether it syncs: the test server runs with fsync=off.
+QString syncLabel(const Fixture &fixture)
+{
+    if (!fixture.data.isPostgres())
+        return {};
+    QSqlQuery query(fixture.db->connection());
+    query.exec(QStringLiteral("SHOW fsync"));
+    return QStringLiteral("fsync=") + (query.next() ? query.value(0).toString() : QStringLiteral("?"));
+}
+
 void BM_GetUniqueKey(benchmark::State &state, bool postgres)
 {
     selectBackend(postgres);
@@ -108,6 +119,7 @@ void BM_GetUniqueKey(benchmark::State &state, bool postgres)
     for (auto _ : state)
         benchmark::DoNotOptimize(drawKey(fixture.check, fixture.counters));
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(syncLabel(fixture).toStdString());
 }
 
 // The same draw without the check against the table (as for web-login numbers).
@@ -118,6 +130,7 @@ void BM_GetUniqueKeyUnchecked(benchmark::State &state, bool postgres)
     for (auto _ : state)
         benchmark::DoNotOptimize(drawKey(fixture.check, fixture.counters, QString()));
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(syncLabel(fixture).toStdString());
 }
 
 void BM_RawCounterDraw(benchmark::State &state, bool postgres)
@@ -145,12 +158,14 @@ void BM_RawCounterDraw(benchmark::State &state, bool postgres)
         connection.commit();
     }
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(syncLabel(fixture).toStdString());
 }
 
 void BM_GetUniqueKeyFourPrograms(benchmark::State &state, bool postgres)
 {
     selectBackend(postgres);
     Fixture fixture;
+    qint64 duplicates = 0, missing = 0;
     for (auto _ : state) {
         QList<QProcess *> programs;
         for (int i = 0; i < programCount; ++i) {
@@ -166,15 +181,29 @@ void BM_GetUniqueKeyFourPrograms(benchmark::State &state, bool postgres)
         for (QProcess *program : programs)
             program->write("go\n");
         double slowest = 0;
+        QSet<qint64> keys;
+        qint64 drawn = 0;
         for (QProcess *program : programs) {
             program->waitForFinished(300000);
             const QList<QByteArray> lines = program->readAllStandardOutput().split('\n');
             slowest = qMax(slowest, lines.value(1).toDouble());
+            for (const QByteArray &key : lines.value(2).split(' ')) {
+                if (!key.isEmpty()) {
+                    keys.insert(key.toLongLong());
+                    ++drawn;
+                }
+            }
             delete program;
         }
         state.SetIterationTime(slowest);
+        duplicates += drawn - keys.size();
+        missing += programCount * drawsPerProgram - drawn;
     }
     state.SetItemsProcessed(state.iterations() * programCount * drawsPerProgram);
+    // A key drawn twice is the fault this guards against; a program that failed draws none.
+    state.counters["duplicates"] = double(duplicates);
+    state.counters["not_drawn"] = double(missing);
+    state.SetLabel(syncLabel(fixture).toStdString());
 }
 
 // One of the four programs.
@@ -197,9 +226,13 @@ int drawAsProgram(int count, const QString &folder)
         std::getline(std::cin, go);
         QElapsedTimer timer;
         timer.start();
+        QList<qint64> keys;
         for (int i = 0; i < count; ++i)
-            drawKey(check, counters);
+            keys << drawKey(check, counters);
         std::cout << double(timer.nsecsElapsed()) / 1e9 << std::endl;
+        for (const qint64 key : std::as_const(keys))
+            std::cout << key << ' ';
+        std::cout << std::endl;
     } catch (const std::exception &error) {
         std::cerr << error.what() << std::endl;
         return 1;

@@ -221,6 +221,10 @@ private:
 
 std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &db, Backend backend)
 {
+    if (backend == Backend::PostgreSQL) {
+        if (auto statements = postgresStatements(db))
+            return statements;
+    }
     if (backend == Backend::SQLite) {
         const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {

@@ -11,8 +11,10 @@ namespace Engine {
 
 // Runs a table cursor's statements, kept prepared, and reads their rows one statement at a time.
 // On SQLite it goes to the library itself through the connection's handle: Qt SQL sets up a
-// column record on every run, which over a wide table costs more than the read. Elsewhere it
-// is Qt SQL. Values come back as the back end holds them (QSqlQuery::value's forms).
+// column record on every run, which over a wide table costs more than the read. On PostgreSQL
+// it is libpq on the connection's handle: the driver parses every value into a QVariant that
+// the cursor would convert again. Values come back as the back end holds them
+// (QSqlQuery::value's forms).
 class CursorStatements
 {
 public:
@@ -30,5 +32,9 @@ public:
     // Ends reading, so that the statement holds no snapshot of the database.
     virtual void finish() = 0;
 };
+
+// The server's statements through libpq on the Qt connection's own handle (see
+// CursorStatementsPostgres.cpp); nullptr when db is no open server connection.
+std::unique_ptr<CursorStatements> postgresStatements(const QSqlDatabase &db);
 
 } // namespace Engine

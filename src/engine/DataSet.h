@@ -59,6 +59,10 @@ struct RowBuffer
     // Set by a back end that hands back exactly the value forms the dataset gave it (or made
     // them with Field::convert): the base then takes the values as they are.
     bool valueForms = false;
+    // Set by a back end that reads each data field's value straight into the record's stored
+    // form (Field::convert's result, currency as a 64-bit integer scaled by 10,000) and leaves
+    // the other slots null: the record then shares the row until a field is written.
+    bool storedForms = false;
 };
 
 // A row read without moving the cursor: where it is and the values of every field (as

@@ -20,6 +20,11 @@ Record DataSet::Private::blankRecord() const
 void DataSet::Private::buildRecord(const RowBuffer &row, Record &record)
 {
     record.rowId = row.rowId;
+    if (row.storedForms && row.values.size() == q->fieldCount()) {
+        record.values = row.values;
+        calculate(record);
+        return;
+    }
     if (row.valueForms && row.values.size() == q->fieldCount()) {
         // Shared with the back end's copy until a field is written.
         record.values = row.values;

@@ -123,7 +123,7 @@ bool DataSet::Private::accepts(Record &record)
     if (q->m_filterExpression && !filterPushedDown) {
         const bool passes = q->m_filterExpression->evaluateIndexed([this, &record](int number) -> const QVariant & {
             const Field *field = filterFields[number];
-            const QVariant &stored = record.values[field->index()];
+            const QVariant &stored = std::as_const(record.values)[field->index()];
             if (field->dataType() != FieldType::Currency)
                 return stored;
             filterScratch = Conv::fromStorage(field->dataType(), stored);

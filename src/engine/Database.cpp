@@ -5,6 +5,7 @@
 #include "SchemaDdl.h"
 #include "Session.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace Engine {
@@ -187,12 +188,23 @@ bool Database::tryLockRecord(const QString &tableName, const QString &rowKey, co
     return openConnection().tryLock(tableName, rowKey, holder);
 }
 
+// Gives up after the session's retries have waited their time out, as before; within that time
+// the lock is tried every few milliseconds, so that a record its holder lets go of is taken at
+// once rather than at the end of a wait (programs drawing keys from one counter meet all the time).
 void Database::lockRecord(const QString &tableName, const QString &rowKey, const void *holder)
 {
+    constexpr qint64 longestPause = 8;
     const int retries = qMax(0, m_session->lockRetryCount());
-    for (int attempt = 0; attempt <= retries; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(ulong(qMax(0, m_session->lockWaitTime())));
+    const qint64 wait = qMax(0, m_session->lockWaitTime());
+    const qint64 patience = retries * wait;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 pause = 1;
+    for (int attempt = 0; attempt <= retries || waited.elapsed() < patience; ++attempt) {
+        if (attempt > 0) {
+            QThread::msleep(ulong(qBound(qint64(0), qMin(pause, patience - waited.elapsed()), wait)));
+            pause = qMin(pause * 2, longestPause);
+        }
         if (tryLockRecord(tableName, rowKey, holder))
             return;
     }

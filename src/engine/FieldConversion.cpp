@@ -402,6 +402,17 @@ QVariant toStorage(FieldType type, const QVariant &value)
     return qlonglong(std::llround(value.toDouble() * CurrencyScale));
 }
 
+QVariant storedForm(const QVariant &value, const Target &target)
+{
+    if (target.type == FieldType::Currency) {
+        if (typeIdOf(value) == QMetaType::Double && std::isfinite(*static_cast<const double *>(value.constData())))
+            return qlonglong(std::llround(roundToCurrency(*static_cast<const double *>(value.constData())) * CurrencyScale));
+    } else if (fitsAsIs(value, target)) {
+        return value;
+    }
+    return toStorage(target.type, toFieldValue(value, target));
+}
+
 QVariant fromStorage(FieldType type, const QVariant &stored)
 {
     if (type != FieldType::Currency || isNull(stored))

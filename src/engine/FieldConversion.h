@@ -36,6 +36,9 @@ bool fitsAsIs(const QVariant &value, const Target &target);
 // its value form.
 QVariant toStorage(FieldType type, const QVariant &value);
 QVariant fromStorage(FieldType type, const QVariant &stored);
+// toStorage(target.type, toFieldValue(value, target)) for a value a back end read, taking the
+// common case (a value already of the field's type) without the general rules.
+QVariant storedForm(const QVariant &value, const Target &target);
 
 // Reading a value form as another kind of value; null reads as "", 0, false or an invalid date.
 QString text(const QVariant &value);

@@ -2,7 +2,9 @@
 
 #include "Database.h"
 #include "DatabaseSql.h"
+#include "ColumnValues.h"
 #include "Errors.h"
+#include "FieldConversion.h"
 #include "Session.h"
 
 #include <QDate>
@@ -42,20 +44,10 @@ QVariant normalised(const QVariant &value, FieldType type)
 {
     if (value.isNull())
         return QVariant();
-    switch (type) {
-    case FieldType::Boolean:
-        return value.typeId() == QMetaType::Bool ? value : QVariant(value.toLongLong() != 0);
-    case FieldType::Date:
-        return value.typeId() == QMetaType::QString ? QVariant(QDate::fromString(value.toString().left(10), Qt::ISODate)) : value;
-    case FieldType::DateTime:
-        return value.typeId() == QMetaType::QString ? QVariant(QDateTime::fromString(value.toString(), Qt::ISODateWithMs)) : value;
-    case FieldType::Time:
-        if (value.typeId() != QMetaType::QString)
-            return value;
-        return QTime::fromString(value.toString(), value.toString().size() > 8 ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    default:
-        return value;
-    }
+    if (type == FieldType::Boolean && value.typeId() != QMetaType::Bool)
+        return value.toLongLong() != 0;
+    const bool dated = type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+    return dated && value.typeId() == QMetaType::QString ? ColumnValues::fromColumn(type, value) : value;
 }
 
 } // namespace
@@ -70,7 +62,10 @@ struct Query::Private
     struct Row
     {
         qint64 id;
-        QList<QVariant> values; // in column order
+        // In column order, in the stored form of the column's type (as a record keeps them),
+        // unless a value does not convert to it: then the row keeps the value forms.
+        QList<QVariant> values;
+        bool stored = false;
     };
 
     Database *database = nullptr;
@@ -85,6 +80,34 @@ struct Query::Private
     int rowsAffected = 0;
     QList<int> fieldColumns; // per field index: column index or -1
     int mappedFields = -1;
+    bool fieldsAreColumns = false; // field i shows column i in its type and size: rows are shared
+
+    FieldConversion::Target target(int column) const
+    {
+        const ColumnInfo &c = columns.at(column);
+        return {c.type, c.size, c.name};
+    }
+
+    // Converts the row to stored forms in place; a value that does not convert leaves it as it was.
+    void store(Row &row) const
+    {
+        QList<QVariant> stored(row.values.size());
+        try {
+            for (int c = 0; c < row.values.size() && c < columns.size(); ++c)
+                stored[c] = FieldConversion::storedForm(row.values.at(c), target(c));
+        } catch (const ConversionError &) {
+            row.stored = false;
+            return;
+        }
+        row.values = std::move(stored);
+        row.stored = true;
+    }
+
+    QVariant valueForm(const Row &row, int column) const
+    {
+        const QVariant &value = row.values.at(column);
+        return row.stored ? FieldConversion::fromStorage(columns.at(column).type, value) : value;
+    }
 
     void reindex()
     {
@@ -229,6 +252,7 @@ void Query::backendOpen()
         Private::Row row{d->nextId++, std::move(values)};
         for (int c = 0; c < row.values.size(); ++c)
             row.values[c] = normalised(row.values.at(c), d->columns.at(c).type);
+        d->store(row);
         d->rows.push_back(std::move(row));
     }
     d->reindex();
@@ -305,6 +329,12 @@ void Query::mapFields()
         d->fieldColumns << (field->fieldKind() == FieldKind::Data ? column : -1);
     }
     d->mappedFields = int(fields.size());
+    d->fieldsAreColumns = fields.size() == size_t(d->columns.size());
+    for (int i = 0; i < int(fields.size()) && d->fieldsAreColumns; ++i) {
+        const Field &field = *fields[size_t(i)];
+        const ColumnInfo &c = d->columns.at(i);
+        d->fieldsAreColumns = d->fieldColumns.at(i) == i && field.dataType() == c.type && field.size() == c.size;
+    }
 }
 
 void Query::backendRefresh()
@@ -320,10 +350,15 @@ bool Query::backendFetchAt(int rowNumber, RowBuffer &row)
     const Private::Row &stored = d->rows[rowNumber - 1];
     mapFields();
     row.rowId = stored.id;
+    if (stored.stored && d->fieldsAreColumns) {
+        row.values = stored.values;
+        row.storedForms = true;
+        return true;
+    }
     row.values.resize(d->fieldColumns.size());
     for (int i = 0; i < d->fieldColumns.size(); ++i) {
         const int column = d->fieldColumns.at(i);
-        row.values[i] = column >= 0 && column < stored.values.size() ? stored.values.at(column) : QVariant();
+        row.values[i] = column >= 0 && column < stored.values.size() ? d->valueForm(stored, column) : QVariant();
     }
     return true;
 }
@@ -344,6 +379,7 @@ QVariant Query::backendInsert(const QList<QVariant> &values)
         if (d->fieldColumns.at(i) >= 0)
             row.values[d->fieldColumns.at(i)] = values.at(i);
     }
+    d->store(row);
     d->rows.push_back(row);
     d->rowIndex.insert(row.id, int(d->rows.size()) - 1);
     return row.id;
@@ -358,10 +394,15 @@ void Query::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
     if (it == d->rowIndex.constEnd())
         throw NotFound(QStringLiteral("Query %1: the record is gone").arg(name()));
     Private::Row &row = d->rows[*it];
+    QList<QVariant> columnValues(row.values.size());
+    for (int c = 0; c < row.values.size(); ++c)
+        columnValues[c] = d->valueForm(row, c);
     for (int i = 0; i < d->fieldColumns.size() && i < values.size(); ++i) {
         if (d->fieldColumns.at(i) >= 0)
-            row.values[d->fieldColumns.at(i)] = values.at(i);
+            columnValues[d->fieldColumns.at(i)] = values.at(i);
     }
+    row.values = std::move(columnValues);
+    d->store(row);
 }
 
 void Query::backendDelete(const QVariant &rowId)

@@ -88,6 +88,10 @@ public:
             if (!m_db.open())
                 throw EngineError(sqlErrorText(m_db.lastError()));
             runSql(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            // A lock row means nothing once its owner is gone (the owner's file lock says who
+            // lives), so its commits need not reach the disk: no sync on every lock and unlock,
+            // only at the log's checkpoints, which keeps the file whole through a crash.
+            runSql(m_db, QStringLiteral("PRAGMA synchronous=NORMAL"));
             runSql(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"RecordLock\" (\"TableName\" TEXT NOT NULL, "
                                         "\"RowKey\" TEXT NOT NULL, \"Owner\" TEXT NOT NULL, "
                                         "PRIMARY KEY (\"TableName\", \"RowKey\"))"));

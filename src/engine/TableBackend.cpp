@@ -175,25 +175,22 @@ QVariant Table::backendInsert(const QList<QVariant> &values)
         sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->qualified)
                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                     .arg(d->qualified, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        if (d->backend == Backend::PostgreSQL)
-            sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
     }
+    // The statement hands the row back as stored, unless SQLite numbers a column afterwards.
+    const bool returnsRow = std::none_of(numbered.begin(), numbered.end(),
+                                         [this](const QString &column) { return d->numberedAfterWrite(column); });
     QVariant rowId;
     try {
-        CursorStatements &query = d->run(sql, parameters);
-        if (d->backend == Backend::SQLite) {
+        if (returnsRow) {
+            const SqlCondition condition = d->conditions();
+            const SqlCondition back = d->returning(condition);
+            rowId = d->keepReturnedRow(d->run(sql + back.sql, parameters + back.parameters), condition);
+        } else {
+            CursorStatements &query = d->run(sql, parameters);
             rowId = query.lastInsertId();
-        } else if (query.next()) {
-            if (d->identity.size() == 1) {
-                rowId = query.value(0);
-            } else {
-                QVariantList parts;
-                for (int i = 0; i < d->identity.size(); ++i)
-                    parts.append(query.value(i));
-                rowId = parts;
-            }
+            query.finish();
+            d->invalidate();
         }
-        query.finish();
     } catch (const DuplicateKey &error) {
         throw DuplicateKey(QStringLiteral("Table %1: a record with this key exists already (%2)").arg(d->stored, error.message()));
     }
@@ -205,7 +202,6 @@ QVariant Table::backendInsert(const QList<QVariant> &values)
                             .arg(quoteName(c->column), d->qualified),
                         {d->qualified, c->column});
     }
-    d->invalidate();
     return rowId;
 }
 
@@ -227,29 +223,16 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
     if (sets.isEmpty())
         return;
     const SqlCondition where = d->identityCondition(id);
-    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(d->qualified, sets.join(QLatin1String(", "))) + where.where();
-    if (d->backend == Backend::PostgreSQL)
-        sql += QStringLiteral(" RETURNING ") + TableOrder(d->backend, d->identity).positionColumns().join(QLatin1String(", "));
+    const SqlCondition condition = d->conditions();
+    const SqlCondition back = d->returning(condition);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2").arg(d->qualified, sets.join(QLatin1String(", "))) + where.where() + back.sql;
     try {
-        CursorStatements &query = d->run(sql, parameters + where.parameters);
-        if (d->backend == Backend::PostgreSQL) {
-            if (!query.next())
-                throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
-            QVariant newId;
-            if (d->identity.size() == 1) {
-                newId = query.value(0);
-            } else {
-                QVariantList parts;
-                for (int i = 0; i < d->identity.size(); ++i)
-                    parts.append(query.value(i));
-                newId = parts;
-            }
-            query.finish();
-            if (rowKeyOf(newId) != rowKeyOf(id))
-                d->renamed.insert(rowKeyOf(rowId), newId);
-        } else if (query.rowsAffected() == 0) {
+        // The row comes back as stored, and under a new identity when its key changed.
+        const QVariant newId = d->keepReturnedRow(d->run(sql, parameters + where.parameters + back.parameters), condition);
+        if (!newId.isValid())
             throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
-        }
+        if (rowKeyOf(newId) != rowKeyOf(id))
+            d->renamed.insert(rowKeyOf(rowId), newId);
     } catch (const DuplicateKey &error) {
         throw DuplicateKey(QStringLiteral("Table %1: a record with this key exists already (%2)").arg(d->stored, error.message()));
     }

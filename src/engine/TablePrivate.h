@@ -33,7 +33,11 @@ struct Table::Private : public DataSetListener
     {
         int fieldIndex;
         QString column;
-        FieldType type;
+        FieldType type; // the column's
+        // The field's, for reading values into its stored form.
+        FieldType fieldType;
+        int fieldSize;
+        QString fieldName;
     };
     struct CachedRow
     {
@@ -60,6 +64,7 @@ struct Table::Private : public DataSetListener
     QList<DataColumn> data;
     std::unique_ptr<TableOrder> order;
     int keyParts = 0; // parts of the order that come from the index
+    QString selectList; // identity, positions, data columns: what readRow reads
     QString selectSql;
     QString orderForward, orderBackward;
     QHash<QString, QString> insertSql; // by the columns left to the back end
@@ -107,6 +112,14 @@ struct Table::Private : public DataSetListener
     QVariant resolveId(const QVariant &rowId) const { return renamed.value(rowKeyOf(rowId), rowId); }
     QList<CachedRow> select(const SqlCondition &condition, bool forward, int limit, int offset = 0);
     CachedRow readRow(const CursorStatements &query) const;
+    // What a post appends to read the row it wrote in the same statement: the select list and
+    // whether the row shows under the cursor's conditions (a last column, when there are any).
+    SqlCondition returning(const SqlCondition &condition) const;
+    // Reads the row a post's RETURNING gave (invalid when none) and keeps it as the window when
+    // it shows, so that showing the posted row needs no second statement.
+    QVariant keepReturnedRow(CursorStatements &query, const SqlCondition &condition);
+    // SQLite numbers an auto-increment column after the row is written unless it is the row id.
+    bool numberedAfterWrite(const QString &column) const;
     void setWindow(QList<CachedRow> rows, bool atStart, bool atEnd);
     bool positionOf(const QVariant &rowId, QVariantList &position);
     QVariantList fieldValues(const QStringList &names, const QVariantList &values) const;

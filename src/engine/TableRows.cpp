@@ -1,6 +1,7 @@
 #include "TablePrivate.h"
 
 #include "ColumnValues.h"
+#include "FieldConversion.h"
 #include "MemoryDatabase.h"
 #include "SchemaDdl.h"
 #include "Errors.h"
@@ -150,7 +151,7 @@ void Table::Private::layOut()
     QList<DataColumn> newData;
     for (Field *field : q->dataFields()) {
         const ColumnDef &c = column(field->fieldName());
-        newData.append({field->index(), c.name, c.type});
+        newData.append({field->index(), c.name, c.type, field->dataType(), field->size(), field->fieldName()});
     }
     QList<OrderPart> parts = orderParts();
     keyParts = int(parts.size());
@@ -165,7 +166,8 @@ void Table::Private::layOut()
     selected += order->positionColumns();
     for (const DataColumn &c : data)
         selected.append(quoteName(c.column));
-    selectSql = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1String(", ")), qualified);
+    selectList = selected.join(QLatin1String(", "));
+    selectSql = QStringLiteral("SELECT %1 FROM %2").arg(selectList, qualified);
     orderForward = order->orderBy(true);
     orderBackward = order->orderBy(false);
     insertSql.clear();
@@ -229,11 +231,57 @@ Table::Private::CachedRow Table::Private::readRow(const CursorStatements &query)
     cached.position.reserve(positions);
     for (int i = 0; i < positions; ++i)
         cached.position.append(query.value(positionStart + i));
+    // Each value goes once from the statement into the record's stored form, and records share
+    // the row.
     cached.row.values.resize(q->fieldCount());
+    cached.row.storedForms = true;
     const int dataStart = positionStart + positions;
-    for (int i = 0; i < data.size(); ++i)
-        cached.row.values[data.at(i).fieldIndex] = query.fieldValue(dataStart + i, data.at(i).type);
+    for (int i = 0; i < data.size(); ++i) {
+        const DataColumn &c = data.at(i);
+        cached.row.values[c.fieldIndex] = FieldConversion::storedForm(query.fieldValue(dataStart + i, c.type),
+                                                                      {c.fieldType, c.fieldSize, c.fieldName});
+    }
     return cached;
+}
+
+SqlCondition Table::Private::returning(const SqlCondition &condition) const
+{
+    SqlCondition clause{QStringLiteral(" RETURNING ") + selectList, condition.parameters};
+    if (!condition.sql.isEmpty())
+        clause.sql += QStringLiteral(", CASE WHEN ") + condition.sql + QStringLiteral(" THEN 1 ELSE 0 END");
+    return clause;
+}
+
+QVariant Table::Private::keepReturnedRow(CursorStatements &query, const SqlCondition &condition)
+{
+    invalidate();
+    CachedRow row;
+    bool found = false, shows = false;
+    try {
+        found = query.next();
+        if (found) {
+            row = readRow(query);
+            shows = condition.sql.isEmpty() || query.value(positionStart + int(order->parts().size()) + int(data.size())).toInt() != 0;
+            while (query.next()) {
+            }
+        }
+    } catch (...) {
+        query.finish();
+        throw;
+    }
+    query.finish();
+    if (shows)
+        setWindow({row}, false, false);
+    return found ? row.row.rowId : QVariant();
+}
+
+bool Table::Private::numberedAfterWrite(const QString &column) const
+{
+    if (backend != Backend::SQLite)
+        return false;
+    const auto primary = std::find_if(indexes.begin(), indexes.end(),
+                                      [](const IndexDef &i) { return i.options.testFlag(IndexOption::Primary); });
+    return primary == indexes.end() || primary->fields.size() != 1 || primary->fields.first().compare(column, Qt::CaseInsensitive) != 0;
 }
 
 QList<Table::Private::CachedRow> Table::Private::select(const SqlCondition &condition, bool forward, int limit, int offset)

@@ -366,6 +366,116 @@ private slots:
         QCOMPARE(table.recordCount(), 6);
     }
 
+    // A posted row comes back from the write itself: it shows where the cursor's range or
+    // filter lets it, with what the database stored (numbers it gave included).
+    void postedRowShowsUnderTheCursorsConditions_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("none") << QString() << 7 << "HR" << true;
+        QTest::newRow("inside the range") << "range" << 7 << "HR" << true;
+        QTest::newRow("beyond the range") << "range" << 20 << "HR" << false;
+        QTest::newRow("passes the filter") << "filter" << 7 << "HR" << true;
+        QTest::newRow("fails the filter") << "filter" << 7 << "IT" << false;
+    }
+
+    void postedRowShowsUnderTheCursorsConditions()
+    {
+        QFETCH(QString, condition);
+        QFETCH(int, code);
+        QFETCH(QString, department);
+        QFETCH(bool, shows);
+        Table table;
+        if (condition == QLatin1String("range"))
+            table.setRange({1}, {10});
+        if (condition == QLatin1String("filter")) {
+            table.setFilter(QStringLiteral("Department = 'HR'"));
+            table.setFiltered(true);
+        }
+        openStaff(table);
+        const int before = table.recordCount();
+        table.append();
+        table.fieldByName(QStringLiteral("Code"))->setValue(code);
+        table.fieldByName(QStringLiteral("Department"))->setValue(department);
+        table.fieldByName(QStringLiteral("Salary"))->setAsCurrency(-12.3456);
+        table.post();
+        QCOMPARE(table.recordCount(), before + (shows ? 1 : 0));
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger() == code, shows);
+        if (shows)
+            QCOMPARE(table.fieldByName(QStringLiteral("Salary"))->asCurrencyScaled(), -123456);
+
+        // An edit that moves the row out of sight leaves it too.
+        if (shows && !condition.isEmpty()) {
+            table.edit();
+            table.fieldByName(condition == QLatin1String("range") ? QStringLiteral("Code") : QStringLiteral("Department"))
+                ->setValue(condition == QLatin1String("range") ? QVariant(30) : QVariant(QStringLiteral("OPS")));
+            table.post();
+            QCOMPARE(table.recordCount(), before);
+            QVERIFY(table.fieldByName(QStringLiteral("Code"))->asInteger() != code);
+        }
+    }
+
+    // Every type through a post and back, on the posting cursor and on a fresh one, and as a
+    // searched value: the server's values travel as text both ways.
+    void valuesOfEveryTypeRoundTrip_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QVariant>("value");
+        const auto row = [](const char *name, FieldType type, int size, const QVariant &value) {
+            QTest::newRow(name) << int(type) << size << value;
+        };
+        row("text with quotes and marks", FieldType::String, 40, QStringLiteral("it's a ? \"quoted\" \u00e9t\u00e9 $1"));
+        row("memo", FieldType::Memo, 0, QStringLiteral("line one\nline two\ttab"));
+        row("integer beyond a double", FieldType::Integer, 0, qlonglong(9007199254740993LL));
+        row("small integer", FieldType::SmallInt, 0, qlonglong(-32768));
+        row("float", FieldType::Float, 0, 0.1 + 0.2);
+        row("negative float", FieldType::Float, 0, -1.5e-300);
+        row("boolean false", FieldType::Boolean, 0, false);
+        row("boolean true", FieldType::Boolean, 0, true);
+        row("date", FieldType::Date, 0, QDate(1899, 12, 30));
+        row("time", FieldType::Time, 0, QTime(23, 59, 59, 999));
+        row("date and time", FieldType::DateTime, 0, QDateTime(QDate(2024, 2, 29), QTime(13, 45, 12, 345)));
+        row("bytes", FieldType::Blob, 0, QByteArray("\x00\x01\xff'\\?", 7));
+    }
+
+    void valuesOfEveryTypeRoundTrip()
+    {
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(QVariant, value);
+        TableDef kinds;
+        kinds.database = QStringLiteral("DBCustom");
+        kinds.name = QStringLiteral("Kinds");
+        kinds.columns = {Engine::columnDef(QStringLiteral("Code"), FieldType::Integer),
+                         Engine::columnDef(QStringLiteral("Value"), FieldType(type), size)};
+        kinds.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
+        m_db->ensureTable(kinds);
+        Table table;
+        openStaff(table, QStringLiteral("Kinds"));
+        for (int code : {1, 2}) {
+            table.append();
+            table.fieldByName(QStringLiteral("Code"))->setValue(code);
+            if (code == 2)
+                table.fieldByName(QStringLiteral("Value"))->setValue(value);
+            table.post();
+        }
+        QCOMPARE(table.fieldByName(QStringLiteral("Value"))->value(), value);
+
+        Table other;
+        openStaff(other, QStringLiteral("Kinds"));
+        other.last();
+        QCOMPARE(other.fieldByName(QStringLiteral("Value"))->value(), value);
+        other.first();
+        QVERIFY(other.fieldByName(QStringLiteral("Value"))->isNull());
+        if (FieldType(type) != FieldType::Memo && FieldType(type) != FieldType::Blob) {
+            QVERIFY(other.locate(QStringLiteral("Value"), value));
+            QCOMPARE(other.fieldByName(QStringLiteral("Code"))->asInteger(), 2);
+        }
+    }
+
     void cursorsKeepTheirOwnPlaceAndSeeOthersRowsOnRefresh()
     {
         Table first, second;
@@ -453,13 +563,21 @@ private slots:
         detail.close(); // the master is gone: nothing may reach it
     }
 
+    void autoIncrementNumbersNewRowsAfterFixedOnes_data()
+    {
+        QTest::addColumn<QString>("primary");
+        QTest::newRow("the primary key") << "Code";
+        QTest::newRow("beside the primary key") << "Description";
+    }
+
     void autoIncrementNumbersNewRowsAfterFixedOnes()
     {
+        QFETCH(QString, primary);
         TableDef codes;
         codes.database = QStringLiteral("DBCustom");
         codes.name = QStringLiteral("ImportDefinition");
         codes.columns = {Engine::columnDef(QStringLiteral("Code"), FieldType::AutoInc), Engine::columnDef(QStringLiteral("Description"), FieldType::String, 40)};
-        codes.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
+        codes.indexes = {{QString(), {primary}, IndexOption::Primary}};
         m_db->ensureTable(codes);
         Table table;
         openStaff(table, QStringLiteral("ImportDefinition"));
