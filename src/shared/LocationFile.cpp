@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString remoteDatabaseName = QStringLiteral("PESAF");
-
 QString decodeText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -56,8 +54,9 @@ void LocationSettings::useRemoteDatabaseName()
 {
     if (!RemoteMode())
         return;
-    CommonDir = remoteDatabaseName;
-    CustomDir = remoteDatabaseName;
+    // One name for the server database: the one the login connects to.
+    CommonDir = serverDatabase;
+    CustomDir = serverDatabase;
 }
 
 namespace LocationFile {

@@ -4,6 +4,8 @@
 #include "foundation/neighbours/EmailServices.h"
 #include "foundation/neighbours/MainWindowServices.h"
 #include "foundation/neighbours/PayrollServices.h"
+#include "foundation/OptionsStore.h"
+#include "toolkit/GridColours.h"
 
 #include "shared/ShareState.h"
 #include "shared/TtvnDBISAMTable.h"
@@ -199,6 +201,26 @@ private slots:
         QVERIFY(TovrinCommonShare::SecurityFlagSet(4));
         QVERIFY(!TovrinCommonShare::SecurityFlagSet(2));
         ShareState::instance().reset();
+    }
+
+    void startUpProgressKeepsItsStep()
+    {
+        ScriptedUiServices ui;
+        AdministrationServices::Progress(QStringLiteral("Loading Common"));
+        AdministrationServices::Progress(QString());
+        QVERIFY2(ui.statusTexts.last().endsWith(QStringLiteral(" secs  Loading Common")), qPrintable(ui.statusTexts.last()));
+    }
+
+    void payrollOptionsBringTheirListColours()
+    {
+        MemIniFile options;
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("colourValues"), QStringLiteral("clRed,clLime"));
+        PayrollServices::instance().setAppIni(options);
+        QCOMPARE(OptionsStore::OptionsIni().text(), options.text());
+        QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(Qt::red));
+        QCOMPARE(Toolkit::GridColours::instance().gridRow1(), QColor(Qt::green));
+        PayrollServices::instance().setAppIni(MemIniFile());
+        QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(193, 163, 163));
     }
 
     void mainWindowErrorButtons()

@@ -1,5 +1,6 @@
 #include "PayrollServices.h"
 
+#include "foundation/ListColours.h"
 #include "foundation/OptionsStore.h"
 #include "shared/TtvnDBISAMTable.h"
 
@@ -48,6 +49,12 @@ void PayrollServices::PayrollTrackAfterPost(TtvnDBISAMTable &table)
 MemIniFile &PayrollServices::AppIni()
 {
     return OptionsStore::OptionsIni();
+}
+
+void PayrollServices::setAppIni(const MemIniFile &options)
+{
+    OptionsStore::OptionsIni() = options;
+    TovrinCommon::LoadGridColours(false);
 }
 
 PayrollServices &PayrollServices::instance()
