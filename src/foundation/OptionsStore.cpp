@@ -1,5 +1,7 @@
 #include "OptionsStore.h"
 
+#include "shared/OptionValues.h"
+
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -103,8 +105,7 @@ bool importLegacyOptions(const LoadSteps &steps, MemIniFile &legacy)
 
 MemIniFile &OptionsIni()
 {
-    static MemIniFile ini;
-    return ini;
+    return OptionValues::store();
 }
 
 MemIniFile &UserIni()

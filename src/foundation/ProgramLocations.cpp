@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 
 #include "platform/AppState.h"
+#include "shared/SealedSecret.h"
 #include "shared/ShareState.h"
 
 namespace ProgramLocations {
@@ -19,6 +20,7 @@ bool load(const QStringList &folders)
     const QString path = LocationFile::locate(product.ProductCode, folders);
     try {
         settings() = LocationFile::read(path, product.ProductName);
+        SealedSecret::setDefaultKeyFile(settings().secretKeyFile);
         return true;
     } catch (...) {
         TovrinCommon::CallError(QString(), TovrinCommon::exceptionMessage(std::current_exception()));

@@ -100,6 +100,7 @@ LocationSettings parse(const MemIniFile &ini, const QString &productName)
     settings.RemoteHost = ini.readString(server, QStringLiteral("RemoteHost"));
     settings.RemoteAddress = ini.readString(server, QStringLiteral("RemoteAddress"));
     settings.RemoteLAN = ini.readBool(server, QStringLiteral("RemoteLAN"), true);
+    settings.secretKeyFile = ini.readString(location, QStringLiteral("KeyFile"));
 
     settings.serverPort = int(ini.readInteger(server, QStringLiteral("Port"), settings.serverPort));
     settings.serverDatabase = ini.readString(server, QStringLiteral("Database"), settings.serverDatabase);
@@ -119,6 +120,10 @@ LocationSettings read(const QString &path, const QString &productName)
     ini.setText(decodeText(file.readAll()));
     LocationSettings settings = parse(ini, productName);
     settings.filePath = path;
+    if (settings.secretKeyFile.isEmpty()) {
+        const QFileInfo info(path);
+        settings.secretKeyFile = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".key"));
+    }
     return settings;
 }
 

@@ -26,6 +26,10 @@ struct LocationSettings
     QString serverUser = QStringLiteral("tovrin");
     QString serverPassword;
 
+    // The key that seals stored secrets: "KeyFile" of section "Location", by default beside the
+    // location file with the extension ".key".
+    QString secretKeyFile;
+
     QString filePath; // the file these settings were read from
 
     bool RemoteMode() const { return !RemoteHost.isEmpty() || !RemoteAddress.isEmpty(); }

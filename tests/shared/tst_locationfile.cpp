@@ -164,6 +164,9 @@ private slots:
         const LocationSettings settings = LocationFile::read(found, "Dunsvale");
         QCOMPARE(settings.CommonDir, QStringLiteral("/from/program"));
         QCOMPARE(settings.filePath, found);
+        QCOMPARE(settings.secretKeyFile, program.filePath("HR_Loc.key"));
+        writeFile(found, "[Location]\r\nKeyFile=/keys/site.key\r\n");
+        QCOMPARE(LocationFile::read(found, "Dunsvale").secretKeyFile, QStringLiteral("/keys/site.key"));
     }
 
     void missingFileIsReported()

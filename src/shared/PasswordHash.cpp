@@ -1,0 +1,60 @@
+#include "PasswordHash.h"
+
+#include "ShareError.h"
+#include "SodiumInit.h"
+
+#include <sodium.h>
+
+namespace PasswordHash {
+
+namespace {
+
+QByteArray normalised(const QString &password)
+{
+    return password.toUpper().toUtf8();
+}
+
+} // namespace
+
+QString make(const QString &password)
+{
+    if (password.isEmpty())
+        return QString();
+    ensureSodium();
+    const QByteArray text = normalised(password);
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, text.constData(), quint64(text.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw ShareError(QStringLiteral("Not enough memory to hash the password"));
+    return QString::fromLatin1(hash);
+}
+
+bool verify(const QString &stored, const QString &password)
+{
+    if (!isHash(stored))
+        return false;
+    ensureSodium();
+    const QByteArray hash = stored.toLatin1();
+    const QByteArray text = normalised(password);
+    return crypto_pwhash_str_verify(hash.constData(), text.constData(), quint64(text.size())) == 0;
+}
+
+bool isHash(const QString &stored)
+{
+    return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))
+           && stored.size() < int(crypto_pwhash_STRBYTES);
+}
+
+bool needsRehash(const QString &stored)
+{
+    if (!isHash(stored))
+        return true;
+    ensureSodium();
+    const QByteArray hash = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+           != 0;
+}
+
+} // namespace PasswordHash

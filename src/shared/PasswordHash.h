@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The stored form of passwords that are only ever checked: an argon2id hash (libsodium's
+// crypto_pwhash_str) of the upper-cased text, since the system compares passwords without regard
+// to case. The hash carries its own salt and cost, so equal passwords store differently.
+namespace PasswordHash {
+
+// The hash text to store (at most 128 characters). An empty password gives an empty text.
+QString make(const QString &password);
+// True when the password matches the stored hash; a stored text that is not a hash never matches.
+bool verify(const QString &stored, const QString &password);
+// True when the stored text is a hash of this kind (not an older scrambled password).
+bool isHash(const QString &stored);
+// True when the hash was made with weaker settings than make() now uses.
+bool needsRehash(const QString &stored);
+
+} // namespace PasswordHash
