@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(date->calendarWidget()->selectedDate(), Clock::today()); // it starts from today
         QTest::keyClick(calendar, Qt::Key_Escape);
         QTRY_VERIFY(!calendar->isVisible());
-        QTest::qWait(0);
+        QTest::qWait(20); // the calendar decides once it has closed
         QVERIFY(date->isEmptyDate());
         QVERIFY(!m_staff->isEditing());
         m_source->post();
@@ -209,7 +209,7 @@ private slots:
         openCalendar();
         emit date->calendarWidget()->clicked(QDate(2024, 5, 6)); // the user picks a day
         QTRY_VERIFY(!calendar->isVisible());
-        QTest::qWait(0);
+        QTest::qWait(20); // the calendar decides once it has closed
         QCOMPARE(date->selectedDate(), QDate(2024, 5, 6));
         m_source->post();
         QCOMPARE(m_staff->fieldByName("Start")->asDate(), QDate(2024, 5, 6));
