@@ -389,8 +389,34 @@ private slots:
         QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString());
         setFieldAliasesEnabled(true);
         QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString("Full name"));
+
+        // A level description keeps the level name its field is labelled with.
+        Engine::MemTable levels;
+        levels.addField(QStringLiteral("LocLevelDescription1"), Engine::FieldType::String, 50)->setDisplayLabel("Region");
+        levels.open();
+        auto levelAliases = Fixtures::fieldDictionary({{"Staff", "LocLevelDescription1", "Level one", "", ""}});
+        QCOMPARE(makeGridColumn(levels, levelAliases.get(), "LocLevelDescription1").caption, QString("Region"));
         setFieldAliasesEnabled(false);
         setTableNameResolver({});
+    }
+
+    void gridSettingsSwitchOnOnlyWhatIsAsked()
+    {
+        auto staff = Fixtures::staff(3);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        GridOptions options;
+        options.loadAllRecords = false;
+        options.showGroupPanel = true;
+        assignGridSettings(grid, *staff, nullptr, options, nullptr);
+        QVERIFY(!grid.loadAllRecords());
+        QVERIFY(!grid.isGroupPanelVisible()); // grouping needs every record
+        QVERIFY(grid.autoSort() && grid.multiSort() && grid.autoSearch() && grid.autoCopy() && grid.enterThrough());
+        options.loadAllRecords = true;
+        assignGridSettings(grid, *staff, nullptr, options, nullptr);
+        QVERIFY(grid.loadAllRecords());
+        QVERIFY(grid.isGroupPanelVisible());
     }
 
     void savedLayoutIsRestored()
