@@ -49,6 +49,7 @@ class TestNeighbours : public QObject
     {
         table.setDatabase(m_db);
         table.setTableName(name);
+        table.applyDefaultSwitches(); // as the data modules declare them
         table.open();
     }
 
@@ -214,11 +215,14 @@ private slots:
     void payrollOptionsBringTheirListColours()
     {
         MemIniFile options;
-        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("colourValues"), QStringLiteral("clRed,clLime"));
+        const QString colours = QStringLiteral("clRed,clLime,clWhite,clYellow,clMaroon,clSilver,clAqua");
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("colourValues"), colours);
         PayrollServices::instance().setAppIni(options);
         QCOMPARE(OptionsStore::OptionsIni().text(), options.text());
         QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(Qt::red));
         QCOMPARE(Toolkit::GridColours::instance().gridRow1(), QColor(Qt::green));
+        QCOMPARE(Toolkit::GridColours::instance().error(), QColor(128, 0, 0));
+        QCOMPARE(Toolkit::GridColours::instance().reportRow(), QColor(187, 187, 187)); // the missing eighth
         PayrollServices::instance().setAppIni(MemIniFile());
         QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(193, 163, 163));
     }
