@@ -58,6 +58,12 @@ void TtvnDBISAMTable::doBeforeDelete()
     Table::doBeforeDelete();
 }
 
+void TtvnDBISAMTable::doBeforeEdit()
+{
+    ++m_editOperation;
+    Table::doBeforeEdit();
+}
+
 void TtvnDBISAMTable::doBeforePost()
 {
     runEmailHook(EmailBeforePost);

@@ -47,7 +47,12 @@ public:
     NotifyEvent AuditAfterPost;
     NotifyEvent NewRecordHook; // runs whatever the switches say
 
+    // Counts the calls of edit(): the lock-error handling tells a retry within one edit from a
+    // new edit by it.
+    quint64 editOperation() const { return m_editOperation; }
+
 protected:
+    void doBeforeEdit() override;
     void doAfterDelete() override;
     void doAfterPost() override;
     void doBeforeDelete() override;
@@ -55,6 +60,7 @@ protected:
     void doOnNewRecord() override;
 
 private:
+    quint64 m_editOperation = 0;
     void runEmailHook(const NotifyEvent &hook);
     void runAuditHook(const NotifyEvent &hook);
 };

@@ -1,5 +1,6 @@
 #include "AdministrationServices.h"
 
+#include "foundation/Rights.h"
 #include "platform/UiServices.h"
 #include "shared/ShareState.h"
 
@@ -37,8 +38,7 @@ void CustomProductSettings()
 
 bool UserRight(int position)
 {
-    const QString &rights = values().UserRights;
-    return position >= 1 && position <= rights.size() && rights.at(position - 1) == QLatin1Char('Y');
+    return Rights::user(position - 1);
 }
 
 } // namespace AdministrationServices

@@ -1,18 +1,29 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTime>
 
 // What the foundation needs of the log-in and start-up window and the administration screens:
 // the start-up progress, the product settings and the logged-in user's rights. The
 // administration subsystem fills these; until then the progress goes to the status bar.
 namespace AdministrationServices {
 
+// The log-in's program-wide values (the user code is AppState::userCode, the view scope bits
+// ShareState::UserViewWhich, the user's settings OptionsStore::UserIni()).
 struct Values
 {
     bool SplashProgress = false; // start-up progress goes to the start-up window
-    QString UserRights;          // 571 "Y"/"N" characters of the logged-in user
+    QString UserRights;          // 571 "Y"/"N" characters of the logged-in user (see Rights.h)
     int UserViewNbr = 0;
     bool UserViewNbrBelow = false;
+    qint64 UserLinkedContact = 0;
+    QString UserGroupCode;    // the group whose rights the user takes; empty for none
+    QString SessionMachineId; // computer name + "_" + product code, as written to the user's row
+    QTime AppStartTime;       // time of day the log-in was accepted; null before
+    QElapsedTimer sinceLogin; // started with AppStartTime: start-up durations in seconds
+    bool LoginAccepted = false;
+    bool LoginMessageShown = false; // the last refusal showed its own message
 };
 Values &values();
 
@@ -23,7 +34,8 @@ void Progress(const QString &text);
 // Custom.CustomProductSettings: the product name "Dunsvale" and code "HR".
 void CustomProductSettings();
 
-// The logged-in user's right at a 1-based position of UserRights; false beyond it.
+// The logged-in user's right at a position counted from 1, for rules written against that
+// numbering; it reads through Rights::user (position - 1). New code names a Rights constant.
 bool UserRight(int position);
 
 } // namespace AdministrationServices
