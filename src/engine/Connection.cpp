@@ -1,8 +1,11 @@
 #include "Connection.h"
 
 #include "Errors.h"
+#include "Excerpt.h"
+#include "IntegrityCheck.h"
 #include "RecordLocks.h"
 #include "SqlSupport.h"
+#include "TextRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,12 +37,13 @@ void checkFolder(const QString &folder, const QString &what)
     if (folder.trimmed().isEmpty())
         throw EngineError(what + QStringLiteral(": no data folder is set"));
     const QFileInfo info(folder);
+    const QString quoted = excerpt(folder); // a damaged location line can be megabytes long
     if (!info.exists())
-        throw EngineError(what + QStringLiteral(": the data folder %1 does not exist").arg(folder));
+        throw EngineError(what + QStringLiteral(": the data folder %1 does not exist").arg(quoted));
     if (!info.isDir())
-        throw EngineError(what + QStringLiteral(": %1 is not a folder").arg(folder));
+        throw EngineError(what + QStringLiteral(": %1 is not a folder").arg(quoted));
     if (!info.isWritable())
-        throw EngineError(what + QStringLiteral(": the data folder %1 cannot be written").arg(folder));
+        throw EngineError(what + QStringLiteral(": the data folder %1 cannot be written").arg(quoted));
 }
 } // namespace
 
@@ -87,6 +91,7 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
         dropConnection(db, connectionName);
         throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, text));
     }
+    TextRules::installSqliteFunctions(db); // before any statement: SQLite adds none while one runs
     // The first statements read the file: a file that is no database, or that another program
     // holds exclusively, fails here.
     QSqlQuery query(db);
@@ -101,6 +106,8 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
             throw EngineError(what + QStringLiteral(": the data file %1 is locked by another program").arg(connection->m_filePath));
         throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, sqlErrorText(error)));
     }
+    query.finish();
+    IntegrityCheck::runIfDue(db, connection->m_folder, connection->m_filePath, what);
     return connection;
 }
 
@@ -119,7 +126,7 @@ std::unique_ptr<Connection> Connection::openServer(const ServerSettings &setting
     db.setPassword(settings.password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
     const QString where = QStringLiteral("%1 database %2 on %3:%4 as user %5")
-                              .arg(what, settings.database, settings.host).arg(settings.port).arg(settings.user);
+                              .arg(what, settings.database, settings.host, QString::number(settings.port), settings.user);
     if (!db.open()) {
         QString text = sqlErrorText(db.lastError());
         // The server never repeats a password, but make sure no message ever carries it.

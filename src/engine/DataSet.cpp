@@ -117,9 +117,7 @@ Field *DataSet::field(int index) const
 {
     if (index < 0 || index >= fieldCount())
         throw NotFound(QStringLiteral("Field number %1 does not exist in %2 (it has %3 fields)")
-                           .arg(index)
-                           .arg(description())
-                           .arg(fieldCount()));
+                           .arg(QString::number(index), description(), QString::number(fieldCount())));
     return m_fields[size_t(index)].get();
 }
 

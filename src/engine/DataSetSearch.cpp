@@ -40,9 +40,7 @@ bool DataSet::Private::findMatch(const QList<Field *> &keys, const QVariantList 
 {
     if (keys.isEmpty() || keys.size() != values.size())
         throw EngineError(QStringLiteral("Searching %1 needs one value for each of its %2 key fields, not %3")
-                              .arg(q->description())
-                              .arg(keys.size())
-                              .arg(values.size()));
+                              .arg(q->description(), QString::number(keys.size()), QString::number(values.size())));
     QVariantList wanted;
     wanted.reserve(values.size());
     for (qsizetype i = 0; i < keys.size(); ++i)

@@ -1,6 +1,23 @@
 #include "Errors.h"
 
+#include "Excerpt.h"
+
 namespace Engine {
+
+QString excerpt(QStringView text, qsizetype position)
+{
+    constexpr qsizetype quoted = 300;
+    if (text.size() <= quoted)
+        return text.toString();
+    const qsizetype start = qBound<qsizetype>(0, position - quoted / 2, text.size() - quoted);
+    QString result;
+    if (start > 0)
+        result += QLatin1String("...");
+    result += text.mid(start, quoted);
+    if (start + quoted < text.size())
+        result += QLatin1String("...");
+    return result;
+}
 
 EngineError::EngineError(QString message)
     : m_message(std::move(message))

@@ -150,10 +150,8 @@ qint64 checkRange(qint64 value, const Target &target)
     for (const IntegerRange &range : integerRanges) {
         if (range.type == target.type && (value < range.low || value > range.high))
             throw ConversionError(QStringLiteral("Value %1 is out of range for field '%2' (%3 to %4)")
-                                      .arg(value)
-                                      .arg(target.fieldName)
-                                      .arg(range.low)
-                                      .arg(range.high));
+                                      .arg(QString::number(value), target.fieldName, QString::number(range.low),
+                                           QString::number(range.high)));
     }
     return value;
 }
@@ -239,8 +237,12 @@ QDateTime toDateTimeValue(const QVariant &value, const Target &target, const cha
         return QDateTime(value.toDate(), QTime(0, 0));
     if (id == QMetaType::QTime)
         return QDateTime(dayZero(), value.toTime());
-    if (isIntegerVariant(id) || isFloatVariant(id))
-        return fromDayNumber(value.toDouble());
+    if (isIntegerVariant(id) || isFloatVariant(id)) {
+        const QDateTime result = fromDayNumber(value.toDouble());
+        if (!result.isValid())
+            throw impossible(value, what, target.fieldName);
+        return result;
+    }
     if (id == QMetaType::QString) {
         const QString text = value.toString();
         QDateTime result = parseDateTime(text);
@@ -518,8 +520,14 @@ double toDayNumber(const QDateTime &value)
     return dayZero().daysTo(value.date()) + QTime(0, 0).msecsTo(value.time()) / msecsPerDay;
 }
 
+// An invalid QDateTime for a number outside the years 1 to 9999.
 QDateTime fromDayNumber(double days)
 {
+    // The class library's dates run from 1 January 0001 to 31 December 9999; a number outside
+    // (or no number at all) is no date, and is never converted to an integer.
+    constexpr double firstDay = -693593.0, afterLastDay = 2958466.0;
+    if (!(days >= firstDay && days < afterLastDay))
+        return QDateTime();
     const double whole = std::floor(days);
     const qint64 msecs = std::llround((days - whole) * msecsPerDay);
     return QDateTime(dayZero().addDays(qint64(whole)), QTime(0, 0)).addMSecs(msecs);

@@ -3,6 +3,7 @@
 // filter is case-insensitive, LIKE knows % and _.
 
 #include "FilterNode.h"
+#include "TextRules.h"
 
 #include <algorithm>
 
@@ -41,8 +42,8 @@ int order(const QVariant &a, FilterValueType typeA, const QVariant &b, FilterVal
         return threeWay(asDouble(a, typeA), asDouble(b, typeB));
     case FilterValueType::Text:
         if (caseInsensitive)
-            return QString::compare(filterRef<QString>(a).toUpper(), filterRef<QString>(b).toUpper());
-        return QString::compare(filterRef<QString>(a), filterRef<QString>(b));
+            return TextRules::compare(TextRules::upper(filterRef<QString>(a)), TextRules::upper(filterRef<QString>(b)));
+        return TextRules::compare(filterRef<QString>(a), filterRef<QString>(b));
     case FilterValueType::Boolean:
         return threeWay(filterRef<bool>(a), filterRef<bool>(b));
     case FilterValueType::Date:
@@ -76,29 +77,6 @@ bool holds(FilterCompare compare, int order)
         return order >= 0;
     }
     return false;
-}
-
-// % matches any run of characters, _ any one character; backtracks to the last %.
-bool likeMatch(QStringView text, QStringView pattern)
-{
-    qsizetype t = 0, p = 0, starP = -1, starT = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == QLatin1Char('_') || pattern[p] == text[t])) {
-            ++t;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == QLatin1Char('%')) {
-            starP = p++;
-            starT = t;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('%'))
-        ++p;
-    return p == pattern.size();
 }
 
 class Evaluator
@@ -160,7 +138,7 @@ private:
         if (!text.isValid())
             return false;
         const QString &subject = filterRef<QString>(text);
-        return likeMatch(node.caseInsensitive ? subject.toUpper() : subject, node.pattern) != node.negated;
+        return TextRules::likeMatch(node.caseInsensitive ? TextRules::upper(subject) : subject, node.pattern) != node.negated;
     }
 
     // Literals, and field values already of their type, are read in place; only computed or
@@ -197,7 +175,7 @@ private:
             if (!text.isValid())
                 return text;
             const QString &subject = filterRef<QString>(text);
-            return node.kind == Kind::Upper ? subject.toUpper() : subject.toLower();
+            return node.kind == Kind::Upper ? TextRules::upper(subject) : TextRules::lower(subject);
         }
         default:
             return QVariant();

@@ -91,7 +91,7 @@ private:
     FilterToken quoted(QChar quote)
     {
         const int start = m_at++;
-        QString value;
+        QString value(QLatin1String("")); // '' is the empty text, never a null that binds as NULL
         for (;;) {
             if (m_at >= m_text.size())
                 throw filterError(m_text, start + 1, QStringLiteral("unterminated text"));

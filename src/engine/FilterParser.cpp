@@ -8,8 +8,10 @@
 //               | EXTRACT '(' YEAR|MONTH|DAY FROM operand ')' | UPPER '(' operand ')'
 //               | LOWER '(' operand ')' | name | '[' name ']'
 
+#include "Excerpt.h"
 #include "FilterLexer.h"
 #include "FilterNode.h"
+#include "TextRules.h"
 
 namespace Engine {
 
@@ -88,6 +90,9 @@ FilterNodePtr makeLiteral(const QVariant &value, FilterValueType type, int posit
     return node;
 }
 
+// Conditions nest no deeper than this: far beyond any rule or report, well within the stack.
+constexpr int maximumNesting = 256;
+
 class Parser
 {
 public:
@@ -105,7 +110,7 @@ public:
     {
         FilterNodePtr root = asCondition(condition());
         if (current().type != FilterToken::Type::End)
-            fail(current(), QStringLiteral("unexpected '%1'").arg(current().text));
+            fail(current(), QStringLiteral("unexpected '%1'").arg(excerpt(current().text)));
         return root;
     }
 
@@ -130,13 +135,34 @@ private:
         return left;
     }
 
+    // Counts one level of nesting for as long as it lives.
+    class Level
+    {
+    public:
+        explicit Level(Parser &parser) : m_parser(parser)
+        {
+            if (++m_parser.m_nesting > maximumNesting)
+                m_parser.fail(m_parser.current(), QStringLiteral("conditions nested deeper than %1 levels").arg(maximumNesting));
+        }
+        ~Level() { --m_parser.m_nesting; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
+
     FilterNodePtr notTerm()
     {
         if (!current().isKeyword("NOT"))
             return predicate();
+        const Level level(*this);
         const int position = take().position;
+        FilterNodePtr operand = asCondition(notTerm());
+        if (operand->kind == Kind::Not) // NOT NOT x is x, in memory and in SQL
+            return std::move(operand->children.front());
         auto node = makeNode(Kind::Not, FilterValueType::Condition, position);
-        node->children.push_back(asCondition(notTerm()));
+        node->children.push_back(std::move(operand));
         return node;
     }
 
@@ -157,6 +183,7 @@ private:
 
     FilterNodePtr operand()
     {
+        const Level level(*this);
         const FilterToken &token = current();
         switch (token.type) {
         case FilterToken::Type::OpenParen: {
@@ -184,7 +211,7 @@ private:
         case FilterToken::Type::End:
             fail(token, QStringLiteral("unexpected end, expected a value"));
         default:
-            fail(token, QStringLiteral("unexpected '%1', expected a value").arg(token.text));
+            fail(token, QStringLiteral("unexpected '%1', expected a value").arg(excerpt(token.text)));
         }
         return nullptr;
     }
@@ -202,7 +229,7 @@ private:
             return extract(token.position);
         if (token.isKeyword("UPPER") || token.isKeyword("LOWER"))
             return caseFunction(token.isKeyword("UPPER") ? Kind::Upper : Kind::Lower, token.position);
-        fail(token, QStringLiteral("unknown function %1").arg(token.text));
+        fail(token, QStringLiteral("unknown function %1").arg(excerpt(token.text)));
         return nullptr;
     }
 
@@ -210,7 +237,7 @@ private:
     {
         const FieldType type = m_fields ? m_fields(name) : FieldType::Unknown;
         if (type == FieldType::Unknown)
-            throw filterError(m_text, position, QStringLiteral("unknown field %1").arg(name));
+            throw filterError(m_text, position, QStringLiteral("unknown field %1").arg(excerpt(name)));
         const FilterValueType valueType = filterValueType(type);
         if (valueType == FilterValueType::Null)
             throw filterError(m_text, position, QStringLiteral("field %1 of type %2 cannot be filtered on")
@@ -326,7 +353,7 @@ private:
         auto node = makeNode(Kind::Like, FilterValueType::Condition, position);
         node->negated = negated;
         node->caseInsensitive = m_caseInsensitive;
-        node->pattern = m_caseInsensitive ? pattern->value.toString().toUpper() : pattern->value.toString();
+        node->pattern = m_caseInsensitive ? TextRules::upper(pattern->value.toString()) : pattern->value.toString();
         node->children.push_back(std::move(value));
         node->children.push_back(std::move(pattern));
         return node;
@@ -367,7 +394,7 @@ private:
         const QVariant converted = toFilterValue(literal.value, type);
         if (!converted.isValid())
             throw filterError(m_text, literal.position,
-                              QStringLiteral("'%1' is not %2").arg(literal.value.toString(), typeName(type)));
+                              QStringLiteral("'%1' is not %2").arg(excerpt(literal.value.toString()), typeName(type)));
         literal.value = converted;
         literal.type = type;
     }
@@ -437,6 +464,7 @@ private:
     QStringList *m_fieldNames;
     QList<FilterToken> m_tokens;
     int m_at = 0;
+    int m_nesting = 0;
 };
 
 } // namespace

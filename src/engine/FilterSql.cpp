@@ -4,6 +4,9 @@
 
 #include "ColumnValues.h"
 #include "FilterNode.h"
+#include "TextRules.h"
+
+#include <QHash>
 
 namespace Engine {
 
@@ -53,16 +56,19 @@ public:
 
     void condition(const Node &node)
     {
+        const Level level(*this);
         switch (node.kind) {
         case Kind::And:
-        case Kind::Or:
-            junction(node, 0, node.children.size());
+        case Kind::Or: {
+            const std::vector<Term> terms = termsOf(node);
+            junction(node.kind, terms, 0, terms.size());
             break;
+        }
         case Kind::Not:
             // SQL's NOT keeps an unknown unknown; the old engine's NOT of a false null test is true.
-            m_out.where += QLatin1String("NOT COALESCE(");
+            m_out.where += QLatin1Char('(');
             condition(node.child(0));
-            m_out.where += m_postgres ? QLatin1String(", FALSE)") : QLatin1String(", 0)");
+            m_out.where += QLatin1String(" IS NOT TRUE)");
             break;
         case Kind::Compare:
             compare(node);
@@ -82,26 +88,119 @@ public:
     }
 
 private:
+    // SQLite's parser takes only a few dozen levels of nesting: a deeper filter is an EngineError
+    // here, and the dataset evaluates it in memory instead.
+    static constexpr int sqliteNesting = 12;
+
+    class Level
+    {
+    public:
+        explicit Level(Renderer &renderer) : m_renderer(renderer)
+        {
+            if (++m_renderer.m_nesting > sqliteNesting && !m_renderer.m_postgres)
+                throw EngineError(QStringLiteral("The filter is nested too deeply for SQLite's parser"));
+        }
+        ~Level() { --m_renderer.m_nesting; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+
+    private:
+        Renderer &m_renderer;
+    };
+
+    // One term of an AND or OR: a condition, or the tests of one field against several values
+    // that an OR joins, written as one IN.
+    struct Term
+    {
+        const Node *node = nullptr;
+        std::vector<const Node *> equalities;
+    };
+
+    // The field and the value of "field = value", or null.
+    static const Node *equalityField(const Node &node, const Node **literal)
+    {
+        if (node.kind != Kind::Compare || node.compare != FilterCompare::Equal)
+            return nullptr;
+        const Node &a = node.child(0), &b = node.child(1);
+        if (a.kind == Kind::Field && b.kind == Kind::Literal) {
+            *literal = &b;
+            return &a;
+        }
+        if (b.kind == Kind::Field && a.kind == Kind::Literal) {
+            *literal = &a;
+            return &b;
+        }
+        return nullptr;
+    }
+
+    // The rules build key lists as "(Code = 1) or (Code = 2) or ...": each run of such tests on
+    // one field becomes "Code IN (?, ?, ...)", which the back ends answer from an index.
+    static std::vector<Term> termsOf(const Node &node)
+    {
+        std::vector<Term> terms;
+        QHash<QString, size_t> byField;
+        for (const auto &child : node.children) {
+            const Node *literal = nullptr;
+            const Node *field = node.kind == Kind::Or ? equalityField(*child, &literal) : nullptr;
+            if (!field) {
+                terms.push_back(Term{child.get(), {}});
+                continue;
+            }
+            const QString key = field->name + QLatin1Char('\n') + QString::number(int(literal->type))
+                + (child->caseInsensitive ? QLatin1String("\ni") : QLatin1String("\nc"));
+            const auto it = byField.constFind(key);
+            if (it == byField.constEnd()) {
+                byField.insert(key, terms.size());
+                terms.push_back(Term{child.get(), {child.get()}});
+            } else {
+                terms[*it].equalities.push_back(child.get());
+            }
+        }
+        return terms;
+    }
+
     // SQLite refuses expressions nested more than 1000 deep, and it nests "a OR b OR c ..." one
     // level per term: long lists are grouped into a balanced tree of short ones.
-    void junction(const Node &node, size_t begin, size_t end)
+    void junction(Kind kind, const std::vector<Term> &terms, size_t begin, size_t end)
     {
         constexpr size_t flatTerms = 32;
-        const QLatin1String glue = node.kind == Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR ");
+        const QLatin1String glue = kind == Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR ");
         m_out.where += QLatin1Char('(');
         if (end - begin <= flatTerms) {
             for (size_t i = begin; i < end; ++i) {
                 if (i > begin)
                     m_out.where += glue;
-                condition(*node.children[i]);
+                term(terms[i]);
             }
         } else {
+            const Level level(*this);
             const size_t middle = begin + (end - begin) / 2;
-            junction(node, begin, middle);
+            junction(kind, terms, begin, middle);
             m_out.where += glue;
-            junction(node, middle, end);
+            junction(kind, terms, middle, end);
         }
         m_out.where += QLatin1Char(')');
+    }
+
+    void term(const Term &term)
+    {
+        if (term.equalities.size() < 2) {
+            condition(*term.node);
+            return;
+        }
+        const Node *literal = nullptr;
+        const Node &field = *equalityField(*term.node, &literal);
+        const bool upper = term.node->caseInsensitive;
+        m_out.where += QLatin1Char('(');
+        caseValue(field, upper);
+        m_out.where += QLatin1String(" IN (");
+        for (size_t i = 0; i < term.equalities.size(); ++i) {
+            if (i > 0)
+                m_out.where += QLatin1String(", ");
+            equalityField(*term.equalities[i], &literal);
+            operand(*literal, field, upper);
+        }
+        m_out.where += QLatin1String("))");
     }
 
     void compare(const Node &node)
@@ -158,30 +257,67 @@ private:
         }
     }
 
+    // The pattern goes as the evaluator matches it, already folded when the filter ignores case.
     void like(const Node &node)
     {
-        const Node &pattern = node.child(1);
+        const QString &pattern = node.pattern;
+        if (pattern.contains(QChar(0))) {
+            likeWithNul(node);
+            return;
+        }
         m_out.where += node.negated ? QLatin1String("(NOT ") : QLatin1String("(");
         caseValue(node.child(0), node.caseInsensitive);
         if (m_postgres) {
-            m_out.where += node.caseInsensitive ? QLatin1String(" LIKE UPPER(?) ESCAPE '')")
-                                                : QLatin1String(" LIKE ? ESCAPE '')");
-            m_out.parameters.append(pattern.value.toString());
+            m_out.where += QLatin1String(" LIKE ? ESCAPE '')");
+            m_out.parameters.append(pattern);
         } else {
-            m_out.where += node.caseInsensitive ? QLatin1String(" GLOB UPPER(?))") : QLatin1String(" GLOB ?)");
-            m_out.parameters.append(globPattern(pattern.value.toString()));
+            m_out.where += QLatin1String(" GLOB ?)");
+            m_out.parameters.append(globPattern(pattern));
         }
+    }
+
+    // SQLite's GLOB ends a pattern at a NUL: the engine's own matcher takes it whole. PostgreSQL
+    // keeps no NUL in a text, so such a pattern matches no stored text there.
+    void likeWithNul(const Node &node)
+    {
+        if (m_postgres) {
+            if (!node.negated) {
+                m_out.where += QLatin1String("FALSE");
+                return;
+            }
+            m_out.where += QLatin1Char('(');
+            value(node.child(0));
+            m_out.where += QLatin1String(" IS NOT NULL)");
+            return;
+        }
+        m_out.where += node.negated ? QLatin1String("(NOT ps_like(") : QLatin1String("(ps_like(");
+        caseValue(node.child(0), node.caseInsensitive);
+        m_out.where += QLatin1String(", ?))");
+        m_out.parameters.append(node.pattern);
     }
 
     void caseValue(const Node &node, bool upper)
     {
-        if (!upper) {
+        if (upper)
+            folded(node, true);
+        else
             value(node);
-            return;
-        }
-        m_out.where += QLatin1String("UPPER(");
+    }
+
+    // UPPER or LOWER with the engine's case mapping: SQLite's connections have it as upper()
+    // and lower(), PostgreSQL gets it spelled out.
+    void folded(const Node &node, bool upper)
+    {
+        const qsizetype start = m_out.where.size();
         value(node);
-        m_out.where += QLatin1Char(')');
+        if (m_postgres) {
+            const QString operand = m_out.where.mid(start);
+            m_out.where.truncate(start);
+            m_out.where += upper ? TextRules::postgresUpper(operand) : TextRules::postgresLower(operand);
+        } else {
+            m_out.where.insert(start, upper ? QLatin1String("upper(") : QLatin1String("lower("));
+            m_out.where += QLatin1Char(')');
+        }
     }
 
     void value(const Node &node)
@@ -198,11 +334,11 @@ private:
             extract(node);
             break;
         case Kind::Upper:
-        case Kind::Lower:
-            m_out.where += node.kind == Kind::Upper ? QLatin1String("UPPER(") : QLatin1String("LOWER(");
-            value(node.child(0));
-            m_out.where += QLatin1Char(')');
+        case Kind::Lower: {
+            const Level level(*this);
+            folded(node.child(0), node.kind == Kind::Upper);
             break;
+        }
         default:
             condition(node);
         }
@@ -210,6 +346,7 @@ private:
 
     void extract(const Node &node)
     {
+        const Level level(*this);
         static const char *const sqliteParts[] = {"%Y", "%m", "%d"};
         static const char *const postgresParts[] = {"YEAR", "MONTH", "DAY"};
         const int part = int(node.part);
@@ -227,6 +364,8 @@ private:
     // A value goes in the form its column stores (Booleans 0/1 and dates as ISO text on SQLite).
     QVariant parameter(const Node &literal) const
     {
+        if (literal.type == FilterValueType::Text && filterRef<QString>(literal.value).isNull())
+            return QString(QLatin1String(""));
         return ColumnValues::toColumn(storedType(literal.type), literal.value, m_backend);
     }
 
@@ -254,6 +393,7 @@ private:
     bool m_postgres;
     const FilterExpression::ColumnQuoter &m_quote;
     FilterExpression::Sql &m_out;
+    int m_nesting = 0;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Conversions between the values of rows, the literals of filter texts and the types the filter
 // compares in.
 
+#include "Excerpt.h"
 #include "FieldConversion.h"
 #include "FilterNode.h"
 
@@ -61,8 +62,13 @@ QVariant toInteger(const QVariant &value)
     if (value.typeId() == QMetaType::Bool)
         return qlonglong(value.toBool());
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        // Only a whole number within range converts; anything else is no integer (and never
+        // reaches the cast, which would be undefined).
         const double d = value.toDouble();
-        return d == double(qlonglong(d)) ? QVariant(qlonglong(d)) : QVariant();
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (!(d >= -limit && d < limit) || d != std::floor(d))
+            return QVariant();
+        return qlonglong(d);
     }
     bool ok = false;
     const qlonglong n = isNumber(value) ? value.toLongLong(&ok) : value.toString().trimmed().toLongLong(&ok);
@@ -248,7 +254,8 @@ QTime parseFilterTime(const QString &text)
 
 FilterError filterError(const QString &text, int position, const QString &what)
 {
-    return FilterError(QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(text, what).arg(position));
+    return FilterError(QStringLiteral("Invalid filter \"%1\": %2 at position %3")
+                           .arg(excerpt(text, position - 1), what, QString::number(position)));
 }
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Errors.h"
+#include "TextRules.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -26,7 +27,7 @@ QString MemoryDatabase::memoryNameOf(const Session *session)
     QMutexLocker lock(&mutex);
     auto it = names.find(session);
     if (it == names.end())
-        it = names.insert(session, QStringLiteral("psmem_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter));
+        it = names.insert(session, QStringLiteral("psmem_%1_%2").arg(QString::number(QCoreApplication::applicationPid()), QString::number(++counter)));
     return *it;
 }
 
@@ -39,6 +40,7 @@ void MemoryDatabase::prepareConnection(const QSqlDatabase &connection, Backend b
 {
     if (backend != Backend::SQLite)
         return;
+    TextRules::installSqliteFunctions(connection);
     QSqlQuery query(connection);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("PRAGMA database_list")))

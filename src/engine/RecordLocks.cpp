@@ -93,6 +93,9 @@ public:
                                         "PRIMARY KEY (\"TableName\", \"RowKey\"))"));
         } catch (const EngineError &error) {
             closeDatabase();
+            // No owner is left behind for a lock file that never opened.
+            m_ownerLock.release();
+            QFile::remove(ownerPath(m_owner));
             throw EngineError(QStringLiteral("Cannot open the record lock file %1: %2")
                                   .arg(QDir(folder).filePath(lockFileName()), error.message()));
         }

@@ -89,7 +89,7 @@ QList<Database *> Session::databases() const
 std::shared_ptr<Connection> Session::connectionFor(const Database &database)
 {
     const QString what = QStringLiteral("Database %1").arg(database.name());
-    const QString connectionName = QStringLiteral("ps-%1-%2").arg(m_serial).arg(++m_connectionCount);
+    const QString connectionName = QStringLiteral("ps-%1-%2").arg(QString::number(m_serial), QString::number(++m_connectionCount));
     if (m_mode == Mode::Remote) {
         if (auto existing = m_connections[QString()].lock())
             return existing;

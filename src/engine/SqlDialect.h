@@ -47,6 +47,8 @@ public:
     virtual QString dateShift(const SqlExpr &date, bool forward, const SqlExpr &days) const = 0;
     // Halves round away from zero on both back ends.
     virtual QString round(const SqlExpr &value, const SqlExpr *digits) const = 0;
+    // UPPER or LOWER of a text operand, with the engine's case mapping (TextRules).
+    virtual QString caseMapping(bool upper, const QString &text) const = 0;
     // Text operand for LIKE, UPPER and the like.
     virtual QString asText(const SqlExpr &value) const = 0;
 

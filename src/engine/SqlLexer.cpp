@@ -1,6 +1,7 @@
 #include "SqlLexer.h"
 
 #include "Errors.h"
+#include "Excerpt.h"
 
 namespace Engine {
 
@@ -114,9 +115,8 @@ private:
         ++m_pos;
         for (;;) {
             if (m_pos >= m_text.size())
-                throw SqlError(QStringLiteral("Unterminated quoted text at position %1 in statement: %2")
-                                   .arg(start + 1)
-                                   .arg(m_text));
+                throw SqlError(QLatin1String("Unterminated quoted text at position ") + QString::number(start + 1)
+                               + QLatin1String(" in statement: ") + excerpt(m_text, start));
             const QChar c = m_text.at(m_pos++);
             if (c == quote) {
                 if (at() != quote)

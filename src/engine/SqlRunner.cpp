@@ -1,6 +1,7 @@
 #include "SqlRunner.h"
 
 #include "Errors.h"
+#include "Excerpt.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,7 +22,7 @@ QSqlQuery SqlRunner::execute(const TranslatedStatement &statement, const Backend
         QString reason = error.databaseText().trimmed();
         if (reason.isEmpty())
             reason = error.text().trimmed();
-        throw SqlError(QStringLiteral("%1 in statement: %2").arg(reason, statement.source));
+        throw SqlError(QStringLiteral("%1 in statement: %2").arg(reason, excerpt(statement.source)));
     };
     // PostgreSQL prepares on the server, which takes no definitions: plain text runs directly.
     if (step.parameters.isEmpty()) {

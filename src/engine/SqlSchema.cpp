@@ -1,6 +1,8 @@
 #include "SqlSchema.h"
 
 #include "Errors.h"
+#include "Excerpt.h"
+#include "TextRules.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +30,9 @@ QString SqlTable::qualifiedName() const
 
 QString quoteSqlName(const QString &name)
 {
+    // The translator marks values in its SQL with control characters; no name needs one.
+    if (TextRules::hasControlCharacter(name))
+        throw SqlError(QLatin1String("A name cannot hold control characters: ") + excerpt(name));
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');

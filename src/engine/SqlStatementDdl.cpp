@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "SchemaDdl.h"
+#include "TextRules.h"
 
 #include <algorithm>
 
@@ -75,8 +76,12 @@ QString SqlStatementParser::defaultValue()
         return token.text;
     if (token.isSymbol("-") && peek().kind == SqlToken::Number)
         return QLatin1Char('-') + take().text;
-    if (token.kind == SqlToken::SingleQuoted || token.kind == SqlToken::DoubleQuoted)
+    if (token.kind == SqlToken::SingleQuoted || token.kind == SqlToken::DoubleQuoted) {
+        // The default is kept in the column's declaration, which later statements copy.
+        if (TextRules::hasControlCharacter(token.text))
+            fail(QStringLiteral("A DEFAULT text cannot hold control characters"));
         return textSql(token.text);
+    }
     if (token.isWord("TRUE") || token.isWord("FALSE"))
         return m_dialect.booleanLiteral(token.isWord("TRUE"));
     if (token.isWord("NULL"))
@@ -323,12 +328,11 @@ void SqlStatementParser::setLastAutoInc(const TableRef &table, const QString &va
         const QString sequence = quoteSqlName(table.table->schema.isEmpty() ? QStringLiteral("main") : table.table->schema)
             + QLatin1String(".sqlite_sequence");
         addStep(QStringLiteral("DELETE FROM %1 WHERE name = %2").arg(sequence, textSql(table.table->name)));
-        addStep(QStringLiteral("INSERT INTO %1 (name, seq) VALUES (%2, %3)").arg(sequence, textSql(table.table->name)).arg(last));
+        addStep(QStringLiteral("INSERT INTO %1 (name, seq) VALUES (%2, %3)").arg(sequence, textSql(table.table->name), QString::number(last)));
     } else {
         addStep(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %2), %3, %4)")
-                    .arg(textSql(table.sql), textSql(autoInc->name))
-                    .arg(qMax<qint64>(last, 1))
-                    .arg(last > 0 ? QStringLiteral("true") : QStringLiteral("false")));
+                    .arg(textSql(table.sql), textSql(autoInc->name), QString::number(qMax<qint64>(last, 1)),
+                         last > 0 ? QStringLiteral("true") : QStringLiteral("false")));
     }
 }
 

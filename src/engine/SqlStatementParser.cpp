@@ -1,28 +1,45 @@
 #include "SqlStatementParser.h"
 
 #include "Errors.h"
+#include "Excerpt.h"
 
 namespace Engine {
 
 namespace {
 
-const QChar parameterStart(0x01);
-const QChar parameterEnd(0x02);
+// What the parser writes into its SQL in place of values: a marker and an index into the
+// statement's lists of parameters and text literals, made whole when a step is added. No
+// marker character can come from the statement itself: text literals are kept apart, names
+// holding control characters are refused (quoteSqlName) and every other token is a word,
+// a number or a symbol the parser writes itself.
+const QChar parameterMark(0x01);
+const QChar literalMark(0x02);
+const QChar markEnd(0x03);
 // RUNSUM(x) is written once the GROUP BY list is known.
-const QChar runningSumStart(0x03);
-const QChar runningSumEnd(0x04);
+const QChar runningSumStart(0x04);
+const QChar runningSumEnd(0x05);
+
+// Expressions nest no deeper than this: far beyond any rule or report, well within the stack.
+constexpr int maximumNesting = 200;
+
+QString marker(QChar kind, qsizetype index)
+{
+    return kind + QString::number(index) + markEnd;
+}
 
 // The running sum over the groups in their order, or over the rows when nothing is grouped.
 QString writeRunningSums(QString sql, const QStringList &groups)
 {
-    for (int start = sql.indexOf(runningSumStart); start >= 0; start = sql.indexOf(runningSumStart)) {
-        const int end = sql.indexOf(runningSumEnd, start);
+    for (qsizetype start = sql.indexOf(runningSumStart); start >= 0;) {
+        // RUNSUM cannot nest, so the next end closes this start.
+        const qsizetype end = sql.indexOf(runningSumEnd, start);
         const QString value = sql.mid(start + 1, end - start - 1);
         const QString written = groups.isEmpty()
-            ? QStringLiteral("SUM(%1) OVER (ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)").arg(value)
-            : QStringLiteral("SUM(SUM(%1)) OVER (ORDER BY %2 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)")
-                  .arg(value, groups.join(QLatin1String(", ")));
+            ? QLatin1String("SUM(") + value + QLatin1String(") OVER (ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)")
+            : QLatin1String("SUM(SUM(") + value + QLatin1String(")) OVER (ORDER BY ") + groups.join(QLatin1String(", "))
+                  + QLatin1String(" ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)");
         sql.replace(start, end - start + 1, written);
+        start = sql.indexOf(runningSumStart, start + written.size());
     }
     return sql;
 }
@@ -248,12 +265,14 @@ QString SqlStatementParser::near() const
         return QStringLiteral("at the end");
     const SqlToken &token = peek();
     const int offset = token.position - m_tokens.first().position;
-    return QStringLiteral("near \"%1\" (position %2)").arg(m_source.mid(offset, token.length)).arg(offset + 1);
+    return QLatin1String("near \"") + excerpt(QStringView(m_source).mid(offset, token.length))
+        + QLatin1String("\" (position ") + QString::number(offset + 1) + QLatin1Char(')');
 }
 
 void SqlStatementParser::fail(const QString &what) const
 {
-    throw SqlError(QStringLiteral("%1 in statement: %2").arg(what, m_source));
+    const int offset = peek().position - m_tokens.first().position;
+    throw SqlError(what + QLatin1String(" in statement: ") + excerpt(m_source, offset));
 }
 
 int SqlStatementParser::matchingParen(int open) const
@@ -275,17 +294,58 @@ void SqlStatementParser::addStep(const QString &sql, bool resultOnly)
     BackendStatement step;
     step.resultOnly = resultOnly;
     step.sql.reserve(sql.size());
-    for (int i = 0; i < sql.size(); ++i) {
-        if (sql.at(i) != parameterStart) {
-            step.sql.append(sql.at(i));
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c != parameterMark && c != literalMark) {
+            step.sql.append(c);
             continue;
         }
-        const int close = sql.indexOf(parameterEnd, i);
-        step.parameters << sql.mid(i + 1, close - i - 1);
-        step.sql.append(QLatin1Char('?'));
+        const qsizetype close = sql.indexOf(markEnd, i);
+        const int index = QStringView(sql).mid(i + 1, close - i - 1).toInt();
+        if (c == parameterMark) {
+            step.parameters << m_parameterNames.at(index);
+            step.sql.append(QLatin1Char('?'));
+        } else {
+            step.sql.append(textSql(m_literals.at(index)));
+        }
         i = close;
     }
     m_result.steps.append(step);
+}
+
+QString SqlStatementParser::parameterSql(const QString &name)
+{
+    qsizetype index = m_parameterNames.indexOf(name);
+    if (index < 0) {
+        index = m_parameterNames.size();
+        m_parameterNames << name;
+    }
+    return marker(parameterMark, index);
+}
+
+QString SqlStatementParser::literalSql(const QString &text)
+{
+    // One index per distinct text, so that equal expressions stay equal (GROUP BY matching).
+    auto it = m_literalIndex.constFind(text);
+    if (it == m_literalIndex.constEnd()) {
+        it = m_literalIndex.insert(text, int(m_literals.size()));
+        m_literals << text;
+    }
+    return marker(literalMark, *it);
+}
+
+SqlStatementParser::NestingGuard::NestingGuard(SqlStatementParser &parser)
+    : m_parser(parser)
+{
+    if (++m_parser.m_nesting > maximumNesting) {
+        --m_parser.m_nesting;
+        m_parser.fail(QStringLiteral("Expression nested deeper than %1 levels %2").arg(QString::number(maximumNesting), m_parser.near()));
+    }
+}
+
+SqlStatementParser::NestingGuard::~NestingGuard()
+{
+    --m_parser.m_nesting;
 }
 
 // ---- Statements -----------------------------------------------------------------------------
@@ -336,7 +396,7 @@ void SqlStatementParser::parseSelectStatement()
     // PostgreSQL cannot prepare CREATE TABLE ... AS, so a SELECT with parameters fills a
     // table declared first; on SQLite the declared types keep dates, flags and sizes known to
     // the engine, where CREATE TABLE ... AS would leave only its storage classes.
-    if (select.columnsKnown && (sqlite || select.sql.contains(parameterStart))) {
+    if (select.columnsKnown && (sqlite || select.sql.contains(parameterMark))) {
         QStringList definitions;
         for (const OutputColumn &column : select.columns) {
             const FieldType type = column.type == FieldType::AutoInc ? FieldType::Integer : column.type;
@@ -666,6 +726,10 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
         where = clause(part.where, false).join(QLatin1String(", "));
     if (part.group[0] >= 0)
         groups = clause(part.group, true);
+    for (const QString &group : std::as_const(groups)) {
+        if (group.contains(runningSumStart))
+            fail(QStringLiteral("A running sum cannot be grouped"));
+    }
     if (part.having[0] >= 0)
         having = clause(part.having, true).join(QLatin1String(", "));
 
@@ -765,6 +829,8 @@ QString SqlStatementParser::renderFrom(int begin, int end, Scope &scope)
             item.alias = take().text;
         scope.items << item;
         if (acceptWord("ON")) {
+            if (joins.isEmpty() || joins.last().keyword == QLatin1String(",") || joins.last().on[0] >= 0)
+                fail(QStringLiteral("ON without JOIN"));
             Join &join = joins.last();
             join.on[0] = m_pos;
             int depth = 0;
@@ -1082,6 +1148,7 @@ SqlExpr SqlStatementParser::parseAnd()
 SqlExpr SqlStatementParser::parseNot()
 {
     if (acceptWord("NOT")) {
+        const NestingGuard guard(*this);
         SqlExpr operand = parseNot();
         operand.sql = QStringLiteral("(NOT %1)").arg(operand.sql);
         operand.type = FieldType::Boolean;
@@ -1219,19 +1286,22 @@ SqlExpr SqlStatementParser::parseMultiplicative()
 SqlExpr SqlStatementParser::parseUnary()
 {
     if (acceptSymbol("-")) {
+        const NestingGuard guard(*this);
         SqlExpr operand = parseUnary();
         operand.sql = QStringLiteral("(-%1)").arg(operand.sql);
         return operand;
     }
-    if (acceptSymbol("+"))
+    if (acceptSymbol("+")) {
+        const NestingGuard guard(*this);
         return parseUnary();
+    }
     return parsePrimary();
 }
 
-SqlExpr SqlStatementParser::textLiteral(const QString &text) const
+SqlExpr SqlStatementParser::textLiteral(const QString &text)
 {
     SqlExpr expr;
-    expr.sql = textSql(text);
+    expr.sql = literalSql(text);
     expr.type = FieldType::String;
     expr.literal = true;
     return expr;
@@ -1239,6 +1309,7 @@ SqlExpr SqlStatementParser::textLiteral(const QString &text) const
 
 SqlExpr SqlStatementParser::parsePrimary()
 {
+    const NestingGuard guard(*this);
     const SqlToken &token = peek();
     SqlExpr expr;
     switch (token.kind) {
@@ -1252,7 +1323,7 @@ SqlExpr SqlStatementParser::parsePrimary()
         return expr;
     case SqlToken::Parameter:
         take();
-        expr.sql = parameterStart + token.text + parameterEnd;
+        expr.sql = parameterSql(token.text);
         return expr;
     case SqlToken::SingleQuoted:
         if (peek(1).isSymbol("."))
@@ -1437,7 +1508,11 @@ SqlExpr SqlStatementParser::parseFunction(const QString &name)
     case FunctionInfo::Float: result.type = FieldType::Float; break;
     case FunctionInfo::SameAsArgument: break;
     }
-    result.sql = QStringLiteral("%1(%2%3)").arg(QLatin1String(info->sqlName), prefix, args.join(QLatin1String(", ")));
+    const bool upper = QLatin1String(info->name) == QLatin1String("UPPER");
+    if (upper || QLatin1String(info->name) == QLatin1String("LOWER"))
+        result.sql = m_dialect.caseMapping(upper, args.first());
+    else
+        result.sql = QStringLiteral("%1(%2%3)").arg(QLatin1String(info->sqlName), prefix, args.join(QLatin1String(", ")));
     return result;
 }
 

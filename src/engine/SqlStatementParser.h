@@ -114,6 +114,21 @@ private:
     void parseAlter();
     void parseEmpty();
     void addStep(const QString &sql, bool resultOnly = false);
+    // Values stand in the SQL as markers until a step is added: see addStep.
+    QString parameterSql(const QString &name);
+    QString literalSql(const QString &text);
+    // Counts the levels of an expression; too deep is an SqlError.
+    class NestingGuard
+    {
+    public:
+        explicit NestingGuard(SqlStatementParser &parser);
+        ~NestingGuard();
+        NestingGuard(const NestingGuard &) = delete;
+        NestingGuard &operator=(const NestingGuard &) = delete;
+
+    private:
+        SqlStatementParser &m_parser;
+    };
 
     // SELECT.
     QList<SelectPart> splitSelect(int begin, int end) const;
@@ -155,7 +170,7 @@ private:
     SqlExpr parsePosition();
     SqlExpr parseTrim();
     SqlExpr parseSubquery(const char *prefix);
-    SqlExpr textLiteral(const QString &text) const;
+    SqlExpr textLiteral(const QString &text);
     struct TypeSpec
     {
         FieldType type = FieldType::Unknown;
@@ -184,6 +199,10 @@ private:
     std::deque<Scope> m_scopes;
     const Scope *m_scope = nullptr;
     const QHash<QString, SqlExpr> *m_aliases = nullptr; // select-list names, in GROUP BY and HAVING
+    QStringList m_parameterNames;
+    QStringList m_literals;
+    QHash<QString, int> m_literalIndex;
+    int m_nesting = 0;
 };
 
 } // namespace Engine

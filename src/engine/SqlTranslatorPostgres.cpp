@@ -1,5 +1,6 @@
 #include "SqlDialect.h"
 #include "SqlTranslator.h"
+#include "TextRules.h"
 
 namespace Engine {
 
@@ -61,12 +62,12 @@ public:
         case FieldType::Currency:
             return QStringLiteral("CAST(%1 AS NUMERIC(19,4))").arg(value.sql);
         case FieldType::BCD:
-            return QStringLiteral("ROUND(CAST(%1 AS NUMERIC), %2)").arg(value.sql).arg(scale);
+            return QStringLiteral("ROUND(CAST(%1 AS NUMERIC), %2)").arg(value.sql, QString::number(scale));
         case FieldType::Boolean:
             return QStringLiteral("CAST(%1 AS BOOLEAN)").arg(value.sql);
         case FieldType::String:
             if (size > 0)
-                return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(asText(value)).arg(size);
+                return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(asText(value), QString::number(size));
             return asText(value);
         case FieldType::Date:
             return QStringLiteral("CAST(%1 AS DATE)").arg(value.sql);
@@ -82,6 +83,11 @@ public:
         default:
             return asText(value);
         }
+    }
+
+    QString caseMapping(bool upper, const QString &text) const override
+    {
+        return upper ? TextRules::postgresUpper(text) : TextRules::postgresLower(text);
     }
 
     QString asText(const SqlExpr &value) const override
@@ -142,7 +148,7 @@ public:
         case FieldType::Currency:
             return QStringLiteral("NUMERIC(19,4)");
         case FieldType::BCD:
-            return QStringLiteral("NUMERIC(%1,%2)").arg(size > 0 ? size : 32).arg(scale);
+            return QStringLiteral("NUMERIC(%1,%2)").arg(QString::number(size > 0 ? size : 32), QString::number(scale));
         case FieldType::Date:
             return QStringLiteral("DATE");
         case FieldType::Time:

@@ -57,10 +57,10 @@ public:
         case FieldType::Currency:
             return QStringLiteral("round(CAST(%1 AS REAL), 4)").arg(value.sql);
         case FieldType::BCD:
-            return QStringLiteral("round(CAST(%1 AS REAL), %2)").arg(value.sql).arg(scale);
+            return QStringLiteral("round(CAST(%1 AS REAL), %2)").arg(value.sql, QString::number(scale));
         case FieldType::String: {
             const QString text = asText(value);
-            return size > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(text).arg(size) : text;
+            return size > 0 ? QStringLiteral("substr(%1, 1, %2)").arg(text, QString::number(size)) : text;
         }
         case FieldType::Date:
             return QStringLiteral("date(%1)").arg(value.sql);
@@ -74,6 +74,12 @@ public:
         default:
             return asText(value);
         }
+    }
+
+    // upper() and lower() are the engine's own on every connection (TextRules).
+    QString caseMapping(bool upper, const QString &text) const override
+    {
+        return (upper ? QLatin1String("upper(") : QLatin1String("lower(")) + text + QLatin1Char(')');
     }
 
     QString asText(const SqlExpr &value) const override
@@ -135,7 +141,7 @@ public:
         case FieldType::Currency:
             return QStringLiteral("CURRENCY");
         case FieldType::BCD:
-            return QStringLiteral("DECIMAL(%1,%2)").arg(size > 0 ? size : 32).arg(scale);
+            return QStringLiteral("DECIMAL(%1,%2)").arg(QString::number(size > 0 ? size : 32), QString::number(scale));
         case FieldType::Date:
             return QStringLiteral("DATE");
         case FieldType::Time:

@@ -171,7 +171,7 @@ void Table::setMasterSource(DataSet *master, const QString &masterFields, const 
     const QStringList to = detailFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (master && from.size() != to.size())
         throw EngineError(QStringLiteral("%1: the master link names %2 master fields and %3 detail fields")
-                              .arg(description()).arg(from.size()).arg(to.size()));
+                              .arg(description(), QString::number(from.size()), QString::number(to.size())));
     if (d->master)
         d->master->removeListener(d.get());
     d->master = master;

@@ -327,7 +327,7 @@ DataSet::LocateResult Table::backendLocate(const QList<Field *> &keys, const QVa
         } else if (isTextType(c.type) && (caseless || partial)) {
             const QString text = value.toString();
             QString left = partial ? (d->backend == Backend::SQLite ? QStringLiteral("substr(%1, 1, %2)") : QStringLiteral("left(%1, %2)"))
-                                         .arg(column).arg(text.size())
+                                         .arg(column, QString::number(text.size()))
                                    : column;
             if (caseless && d->backend == Backend::SQLite)
                 term.sql = left + QStringLiteral(" = ? COLLATE NOCASE");

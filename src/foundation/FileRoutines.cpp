@@ -52,9 +52,7 @@ void AccessWebAddress(const QString &address)
         if (address.isEmpty())
             return;
         // Any address that names its scheme ("https://", "HTTP://", "ftp://") is kept as written.
-        const bool hasScheme = address.contains(QLatin1String("://"))
-                               && QUrl(address, QUrl::StrictMode).scheme().size() > 1;
-        ShellOpen::ShellOpenHidden(hasScheme ? address : QStringLiteral("http://") + address);
+        ShellOpen::ShellOpenHidden(ShellOpen::hasUrlScheme(address) ? address : QStringLiteral("http://") + address);
     });
 }
 

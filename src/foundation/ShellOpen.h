@@ -13,6 +13,9 @@ void ShellOpenHidden(const QString &text);
 bool openTarget(const QString &text);
 // Opens a local file by name, whatever it looks like; whether the desktop took it.
 bool openFile(const QString &fileName);
+// Whether the text begins with a URL scheme ("https://", "mailto:"); a drive letter or a host and
+// port ("localhost:8080") is none.
+bool hasUrlScheme(const QString &text);
 // Folder of the program file, ending in "/".
 QString GetExePath();
 

@@ -3,6 +3,7 @@
 #include "MemIniFile.h"
 
 #include "engine/Errors.h"
+#include "engine/Excerpt.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,20 +26,55 @@ QString decodeText(const QByteArray &bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-// A secret kept in a file counts only when no one but its owner can read the file.
+// A password file holds one line; anything larger is not one.
+constexpr qint64 maximumSecretFileSize = 64 * 1024;
+
+// A secret kept in a file counts only when the file is a regular file of a password's size that
+// no one but its owner can read. It is opened without waiting, so that a FIFO or a device named
+// by mistake cannot hold up the start, and checked once open, so that the file checked is the
+// file read.
 QString readSecretFile(const QString &path)
 {
     if (path.isEmpty())
         return QString();
-    QFile file(path);
-    const QFileDevice::Permissions open = QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if ((file.permissions() & open) != 0) {
-        qWarning("The server password file %s is readable by others and is ignored", qPrintable(path));
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return QString();
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return QString();
     }
-    if (!file.open(QIODevice::ReadOnly))
+    struct stat status = {};
+    const char *refusal = nullptr;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        refusal = "is not a regular file";
+    else if (status.st_size > maximumSecretFileSize)
+        refusal = "is too large for a password";
+    else if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0)
+        refusal = "is readable by others";
+    if (refusal) {
+        qWarning("The server password file %s %s and is ignored", qPrintable(path), refusal);
         return QString();
-    return QString::fromUtf8(file.readAll()).trimmed();
+    }
+    return QString::fromUtf8(file.read(maximumSecretFileSize)).trimmed();
+}
+
+// A port is 1 to 65535; anything else written for it is an error, never a silent default.
+int readPort(const MemIniFile &ini, const QString &section, const QString &filePath, int defaultPort)
+{
+    const QString key = QStringLiteral("Port");
+    const QString text = ini.readString(section, key).trimmed();
+    if (text.isEmpty())
+        return defaultPort;
+    const qint64 port = ini.readInteger(section, key, 0);
+    if (port < 1 || port > 65535) {
+        const QString file = filePath.isEmpty() ? QStringLiteral("the location file") : QDir::toNativeSeparators(filePath);
+        throw Engine::ConversionError(QStringLiteral("%1: [%2] %3=%4 is not a port number from 1 to 65535")
+                                          .arg(file, section, key, Engine::excerpt(text)));
+    }
+    return int(port);
 }
 
 } // namespace
@@ -88,7 +128,7 @@ QString locate(const QString &productCode, const QStringList &folders)
     return folders.isEmpty() ? name : QDir(folders.first()).filePath(name);
 }
 
-LocationSettings parse(const MemIniFile &ini, const QString &productName)
+LocationSettings parse(const MemIniFile &ini, const QString &productName, const QString &filePath)
 {
     const QString location = QStringLiteral("Location");
     const QString server = QStringLiteral("Server");
@@ -102,7 +142,7 @@ LocationSettings parse(const MemIniFile &ini, const QString &productName)
     settings.RemoteLAN = ini.readBool(server, QStringLiteral("RemoteLAN"), true);
     settings.secretKeyFile = ini.readString(location, QStringLiteral("KeyFile"));
 
-    settings.serverPort = int(ini.readInteger(server, QStringLiteral("Port"), settings.serverPort));
+    settings.serverPort = readPort(ini, server, filePath, settings.serverPort);
     settings.serverDatabase = ini.readString(server, QStringLiteral("Database"), settings.serverDatabase);
     settings.serverUser = qEnvironmentVariable("PESAF_SERVER_USER",
                                                ini.readString(server, QStringLiteral("User"), settings.serverUser));
@@ -118,7 +158,7 @@ LocationSettings read(const QString &path, const QString &productName)
         throw Engine::NotFound(QStringLiteral("(C16) Sorry! There is no %1 file").arg(QDir::toNativeSeparators(path)));
     MemIniFile ini;
     ini.setText(decodeText(file.readAll()));
-    LocationSettings settings = parse(ini, productName);
+    LocationSettings settings = parse(ini, productName, path);
     settings.filePath = path;
     if (settings.secretKeyFile.isEmpty()) {
         const QFileInfo info(path);

@@ -50,7 +50,9 @@ QString locate(const QString &productCode, const QStringList &folders = searchFo
 
 // The settings an INI text gives; productName is the key of the product's database folder.
 // Environment values override the server login: PESAF_SERVER_USER, PESAF_SERVER_PASSWORD.
-LocationSettings parse(const MemIniFile &ini, const QString &productName);
+// A Port that is not 1 to 65535 is an Engine::ConversionError naming filePath, the key and the
+// value.
+LocationSettings parse(const MemIniFile &ini, const QString &productName, const QString &filePath = QString());
 // Reads the file; throws Engine::NotFound with "(C16) Sorry! There is no <path> file" when it
 // is missing.
 LocationSettings read(const QString &path, const QString &productName);

@@ -53,6 +53,7 @@ QStringList MemIniFile::strings() const
 void MemIniFile::setStrings(const QStringList &lines)
 {
     m_sections.clear();
+    m_sectionIndex.clear();
     Section *current = nullptr;
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
@@ -86,20 +87,27 @@ void MemIniFile::setText(const QString &text)
 void MemIniFile::clear()
 {
     m_sections.clear();
+    m_sectionIndex.clear();
     m_changes.clear();
 }
 
 const MemIniFile::Section *MemIniFile::findSection(const QString &name) const
 {
-    for (const Section &section : m_sections)
-        if (sameName(section.name, name))
-            return &section;
-    return nullptr;
+    const qsizetype at = m_sectionIndex.value(name.toCaseFolded(), -1);
+    return at < 0 ? nullptr : &m_sections.at(at);
+}
+
+void MemIniFile::reindexSections()
+{
+    m_sectionIndex.clear();
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.insert(m_sections.at(i).name.toCaseFolded(), i);
 }
 
 MemIniFile::Section *MemIniFile::findSection(const QString &name)
 {
-    return const_cast<Section *>(std::as_const(*this).findSection(name));
+    const qsizetype at = m_sectionIndex.value(name.toCaseFolded(), -1);
+    return at < 0 ? nullptr : &m_sections[at]; // detaches a shared copy before it is written
 }
 
 MemIniFile::Section &MemIniFile::sectionForWrite(const QString &name)
@@ -108,6 +116,7 @@ MemIniFile::Section &MemIniFile::sectionForWrite(const QString &name)
         return *section;
     Section section;
     section.name = name;
+    m_sectionIndex.insert(name.toCaseFolded(), m_sections.size());
     m_sections.append(section);
     return m_sections.last();
 }
@@ -213,7 +222,8 @@ void MemIniFile::deleteKey(const QString &section, const QString &key)
 void MemIniFile::eraseSection(const QString &section)
 {
     m_changes.append({Change::EraseSection, section, QString(), QString()});
-    m_sections.removeIf([&section](const Section &candidate) { return sameName(candidate.name, section); });
+    if (m_sections.removeIf([&section](const Section &candidate) { return sameName(candidate.name, section); }) > 0)
+        reindexSections();
 }
 
 void MemIniFile::apply(const QList<Change> &changes)

@@ -85,6 +85,9 @@ private:
     Section *findSection(const QString &name);
     Section &sectionForWrite(const QString &name);
 
+    void reindexSections();
+
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex; // case-folded name -> its place in m_sections
     QList<Change> m_changes;
 };

@@ -43,6 +43,21 @@ QChar ansiCharacter(int byte)
     return QChar(byte); // code page 1252 and Latin-1 agree elsewhere; other pages read as Latin-1
 }
 
+constexpr qint64 maximumParameter = 0x7FFFFFFF;
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+int hexDigit(QChar c)
+{
+    if (isAsciiDigit(c))
+        return c.unicode() - '0';
+    const char16_t lower = c.unicode() | 0x20;
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
 bool isSkippedDestination(const QString &word)
 {
     for (const char *name : skippedDestinations)
@@ -121,26 +136,34 @@ private:
         QString word;
         while (m_pos < m_text.size() && m_text.at(m_pos).isLetter() && m_text.at(m_pos).unicode() < 128)
             word += m_text.at(m_pos++);
-        QString digits;
-        if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('-'))
-            digits += m_text.at(m_pos++);
-        while (m_pos < m_text.size() && m_text.at(m_pos).isDigit())
-            digits += m_text.at(m_pos++);
+        // The parameter is a signed number; a damaged one is held to what an int can take.
+        const bool negative = m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char('-');
+        if (negative)
+            ++m_pos;
+        bool hasParameter = false;
+        qint64 parameter = 0;
+        while (m_pos < m_text.size() && isAsciiDigit(m_text.at(m_pos))) {
+            hasParameter = true;
+            parameter = qMin<qint64>(parameter * 10 + (m_text.at(m_pos++).unicode() - '0'), maximumParameter);
+        }
         if (m_pos < m_text.size() && m_text.at(m_pos) == QLatin1Char(' '))
             ++m_pos; // the delimiting blank belongs to the control word
-        bool hasParameter = false;
-        const int parameter = digits.toInt(&hasParameter);
-        controlWord(word, hasParameter, parameter);
+        controlWord(word, hasParameter, int(negative ? -parameter : parameter));
     }
 
     void controlSymbol(QChar c)
     {
         if (c == QLatin1Char('\'')) {
-            bool ok = false;
-            const int byte = m_text.mid(m_pos, 2).toInt(&ok, 16);
-            m_pos += 2;
-            if (ok)
-                put(ansiCharacter(byte));
+            // Two hex digits; a cut or damaged escape shows nothing.
+            int byte = 0;
+            for (int i = 0; i < 2; ++i) {
+                const int digit = m_pos < m_text.size() ? hexDigit(m_text.at(m_pos)) : -1;
+                if (digit < 0)
+                    return;
+                byte = byte * 16 + digit;
+                ++m_pos;
+            }
+            put(ansiCharacter(byte));
             return;
         }
         if (c == QLatin1Char('*')) {
@@ -174,7 +197,8 @@ private:
             return;
         }
         if (word == QLatin1String("bin") && hasParameter) {
-            m_pos += qMax(0, parameter); // binary data
+            // Binary data, never further than the text goes.
+            m_pos = int(qMin<qint64>(m_text.size(), qint64(m_pos) + qMax(0, parameter)));
             return;
         }
         if (word == QLatin1String("uc") && hasParameter) {
@@ -182,7 +206,9 @@ private:
             return;
         }
         if (word == QLatin1String("u") && hasParameter) {
-            put(QChar(char16_t(parameter < 0 ? parameter + 65536 : parameter)));
+            // A signed 16-bit code unit; anything outside is damage and stands for U+FFFD.
+            const int unit = parameter < 0 ? parameter + 65536 : parameter;
+            put(unit >= 0 && unit <= 0xFFFF ? QChar(char16_t(unit)) : QChar(QChar::ReplacementCharacter));
             m_pendingSkip = state().unicodeSkip;
             return;
         }

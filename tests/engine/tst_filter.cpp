@@ -5,6 +5,7 @@
 #include "engine/ColumnValues.h"
 #include "engine/Errors.h"
 #include "engine/FilterExpression.h"
+#include "engine/TextRules.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -63,6 +64,13 @@ const QList<QVariantList> fixtureRows = {
     {5, 19, 2, null, null, "Sm_th", day(2023, 6, 15), day(2024, 12, 31), at(2024, 2, 29, 23, 59), 0.0},
     {6, 17, null, true, "u", "smith", day(2025, 1, 1), null, at(2025, 1, 1, 12), 1500.0},
     {7, 20, 1, false, "HRStaff", "Star*Gazer", day(2024, 3, 31), day(2024, 3, 31), at(2024, 3, 31, 18), 2500.25},
+    // Names beyond ASCII: accents, a letter whose capital is two letters, a character beyond
+    // U+FFFF (two UTF-16 units), a final sigma.
+    {8, null, null, null, null, "élodie"},
+    {9, null, null, null, null, "ÉLODIE"},
+    {10, null, null, null, null, "Straße"},
+    {11, null, null, null, null, "😀y"},
+    {12, null, null, null, null, "ΟΔΥΣΣΕΑΣ"},
 };
 
 FieldType resolve(const QString &name)
@@ -235,6 +243,7 @@ private slots:
             m_schema = QStringLiteral("filter_test_%1").arg(QCoreApplication::applicationPid());
             exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(m_schema));
         }
+        TextRules::installSqliteFunctions(database);
         createFixture();
     }
 
@@ -304,7 +313,7 @@ private slots:
         QTest::newRow("contains") << "Name LIKE '%it%'" << false << ids({1, 2, 6});
         QTest::newRow("one character") << "Name LIKE 'Sm_th'" << false << ids({1, 5});
         QTest::newRow("star is not a wildcard") << "Name LIKE 'Star*%'" << false << ids({7});
-        QTest::newRow("not like") << "Name NOT LIKE 'Sm%'" << false << ids({2, 3, 4, 6, 7});
+        QTest::newRow("not like") << "Name NOT LIKE 'Sm%'" << false << ids({2, 3, 4, 6, 7, 8, 9, 10, 11, 12});
         QTest::newRow("day equals") << "  extract(day from Start) = 5" << false << ids({2});
         QTest::newRow("month greater") << "extract(month from Start) > 3" << false << ids({5});
         QTest::newRow("year equals on a timestamp") << "EXTRACT(YEAR FROM Created) = 2024" << false
@@ -314,18 +323,20 @@ private slots:
         QTest::newRow("day-first date") << "Start = '05/03/2024'" << false << ids({2});
 
         // The language itself.
-        QTest::newRow("empty text") << "  " << false << ids({1, 2, 3, 4, 5, 6, 7});
+        QTest::newRow("empty text") << "  " << false << ids({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
         QTest::newRow("names in any case and bracketed") << "[contactcode] = 17 AND NAME = 'Smith'" << false
                                                          << ids({1});
         QTest::newRow("keywords in any case") << "contactcode = 17 And Not (active = TRUE) oR ContactCode = 19"
                                               << false << ids({2, 5});
         QTest::newRow("bare Boolean field") << "Active" << false << ids({1, 3, 4, 6});
-        QTest::newRow("not of a null comparison is true") << "NOT (Active = True)" << false << ids({2, 5, 7});
-        QTest::newRow("not of a date comparison") << "not (Finish > '2024-01-01')" << false << ids({1, 3, 4, 6});
-        QTest::newRow("is null") << "Type IS NULL" << false << ids({5});
+        QTest::newRow("not of a null comparison is true") << "NOT (Active = True)" << false
+                                                          << ids({2, 5, 7, 8, 9, 10, 11, 12});
+        QTest::newRow("not of a date comparison") << "not (Finish > '2024-01-01')" << false
+                                                  << ids({1, 3, 4, 6, 8, 9, 10, 11, 12});
+        QTest::newRow("is null") << "Type IS NULL" << false << ids({5, 8, 9, 10, 11, 12});
         QTest::newRow("is not null") << "PositionStaffCode is not null and PositionStaffCode < 3" << false
                                      << ids({2, 5, 7});
-        QTest::newRow("null on the left") << "NULL = Finish" << false << ids({1, 3, 6});
+        QTest::newRow("null on the left") << "NULL = Finish" << false << ids({1, 3, 6, 8, 9, 10, 11, 12});
         QTest::newRow("<> skips nulls") << "Type <> 'U'" << false << ids({2, 3, 4, 6, 7});
         QTest::newRow("text order is by code point") << "Name < 'Smith'" << false << ids({3, 4, 5});
         QTest::newRow("text order, case-insensitive") << "Name <= 'smith'" << true << ids({1, 3, 4, 6});
@@ -346,6 +357,31 @@ private slots:
         QTest::newRow("constants compare as numbers") << "(10 < 9) or (2 > 1 and ContactCode = 18)" << false
                                                       << ids({3});
         QTest::newRow("hostile text stays a value") << "Name = 'x'') OR (1 = 1) --'" << false << ids({});
+        QTest::newRow("percent signs stay text") << "Name = '%1%2' or Name LIKE '%1%'" << false << ids({});
+        QTest::newRow("empty text literal") << "Type <> ''" << false << ids({1, 2, 3, 4, 6, 7});
+        QTest::newRow("empty text literal, equal") << "Name = ''" << false << ids({});
+        const QString nul(QChar(0));
+        QTest::newRow("NUL in a pattern") << "Name LIKE 'Sm" + nul + "%'" << false << ids({});
+        QTest::newRow("NUL in a negated pattern") << "Name NOT LIKE '%" + nul + "'" << false
+                                                  << ids({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        QTest::newRow("runs of equal tests on one field")
+            << "ContactCode = 19 or Name = 'Jones' or ContactCode = 20 or Name = 'Smith' or 17 = ContactCode"
+            << false << ids({1, 2, 3, 4, 5, 6, 7});
+        QTest::newRow("runs of equal tests, case-insensitive")
+            << "Name = 'smith' or Name = 'JONES' or Type = 'hrother'" << true << ids({1, 3, 6});
+        QTest::newRow("not of a run of equal tests") << "not (ContactCode = 17 or ContactCode = 18)" << false
+                                                     << ids({5, 7, 8, 9, 10, 11, 12});
+
+        // Case and characters beyond ASCII, the same on every path.
+        QTest::newRow("accented capital, case-insensitive") << "Name = 'élodie'" << true << ids({8, 9});
+        QTest::newRow("accented capital, case-sensitive") << "Name = 'élodie'" << false << ids({8});
+        QTest::newRow("upper of an accent") << "UPPER(Name) = 'ÉLODIE'" << false << ids({8, 9});
+        QTest::newRow("lower of an accent") << "LOWER(Name) = 'élodie'" << false << ids({8, 9});
+        QTest::newRow("sharp s is two capitals") << "Name = 'STRASSE'" << true << ids({10});
+        QTest::newRow("final sigma") << "LOWER(Name) = 'οδυσσεας'" << false << ids({12});
+        QTest::newRow("like, accent ignoring case") << "Name LIKE 'ÉL%'" << true << ids({8, 9});
+        QTest::newRow("underscore is one character") << "Name LIKE '_y'" << false << ids({11});
+        QTest::newRow("order by code point beyond U+FFFF") << "Name > 'ﬀ'" << false << ids({11});
     }
 
     void sameRowsInMemoryAndSql()
@@ -420,6 +456,52 @@ private slots:
         QTest::newRow("text against number") << "Name = ContactCode" << 6 << "cannot compare text with an integer";
         QTest::newRow("picture field") << "Photo = 'x'" << 1 << "cannot be filtered on";
         QTest::newRow("empty parentheses") << "()" << 2 << "expected a value";
+        QTest::newRow("percent signs in the text") << "ContactCode LIKE '%1%'" << 1 << "LIKE needs text";
+        QTest::newRow("number far out of range for a date") << "Start <= 99999999999999999999" << 10
+                                                             << "is not a date";
+    }
+
+    // Bad input never overflows the stack: nesting has a limit, and the message quotes a part of
+    // the input only.
+    void nestingLimit_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("20,000 parentheses")
+            << QString(20000, QLatin1Char('(')) + "Active" + QString(20000, QLatin1Char(')')) << false;
+        QTest::newRow("100,000 NOTs") << QStringLiteral("NOT ").repeated(100000) + "Active" << false;
+        QTest::newRow("5,000 UPPERs")
+            << QStringLiteral("UPPER(").repeated(5000) + "Name" + QString(5000, QLatin1Char(')')) + " = 'X'" << false;
+        QTest::newRow("100 parentheses") << QString(100, QLatin1Char('(')) + "Active" + QString(100, QLatin1Char(')'))
+                                         << true;
+        QTest::newRow("100 NOTs") << QStringLiteral("NOT ").repeated(100) + "Active" << true;
+        QTest::newRow("NOT and AND, 12 deep")
+            << QStringLiteral("NOT (Active AND ").repeated(12) + "Active" + QString(12, QLatin1Char(')')) << true;
+        QTest::newRow("OR and AND, 12 deep")
+            << QStringLiteral("(ContactCode = 17 OR (Active AND ").repeated(6) + "Active" + QString(12, QLatin1Char(')'))
+            << true;
+        QTest::newRow("UPPER, 12 deep")
+            << QStringLiteral("UPPER(").repeated(12) + "Name" + QString(12, QLatin1Char(')')) + " = 'SMITH'" << true;
+    }
+
+    void nestingLimit()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, accepted);
+        try {
+            const auto expression = FilterExpression::parse(filter, resolve);
+            QVERIFY(accepted);
+            try {
+                QCOMPARE(matchInSql(*expression), matchInMemory(*expression));
+            } catch (const EngineError &) {
+                // Too deep for SQLite's parser: a dataset evaluates it in memory.
+                QCOMPARE(m_backend, Backend::SQLite);
+            }
+        } catch (const FilterError &error) {
+            QVERIFY2(!accepted, qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QLatin1String("nested deeper than")), qPrintable(error.message().left(500)));
+            QVERIFY2(error.message().size() < 1000, qPrintable(error.message().left(500)));
+        }
     }
 
     void malformedFilters()

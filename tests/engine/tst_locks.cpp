@@ -3,8 +3,11 @@
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
+#include "engine/RecordLocks.h"
 #include "engine/Session.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -103,6 +106,24 @@ private slots:
         } catch (const LockConflict &conflict) {
             QVERIFY2(conflict.message().contains(table), qPrintable(conflict.message()));
         }
+    }
+
+    void lockFileThatIsNotADatabaseLeavesNoOwnerBehind()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("lock files are the embedded back end's");
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCommon"));
+        QFile garbage(QDir(data.folder()).filePath(RecordLocks::lockFileName()));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+        garbage.close();
+        const QDir owners(QDir(data.folder()).filePath(RecordLocks::ownerFolderName()));
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            int mine = 0;
+            QVERIFY_THROWS_EXCEPTION(EngineError, db->tryLockRecord(table, QStringLiteral("1"), &mine));
+        }
+        QCOMPARE(owners.entryList(QDir::Files), QStringList());
     }
 
     void closingTheSessionFreesItsLocks()

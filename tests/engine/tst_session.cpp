@@ -186,6 +186,40 @@ private slots:
         QCOMPARE(in.readAll(), garbage);
     }
 
+    // The first open of a day checks the file; damage names the file and the table.
+    void damagedFileIsReportedByTable()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("data files are the embedded back end's");
+        TestDatabase data;
+        const QString file = data.folder() + QStringLiteral("/tables.sqlite");
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(file);
+            QVERIFY(writer.open());
+            QSqlQuery query(writer);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE Small (a)")));
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE Big (a)")));
+            QVERIFY(query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                                              " INSERT INTO Big SELECT printf('%0100d', i) FROM n")));
+            query.finish();
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::ReadWrite));
+            QVERIFY(out.seek(4096 * 20));
+            out.write(QByteArray(4096, 'x'));
+        }
+        Database *db = data.session().addDatabase(QStringLiteral("DBCommon"), data.folder());
+        const QString message = errorOf([&] { db->open(); });
+        QVERIFY2(message.contains(QLatin1String("is damaged")), qPrintable(message));
+        QVERIFY2(message.contains(file), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("table Big")), qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("table Small")), qPrintable(message));
+    }
+
     void fileLockedByAnotherProgramIsAClearError()
     {
         if (TestBackend::isPostgres())

@@ -27,6 +27,8 @@ private slots:
     void dialectStatements();
     void unknownConstructs_data();
     void unknownConstructs();
+    void hostileInput_data();
+    void hostileInput();
     void refusedStatementNamesIt();
     void nothingRunsHalfTranslated();
     void parametersAreBound();
@@ -323,6 +325,25 @@ void TestSqlTranslator::dialectStatements_data()
     QTest::newRow("DROP INDEX") << QStringLiteral("DROP INDEX Folder.idxName; DROP INDEX IF EXISTS Folder.idxName; "
                                                   "INSERT INTO Folder (Name) VALUES ('KEPT'); SELECT COUNT(*) FROM Folder")
                                 << QStringList{"4"};
+
+    // What users type stays itself: percent signs, the characters below U+0020, letters beyond ASCII.
+    QTest::newRow("percent signs in texts") << QStringLiteral(
+        "SELECT CAST('ab%2cd' AS CHAR(10)), 'x%1y' || Surname FROM Staff WHERE Code = 1")
+        << QStringList{"ab%2cd|x%1ySmith"};
+    QString control;
+    for (char16_t c = 1; c < 0x20; ++c)
+        control += QChar(c);
+    QTest::newRow("control characters in texts")
+        << QStringLiteral("CREATE TABLE MEMORY Ctl (T CHAR(40)); INSERT INTO MEMORY Ctl VALUES ('a%1b');"
+                          "SELECT T, LENGTH(T), LENGTH('%2name%3') FROM MEMORY Ctl")
+               .arg(control, QString(QChar(1)), QString(QChar(2)))
+        << QStringList{QStringLiteral("a%1b|%2|6").arg(control, QString::number(control.size() + 2))};
+    QTest::newRow("case mapping beyond ASCII") << QStringLiteral(
+        "SELECT UPPER('straße élodie'), LOWER('ÉLODIE ΟΔΥΣΣΕΑΣ') FROM Staff WHERE Code = 1")
+        << QStringList{"STRASSE ÉLODIE|élodie οδυσσεας"};
+    QTest::newRow("80 levels of parentheses") << QStringLiteral("SELECT %1Code%2 FROM Staff WHERE Code = 1")
+                                                      .arg(QString(80, QLatin1Char('(')), QString(80, QLatin1Char(')')))
+                                               << QStringList{"1"};
 }
 
 void TestSqlTranslator::dialectStatements()
@@ -341,11 +362,56 @@ void TestSqlTranslator::unknownConstructs_data()
     QTest::addColumn<QString>("sql");
     QTest::newRow("unknown function") << QStringLiteral("SELECT FROBNICATE(Code) FROM Staff");
     QTest::newRow("running sum outside a select list") << QStringLiteral("UPDATE Staff SET Code = RUNSUM(Code)");
+    QTest::newRow("grouped by a running sum") << QStringLiteral("SELECT RUNSUM(1) Category FROM Leave GROUP BY Category");
     QTest::newRow("unknown statement") << QStringLiteral("FROB TABLE Staff");
     QTest::newRow("unknown EXTRACT part") << QStringLiteral("SELECT EXTRACT(FORTNIGHT FROM HireDate) FROM Staff");
     QTest::newRow("unknown type") << QStringLiteral("CREATE TABLE MEMORY X (A WIDGET)");
     QTest::newRow("unbalanced") << QStringLiteral("SELECT (Code FROM Staff");
     QTest::newRow("unterminated text") << QStringLiteral("SELECT 'Code FROM Staff");
+    QTest::newRow("ON without JOIN") << QStringLiteral("SELECT Code FROM Staff ON 1");
+    QTest::newRow("ON after a comma") << QStringLiteral("SELECT S.Code FROM Staff S, Leave L ON S.Code = L.StaffCode");
+    QTest::newRow("two ONs") << QStringLiteral("SELECT S.Code FROM Staff S JOIN Leave L ON 1 = 1 ON 2 = 2");
+    QTest::newRow("USING") << QStringLiteral("SELECT S.Code FROM Staff S JOIN Leave L USING (Code)");
+    QTest::newRow("clause out of place") << QStringLiteral("SELECT Code FROM Staff WHERE ON 1");
+}
+
+// Input built to break the translator gives an SqlError that quotes a few hundred characters of
+// it at most, and never a crash, a hang or a changed text.
+void TestSqlTranslator::hostileInput_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("20,000 parentheses")
+        << QStringLiteral("SELECT %1 1 %2 FROM Staff").arg(QString(20000, QLatin1Char('(')), QString(20000, QLatin1Char(')')))
+        << QStringLiteral("nested deeper than");
+    QTest::newRow("100,000 NOTs") << QStringLiteral("SELECT Code FROM Staff WHERE %1 1 = 1").arg(QStringLiteral("NOT ").repeated(100000))
+                                  << QStringLiteral("nested deeper than");
+    QTest::newRow("20,000 minus signs") << QStringLiteral("SELECT %1 1 FROM Staff").arg(QStringLiteral("- ").repeated(20000))
+                                        << QStringLiteral("nested deeper than");
+    QTest::newRow("5,000 subqueries")
+        << QStringLiteral("SELECT %1 1 %2 FROM Staff").arg(QStringLiteral("(SELECT ").repeated(5000), QString(5000, QLatin1Char(')')))
+        << QStringLiteral("nested deeper than");
+    QTest::newRow("5,000 POS") << QStringLiteral("SELECT %1 'a' %2 FROM Staff")
+                                      .arg(QStringLiteral("POS('a' IN ").repeated(5000), QString(5000, QLatin1Char(')')))
+                               << QStringLiteral("nested deeper than");
+    QTest::newRow("a long text in an error")
+        << QStringLiteral("SELECT FROBNICATE(Code) FROM Staff WHERE Surname = '%1'").arg(QString(50000, QLatin1Char('x')))
+        << QStringLiteral("Unknown function");
+    QTest::newRow("a name holding a control character") << QStringLiteral("SELECT * FROM \"St%1aff\"").arg(QChar(1))
+                                                        << QStringLiteral("control characters");
+}
+
+void TestSqlTranslator::hostileInput()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, problem);
+    try {
+        m_translator->translate(sql, *m_catalogue);
+        QFAIL("no error");
+    } catch (const SqlError &error) {
+        QVERIFY2(error.message().contains(problem), qPrintable(error.message().left(500)));
+        QVERIFY2(error.message().size() < 1000, qPrintable(error.message().left(500)));
+    }
 }
 
 void TestSqlTranslator::unknownConstructs()

@@ -71,6 +71,8 @@ private slots:
         QTest::newRow("mixed case scheme") << "HtTp://Example.com" << QUrl("HtTp://Example.com");
         QTest::newRow("https kept") << "https://example.com" << QUrl("https://example.com");
         QTest::newRow("other scheme kept") << "ftp://files.example.com" << QUrl("ftp://files.example.com");
+        QTest::newRow("host and port") << "localhost:8080/app" << QUrl("http://localhost:8080/app");
+        QTest::newRow("dotted host and port") << "www.example.com:8443" << QUrl("http://www.example.com:8443");
     }
     void webAddresses()
     {
@@ -90,6 +92,9 @@ private slots:
         QCOMPARE(m_catcher.urls,
                  (QList<QUrl>{QUrl("mailto:pat@example.com"), QUrl::fromLocalFile(odd), QUrl::fromLocalFile(odd)}));
         QVERIFY(ShellOpen::GetExePath().endsWith('/'));
+        QVERIFY(!ShellOpen::hasUrlScheme("C:\\reports\\a.txt"));
+        QVERIFY(!ShellOpen::hasUrlScheme("/tmp/a:b.txt"));
+        QVERIFY(ShellOpen::hasUrlScheme("mailto:pat@example.com"));
     }
 
     void refusedFileIsReported()

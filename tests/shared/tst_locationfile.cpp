@@ -3,9 +3,12 @@
 
 #include "engine/Errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -146,6 +149,49 @@ private slots:
         QCOMPARE(parseLines({"[Server]", "PasswordFile=" + privateFile}).serverPassword, QStringLiteral("secret"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("readable by others"));
         QVERIFY(parseLines({"[Server]", "PasswordFile=" + openFile}).serverPassword.isEmpty());
+    }
+
+    // A FIFO would block the start for ever, a device or a huge file is no password file.
+    void passwordFileMustBeARegularFileOfAPasswordsSize()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a regular file"));
+        QVERIFY(parseLines({"[Server]", "PasswordFile=" + fifo}).serverPassword.isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not a regular file"));
+        QVERIFY(parseLines({"[Server]", "PasswordFile=" + dir.path()}).serverPassword.isEmpty());
+        const QString large = dir.filePath("large");
+        writeFile(large, QByteArray(100000, 'x'), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("too large"));
+        QVERIFY(parseLines({"[Server]", "PasswordFile=" + large}).serverPassword.isEmpty());
+    }
+
+    void portOutOfRangeIsAnError_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("not a number") << "abc";
+        QTest::newRow("beyond 32 bits") << "99999999999";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-5432";
+        QTest::newRow("beyond 65535") << "65536";
+    }
+
+    void portOutOfRangeIsAnError()
+    {
+        QFETCH(QString, port);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("HR_Loc.ini");
+        writeFile(path, "[Server]\r\nRemoteHost=db\r\nPort=" + port.toUtf8() + "\r\n");
+        try {
+            LocationFile::read(path, "Dunsvale");
+            QFAIL("no error");
+        } catch (const Engine::ConversionError &error) {
+            for (const QString &part : {QDir::toNativeSeparators(path), QStringLiteral("Port"), port})
+                QVERIFY2(error.message().contains(part), qPrintable(error.message()));
+        }
+        QCOMPARE(parseLines({"[Server]", "Port=65535"}).serverPort, 65535);
+        QCOMPARE(parseLines({"[Server]", "Port="}).serverPort, 5432);
     }
 
     void fileIsFoundBesideTheProgramThenInTheConfigurationFolder()

@@ -67,6 +67,13 @@ private slots:
         QTest::newRow("picture skipped") << "{\\rtf1 a{\\pict\\pngblip 89504e47}b}" << "ab";
         QTest::newRow("binary skipped") << "{\\rtf1 a{\\*\\blob\\bin3 xyz}b}" << "ab";
         QTest::newRow("not rich text") << "just text\nlines" << "just text\nlines";
+        // Damaged memos give the text that can be read.
+        QTest::newRow("binary count beyond the text") << "{\\rtf1 abc\\bin2147483647 x}" << "abc";
+        QTest::newRow("binary count beyond an int") << "{\\rtf1 abc\\bin99999999999999999999 x}" << "abc";
+        QTest::newRow("unicode skip beyond the text") << "{\\rtf1 a\\uc2147483647\\u66 xyz}" << "aB";
+        QTest::newRow("unicode beyond 16 bits") << "{\\rtf1 a\\u99999999999?b}" << QString::fromUtf8("a\uFFFDb");
+        QTest::newRow("cut hex escape") << "{\\rtf1 a\\'e" << "a";
+        QTest::newRow("hex escape with a sign") << "{\\rtf1 a\\'-1b}" << "a-1b";
     }
     void plainText()
     {
