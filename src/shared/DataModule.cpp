@@ -231,8 +231,10 @@ std::unique_ptr<Engine::DataSet> DataModule::makeComponent(const ComponentDecl &
         table->setIndexFieldNames(text(decl.indexFields));
     else
         table->setIndexName(text(decl.index));
-    table->Email = decl.email;
-    table->Audit = decl.audit;
+    if (decl.email != ComponentDecl::Default)
+        table->Email = decl.email == ComponentDecl::On;
+    if (decl.audit != ComponentDecl::Default)
+        table->Audit = decl.audit == ComponentDecl::On;
     return table;
 }
 

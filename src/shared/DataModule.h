@@ -20,6 +20,8 @@ class TtvnDBISAMTable;
 struct ComponentDecl
 {
     enum Kind { Table, Query, MemoryTable };
+    // A table-class switch: as the table class sets it for the table, or on or off.
+    enum Switch { Default, On, Off };
 
     const char *name;
     Kind kind = Table;
@@ -29,8 +31,8 @@ struct ComponentDecl
     const char *indexFields = nullptr; // Table: a ';' list of fields to order by instead
     const char *filter = nullptr;   // set and switched on
     const char *master = nullptr;   // "Component:MasterFields:DetailFields"
-    bool email = true;              // the table class's Email and Audit switches
-    bool audit = true;
+    Switch email = Default;         // the table class's Email and Audit switches
+    Switch audit = Default;
     const char *beforeOpen = nullptr; // handler names, bound from the module's registry
     const char *editError = nullptr;
     const char *events = nullptr;     // "AfterPost=Name;BeforeScroll=Name"

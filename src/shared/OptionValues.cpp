@@ -21,6 +21,7 @@ constexpr Type T = Type::Text;
 const Definition definitions[] = {
     {Options, "Version", T, ""},
     {Options, "LastAccessed", T, ""},
+    {Options, "EmailServiceUnit", T, ""}, // the e-mail notification service's systemd unit
 
     // Area timesheets
     {Custom, "areaConfirmInactive", B, "1"},

@@ -26,7 +26,7 @@ Engine::TableDef tableDef(const QString &name, const QList<Engine::ColumnDef> &c
 
 const ComponentDecl declarations[] = {
     {.name = "TPeople", .table = "People", .events = "BeforePost=PeopleBeforePost;AfterScroll=PeopleLater"},
-    {.name = "FPeopleWork", .table = "People", .email = false, .audit = false, .editError = "WorkEditError"},
+    {.name = "FPeopleWork", .table = "People", .email = ComponentDecl::Off, .audit = ComponentDecl::Off, .editError = "WorkEditError"},
     {.name = "TLeaveExport", .table = "LeaveExport"},
     {.name = "qCount", .kind = ComponentDecl::Query, .table = "SELECT COUNT(*) AS N FROM People"},
     {.name = "TNotes", .table = "Notes", .master = "TPeople:Code:PersonCode"},
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(module.component(QStringLiteral("fpeoplework")), module.components().at(1));
         QVERIFY(!module.component(QStringLiteral("Missing")));
         QVERIFY(!module.table(QStringLiteral("FPeopleWork")).Email);
-        QVERIFY(module.table(QStringLiteral("TPeople")).Audit);
+        QCOMPARE(module.table(QStringLiteral("TPeople")).Audit, TtvnDBISAMTable().Audit); // the class's own
         QVERIFY_THROWS_EXCEPTION(Engine::NotFound, module.table(QStringLiteral("qCount")));
         QCOMPARE(module.database(), m_data->session().database(QStringLiteral("DBModule")));
     }

@@ -14,6 +14,12 @@ Values &values()
     return programValues;
 }
 
+SecurityScreen &securityScreen()
+{
+    static SecurityScreen screen;
+    return screen;
+}
+
 void Progress(const QString &text)
 {
     static QElapsedTimer sinceLoading;

@@ -3,6 +3,11 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTime>
+#include <functional>
+
+namespace Engine {
+class DataSet;
+}
 
 // What the foundation needs of the log-in and start-up window and the administration screens:
 // the start-up progress, the product settings and the logged-in user's rights. The
@@ -37,5 +42,16 @@ void CustomProductSettings();
 // The logged-in user's right at a position counted from 1, for rules written against that
 // numbering; it reads through Rights::user (position - 1). New code names a Rights constant.
 bool UserRight(int position);
+
+// The users-and-rights screen: its open mark and its handling of the user table's rows, which
+// the security module passes on while the mark is set.
+struct SecurityScreen
+{
+    bool SecurityWindowOpen = false;
+    std::function<void(Engine::DataSet &)> BeforeScroll;
+    std::function<void(Engine::DataSet &)> AfterScroll;
+    std::function<void(Engine::DataSet &)> AfterPost;
+};
+SecurityScreen &securityScreen();
 
 } // namespace AdministrationServices

@@ -2,6 +2,8 @@
 
 #include "shared/TtvnDBISAMTable.h"
 
+#include "foundation/SmtpConnection.h"
+
 namespace {
 
 EmailServices g_default;
@@ -14,6 +16,30 @@ qint64 entryKey(const TtvnDBISAMTable &table)
 }
 
 } // namespace
+
+EmailServices::EmailServices()
+{
+    tmEmailSend.setInterval(5000);
+    tmEmailProcess.setInterval(60000);
+    auto run = [this](const std::function<void()> &work) {
+        if (mayRun && !mayRun()) {
+            tmEmailSend.stop();
+            tmEmailProcess.stop();
+            return;
+        }
+        if (work && !busy)
+            work();
+    };
+    QObject::connect(&tmEmailSend, &QTimer::timeout, [this, run] { run(sendRun); });
+    QObject::connect(&tmEmailProcess, &QTimer::timeout, [this, run] { run(mergeRun); });
+}
+
+bool EmailServices::SmtpConnect(const SmtpSendSettings &settings, QString &error)
+{
+    return SmtpConnection::test(settings, error);
+}
+
+void EmailServices::SmtpClose() {}
 
 void EmailServices::ProcessEmailBeforePost(TtvnDBISAMTable &table)
 {

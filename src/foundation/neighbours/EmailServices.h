@@ -1,6 +1,22 @@
 #pragma once
 
+#include <QString>
+#include <QTimer>
+#include <functional>
+
 class TtvnDBISAMTable;
+
+// The send settings of the e-mail module, as the logged-in user's SMTP settings give them.
+struct SmtpSendSettings
+{
+    QString server;
+    int port = 25;
+    QString senderName;
+    QString senderAddress;
+    QString userName;
+    QString password; // opened from its sealed form; never logged or shown
+    bool ssl = false;
+};
 
 // What the foundation needs of the e-mail alerts: the trigger routines that go into the e-mail
 // hooks of the tables. The e-mail module installs its own; until then the least behaviour
@@ -20,6 +36,29 @@ public:
 
     // While set, the triggers do nothing.
     bool triggersSuspended = false;
+
+    // The send and merge timers of the e-mail module (interval and enabled state), and its busy
+    // mark, set while it merges or sends. A run of either timer first asks mayRun (installed by
+    // the security module: does this session still hold the sending role?) and stops both timers
+    // when it answers no.
+    QTimer tmEmailSend;
+    QTimer tmEmailProcess;
+    bool busy = false;
+    std::function<bool()> mayRun;
+    std::function<void()> sendRun;  // the e-mail module's send and merge; none until it exists
+    std::function<void()> mergeRun;
+
+    SmtpSendSettings sendSettings;
+    bool smtpSettingsUsable = true;
+    QString lastSmtpFailure;
+
+    // TEmailTables.SmtpConnect: a connection test of the mail server (connect, STARTTLS or SMTPS
+    // with SSL, AUTH when a user is given). False with the error text when it fails.
+    virtual bool SmtpConnect(const SmtpSendSettings &settings, QString &error);
+    // Closes the SMTP connection the module keeps (none in the connection test).
+    virtual void SmtpClose();
+
+    EmailServices();
 
     static EmailServices &instance();
     static void install(EmailServices *services); // not owned; nullptr restores the default

@@ -46,6 +46,14 @@ void PayrollServices::PayrollTrackAfterPost(TtvnDBISAMTable &table)
     table.ChangedFlags.AuditPending = false;
 }
 
+void PayrollServices::RenameCompanyCode(const QString &oldCode, const QString &newCode)
+{
+    Q_UNUSED(oldCode)
+    Q_UNUSED(newCode)
+}
+
+void PayrollServices::OpenPayrollConnections() {}
+
 MemIniFile &PayrollServices::AppIni()
 {
     return OptionsStore::OptionsIni();

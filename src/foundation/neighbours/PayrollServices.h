@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class MemIniFile;
 class TtvnDBISAMTable;
 
@@ -15,6 +17,13 @@ public:
     virtual void PayrollTrackBeforePost(TtvnDBISAMTable &table);
     // Reads and clears the marks.
     virtual void PayrollTrackAfterPost(TtvnDBISAMTable &table);
+
+    // TPaylinkTables.RenameCompanyCode: a registered company's code changes from the old to the
+    // new value. An exception refuses the registration's post.
+    virtual void RenameCompanyCode(const QString &oldCode, const QString &newCode);
+    // TPaylinkTables.OpenPayrollConnections: reloads the company connections after a
+    // registration was deleted.
+    virtual void OpenPayrollConnections();
 
     // Set while the template import writes a template's datasets.
     bool TemplateImportRunning = false;

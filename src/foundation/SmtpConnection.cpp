@@ -1,0 +1,100 @@
+#include "SmtpConnection.h"
+
+#include "engine/Errors.h"
+#include "shared/SealedSecret.h"
+#include "shared/ShareError.h"
+#include "shared/TextLists.h"
+
+#include <curl/curl.h>
+
+namespace SmtpConnection {
+
+namespace {
+
+constexpr long ConnectTimeoutSeconds = 10;
+constexpr long TimeoutSeconds = 30;
+constexpr int SmtpsPort = 465;
+
+QString part(const QString &text, int n)
+{
+    return TovrinCommonShare::ExtractWordN(n, text, QStringLiteral("^"));
+}
+
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+struct CurlHandle
+{
+    CURL *handle = curl_easy_init();
+    ~CurlHandle()
+    {
+        if (handle)
+            curl_easy_cleanup(handle);
+    }
+};
+
+} // namespace
+
+SmtpSendSettings parse(const QString &settingsText)
+{
+    SmtpSendSettings settings;
+    settings.server = part(settingsText, 1).trimmed();
+    const QString port = part(settingsText, 2).trimmed();
+    if (!port.isEmpty()) {
+        bool ok = false;
+        settings.port = port.toInt(&ok);
+        if (!ok || settings.port <= 0 || settings.port > 65535)
+            throw Engine::ConversionError(QStringLiteral("'%1' is not a valid port").arg(port));
+    }
+    settings.senderName = part(settingsText, 3);
+    settings.senderAddress = part(settingsText, 4);
+    settings.userName = part(settingsText, 5);
+    try {
+        settings.password = SealedSecret::open(part(settingsText, 6));
+    } catch (const ShareError &error) {
+        throw Engine::EngineError(QStringLiteral("The SMTP password cannot be opened: ") + error.message());
+    }
+    settings.ssl = part(settingsText, 7) == QLatin1String("T");
+    return settings;
+}
+
+bool test(const SmtpSendSettings &settings, QString &error)
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    CurlHandle curl;
+    if (!initialised || !curl.handle) {
+        error = QStringLiteral("The mail library could not be started");
+        return false;
+    }
+    const bool smtps = settings.ssl && settings.port == SmtpsPort;
+    const QByteArray url = QStringLiteral("%1://%2:%3")
+                               .arg(smtps ? QStringLiteral("smtps") : QStringLiteral("smtp"), settings.server)
+                               .arg(settings.port)
+                               .toUtf8();
+    const QByteArray user = settings.userName.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    char errorText[CURL_ERROR_SIZE] = {0};
+    CURL *handle = curl.handle;
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, TimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
+    if (settings.ssl && !smtps)
+        curl_easy_setopt(handle, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (!settings.userName.isEmpty()) {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
+    }
+    const CURLcode result = curl_easy_perform(handle);
+    if (result == CURLE_OK)
+        return true;
+    error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result));
+    return false;
+}
+
+} // namespace SmtpConnection
