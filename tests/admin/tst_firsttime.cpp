@@ -188,6 +188,25 @@ private slots:
         QCOMPARE(counter(codes, 13), 555); // the counters were written, then rolled back
     }
 
+    void usersWithoutPrimaryRowAreRefused()
+    {
+        ScriptedUiServices ui;
+        Engine::Table users;
+        users.setDatabase(databaseOf("User"));
+        users.setTableName("User");
+        users.open();
+        users.append();
+        users.fieldByName("Code")->setAsString("JOE");
+        users.fieldByName("Type")->setAsString("U");
+        users.post();
+        QVERIFY(!FirstTimeCommon::InitDatabases(m_setUp));
+        QCOMPARE(ui.dialogs.size(), 1);
+        QVERIFY(ui.dialogs.first().lines.value(1).startsWith("(39) "));
+        QVERIFY(m_progress.isEmpty());
+        QCOMPARE(rows("User"), 1);
+        QCOMPARE(rows("Company"), 0);
+    }
+
     void noAdminPasswordWritesNothing()
     {
         ScriptedUiServices ui;

@@ -2,6 +2,8 @@
 
 #include "engine/Errors.h"
 #include "engine/SchemaDdl.h"
+#include "engine/MemTable.h"
+#include "shared/catalogue/CalculatedFields.h"
 #include "shared/catalogue/Catalogue.h"
 #include "shared/catalogue/CodeLists.h"
 #include "shared/catalogue/FieldTags.h"
@@ -71,6 +73,9 @@ private slots:
     void fieldTags_data();
     void fieldTags();
     void fieldListsLeaveOutTagsFromTwo();
+
+    void calculatedFieldsBelongToDeclaredTables();
+    void calculatedFieldsJoinADatasetOnce();
 };
 
 void TestCatalogue::namesUsedByRulesAndScreensExist()
@@ -651,6 +656,34 @@ void TestCatalogue::fieldListsLeaveOutTagsFromTwo()
     QCOMPARE(Catalogue::FieldTags::staffPayrollFields().size(), 15 + 18 + 2);
     QVERIFY(staff);
     QVERIFY(Catalogue::findColumn("Leave." + Catalogue::FieldTags::leaveRemunerationFields().first()));
+}
+
+
+void TestCatalogue::calculatedFieldsBelongToDeclaredTables()
+{
+    QSet<QString> seen;
+    for (const Catalogue::CalculatedField &field : Catalogue::calculatedFields()) {
+        const QString name = QString::fromLatin1(field.table) + u'.' + QLatin1String(field.name);
+        const Engine::TableDef *table = Catalogue::findTable(QLatin1String(field.table));
+        QVERIFY2(table, qPrintable(name));
+        QVERIFY2(QLatin1String(field.name).startsWith(u'@'), qPrintable(name));
+        QVERIFY2(!table->column(QLatin1String(field.name)), qPrintable(name));
+        QVERIFY2(field.type != FieldType::String || field.size > 0, qPrintable(name));
+        QVERIFY2(!seen.contains(name.toUpper()), qPrintable(name));
+        seen.insert(name.toUpper());
+    }
+    QCOMPARE(Catalogue::calculatedFieldsOf(QStringLiteral("'CONTACT.DAT'")).size(), 14);
+}
+
+void TestCatalogue::calculatedFieldsJoinADatasetOnce()
+{
+    Engine::MemTable suburbs;
+    suburbs.addField(QStringLiteral("Name"), FieldType::String, 30);
+    suburbs.addField(QStringLiteral("@State"), FieldType::String, 30, Engine::FieldKind::Calculated);
+    Catalogue::addCalculatedFields(suburbs, QStringLiteral("Country.DAT"));
+    QCOMPARE(suburbs.fieldNames(), QStringList({"Name", "@State", "@Country"}));
+    QVERIFY(suburbs.fieldByName(QStringLiteral("@country"))->isCalculated());
+    QCOMPARE(suburbs.fieldByName(QStringLiteral("@Country"))->displayLabel(), QStringLiteral("Country"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)

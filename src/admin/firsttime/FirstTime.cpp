@@ -7,6 +7,7 @@
 #include "engine/Table.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
 #include "shared/PasswordHash.h"
 #include "shared/ShareState.h"
@@ -275,6 +276,27 @@ private:
     std::vector<Engine::Database *> m_open;
 };
 
+// A database that has users but lost its primary registration row is not new: seeding it would
+// reset ADMIN's password to the configured one.
+void refuseKeptUsers(const FirstTimeCommon::SetUp &setUp)
+{
+    Engine::Table users;
+    users.setDatabase(setUp.security);
+    users.setTableName(QStringLiteral("User"));
+    if (!users.exists())
+        return;
+    users.open();
+    if (users.isEmpty())
+        return;
+    Engine::Table registration;
+    registration.setDatabase(setUp.security);
+    registration.setTableName(QStringLiteral("Registration"));
+    registration.open();
+    if (!OptionsStore::locatePrimaryRow(registration, ShareState::instance().ProductCode))
+        throw Engine::StateError(QStringLiteral("The user table already holds users but the product has no primary "
+                                                "registration row: first-time set-up refused"));
+}
+
 } // namespace
 
 namespace FirstTimeCommon {
@@ -358,6 +380,7 @@ bool InitDatabases(const SetUp &setUp)
             throw Engine::StateError(QStringLiteral("No password is set for the first user ADMIN: set "
                                                     "\"FirstTime\"/\"AdminPassword\" in the location file or "
                                                     "PESAF_ADMIN_PASSWORD"));
+        refuseKeptUsers(setUp);
         QStringList errors;
         return PopulateTables(setUp, errors);
     } catch (...) {

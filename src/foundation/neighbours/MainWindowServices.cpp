@@ -55,4 +55,10 @@ Values &values()
     return programValues;
 }
 
+WindowHooks &windowHooks()
+{
+    static WindowHooks hooks;
+    return hooks;
+}
+
 } // namespace MainWindowServices

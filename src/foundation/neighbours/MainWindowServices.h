@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class TtvnDBISAMTable;
 
 // What the foundation needs of the main window: the wiring of the table hooks when it is
@@ -33,5 +35,16 @@ struct Values
     int CompanyWindowCode = -1;
 };
 Values &values();
+
+// The record windows' handlers that the data modules forward to while the window's open-flag is
+// set; the screens install them, and an empty one does nothing.
+struct WindowHooks
+{
+    std::function<void()> ContactAfterScroll;    // TFContact.AfterScroll
+    std::function<void()> CompanyAfterScroll;    // TFCompany.AfterScroll
+    std::function<void()> AttachmentAfterScroll; // TFAttachment.AfterScroll
+    std::function<bool()> ContactWindowActive;   // the contact window exists and is the active form
+};
+WindowHooks &windowHooks();
 
 } // namespace MainWindowServices

@@ -5,8 +5,40 @@ namespace Catalogue {
 
 using namespace Build;
 
+namespace {
+
+// A listing report's own row; the shipped copy has the same columns in the same order, since
+// restoring copies by position.
+TableDef reportTable(const char *name)
+{
+    return table(DBCommon, name,
+                 {integer("Number"), text("Name", 50), text("Type", 1), text("User", 20), integer("ParentNumber"),
+                  integer("ParentTop"), integer("EquivKey"), text("Title", 40), text("TitleAlign", 15),
+                  boolean("DateDisplay"), text("DateText", 40), text("DateAlign", 15), boolean("PageDisplay"),
+                  text("PageText", 40), text("PageAlign", 15), boolean("CompanyDisplay"), text("CompanyText", 100),
+                  text("CompanyAlign", 15), boolean("IconDisplay"), text("IconAlign", 15), text("FormatMoney", 30),
+                  text("FormatNumber", 30), text("FormatFloat", 30), text("FormatDate", 30), text("Printer", 100),
+                  text("PrinterPage", 60), text("PrinterOrientation", 10), boolean("AlternateRow"),
+                  boolean("RichTextAsImage"), text("LinkingKey", 50)},
+                 NoStamp, {primary("Number")});
+}
+
+// One field of a listing report, in display order.
+TableDef reportFieldsTable(const char *name)
+{
+    return table(DBCommon, name,
+                 {integer("Number"), text("FieldName", 60), integer("Order"), integer("SortOrder"), boolean("Display"),
+                  boolean("Total"), boolean("Group"), boolean("PageBreak"), text("Op1", 20), text("Crit1", 150),
+                  text("AndOr", 3), text("Op2", 20), text("Crit2", 150), text("Title", 60), integer("Width"),
+                  text("Format", 30), boolean("CaseSens"), text("LinkingKey", 50)},
+                 NoStamp, {primary("Number;FieldName", NoCase), index("idxOrder", "Number;Order")});
+}
+
+} // namespace
+
 // The report library: its folder tree, its items and the field dictionary that gives every
-// column its captions (the system's and the installation's own).
+// column its captions (the system's and the installation's own); the listing reports'
+// definitions and their shipped defaults.
 QList<TableDef> reportDictionaryTables()
 {
     ColumnDef importable = boolean("Importable");
@@ -37,6 +69,12 @@ QList<TableDef> reportDictionaryTables()
               NoStamp,
               {primary("TableName;FieldName", NoCase), unique("idxAlias", "TableName;FieldAlias", NoCase),
                index("idxId", "Id")}),
+        table(DBCommon, "rbTable", {text("TableName", 60), text("TableAlias", 60), text("KeyFieldName", 30)}, NoStamp,
+              {primary("TableName", NoCase)}),
+        reportTable("Report"),
+        reportFieldsTable("ReportFields"),
+        reportTable("ReportDefault"),
+        reportFieldsTable("ReportFieldsDefault"),
     };
 }
 

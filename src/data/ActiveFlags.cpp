@@ -1,0 +1,57 @@
+#include "ActiveFlags.h"
+
+#include "engine/DataSet.h"
+#include "platform/Clock.h"
+
+namespace CommonData {
+
+namespace {
+
+struct FilterCleared
+{
+    Engine::DataSet &dataSet;
+    ~FilterCleared()
+    {
+        dataSet.setFiltered(false);
+        dataSet.setFilter(QString());
+    }
+};
+
+} // namespace
+
+QString activeFlagFilter(const QString &startField, const QString &finishField, const QString &activeField,
+                         const QDate &today)
+{
+    const QString d = u'\'' + today.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    const QString &s = startField;
+    const QString &f = finishField;
+    const QString &a = activeField;
+    return QStringLiteral("((((") + s + QStringLiteral(" <= ") + d + QStringLiteral(") and ((") + f
+           + QStringLiteral(" >= ") + d + QStringLiteral(") or (") + f + QStringLiteral(" = NULL))) and ") + a
+           + QStringLiteral(" = False) or (((") + s + QStringLiteral(" > ") + d + QStringLiteral(") or ((") + f
+           + QStringLiteral(" < ") + d + QStringLiteral(") and (") + f + QStringLiteral(" <> NULL))) and ") + a
+           + QStringLiteral(" = True))");
+}
+
+int checkChangeActiveFlag(Engine::DataSet &table, const QString &startField, const QString &finishField,
+                          const QString &activeField)
+{
+    table.fieldByName(startField);
+    table.fieldByName(finishField);
+    Engine::Field *active = table.fieldByName(activeField);
+
+    FilterCleared cleared{table};
+    table.setFilter(activeFlagFilter(startField, finishField, activeField, Clock::today()));
+    table.setFiltered(true);
+    table.first();
+    const int count = table.recordCount();
+    for (int flipped = 0; flipped < count; ++flipped) {
+        table.edit();
+        active->setAsBoolean(!active->asBoolean());
+        table.post();
+        table.first();
+    }
+    return count;
+}
+
+} // namespace CommonData
