@@ -18,6 +18,7 @@ struct AppState
     bool dateValidationPassed = true;
     bool fieldChangeRunning = false;
     bool calculationRunning = false;
+    bool newPositionRunning = false; // a new position is being created: its date-order rules wait
     // Open-window flags the data modules check before forwarding to a window.
     bool contactWindowOpen = false;
     bool companyWindowOpen = false;

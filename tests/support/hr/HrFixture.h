@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ScriptedUiServices.h"
+#include "TestDatabase.h"
+
+#include "shared/CommonDataShare.h"
+#include "shared/TtvnDBISAMTable.h"
+
+#include <QDateTime>
+#include <QPair>
+#include <QVariant>
+#include <map>
+#include <memory>
+
+class MemIniFile;
+
+// A small HR and safety record on the back end of the run, for the rule tests:
+//
+//   - the registered company Acme Manufacturing (1, registration "AC01") with a street address
+//     and a switchboard phone, and the unregistered Bolt Contractors (2) without a street address;
+//   - a three-level location tree Head Office (10) / Factory (11) / Assembly Line (12), the same
+//     shape for positions Managing Director (20) / Production Manager (21) / Line Supervisor (22)
+//     and Quality Officer (23), and for areas Plant (30) / Workshop (31) / Paint Shop (32);
+//   - three employees with their contacts, home and business address and phone sets, holdings
+//     (PositionStaff), incumbent lists and employment rows: Smith (1001, contact 3001) holds 20;
+//     Brown (1002, 3002) holds 21 and 22 and held 23 until 2017; Nguyen (1003, 3003) holds 22;
+//     the outside contact Jones (3004) holds 23 without a staff row;
+//   - the duration units (list 352) and accrual types (list 365), the case-number counters 821
+//     and 822, a hazard (6001) and an incident (6101) with two people (Brown, Jones);
+//   - the program user "JSMITH" linked to Smith, with chosen location 11 and area 31;
+//   - key counters above the fixture's codes: 12 code-list entries, 13 contacts, 14 address sets,
+//     15 phone sets, 16 companies, 301 staff, 303 employment, 310 locations, 311 positions, 313
+//     holdings, and 821/822 (hazards and incidents, with their last case numbers).
+//
+// Scripted UI services are installed, the clock is fixed at Now, and AppState, ShareState and the
+// options store start empty; all of it is put back when the fixture goes. Tests that need more
+// rows add them with addRow; later rules extend the fixture rather than writing their own.
+//
+// The databases are made once per test program (per session name) and emptied and filled again
+// for each fixture, so that a fixture costs a transaction rather than a new database; the
+// session's lock retries are set back to their defaults. The session is the common data
+// module's, "sesDBCommon", which the key draws of the shared routines name.
+class HrFixture
+{
+public:
+    // The rows' codes, for tests to name them.
+    static constexpr qint64 Acme = 1, Bolt = 2;
+    static constexpr qint64 HeadOffice = 10, Factory = 11, AssemblyLine = 12;
+    static constexpr qint64 ManagingDirector = 20, ProductionManager = 21, LineSupervisor = 22,
+                            QualityOfficer = 23;
+    static constexpr qint64 Plant = 30, Workshop = 31, PaintShop = 32;
+    static constexpr qint64 StaffSmith = 1001, StaffBrown = 1002, StaffNguyen = 1003;
+    static constexpr qint64 ContactSmith = 3001, ContactBrown = 3002, ContactNguyen = 3003,
+                            ContactJones = 3004;
+    // Holdings: Smith at 20; Brown at 21, 22 and (inactive) 23; Nguyen at 22; Jones at 23.
+    static constexpr qint64 HoldingSmith = 4001, HoldingBrown21 = 4002, HoldingBrown22 = 4003,
+                            HoldingBrown23 = 4004, HoldingNguyen = 4005, HoldingJones = 4006;
+    static constexpr qint64 UnitWeeks = 10001, UnitDays = 10002, UnitHours = 10003;
+    static constexpr qint64 AnnualLeave = 10011, SickLeave = 10012, LongServiceLeave = 10013;
+    static constexpr qint64 Hazard = 6001, Incident = 6101;
+    static constexpr qint64 VictimBrown = 6201, VictimJones = 6202;
+    static inline const QString RegistrationCode = QStringLiteral("AC01");
+    static inline const QString UserCode = QStringLiteral("JSMITH");
+
+    using Values = QList<QPair<QString, QVariant>>;
+
+    explicit HrFixture(const QString &sessionName = QStringLiteral("sesDBCommon"));
+    ~HrFixture();
+    HrFixture(const HrFixture &) = delete;
+    HrFixture &operator=(const HrFixture &) = delete;
+
+    // The fixed "now": Tuesday 5 March 2024, 10:30.
+    static QDateTime now();
+
+    TestDatabase &data() { return *m_data; }
+    Engine::Session &session() { return m_data->session(); }
+    // DBSecurity, DBCommon or DBCustom; all three share one folder, as a first start makes them.
+    Engine::Database *database(const QString &name);
+
+    // The fixture's own cursor on a catalogue table, on the table's home database: made, the
+    // table created and the cursor opened on first use. Rules under test may be handed it.
+    TtvnDBISAMTable &table(const QString &name);
+    // A further cursor on the table, opened: a second component or another program's view.
+    std::unique_ptr<TtvnDBISAMTable> newCursor(const QString &name);
+    // A code-list cursor: TableCode filtered on the list, in DescriptionLong order, Tag = list.
+    std::unique_ptr<TtvnDBISAMTable> listCursor(int list);
+
+    // Appends one row to a table through the fixture's cursor and posts it.
+    void addRow(const QString &tableName, const Values &values);
+    // A value of one stored row, read afresh (null when the row is missing).
+    QVariant stored(const QString &tableName, qint64 code, const QString &field);
+
+    // The options store the rules read (OptionValues::store()).
+    MemIniFile &options();
+
+    // What a key draw needs (a check cursor and the counters), and what a new contact is written
+    // into: the fixture's contact, company, address and phone cursors and the options store.
+    CommonDataShare::KeyCursors keyCursors();
+    CommonDataShare::ContactCursors contactCursors(Engine::DataSet *visibleContacts = nullptr);
+
+    ScriptedUiServices ui;
+
+private:
+    void fill();
+    void fillCompanies();
+    void fillStructure();
+    void fillPeople();
+    void fillCodeLists();
+    void fillSafety();
+
+    TestDatabase *m_data; // shared by the fixtures of the program
+    std::map<QString, std::unique_ptr<TtvnDBISAMTable>> m_tables; // by lower-case table name
+    std::unique_ptr<TtvnDBISAMTable> m_checkKey;
+};
