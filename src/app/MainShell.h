@@ -11,6 +11,10 @@ class MainShell : public QMainWindow
     Q_OBJECT
 public:
     MainShell(const QString &databaseLocation, int tableCount, QWidget *parent = nullptr);
+    ~MainShell() override;
+
+    // A later start of the program was handed over: restore this window and bring it to the front.
+    void AppMultiInstance();
 
 private:
     QLabel *m_messagePanel;

@@ -1,3 +1,4 @@
+#include "LoadingForm.h"
 #include "MainShell.h"
 
 #include "foundation/DatabaseStart.h"
@@ -6,6 +7,7 @@
 #include "toolkit/ErrorReport.h"
 #include "toolkit/GridSettings.h"
 #include "shared/LocationFile.h"
+#include "platform/InstanceManager.h"
 
 #include "engine/Errors.h"
 #include "engine/Schema.h"
@@ -120,13 +122,25 @@ int main(int argc, char *argv[])
     parser.addOption(dataOption);
     parser.process(app);
 
+    // One copy per user and display: a later start brings this one to the front and ends quietly.
+    InstanceManager guard;
+    if (guard.claim(app.arguments()) != InstanceManager::Outcome::First)
+        return 0;
+
+    // Something on screen at once; the log-in window takes over from it.
+    auto *loading = new TFLoading;
+    loading->showNow();
+    QApplication::setApplicationDisplayName(QStringLiteral("Peplar & OHS"));
+
     DatabaseStart databases;
     LocationSettings settings;
     QString locationPath;
     try {
         settings = startSettings(parser.value(dataOption), locationPath);
         databases.open(settings);
+        delete loading;
     } catch (const Engine::EngineError &error) {
+        delete loading;
         const QString text = startErrorText(error.message(), locationPath);
         qCritical("%s", qPrintable(text));
         QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"), text);

@@ -1,0 +1,56 @@
+#include "LoginWindow.h"
+
+#include "AdministrationServices.h"
+
+#include "foundation/OptionsStore.h"
+#include "shared/MemIniFile.h"
+
+namespace AdministrationServices {
+
+namespace {
+
+LoginWindowFactory &installedFactory()
+{
+    static LoginWindowFactory factory;
+    return factory;
+}
+
+} // namespace
+
+LoginWindow::~LoginWindow() = default;
+
+QElapsedTimer LoginWindow::LoginMoment() const
+{
+    return values().sinceLogin;
+}
+
+void setLoginWindowFactory(LoginWindowFactory factory)
+{
+    installedFactory() = std::move(factory);
+}
+
+std::unique_ptr<LoginWindow> createLoginWindow()
+{
+    const LoginWindowFactory &factory = installedFactory();
+    if (factory) {
+        if (std::unique_ptr<LoginWindow> window = factory())
+            return window;
+    }
+    return std::make_unique<DefaultLoginWindow>();
+}
+
+void StoreLoadTime(const QElapsedTimer &loginMoment)
+{
+    if (!loginMoment.isValid())
+        return;
+    // A monotonic count: a clock change or midnight during start-up cannot make it wrong.
+    const qint64 seconds = (loginMoment.elapsed() + 500) / 1000;
+    OptionsStore::UserIni().writeInteger(QStringLiteral("History"), QStringLiteral("LoadTime"), seconds);
+}
+
+void DefaultLoginWindow::Progress(const QString &text)
+{
+    AdministrationServices::Progress(text);
+}
+
+} // namespace AdministrationServices
