@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -45,18 +46,55 @@ LocationSettings firstStartSettings(const QString &path)
     return DatabaseStart::embeddedSettings(folder);
 }
 
-LocationSettings startSettings(const QString &dataOption)
+// The default data folder is the program's own: when it was deleted, it is made again (and
+// becomes a new, empty database). Any other folder the location file names is left alone, since
+// it may be a share that is not mounted just now.
+void remakeDefaultDataFolder(const LocationSettings &settings)
+{
+    if (settings.RemoteMode())
+        return;
+    const QString folder = QDir::cleanPath(defaultDataFolder());
+    for (const QString &named : {settings.CommonDir, settings.EmailDir, settings.CustomDir}) {
+        if (QDir::cleanPath(named) == folder && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
+            throw Engine::EngineError(QStringLiteral("The data folder %1 cannot be created.").arg(folder));
+    }
+}
+
+LocationSettings startSettings(const QString &dataOption, QString &locationPath)
 {
     if (!dataOption.isEmpty()) {
         if (!QDir().mkpath(dataOption))
             throw Engine::EngineError(QStringLiteral("The data folder %1 cannot be created.").arg(dataOption));
         return DatabaseStart::embeddedSettings(QDir(dataOption).absolutePath());
     }
-    const QString path = LocationFile::locate(productCode);
-    if (QFileInfo(path).isFile())
-        return LocationFile::read(path, productName);
+    locationPath = LocationFile::locate(productCode);
+    if (QFileInfo(locationPath).isFile()) {
+        LocationSettings settings = LocationFile::read(locationPath, productName);
+        remakeDefaultDataFolder(settings);
+        return settings;
+    }
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return firstStartSettings(QDir(config).filePath(LocationFile::fileName(productCode)));
+    locationPath = QDir(config).filePath(LocationFile::fileName(productCode));
+    return firstStartSettings(locationPath);
+}
+
+// A start error in words a user can act on: what is wrong (the engine's text names the folder
+// or server, after the internal database name), and where the data locations are set.
+QString startErrorText(const QString &message, const QString &locationPath)
+{
+    QString detail = message;
+    static const QRegularExpression databasePrefix(QStringLiteral("^Database \\w+: "));
+    detail.remove(databasePrefix);
+    if (!detail.isEmpty())
+        detail[0] = detail.at(0).toUpper();
+    if (!detail.endsWith(QLatin1Char('.')))
+        detail += QLatin1Char('.');
+    const QString where = locationPath.isEmpty()
+        ? QStringLiteral("Start the program with --data naming a folder you can write to.")
+        : QStringLiteral("The location file %1 says where the data is: correct it there, delete it to start "
+                         "again with a new database in %2, or start the program with --data <folder>.")
+              .arg(QDir::toNativeSeparators(locationPath), QDir::toNativeSeparators(defaultDataFolder()));
+    return QStringLiteral("Peplar Safrin cannot open its data.\n\n%1\n\n%2").arg(detail, where);
 }
 
 } // namespace
@@ -96,13 +134,16 @@ int main(int argc, char *argv[])
 
     DatabaseStart databases;
     LocationSettings settings;
+    QString locationPath;
     try {
-        settings = startSettings(parser.value(dataOption));
+        settings = startSettings(parser.value(dataOption), locationPath);
         databases.open(settings);
         delete loading;
     } catch (const Engine::EngineError &error) {
         delete loading;
-        QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"), error.message());
+        const QString text = startErrorText(error.message(), locationPath);
+        qCritical("%s", qPrintable(text));
+        QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"), text);
         return 1;
     }
 

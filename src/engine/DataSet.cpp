@@ -381,7 +381,13 @@ void DataSet::doBeforeDelete() { fire(beforeDelete, *this); }
 void DataSet::doAfterDelete() { fire(afterDelete, *this); }
 void DataSet::doBeforeScroll() { fire(beforeScroll, *this); }
 void DataSet::doAfterScroll() { fire(afterScroll, *this); }
-void DataSet::doOnNewRecord() { fire(onNewRecord, *this); }
+void DataSet::doOnNewRecord()
+{
+    // A new record's defaults come first, then the dataset's own event; a dispatcher that runs
+    // a hook ahead of them calls this after its hook.
+    d->applyDefaults();
+    fire(onNewRecord, *this);
+}
 void DataSet::doOnCalcFields() { fire(onCalcFields, *this); }
 
 QList<QVariant> DataSet::backendDefaults()

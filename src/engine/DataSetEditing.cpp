@@ -80,18 +80,12 @@ void DataSet::Private::beginInsert(bool append)
     returnToLast = append;
     returnRowId = append ? QVariant() : q->currentRowId();
 
-    Record record = blankRecord();
-    const QList<QVariant> defaults = q->backendDefaults();
-    for (Field *field : q->dataFields()) {
-        if (field->index() < defaults.size())
-            record.values[field->index()] =
-                FieldConversion::toStorage(field->dataType(), field->convert(defaults[field->index()]));
-    }
-    setCurrent(std::move(record));
+    setCurrent(blankRecord());
     original = blankRecord().values;
     setState(DataSetState::Insert);
     calculate(current);
     try {
+        // The dispatcher applies the defaults (applyDefaults) before the table's own event.
         q->doOnNewRecord();
     } catch (...) {
         setState(DataSetState::Browse);
@@ -103,6 +97,17 @@ void DataSet::Private::beginInsert(bool append)
     notifyChanged();
     q->doAfterInsert();
     q->doAfterScroll();
+}
+
+void DataSet::Private::applyDefaults()
+{
+    const QList<QVariant> defaults = q->backendDefaults();
+    for (Field *field : q->dataFields()) {
+        if (field->index() < defaults.size() && defaults[field->index()].isValid())
+            current.values[field->index()] =
+                FieldConversion::toStorage(field->dataType(), field->convert(defaults[field->index()]));
+    }
+    calculate(current);
 }
 
 void DataSet::Private::returnAfterInsert()

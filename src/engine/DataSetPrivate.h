@@ -80,6 +80,8 @@ struct DataSet::Private
     void runWithErrorEvent(const ErrorEvent &handler, const std::function<void()> &operation);
     void beginInsert(bool append);
     void returnAfterInsert();
+    // Puts the back end's defaults (and a detail's master values) into the new record.
+    void applyDefaults();
     void releaseLock();
 
     // State and listeners.

@@ -41,14 +41,14 @@ struct MemTable::Private
     qint64 nextRowId = 1;
     QHash<int, qint64> nextAutoInc; // by field index
     QList<int> autoIncFields;
-    QList<int> sortFields;
+    QList<SortKey> sortFields;
 
     bool less(const Row &left, const Row &right) const
     {
-        for (int index : sortFields) {
-            const int c = compareValues(left.values.value(index), right.values.value(index));
+        for (const SortKey &key : sortFields) {
+            const int c = compareValues(left.values.value(key.index), right.values.value(key.index));
             if (c != 0)
-                return c < 0;
+                return key.descending ? c > 0 : c < 0;
         }
         return left.id < right.id;
     }
@@ -127,14 +127,12 @@ MemTable::~MemTable()
     close();
 }
 
-QList<int> MemTable::sortFieldsOf(const QString &names) const
+QList<MemTable::SortKey> MemTable::sortFieldsOf(const QString &names) const
 {
-    QList<int> indexes;
-    for (const QString &name : names.split(u';', Qt::SkipEmptyParts)) {
-        if (!name.trimmed().isEmpty())
-            indexes << fieldByName(name.trimmed())->index();
-    }
-    return indexes;
+    QList<SortKey> keys;
+    for (const SortField &field : parseSortFields(names))
+        keys.append({fieldByName(field.name)->index(), field.descending});
+    return keys;
 }
 
 void MemTable::setIndexFieldNames(const QString &fields)
@@ -143,7 +141,7 @@ void MemTable::setIndexFieldNames(const QString &fields)
         m_indexFieldNames = fields;
         return;
     }
-    const QList<int> sortFields = sortFieldsOf(fields);
+    const QList<SortKey> sortFields = sortFieldsOf(fields);
     checkBrowseMode();
     m_indexFieldNames = fields;
     d->sortFields = sortFields;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "SortFields.h"
 
 namespace Engine {
 
@@ -12,7 +13,8 @@ public:
     MemTable();
     ~MemTable() override;
 
-    // Order by a ';' list of fields (empty: insertion order); text sorts in any case, nulls first.
+    // Order by a ';' list of fields, each optionally followed by DESC (empty: insertion order);
+    // text sorts in any case, nulls first (last when descending).
     // Rows live while the table is open: closing empties it.
     void setIndexFieldNames(const QString &fields);
     const QString &indexFieldNames() const { return m_indexFieldNames; }
@@ -42,7 +44,12 @@ protected:
                                RowBuffer &row) override;
 
 private:
-    QList<int> sortFieldsOf(const QString &names) const;
+    struct SortKey
+    {
+        int index;
+        bool descending;
+    };
+    QList<SortKey> sortFieldsOf(const QString &names) const;
     struct Private;
     std::unique_ptr<Private> d;
     QString m_indexFieldNames;

@@ -64,24 +64,19 @@ bool Table::exists() const
 
 void Table::setIndexName(const QString &name)
 {
-    changeOrder(name, QStringList());
+    changeOrder(name, {});
 }
 
 void Table::setIndexFieldNames(const QString &fields)
 {
-    QStringList list;
-    for (const QString &field : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (!field.trimmed().isEmpty())
-            list.append(field.trimmed());
-    }
-    changeOrder(QString(), list);
+    changeOrder(QString(), parseSortFields(fields));
 }
 
 // An order that does not fit the table leaves the previous one in force.
-void Table::changeOrder(const QString &indexName, const QStringList &fieldList)
+void Table::changeOrder(const QString &indexName, const QList<SortField> &fieldList)
 {
     const QString previous = m_indexName;
-    const QStringList previousList = d->fieldList;
+    const QList<SortField> previousList = d->fieldList;
     m_indexName = indexName;
     d->fieldList = fieldList;
     if (!isActive())
@@ -103,9 +98,12 @@ void Table::changeOrder(const QString &indexName, const QStringList &fieldList)
 
 QStringList Table::indexFields() const
 {
-    if (!d->fieldList.isEmpty() || !isActive())
-        return d->fieldList;
     QStringList names;
+    if (!d->fieldList.isEmpty() || !isActive()) {
+        for (const SortField &field : std::as_const(d->fieldList))
+            names.append(field.name);
+        return names;
+    }
     const QList<OrderPart> &parts = d->order->parts();
     for (int i = 0; i < d->keyParts; ++i)
         names.append(parts.at(i).column);

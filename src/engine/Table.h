@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "SortFields.h"
 
 namespace Engine {
 
@@ -30,7 +31,8 @@ public:
     const QString &tableName() const { return m_tableName; }
     bool exists() const;
 
-    // Order: an index by name ("" is the primary index) or a ';' list of fields.
+    // Order: an index by name ("" is the primary index) or a ';' list of fields, each optionally
+    // followed by DESC ("Surname DESC;Code").
     void setIndexName(const QString &name);
     const QString &indexName() const { return m_indexName; }
     void setIndexFieldNames(const QString &fields);
@@ -76,7 +78,7 @@ protected:
     QList<QVariant> backendDefaults() override;
 
 private:
-    void changeOrder(const QString &indexName, const QStringList &fieldList);
+    void changeOrder(const QString &indexName, const QList<SortField> &fieldList);
     struct Private;
     std::unique_ptr<Private> d;
     QString m_sessionName;

@@ -59,7 +59,7 @@ struct Table::Private : public DataSetListener
     QList<IndexDef> indexes;
     QList<OrderPart> identity;
     // Order and the select list (rebuilt when the fields or the order change).
-    QStringList fieldList; // IndexFieldNames
+    QList<SortField> fieldList; // IndexFieldNames
     bool laidOut = false;
     QList<DataColumn> data;
     std::unique_ptr<TableOrder> order;

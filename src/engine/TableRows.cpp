@@ -115,14 +115,15 @@ QList<OrderPart> Table::Private::orderParts() const
         for (const IndexDef &index : indexes) {
             if (index.fields.size() >= fieldList.size()
                 && std::equal(fieldList.begin(), fieldList.end(), index.fields.begin(),
-                              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; })) {
+                              [](const SortField &a, const QString &b) { return a.name.compare(b, Qt::CaseInsensitive) == 0; })) {
                 options = index.options;
                 break;
             }
         }
-        for (const QString &name : fieldList) {
-            const ColumnDef &c = column(name);
-            parts.append({c.name, c.type, options.testFlag(IndexOption::CaseInsensitive), options.testFlag(IndexOption::Descending), false});
+        for (const SortField &field : fieldList) {
+            const ColumnDef &c = column(field.name);
+            const bool descending = options.testFlag(IndexOption::Descending) != field.descending;
+            parts.append({c.name, c.type, options.testFlag(IndexOption::CaseInsensitive), descending, false});
         }
         return parts;
     }

@@ -105,9 +105,10 @@ DialogRequest dialogRequest(int kind, const QString &caption, const QString &fir
         lines = {QString(), deleteQuestion(first, second), third};
     else if (info->kind == DialogKind::DeleteConfirmDetail)
         lines = {QString(), QString(), deleteQuestion(first, second) + QStringLiteral("\r\r") + third};
+    // The text field shows only when the second line leaves it room; the line goes either way.
     if (input) {
-        request.withEntry = true;
-        if (lines.at(1).isEmpty())
+        request.withEntry = lines.at(1).isEmpty();
+        if (request.withEntry)
             request.entryText = value.toString();
         lines[1].clear();
     }

@@ -2,6 +2,8 @@
 
 #include "TFDialog.h"
 
+#include "toolkit/GridColours.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -146,8 +148,9 @@ void QtUiServices::setControlErrorColour(const QString &controlName, bool error)
         return;
     QPalette palette = control->parentWidget() ? control->parentWidget()->palette() : QApplication::palette();
     if (error) {
-        palette.setColor(QPalette::Base, m_errorColour);
-        palette.setColor(QPalette::Window, m_errorColour);
+        const QColor colour = Toolkit::GridColours::instance().error();
+        palette.setColor(QPalette::Base, colour);
+        palette.setColor(QPalette::Window, colour);
     }
     control->setPalette(palette);
 }

@@ -21,8 +21,6 @@ public:
     // window's while it is active); null before the main window exists.
     void setCurrentStatusBar(QStatusBar *statusBar);
     QStatusBar *currentStatusBar() const { return m_statusBar; }
-    // Background of a control that caused an error.
-    void setErrorColour(const QColor &colour) { m_errorColour = colour; }
 
     DialogAnswer showDialog(const DialogRequest &request) override;
     DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries) override;
@@ -33,6 +31,7 @@ public:
     void beep() override;
     void focusControl(const QString &controlName) override;
     bool controlCanFocus(const QString &controlName) override;
+    // The error colour of the list colours (position 5 of "colourValues").
     void setControlErrorColour(const QString &controlName, bool error) override;
     void setLabelCaption(const QString &labelName, const QString &caption) override;
     bool askRetry(const QString &text) override;
@@ -44,6 +43,5 @@ private:
     QPointer<QLabel> m_messagePanel;
     QPointer<QLabel> m_progressText;
     QPointer<QProgressBar> m_gauge;
-    QColor m_errorColour{239, 147, 147};
     int m_busyDepth = 0;
 };

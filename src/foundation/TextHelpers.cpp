@@ -39,9 +39,10 @@ QString BuildLocaleMoney(const QLocale &locale)
         if (point >= 0)
             while (point + 1 + decimals < sample.size() && sample.at(point + 1 + decimals).isDigit())
                 ++decimals;
-        result = locale.currencySymbol() + QLatin1Char('#') + locale.groupSeparator() + QStringLiteral("##0");
-        if (decimals > 0)
-            result += locale.decimalPoint() + QString(decimals, QLatin1Char('0'));
+        // The separator is written also for a currency without decimals ("￥#,##0."): the
+        // display formats show no separator without digits after it.
+        result = locale.currencySymbol() + QLatin1Char('#') + locale.groupSeparator() + QStringLiteral("##0")
+            + locale.decimalPoint() + QString(decimals, QLatin1Char('0'));
     });
     return result;
 }

@@ -27,6 +27,13 @@ QByteArray formatOf(const QString &fileName)
     return suffix.toUpper();
 }
 
+// The quality asked of the writer: JPEG's picture quality; -1 (the format's default) elsewhere,
+// since PNG reads a quality as its compression level and 90 would mean none.
+int qualityOf(const QByteArray &format)
+{
+    return format == "JPEG" ? 90 : -1;
+}
+
 } // namespace
 
 QString GraphicDevice::pageFileName(const QString &fileName, int pageNumber)
@@ -53,12 +60,12 @@ void GraphicDevice::receivePage(const RenderedPage &page)
 {
     const QImage image = PagePainter::renderImage(page, m_pageSize, ReportUnits::screenDpi);
     if (m_target.stream) {
-        if (page.number == 1 && !image.save(m_target.stream, m_format.constData(), 90))
+        if (page.number == 1 && !image.save(m_target.stream, m_format.constData(), qualityOf(m_format)))
             throw ReportError(QStringLiteral("The picture of page 1 cannot be written"));
         return;
     }
     const QString name = pageFileName(m_target.fileName, page.number);
-    if (!image.save(name, m_format.constData(), 90))
+    if (!image.save(name, m_format.constData(), qualityOf(m_format)))
         throw ReportError(QStringLiteral("The picture \"%1\" cannot be written").arg(name));
 }
 

@@ -402,7 +402,14 @@ struct ReportLayout::Private
     {
         const Band *band = nullptr;
         QList<DrawCommand> commands;
+        QList<const Component *> sources; // the component of each command
         double height = 0.0;
+
+        void add(DrawCommand command, const Component *source)
+        {
+            commands << std::move(command);
+            sources << source;
+        }
     };
 
     // Runs the print events and lays the components out; the band is placed by place().
@@ -420,7 +427,7 @@ struct ReportLayout::Private
                 component->onPrint(*component, ctx);
             if (!component->visible)
                 continue;
-            laid.commands << layoutComponent(*component, prepared[component.get()], band.kind());
+            laid.add(layoutComponent(*component, prepared[component.get()], band.kind()), component.get());
             if (band.dynamicHeight)
                 laid.height = std::max(laid.height, laid.commands.back().rect.bottom());
         }
@@ -456,9 +463,92 @@ struct ReportLayout::Private
             newPage();
             movedToNewPage(laid);
         }
-        place(*laid.band, laid.commands, laid.height, y);
+        // A band taller than the page goes on over the next pages, cut after a line of its text.
+        while (!isFixedPlace(*laid.band) && laid.height > bodyBottom - y + 1e-6) {
+            LaidBand rest = cutBand(laid, bodyBottom - y, y <= bodyTop + 1e-6);
+            placeCommands(laid, y);
+            newPage();
+            movedToNewPage(rest);
+            laid = std::move(rest);
+        }
+        placeCommands(laid, y);
         if (laid.band->kind() != BandKind::PageFooter)
             y += laid.height;
+    }
+
+    // Cuts a laid band at a height: what lies above the cut stays in laid, the rest is returned
+    // as a band of its own starting at the cut. A text across the cut is split after its last
+    // line above it (on a page of its own, after one line at least); anything else across the
+    // cut stays whole above it.
+    static LaidBand cutBand(LaidBand &laid, double cut, bool wholePage)
+    {
+        LaidBand kept;
+        LaidBand rest;
+        kept.band = rest.band = laid.band;
+        for (qsizetype i = 0; i < laid.commands.size(); ++i) {
+            DrawCommand &command = laid.commands[i];
+            const Component *source = laid.sources.at(i);
+            if (command.rect.bottom() <= cut + 1e-6) {
+                kept.add(std::move(command), source);
+            } else if (command.rect.top() >= cut - 1e-6) {
+                command.rect.translate(0, -cut);
+                rest.add(std::move(command), source);
+            } else if (command.kind == DrawKind::Text || command.kind == DrawKind::RichText) {
+                cutText(command, source, cut, wholePage, kept, rest);
+            } else {
+                kept.add(std::move(command), source);
+            }
+        }
+        kept.height = cut;
+        rest.height = laid.height - cut;
+        for (const DrawCommand &command : std::as_const(rest.commands))
+            rest.height = std::max(rest.height, command.rect.bottom());
+        laid = std::move(kept);
+        return rest;
+    }
+
+    static void cutText(DrawCommand &command, const Component *source, double cut, bool wholePage, LaidBand &kept,
+                        LaidBand &rest)
+    {
+        const double room = cut - command.rect.top();
+        // Text at the very top of a page has the whole page: it gives at least one line.
+        const bool firstLineAnyway = wholePage && command.rect.top() <= 1e-6;
+        DrawCommand second = command;
+        double firstHeight = 0.0;
+        if (command.kind == DrawKind::Text) {
+            const TextMeasure::TextCut at = TextMeasure::cutText(command.font, command.text, command.rect.width(),
+                                                                 command.wordWrap, room, firstLineAnyway);
+            if (at.position >= command.text.size()) {
+                kept.add(std::move(command), source);
+                return;
+            }
+            firstHeight = at.height;
+            second.text = command.text.mid(at.position);
+            command.text = command.text.left(at.position);
+            if (command.text.endsWith(QLatin1Char('\n')))
+                command.text.chop(1);
+        } else {
+            const TextMeasure::RichTextCut at
+                = TextMeasure::cutRichText(command.richHtml, command.font, command.rect.width(), room, firstLineAnyway);
+            if (!at.cut) {
+                kept.add(std::move(command), source);
+                return;
+            }
+            firstHeight = at.height;
+            command.richHtml = at.firstHtml;
+            command.text = at.firstText;
+            second.richHtml = at.restHtml;
+            second.text = at.restText;
+        }
+        if (firstHeight <= 0.0) {
+            command.rect.translate(0, -cut);
+            rest.add(std::move(command), source);
+            return;
+        }
+        second.rect = QRectF(command.rect.left(), 0.0, command.rect.width(), command.rect.height() - firstHeight);
+        command.rect.setHeight(firstHeight);
+        kept.add(std::move(command), source);
+        rest.add(std::move(second), source);
     }
 
     void printBand(Band &band)
@@ -469,16 +559,14 @@ struct ReportLayout::Private
         place(laid);
     }
 
-    void place(const Band &band, QList<DrawCommand> &commands, double height, double top)
+    void placeCommands(LaidBand &laid, double top)
     {
         const double left = report.page.margins.left();
-        int index = 0;
-        for (const auto &component : band.components()) {
-            if (!component->visible)
-                continue;
-            DrawCommand &command = commands[index++];
+        for (qsizetype i = 0; i < laid.commands.size(); ++i) {
+            DrawCommand &command = laid.commands[i];
+            const Component *component = laid.sources.at(i);
             if (component->kind() == ComponentKind::Shape && component->stretchWithBand)
-                command.rect.setHeight(std::max(0.0, height - command.rect.top()));
+                command.rect.setHeight(std::max(0.0, laid.height - command.rect.top()));
             command.rect.translate(left, top);
             command.line = line;
             page->commands << std::move(command);

@@ -50,14 +50,17 @@ ReportPreviewer::ReportPreviewer(QWidget *parent)
     m_slider->setValue(100);
     m_slider->setInvertedAppearance(true);
 
+    // The bar is as wide as its widest caption.
     auto *left = new QWidget(this);
-    left->setFixedWidth(33);
+    left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(2, 2, 2, 2);
     leftLayout->addWidget(m_zoom100);
     leftLayout->addWidget(m_zoomWidth);
     leftLayout->addWidget(m_zoomWhole);
-    leftLayout->addWidget(m_slider, 1);
+    leftLayout->addWidget(m_slider, 1, Qt::AlignHCenter);
+    for (QToolButton *zoom : {m_zoom100, m_zoomWidth, m_zoomWhole})
+        zoom->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     QToolButton *printButton = button(QStringLiteral("BtnPrint"), QStringLiteral("Print"),
                                       QStringLiteral("Print Report|Prints contents of Report Viewer to Printer"));

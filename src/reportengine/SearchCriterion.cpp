@@ -1,5 +1,7 @@
 #include "SearchCriterion.h"
 
+#include "engine/Types.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -38,7 +40,7 @@ bool isBlank(const QVariant &value)
 }
 
 // Compares a field value with a criterion's text in the field's own type: numbers as numbers,
-// dates as dates (ISO or day/month/year), Booleans as Booleans, texts without regard to case.
+// dates as dates (ISO or the short date format), Booleans as Booleans, texts without regard to case.
 int compareTo(const QVariant &fieldValue, const QString &text)
 {
     switch (fieldValue.metaType().id()) {
@@ -57,7 +59,7 @@ int compareTo(const QVariant &fieldValue, const QString &text)
     case QMetaType::QDateTime: {
         QDate other = QDate::fromString(text.trimmed(), Qt::ISODate);
         if (!other.isValid())
-            other = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+            other = QDate::fromString(text.trimmed(), Engine::dateFormats().shortDate);
         const QDate date = fieldValue.toDate();
         return date < other ? -1 : (date > other ? 1 : 0);
     }

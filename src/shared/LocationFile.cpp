@@ -18,8 +18,6 @@
 
 namespace {
 
-const QString remoteDatabaseName = QStringLiteral("PESAF");
-
 QString decodeText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -96,8 +94,9 @@ void LocationSettings::useRemoteDatabaseName()
 {
     if (!RemoteMode())
         return;
-    CommonDir = remoteDatabaseName;
-    CustomDir = remoteDatabaseName;
+    // One name for the server database: the one the login connects to.
+    CommonDir = serverDatabase;
+    CustomDir = serverDatabase;
 }
 
 namespace LocationFile {

@@ -35,7 +35,7 @@ struct LocationSettings
     bool RemoteMode() const { return !RemoteHost.isEmpty() || !RemoteAddress.isEmpty(); }
     Engine::ServerSettings serverSettings() const;
     // In remote mode the databases are named, not found in folders: CommonDir and CustomDir
-    // become the remote database name once the first session is configured.
+    // become the server database's name (serverDatabase) once the first session is configured.
     void useRemoteDatabaseName();
 };
 

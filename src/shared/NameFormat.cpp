@@ -13,7 +13,11 @@ QString valueText(const QVariantList &values, int index)
 {
     if (index >= values.size() || values.at(index).isNull())
         return QString();
-    return values.at(index).toString();
+    const QVariant &value = values.at(index);
+    if (!value.canConvert<QString>())
+        throw Engine::ConversionError(QStringLiteral("A value of type %1 cannot be read as text")
+                                          .arg(QString::fromLatin1(value.metaType().name())));
+    return value.toString();
 }
 
 bool isAsciiDigit(QChar c)

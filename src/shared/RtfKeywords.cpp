@@ -48,7 +48,8 @@ bool IsRTFKeyword(const QString &word)
 QString RTFToPlainText(const QString &text)
 {
     const QString backslash(QStringLiteral("\\"));
-    const int segments = WordCount(text, backslash);
+    // Every field between backslashes, also the empty one before a leading control word.
+    const int segments = FieldCount(text, backslash);
     QString result;
     for (int i = 1; i <= segments; ++i) {
         const QString segment = ExtractWordN(i, text, backslash);

@@ -57,11 +57,33 @@ int WordPosition(int n, const QString &text, const QString &delimiters)
     return -1;
 }
 
+int FieldCount(const QString &text, const QString &delimiters)
+{
+    if (text.isEmpty())
+        return 0;
+    int count = 1;
+    for (const QChar c : text)
+        count += isDelimiter(c, delimiters) ? 1 : 0;
+    return count;
+}
+
+int FieldPosition(int n, const QString &text, const QString &delimiters)
+{
+    if (n < 1 || n > FieldCount(text, delimiters))
+        return -1;
+    int field = 1;
+    for (int i = 0; i < text.size() && field < n; ++i) {
+        if (isDelimiter(text.at(i), delimiters) && ++field == n)
+            return i + 1;
+    }
+    return 0;
+}
+
 QString GetWordPosition(const QString &oldWord, const QString &newWord, const QString &list,
                         const QString &delimiters)
 {
     QStringList words;
-    const int count = WordCount(list, delimiters);
+    const int count = FieldCount(list, delimiters);
     for (int i = 1; i <= count; ++i) {
         const QString field = ExtractWordN(i, list, delimiters);
         words << (field == oldWord ? newWord : field);
@@ -74,21 +96,21 @@ QString InsertWordAtPos(const QString &word, const QString &list, int position, 
     const QString trimmedWord = word.trimmed();
     const QString trimmedList = list.trimmed();
     const QString delimiters(delimiter);
-    const int count = WordCount(trimmedList, delimiters);
+    const int count = FieldCount(trimmedList, delimiters);
     if (count == 0)
         return trimmedWord;
     if (count < position)
         return trimmedList + QString(position - count - 1, delimiter) + delimiter + trimmedWord;
     if (position <= 1)
         return trimmedWord + delimiter + trimmedList;
-    const int start = WordPosition(position, trimmedList, delimiters);
+    const int start = FieldPosition(position, trimmedList, delimiters);
     return trimmedList.left(start) + trimmedWord + delimiter + trimmedList.mid(start);
 }
 
 bool WordInList(const QString &list, const QString &word)
 {
     const QString semicolon(QStringLiteral(";"));
-    const int count = WordCount(list, semicolon);
+    const int count = FieldCount(list, semicolon);
     for (int i = 1; i <= count; ++i)
         if (ExtractWordN(i, list, semicolon) == word)
             return true;

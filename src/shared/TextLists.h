@@ -18,6 +18,13 @@ int WordCount(const QString &text, const QString &delimiters);
 // when there is no such word.
 int WordPosition(int n, const QString &text, const QString &delimiters);
 
+// Number of fields as ExtractWordN reads them: every delimiter ends one, so "a;;c" has three
+// and ";a" two; an empty text has none. Walks over a list read fields 1 to this number, so
+// that an empty field does not cost the list its last items.
+int FieldCount(const QString &text, const QString &delimiters);
+// 0-based position of the first character of field number n, -1 when there is no such field.
+int FieldPosition(int n, const QString &text, const QString &delimiters);
+
 // The list rebuilt with ';' between its words, each word equal to oldWord replaced by newWord.
 QString GetWordPosition(const QString &oldWord, const QString &newWord, const QString &list,
                         const QString &delimiters);

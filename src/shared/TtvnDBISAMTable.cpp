@@ -1,7 +1,31 @@
 #include "TtvnDBISAMTable.h"
 
+#include "shared/catalogue/Catalogue.h"
+
+#include "engine/Schema.h"
+
 TtvnDBISAMTable::TtvnDBISAMTable() = default;
 TtvnDBISAMTable::~TtvnDBISAMTable() = default;
+
+bool TtvnDBISAMTable::auditByDefault(const QString &tableName)
+{
+    const QString base = Engine::tableBaseName(tableName);
+    return base.compare(QLatin1String("Staff"), Qt::CaseInsensitive) == 0
+        || base.compare(QLatin1String("LeaveExport"), Qt::CaseInsensitive) == 0;
+}
+
+bool TtvnDBISAMTable::emailByDefault(const QString &tableName, const QString &databaseName)
+{
+    const Engine::TableDef *declared = Catalogue::findTable(tableName);
+    const QString home = declared ? declared->database : databaseName;
+    return home.compare(QLatin1String("DBSecurity"), Qt::CaseInsensitive) != 0;
+}
+
+void TtvnDBISAMTable::applyDefaultSwitches()
+{
+    Audit = auditByDefault(tableName());
+    Email = emailByDefault(tableName(), databaseName());
+}
 
 void TtvnDBISAMTable::runEmailHook(const NotifyEvent &hook)
 {

@@ -25,8 +25,16 @@ public:
     TtvnDBISAMTable();
     ~TtvnDBISAMTable() override;
 
-    bool Email = true; // switch of the e-mail hooks
-    bool Audit = true; // switch of the tracking hooks
+    bool Email = true;  // switch of the e-mail hooks
+    bool Audit = false; // switch of the tracking hooks
+
+    // The switches as the data modules declare them: the tracking hooks watch only the staff
+    // table and the leave-export work table, the e-mail hooks every table but those of the
+    // security database (by the catalogue's home database, else the table's own).
+    static bool auditByDefault(const QString &tableName);
+    static bool emailByDefault(const QString &tableName, const QString &databaseName);
+    // Sets both switches from the table's name and database name.
+    void applyDefaultSwitches();
     TEntryFlags InsertedFlags;
     TEntryFlags ChangedFlags;
     qint32 NewEntryKey = -1; // key of the entry the e-mail hooks last posted as new

@@ -1,9 +1,13 @@
 #include "DBDateEdit.h"
 
+#include "engine/Types.h"
 #include "platform/Clock.h"
 
+#include <QCalendarWidget>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace Toolkit {
 
@@ -19,8 +23,14 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     setMinimumDate(NoDate);
     setSpecialValueText(QStringLiteral(" "));
     setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setDisplayFormat(Engine::dateFormats().shortDate);
     setDate(NoDate);
+    // The calendar shows today on an empty box, but only a date the user picks is a change:
+    // Escape or a click outside leaves the value as it was.
+    QCalendarWidget *calendar = calendarWidget();
+    calendar->window()->installEventFilter(this);
+    connect(calendar, &QCalendarWidget::clicked, this, [this] { m_picked = true; });
+    connect(calendar, &QCalendarWidget::activated, this, [this] { m_picked = true; });
     connect(m_link, &FieldDataLink::refresh, this, &DBDateEdit::showValue);
     connect(m_link, &FieldDataLink::editableChanged, this, [this](bool editable) { setReadOnly(!editable); });
     connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBDateEdit::commit);
@@ -49,7 +59,7 @@ void DBDateEdit::showValue()
 
 void DBDateEdit::userChange()
 {
-    if (m_showing)
+    if (m_showing || m_calendarOpen)
         return;
     if (!m_link->edit()) {
         showValue();
@@ -84,11 +94,41 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
     QDateEdit::keyPressEvent(event);
 }
 
-void DBDateEdit::mousePressEvent(QMouseEvent *event)
+bool DBDateEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEmptyDate() && !isReadOnly())
+    if (watched == calendarWidget()->window()) {
+        if (event->type() == QEvent::Show)
+            calendarOpened();
+        else if (event->type() == QEvent::Hide && m_calendarOpen)
+            // The pick's own signal arrives after the calendar has closed.
+            QTimer::singleShot(0, this, &DBDateEdit::calendarClosed);
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
+void DBDateEdit::calendarOpened()
+{
+    m_calendarOpen = true;
+    m_picked = false;
+    m_beforeCalendar = date();
+    if (isEmptyDate() && !isReadOnly()) {
+        m_showing = true;
         setSelectedDate(Clock::today());
-    QDateEdit::mousePressEvent(event);
+        calendarWidget()->setSelectedDate(Clock::today());
+        m_showing = false;
+    }
+}
+
+void DBDateEdit::calendarClosed()
+{
+    m_calendarOpen = false;
+    if (m_picked && !isReadOnly()) {
+        userChange();
+        return;
+    }
+    m_showing = true;
+    setDate(m_beforeCalendar);
+    m_showing = false;
 }
 
 void DBDateEdit::focusOutEvent(QFocusEvent *event)

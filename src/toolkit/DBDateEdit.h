@@ -7,8 +7,9 @@
 namespace Toolkit {
 
 // Date edit of a date or timestamp field that can also hold no date: a null field shows an
-// empty box, and Delete or Backspace over the whole text empties it again. The first key or
-// the calendar on an empty box starts from today.
+// empty box, and Delete or Backspace over the whole text empties it again. The first key on an
+// empty box starts from today, and so does the calendar, which changes the value only when a
+// date is picked in it.
 class DBDateEdit : public QDateEdit, public DataAware
 {
     Q_OBJECT
@@ -24,14 +25,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void showValue();
     void commit();
     void userChange();
+    void calendarOpened();
+    void calendarClosed();
     bool m_showing = false;
+    bool m_calendarOpen = false;
+    bool m_picked = false;
+    QDate m_beforeCalendar;
 };
 
 } // namespace Toolkit

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -71,15 +72,15 @@ void DBLookupCombo::refreshList()
     Engine::DataSet *set = m_lookup && m_lookup->isActive() ? m_lookup : nullptr;
     Engine::Field *key = set ? set->findField(m_lookupField) : nullptr;
     QList<Engine::Field *> shown;
-    QStringList headers;
     for (const QString &name : std::as_const(m_displayFields)) {
-        if (Engine::Field *field = set ? set->findField(name) : nullptr) {
+        if (Engine::Field *field = set ? set->findField(name) : nullptr)
             shown << field;
-            headers << field->displayLabel();
-        }
     }
     if (shown.isEmpty() && key)
         shown << key;
+    QStringList headers;
+    for (const Engine::Field *field : std::as_const(shown))
+        headers << field->displayLabel();
     m_items->setColumnCount(int(shown.size()));
     m_items->setHorizontalHeaderLabels(headers);
     if (key) {
@@ -94,7 +95,18 @@ void DBLookupCombo::refreshList()
         }
     }
     m_showing = false;
+    fitListColumns();
     showKey(m_value);
+}
+
+void DBLookupCombo::fitListColumns()
+{
+    auto *list = static_cast<QTableView *>(view());
+    list->resizeColumnsToContents();
+    int width = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < m_items->columnCount(); ++column)
+        width += list->columnWidth(column);
+    list->setMinimumWidth(width);
 }
 
 int DBLookupCombo::rowOfText(const QString &text) const

@@ -51,6 +51,8 @@ private:
     int rowOfKey(const QString &key) const;
     bool store(const QVariant &key);
     void commitTyped();
+    // Columns as wide as their headers and texts, the drop-down as wide as its columns.
+    void fitListColumns();
 
     QStandardItemModel *m_items;
     Engine::DataSet *m_lookup = nullptr;

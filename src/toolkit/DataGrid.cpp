@@ -6,6 +6,7 @@
 #include "GridFooter.h"
 #include "GroupPanel.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMetaMethod>
@@ -92,11 +93,24 @@ DataGrid::DataGrid(QWidget *parent)
         if (item && m_model && item->data(0, RowRole).isValid())
             m_model->moveTo(item->data(0, RowRole).toInt());
     });
+    m_view->horizontalHeader()->setSectionsClickable(true);
+    m_view->installEventFilter(this);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_autoSort)
+            sortByColumn(column, m_multiSort && QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::layoutChanged);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::layoutChanged);
 }
 
 DataGrid::~DataGrid() = default;
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange && m_model)
+        m_model->setPlainRows(palette().color(QPalette::Base) == palette().color(QPalette::Button));
+    QWidget::changeEvent(event);
+}
 
 DataSource *DataGrid::dataSource() const
 {
@@ -112,7 +126,10 @@ void DataGrid::setDataSource(DataSource *source)
     m_footer = nullptr;
     DataSetModel *old = m_model;
     m_model = new DataSetModel(source, this);
+    m_sortFields.clear();
+    m_view->horizontalHeader()->setSortIndicatorShown(false);
     m_model->setAllRecordsLoaded(m_loadAllRecords);
+    m_model->setPlainRows(palette().color(QPalette::Base) == palette().color(QPalette::Button));
     m_model->setEditable(editable);
     if (!kept.isEmpty())
         m_model->setColumns(kept);

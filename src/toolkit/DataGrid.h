@@ -3,9 +3,11 @@
 #include "GridColumn.h"
 
 #include "engine/DataSet.h"
+#include "engine/SortFields.h"
 
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QPrinter;
 class QTableView;
@@ -65,6 +67,35 @@ public:
     bool isEditable() const;
     void setEditable(bool on);
 
+    // Behaviour options, on unless a screen turns them off. Automatic sort: a click on a
+    // column header orders the dataset by the column (again: the other way round), and with
+    // multi-sort Shift+click adds the column to the order; the order goes to the dataset
+    // (SQL on a table, memory on a memory table). Automatic search: typing finds the first
+    // row whose focused text column starts with what was typed. Copy: Ctrl+C puts the
+    // selected rows on the clipboard. Enter-through: Enter moves to the next cell.
+    bool autoSort() const { return m_autoSort; }
+    void setAutoSort(bool on) { m_autoSort = on; }
+    bool multiSort() const { return m_multiSort; }
+    void setMultiSort(bool on) { m_multiSort = on; }
+    bool autoSearch() const { return m_autoSearch; }
+    void setAutoSearch(bool on) { m_autoSearch = on; }
+    bool autoCopy() const { return m_autoCopy; }
+    void setAutoCopy(bool on) { m_autoCopy = on; }
+    bool enterThrough() const { return m_enterThrough; }
+    void setEnterThrough(bool on) { m_enterThrough = on; }
+
+    // The order the grid gave its dataset, shown by the headers' sort marks.
+    QList<Engine::SortField> sortFields() const { return m_sortFields; }
+    // Orders the dataset; false (nothing changes) when it cannot be ordered so.
+    bool setSortFields(const QList<Engine::SortField> &fields);
+    // A header click: by this column alone, or added to the order.
+    void sortByColumn(int column, bool addToOrder);
+    // The selected rows (or the current one) as tab-separated text, one line a row.
+    QString selectionText();
+    void copySelectionToClipboard();
+    // Finds the first row whose field of the column starts with the text, ignoring case.
+    bool searchColumn(int column, const QString &text);
+
     // Grouping by columns' fields (needs every record loaded; the grid then reads them all).
     QStringList groupFields() const { return m_groupFields; }
     void setGroupFields(const QStringList &fields);
@@ -93,7 +124,14 @@ signals:
     void listMenuRequested(const QPoint &globalPosition);
     void footerMenuRequested(int column, const QPoint &globalPosition);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // A grid given the button-face colour is read-only and paints no row colours.
+    void changeEvent(QEvent *event) override;
+
 private:
+    bool handleKey(QKeyEvent *event);
+    void showSortMarks();
     void followCurrentRow(int row);
     void onSelectionChanged();
     void applyColumnWidths();
@@ -113,6 +151,14 @@ private:
     bool m_rowSelect = false;
     bool m_multiSelect = true;
     bool m_following = false;
+    bool m_autoSort = true;
+    bool m_multiSort = true;
+    bool m_autoSearch = true;
+    bool m_autoCopy = true;
+    bool m_enterThrough = true;
+    QList<Engine::SortField> m_sortFields;
+    QString m_searchText;
+    qint64 m_lastSearchKey = 0;
 };
 
 } // namespace Toolkit

@@ -4,7 +4,9 @@
 #include "ErrorReport.h"
 #include "GridColours.h"
 
+#include <QApplication>
 #include <QBrush>
+#include <QStyle>
 
 namespace Toolkit {
 
@@ -84,6 +86,15 @@ Engine::Field *DataSetModel::fieldAt(int column) const
 void DataSetModel::setAllRecordsLoaded(bool on)
 {
     m_allRecordsLoaded = on;
+    if (m_rowCount > 0)
+        emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+void DataSetModel::setPlainRows(bool on)
+{
+    if (on == m_plainRows)
+        return;
+    m_plainRows = on;
     if (m_rowCount > 0)
         emit dataChanged(index(0, 0), index(m_rowCount - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
@@ -212,9 +223,9 @@ QString DataSetModel::displayText(const Engine::Field &field, const QVariant &va
     using Engine::FieldType;
     switch (field.dataType()) {
     case FieldType::Date:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return value.toDate().toString(Engine::dateFormats().shortDate);
     case FieldType::DateTime:
-        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+        return value.toDateTime().toString(Engine::dateFormats().shortDate + QStringLiteral(" hh:mm"));
     case FieldType::Time:
         return value.toTime().toString(QStringLiteral("hh:mm"));
     case FieldType::Currency:
@@ -278,6 +289,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole: {
+        if (m_plainRows)
+            return {};
         const GridColours &colours = GridColours::instance();
         if (index.row() == currentRow())
             return QBrush(colours.gridRowSelected());
@@ -288,8 +301,23 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     }
 }
 
+void DataSetModel::setSortMarks(const QList<Engine::SortField> &fields)
+{
+    m_sortMarks = fields;
+    if (!m_columns.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
+}
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::DecorationRole && section < m_columns.size()) {
+        for (int i = 1; i < m_sortMarks.size(); ++i) {
+            if (m_sortMarks.at(i).name.compare(m_columns.at(section).fieldName, Qt::CaseInsensitive) == 0)
+                return QApplication::style()->standardIcon(m_sortMarks.at(i).descending ? QStyle::SP_ArrowDown
+                                                                                       : QStyle::SP_ArrowUp);
+        }
+        return {};
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     const GridColumn &column = m_columns.at(section);

@@ -4,6 +4,8 @@
 #include "DataSource.h"
 #include "RowFetcher.h"
 
+#include "engine/SortFields.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 
@@ -30,6 +32,13 @@ public:
     const GridColumn &column(int index) const { return m_columns.at(index); }
     int columnOfField(const QString &fieldName) const;
     Engine::Field *fieldAt(int column) const;
+
+    // The grid's order: the second and later fields' headers show an arrow (the header's own
+    // indicator marks the first).
+    void setSortMarks(const QList<Engine::SortField> &fields);
+
+    // A read-only list (the button-face colour) paints no row colours of its own.
+    void setPlainRows(bool on);
 
     // Whether the list counts as holding every record (colouring, grouping).
     bool allRecordsLoaded() const { return m_allRecordsLoaded; }
@@ -75,7 +84,9 @@ private:
     mutable RowFetcher m_fetcher;
     QList<GridColumn> m_columns;
     QList<int> m_fieldIndexes;
+    QList<Engine::SortField> m_sortMarks;
     bool m_ownColumns = false;
+    bool m_plainRows = false;
     bool m_allRecordsLoaded = true;
     bool m_editable = false;
     int m_rowCount = 0;

@@ -1,6 +1,5 @@
 #include "DataSource.h"
 
-#include "RowFetcher.h"
 
 namespace Toolkit {
 
@@ -23,8 +22,7 @@ DataSource::~DataSource()
 
 bool DataSource::quiet() const
 {
-    // A list reading rows behind the cursor's back moves it; nobody must notice.
-    return m_muted || !m_enabled || RowFetcher::isFetching(m_dataSet);
+    return m_muted || !m_enabled;
 }
 
 void DataSource::setDataSet(Engine::DataSet *dataSet)

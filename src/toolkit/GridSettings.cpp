@@ -92,6 +92,10 @@ GridColumn makeGridColumn(Engine::DataSet &dataSet, Engine::DataSet *fieldDictio
     const Engine::Field &field = *dataSet.fieldByName(fieldName);
     GridColumn column;
     column.fieldName = field.fieldName();
+    // The field's label is the caption to start from: the organisation level names, given to
+    // the level description fields as labels, are kept over a dictionary alias.
+    if (field.displayLabel() != field.fieldName())
+        column.caption = field.displayLabel();
     if (field.dataType() == FieldType::Memo)
         column.kind = ColumnKind::Memo;
     else if (field.dataType() == FieldType::Graphic)
@@ -164,16 +168,30 @@ void assignGridSettings(DataGrid &grid, Engine::DataSet &dataSet, Engine::DataSe
                         const GridOptions &options, SettingsStore *settings)
 {
     guarded(QStringLiteral("MainForm.AssignGridSettings"), [&] {
+        // The options start empty: only what this screen asks for is switched on below.
+        grid.setLoadAllRecords(false);
+        grid.setRowSelect(false);
+        grid.setMultiSelect(false);
+        grid.setAutoSort(false);
+        grid.setMultiSort(false);
+        grid.setAutoSearch(false);
+        grid.setAutoCopy(false);
+        grid.setEnterThrough(false);
         grid.setHeaderVisible(options.showHeader);
         grid.setFooterVisible(options.showFooter);
         grid.setAutoWidth(options.autoWidth);
-        grid.setMultiSelect(true);
         if (options.loadAllRecords) {
             if (options.loadFromSettings && settings)
                 loadFromIniFileCustomGrid(grid, dataSet, fieldDictionary, QString(), LayoutMode::LoadAll, *settings);
             else
                 grid.setLoadAllRecords(true);
         }
+        grid.setAutoCopy(true);
+        grid.setAutoSearch(true);
+        grid.setAutoSort(true);
+        grid.setEnterThrough(true);
+        grid.setMultiSelect(true);
+        grid.setMultiSort(true);
         grid.setGroupPanelVisible(options.showGroupPanel);
         if (options.loadFromSettings && settings && !options.defaultDisplayFields.isEmpty())
             loadFromIniFileCustomGrid(grid, dataSet, fieldDictionary, options.defaultDisplayFields,

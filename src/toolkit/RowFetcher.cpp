@@ -1,53 +1,6 @@
 #include "RowFetcher.h"
 
-#include <QSet>
-
 namespace Toolkit {
-
-namespace {
-
-QSet<const Engine::DataSet *> &fetching()
-{
-    static QSet<const Engine::DataSet *> sets;
-    return sets;
-}
-
-// Holds the scroll events and the controls of a dataset while the fetcher steps over it and
-// puts the cursor back on its record, also when a read fails.
-class QuietVisit
-{
-public:
-    explicit QuietVisit(Engine::DataSet &dataSet)
-        : m_dataSet(dataSet)
-        , m_bookmark(dataSet.isEmpty() ? Engine::Bookmark() : dataSet.bookmark())
-        , m_beforeScroll(std::exchange(dataSet.beforeScroll, nullptr))
-        , m_afterScroll(std::exchange(dataSet.afterScroll, nullptr))
-    {
-        fetching().insert(&m_dataSet);
-        m_dataSet.disableControls();
-    }
-    ~QuietVisit()
-    {
-        try {
-            if (m_bookmark.isValid() && m_dataSet.bookmarkValid(m_bookmark))
-                m_dataSet.gotoBookmark(m_bookmark);
-        } catch (...) {
-            // The row went away meanwhile; the cursor stays where the reading left it.
-        }
-        m_dataSet.enableControls();
-        m_dataSet.beforeScroll = std::move(m_beforeScroll);
-        m_dataSet.afterScroll = std::move(m_afterScroll);
-        fetching().remove(&m_dataSet);
-    }
-
-private:
-    Engine::DataSet &m_dataSet;
-    Engine::Bookmark m_bookmark;
-    Engine::DataSet::Event m_beforeScroll;
-    Engine::DataSet::Event m_afterScroll;
-};
-
-} // namespace
 
 RowFetcher::RowFetcher(Engine::DataSet *dataSet)
     : m_dataSet(dataSet)
@@ -58,11 +11,6 @@ void RowFetcher::setDataSet(Engine::DataSet *dataSet)
 {
     m_dataSet = dataSet;
     invalidate();
-}
-
-bool RowFetcher::isFetching(const Engine::DataSet *dataSet)
-{
-    return fetching().contains(dataSet);
 }
 
 void RowFetcher::invalidate()
@@ -91,21 +39,15 @@ QList<QVariant> RowFetcher::currentValues() const
 
 bool RowFetcher::loadPage(int first, bool whileControlsDisabled)
 {
-    if (m_dataSet->isEditing() || isFetching(m_dataSet))
-        return false;
-    // With its controls disabled the cursor is someone else's to walk: a repaint waits.
+    // With its controls disabled a rule is walking the cursor, and the rows may be half-way
+    // through its change: a repaint waits.
     if (m_dataSet->controlsDisabled() && !whileControlsDisabled)
         return false;
     ++m_pageReads;
-    QuietVisit visit(*m_dataSet);
-    m_dataSet->setRecNo(first + 1);
-    if (m_dataSet->isEmpty())
-        return false;
-    for (int i = 0; i < m_pageSize && !m_dataSet->eof(); ++i) {
-        m_rows[first + i] = Row{m_dataSet->bookmark(), currentValues()};
-        m_dataSet->next();
-    }
-    return true;
+    const QList<Engine::RowValues> rows = m_dataSet->rowsAt(first + 1, m_pageSize);
+    for (int i = 0; i < rows.size(); ++i)
+        m_rows[first + i] = Row{rows.at(i).bookmark, rows.at(i).values};
+    return !rows.isEmpty();
 }
 
 const RowFetcher::Row *RowFetcher::row(int row)

@@ -9,14 +9,10 @@
 namespace Toolkit {
 
 // Reads rows of a dataset by position for the lists, a page at a time, and keeps the pages
-// it read. To read, it steps the dataset's cursor over the page with the controls disabled and
-// the scroll events held, then returns to the record it stood on, so neither the rules nor the
-// other controls see the visit. Nothing is read while the dataset is editing (a move would
-// post), and rows are not read for painting while its controls are disabled (a rule is then
-// walking the cursor itself).
-//
-// This is the one place that knows how rows are read behind the cursor's back; a dataset that
-// can read a row without moving would plug in here.
+// it read. Pages come from the dataset's rowsAt, which neither moves the cursor nor runs an
+// event, so the other rows stay readable while one is edited or inserted; the caller takes the
+// record being edited from the live fields. Rows are not read for painting while the dataset's
+// controls are disabled (a rule is then walking the cursor itself).
 class RowFetcher
 {
 public:
@@ -45,9 +41,6 @@ public:
     void setPageSize(int rows) { m_pageSize = qMax(1, rows); }
     // How many times a page was read (for the tests and the benchmark).
     int pageReads() const { return m_pageReads; }
-
-    // True while some fetcher is stepping over this dataset.
-    static bool isFetching(const Engine::DataSet *dataSet);
 
 private:
     struct Row

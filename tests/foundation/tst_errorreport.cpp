@@ -11,14 +11,19 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <QTest>
+#include <functional>
+
+// A call of one of the text routines.
+using TextCall = std::function<QString()>;
+Q_DECLARE_METATYPE(TextCall)
 
 using namespace TovrinCommon;
 
 namespace {
 
 // A message box that cannot be shown at all.
+
 class BrokenDialogs : public ScriptedUiServices
 {
 public:
@@ -238,9 +243,10 @@ private slots:
         QCOMPARE(value.toString(), QStringLiteral("typed"));
         QCOMPARE(DialogValue.toString(), QStringLiteral("typed"));
 
-        // With a second text the entry starts empty, and the second line is hidden.
+        // With a second text there is no entry field, and the second line is hidden.
         QVariant other(QStringLiteral("initial"));
         DisplayDialog(1, QString(), QStringLiteral("Name?"), QStringLiteral("hidden"), QString(), true, other);
+        QVERIFY(!ui.dialogs.last().withEntry);
         QCOMPARE(ui.dialogs.last().entryText, QString());
         QCOMPARE(ui.dialogs.last().lines.at(1), QString());
     }
@@ -314,17 +320,42 @@ private slots:
         ShareState::instance().reset();
     }
 
-    void wrappersReportTheirFailures()
+    void textWrappersGiveTheirResults()
     {
         ScriptedUiServices ui;
         AppState::instance().userCode = QStringLiteral("ADMIN");
         QCOMPARE(SubstituteUserId(QStringLiteral("User = ':UserId'")), QStringLiteral("User = 'ADMIN'"));
         AppState::instance().reset();
         QCOMPARE(BuildLocaleMoney(QLocale(QLocale::English, QLocale::Australia)), QStringLiteral("$#,##0.00"));
-        QCOMPARE(BuildLocaleMoney(QLocale(QLocale::Japanese, QLocale::Japan)), QStringLiteral("￥#,##0"));
+        // A currency without decimals keeps the separator (display formats drop it unshown).
+        QCOMPARE(BuildLocaleMoney(QLocale(QLocale::Japanese, QLocale::Japan)), QStringLiteral("￥#,##0."));
         QCOMPARE(AddressArrayToString(QStringLiteral("Single"), {"1 Main St", "", "Carlton"}),
                  QStringLiteral("1 Main St, Carlton"));
         QVERIFY(ui.dialogs.isEmpty());
+    }
+
+    void wrappersReportTheirFailures_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<TextCall>("call");
+        // A value that has no text form cannot go into an address or a phone.
+        const QVariant noText = QVariantMap{{QStringLiteral("a"), 1}};
+        QTest::newRow("address") << "TovrinCommon.AddressArrayToString"
+                                 << TextCall([noText] {
+                                        return AddressArrayToString(QStringLiteral("Single"), {"1 Main St", noText});
+                                    });
+        QTest::newRow("phone") << "TovrinCommon.PhoneArrayToString"
+                               << TextCall([noText] { return PhoneArrayToString({"61", noText}); });
+    }
+    void wrappersReportTheirFailures()
+    {
+        QFETCH(QString, routine);
+        QFETCH(TextCall, call);
+        ScriptedUiServices ui;
+        QCOMPARE(call(), QString());
+        QCOMPARE(ui.dialogs.size(), 1);
+        QVERIFY2(ui.dialogs.first().lines.at(1).startsWith("(PRG) " + routine + CR2),
+                 qPrintable(ui.dialogs.first().lines.at(1)));
     }
 };
 

@@ -4,6 +4,8 @@
 #include "foundation/neighbours/EmailServices.h"
 #include "foundation/neighbours/MainWindowServices.h"
 #include "foundation/neighbours/PayrollServices.h"
+#include "foundation/OptionsStore.h"
+#include "toolkit/GridColours.h"
 
 #include "shared/ShareState.h"
 #include "shared/TtvnDBISAMTable.h"
@@ -47,6 +49,7 @@ class TestNeighbours : public QObject
     {
         table.setDatabase(m_db);
         table.setTableName(name);
+        table.applyDefaultSwitches(); // as the data modules declare them
         table.open();
     }
 
@@ -199,6 +202,29 @@ private slots:
         QVERIFY(TovrinCommonShare::SecurityFlagSet(4));
         QVERIFY(!TovrinCommonShare::SecurityFlagSet(2));
         ShareState::instance().reset();
+    }
+
+    void startUpProgressKeepsItsStep()
+    {
+        ScriptedUiServices ui;
+        AdministrationServices::Progress(QStringLiteral("Loading Common"));
+        AdministrationServices::Progress(QString());
+        QVERIFY2(ui.statusTexts.last().endsWith(QStringLiteral(" secs  Loading Common")), qPrintable(ui.statusTexts.last()));
+    }
+
+    void payrollOptionsBringTheirListColours()
+    {
+        MemIniFile options;
+        const QString colours = QStringLiteral("clRed,clLime,clWhite,clYellow,clMaroon,clSilver,clAqua");
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("colourValues"), colours);
+        PayrollServices::instance().setAppIni(options);
+        QCOMPARE(OptionsStore::OptionsIni().text(), options.text());
+        QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(Qt::red));
+        QCOMPARE(Toolkit::GridColours::instance().gridRow1(), QColor(Qt::green));
+        QCOMPARE(Toolkit::GridColours::instance().error(), QColor(128, 0, 0));
+        QCOMPARE(Toolkit::GridColours::instance().reportRow(), QColor(187, 187, 187)); // the missing eighth
+        PayrollServices::instance().setAppIni(MemIniFile());
+        QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(193, 163, 163));
     }
 
     void mainWindowErrorButtons()

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -104,6 +105,33 @@ QByteArray sheetCells(const QString &xlsx)
     return out;
 }
 
+// The number format the sheet gives a cell ("dd/mm/yyyy"), through its style.
+QString cellNumberFormat(const QString &xlsx, const QString &cell)
+{
+    QHash<int, QString> codes; // numFmtId -> code
+    QList<int> styles;         // cellXfs in order -> numFmtId
+    QXmlStreamReader xml(unzipEntry(xlsx, QStringLiteral("xl/styles.xml")));
+    bool inCellStyles = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("numFmt"))
+            codes.insert(xml.attributes().value("numFmtId").toInt(), xml.attributes().value("formatCode").toString());
+        else if (xml.isStartElement() && xml.name() == QLatin1String("cellXfs"))
+            inCellStyles = true;
+        else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
+            inCellStyles = false;
+        else if (inCellStyles && xml.isStartElement() && xml.name() == QLatin1String("xf"))
+            styles << xml.attributes().value("numFmtId").toInt();
+    }
+    QXmlStreamReader sheet(unzipEntry(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        sheet.readNext();
+        if (sheet.isStartElement() && sheet.name() == QLatin1String("c") && sheet.attributes().value("r") == cell)
+            return codes.value(styles.value(sheet.attributes().value("s").toInt()));
+    }
+    return {};
+}
+
 QStringList texts(const RenderedReport &pages, const QString &component)
 {
     QStringList list;
@@ -160,6 +188,8 @@ private Q_SLOTS:
     void devicesAreRegistered();
     void richTextComponent();
     void stretchingComponentsGrowTheBand();
+    void tallBandsGoOnOverThePages_data();
+    void tallBandsGoOnOverThePages();
     void printerToFile();
     void printJobRunsInTheBackground_data();
     void printJobRunsInTheBackground();
@@ -208,8 +238,9 @@ void ReportOutputTest::spreadsheetKeepsNumbers()
     const QByteArray cells = sheetCells(file);
     QVERIFY2(!cells.isEmpty(), "unzip found no sheet");
     compareWithExpected(cells, QStringLiteral("listing-cells.txt"));
-    // Money keeps its format as a number format of the sheet.
-    QVERIFY(unzipEntry(file, QStringLiteral("xl/styles.xml")).contains("formatCode=\"$#,##0.00\""));
+    // Money and dates keep their formats as number formats of their cells.
+    QCOMPARE(cellNumberFormat(file, QStringLiteral("I5")), QStringLiteral("$#,##0.00"));
+    QCOMPARE(cellNumberFormat(file, QStringLiteral("G5")), QStringLiteral("dd/mm/yyyy"));
 }
 
 void ReportOutputTest::pdfPagesAndText()
@@ -511,6 +542,8 @@ void ReportOutputTest::picturePages()
         QCOMPARE(image.size(), QSize(567, 378)); // 150 x 100 mm at 96 dpi
     }
     QCOMPARE(GraphicDevice::pageFileName(png, 2), m_dir.filePath(QStringLiteral("listing_2.png")));
+    // A mostly white page compresses well (stored without compression it is over 600 kB).
+    QVERIFY2(QFileInfo(png).size() < 150000, qPrintable(QString::number(QFileInfo(png).size())));
     const QString jpeg = m_dir.filePath(QStringLiteral("listing.jpg"));
     ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), jpeg);
     QCOMPARE(readFile(jpeg).left(3), QByteArray("\xFF\xD8\xFF"));
@@ -575,6 +608,52 @@ void ReportOutputTest::richTextComponent()
     const QByteArray rtf = ReportPrinter::printToRichText(report);
     QVERIFY(rtf.startsWith("{\\rtf1"));
     QVERIFY(rtf.contains("Hello bold caf\\u233?\\line Second line"));
+}
+
+void ReportOutputTest::tallBandsGoOnOverThePages_data()
+{
+    QTest::addColumn<bool>("rich");
+    QTest::newRow("memo") << false;
+    QTest::newRow("rich text") << true;
+}
+
+// A text longer than a page is cut after a line and goes on at the top of the next page: no
+// line is lost, none is repeated, and nothing runs into the bottom margin.
+void ReportOutputTest::tallBandsGoOnOverThePages()
+{
+    QFETCH(bool, rich);
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    Engine::MemTable notes;
+    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
+    notes.open();
+    notes.append();
+    notes.fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("{\\rtf1 ") + lines.join(QStringLiteral("\\par ")) + QLatin1Char('}'));
+    notes.post();
+    Report report;
+    report.printDateTime = ReportFixture::printDate();
+    Component *label = report.detail.add(ComponentKind::Label, QStringLiteral("Heading"));
+    label->text = QStringLiteral("Notes");
+    label->rect = QRectF(0, 0, 30, 4);
+    Component *text = report.detail.add(rich ? ComponentKind::DBRichText : ComponentKind::Memo, QStringLiteral("Text"));
+    text->rect = QRectF(0, 5, 100, 4);
+    text->stretch = true;
+    if (rich) {
+        text->field = QStringLiteral("Notes");
+        report.setPipeline(QStringLiteral("Data"), &notes);
+    } else {
+        text->text = lines.join(QLatin1Char('\n'));
+    }
+    const RenderedReport pages = ReportLayout::run(report);
+    QVERIFY2(pages.pages.size() >= 3, qPrintable(QString::number(pages.pages.size())));
+    const double bottom = report.page.pageSize().height() - report.page.margins.bottom();
+    for (const RenderedPage &page : pages.pages) {
+        for (const DrawCommand &command : page.commands)
+            QVERIFY2(command.rect.bottom() <= bottom + 0.01, qPrintable(QString::number(command.rect.bottom())));
+    }
+    QCOMPARE(texts(pages, QStringLiteral("Text")).join(QLatin1Char('\n')), lines.join(QLatin1Char('\n')));
+    QCOMPARE(texts(pages, QStringLiteral("Heading")).size(), 1);
 }
 
 void ReportOutputTest::stretchingComponentsGrowTheBand()

@@ -10,6 +10,7 @@
 #include "shared/catalogue/Protection.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QSet>
 #include <QTest>
 
@@ -59,6 +60,7 @@ private slots:
     void codeListsAreConsistent();
     void codeListCursorsAreConsistent();
     void listColumnsMatchTheirStorage();
+    void previousCopiesAreAsWideAsTheirSource();
     void descriptionRowsFollowTheTableColumns();
     void captionsBelongToFlaggedColumns();
     void listsAreFoundByNumberAndName();
@@ -453,6 +455,37 @@ void TestCatalogue::listColumnsMatchTheirStorage()
     QCOMPARE(Catalogue::listColumn("Contact.Title")->storage, Catalogue::Storage::ByLongText);
     QCOMPARE(Catalogue::listColumn("Leave.LeaveCode")->list, 365);
     QVERIFY(!Catalogue::listColumn("Staff.FullName"));
+    // The category short codes copy an entry's short text.
+    for (const char *table : {"Hazard", "Incident"}) {
+        for (const Engine::ColumnDef &column : Catalogue::findTable(QString::fromLatin1(table))->columns) {
+            if (column.name.startsWith(QLatin1String("Category")) && column.name.endsWith(QLatin1String("Short")))
+                QVERIFY2(column.size >= shortText, qPrintable(column.name));
+        }
+    }
+    // Columns that take their entries from two lists are declared for both.
+    const QList<std::pair<const char *, int>> shared{{"Address.Type", 45}, {"Address.Type", 50}, {"Phone.Type", 46},
+                                                     {"Phone.Type", 51}, {"Medical.Type", 345}, {"Medical.Type", 347}};
+    for (const auto &[column, list] : shared) {
+        const QList<const Catalogue::CodeListColumn *> entries = Catalogue::columnsOfList(list);
+        QVERIFY2(std::any_of(entries.begin(), entries.end(),
+                             [column = column](const Catalogue::CodeListColumn *entry) { return qstrcmp(entry->column, column) == 0; }),
+                 column);
+    }
+}
+
+// A staff column that keeps the value before a change ("PositionFamilyPrevious") holds whatever
+// its source held.
+void TestCatalogue::previousCopiesAreAsWideAsTheirSource()
+{
+    const Engine::TableDef &staff = *Catalogue::findTable("Staff");
+    for (const Engine::ColumnDef &copy : staff.columns) {
+        if (!copy.name.contains(QLatin1String("Previous")) || copy.type != FieldType::String)
+            continue;
+        const QString source = QString(copy.name).remove(QLatin1String("Previous"));
+        const Engine::ColumnDef *original = Catalogue::findColumn(QStringLiteral("Staff.") + source);
+        if (original && original->type == FieldType::String)
+            QVERIFY2(copy.size >= original->size, qPrintable(copy.name));
+    }
 }
 
 void TestCatalogue::descriptionRowsFollowTheTableColumns()

@@ -104,6 +104,14 @@ private slots:
         QCOMPARE(settings.CustomDir, QStringLiteral("PESAF"));
         QCOMPARE(settings.EmailDir, QStringLiteral("/data/mail"));
 
+        // The server's database setting names them too: one name.
+        LocationSettings named = parseLines({"[Location]", "Common=/data/common", "[Server]", "RemoteHost=db",
+                                             "Database=HRLIVE"});
+        named.useRemoteDatabaseName();
+        QCOMPARE(named.CommonDir, QStringLiteral("HRLIVE"));
+        QCOMPARE(named.CustomDir, QStringLiteral("HRLIVE"));
+        QCOMPARE(named.serverSettings().database, QStringLiteral("HRLIVE"));
+
         LocationSettings local = parseLines({"[Location]", "Common=/data/common"});
         local.useRemoteDatabaseName();
         QCOMPARE(local.CommonDir, QStringLiteral("/data/common"));

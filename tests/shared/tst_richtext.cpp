@@ -40,6 +40,8 @@ private slots:
             << "ab{c\\par d" << "{\\par d";
         QTest::newRow("bare control word at the end adds nothing") << "{x\\pard" << "{";
         QTest::newRow("no backslash") << "{plain}" << "{}";
+        QTest::newRow("a group of keywords") << "{\\rtf1\\par x}" << "{\\rtf1\\par x}";
+        QTest::newRow("text starting with a control word") << "\\rtf1\\par x}" << "\\rtf1\\par x}";
     }
     void filter()
     {

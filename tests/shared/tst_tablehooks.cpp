@@ -8,6 +8,7 @@
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 
+#include <QHash>
 #include <QTest>
 
 namespace {
@@ -27,7 +28,7 @@ Engine::TableDef tableDef(const QString &name, const QStringList &stampColumns)
     return def;
 }
 
-// A table whose every hook and own event writes its name into one log.
+// A table with both switches on whose every hook and own event writes its name into one log.
 struct LoggedTable
 {
     TtvnDBISAMTable table;
@@ -35,6 +36,7 @@ struct LoggedTable
 
     explicit LoggedTable(Engine::Database *db, const QString &name = QStringLiteral("HookTest"))
     {
+        table.Audit = true;
         table.setDatabase(db);
         table.setTableName(name);
         auto logAs = [this](const char *entry) { return [this, entry](TtvnDBISAMTable &) { log << entry; }; };
@@ -81,6 +83,9 @@ private slots:
         m_db->ensureTable(tableDef(QStringLiteral("HookTest"), {}));
         m_db->ensureTable(tableDef(QStringLiteral("Stamped"), {"CreatedBy", "CreatedByEmployee", "CreatedWhen"}));
         m_db->ensureTable(tableDef(QStringLiteral("WhenOnly"), {"CreatedWhen"}));
+        Engine::TableDef defaulted = tableDef(QStringLiteral("Defaulted"), {});
+        defaulted.columns[1].defaultValue = QStringLiteral("'fresh'");
+        m_db->ensureTable(defaulted);
     }
 
     void cleanup()
@@ -94,7 +99,7 @@ private slots:
     {
         TtvnDBISAMTable table;
         QVERIFY(table.Email);
-        QVERIFY(table.Audit);
+        QVERIFY(!table.Audit);
         QCOMPARE(table.NewEntryKey, -1);
         QVERIFY(!table.InsertedFlags.EmailPending && !table.InsertedFlags.AuditPending);
         QVERIFY(!table.ChangedFlags.EmailPending && !table.ChangedFlags.AuditPending);
@@ -153,17 +158,71 @@ private slots:
                                           "AuditAfterPost", "AfterPost"}));
     }
 
+    void switchesAsDeclared_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("email");
+        QTest::addColumn<bool>("audit");
+        QTest::newRow("staff") << "Staff.DAT" << "DBCustom" << true << true;
+        QTest::newRow("leave export") << "LeaveExport" << "DBCustom" << true << true;
+        QTest::newRow("another custom table") << "Leave.DAT" << "DBCustom" << true << false;
+        QTest::newRow("a security table, by its declaration") << "User.DAT" << "" << false << false;
+        QTest::newRow("an undeclared table of the security database") << "Scratch" << "DBSecurity" << false << false;
+    }
+    void switchesAsDeclared()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, database);
+        QFETCH(bool, email);
+        QFETCH(bool, audit);
+        TtvnDBISAMTable declared;
+        declared.setDatabaseName(database);
+        declared.setTableName(table);
+        declared.applyDefaultSwitches();
+        QCOMPARE(declared.Email, email);
+        QCOMPARE(declared.Audit, audit);
+    }
+
+    void unassignedHooksAreSkipped_data()
+    {
+        QTest::addColumn<QString>("unassigned");
+        for (const char *hook : {"EmailBeforePost", "EmailAfterPost", "EmailBeforeDelete", "EmailAfterDelete",
+                                 "AuditBeforePost", "AuditAfterPost", "NewRecordHook"})
+            QTest::newRow(hook) << hook;
+    }
     void unassignedHooksAreSkipped()
     {
-        TtvnDBISAMTable table;
-        table.setDatabase(m_db);
-        table.setTableName(QStringLiteral("HookTest"));
-        table.open();
-        table.append();
-        table.fieldByName(QStringLiteral("Code"))->setAsInteger(5);
-        table.post();
-        table.deleteRecord();
-        QVERIFY(table.isEmpty());
+        QFETCH(QString, unassigned);
+        LoggedTable logged(m_db);
+        TtvnDBISAMTable &t = logged.table;
+        const QHash<QString, TtvnDBISAMTable::NotifyEvent *> hooks{
+            {"EmailBeforePost", &t.EmailBeforePost}, {"EmailAfterPost", &t.EmailAfterPost},
+            {"EmailBeforeDelete", &t.EmailBeforeDelete}, {"EmailAfterDelete", &t.EmailAfterDelete},
+            {"AuditBeforePost", &t.AuditBeforePost}, {"AuditAfterPost", &t.AuditAfterPost},
+            {"NewRecordHook", &t.NewRecordHook}};
+        *hooks.value(unassigned) = nullptr;
+        logged.appendRow(5);
+        t.deleteRecord();
+        // Every other hook and every event of the table's own still ran, in their order.
+        QStringList expected{"NewRecordHook", "OnNewRecord", "EmailBeforePost", "AuditBeforePost", "BeforePost",
+                             "EmailAfterPost", "AuditAfterPost", "AfterPost",
+                             "EmailBeforeDelete", "BeforeDelete", "EmailAfterDelete", "AfterDelete"};
+        expected.removeOne(unassigned);
+        QCOMPARE(logged.log, expected);
+        QVERIFY(t.isEmpty());
+    }
+
+    void newRecordHookRunsBeforeTheDefaults()
+    {
+        LoggedTable logged(m_db, QStringLiteral("Defaulted"));
+        Engine::Field *name = logged.table.fieldByName(QStringLiteral("Name"));
+        QStringList seen;
+        logged.table.NewRecordHook = [&](TtvnDBISAMTable &) { seen << "hook:" + name->asString(); };
+        logged.table.onNewRecord = [&](Engine::DataSet &) { seen << "own:" + name->asString(); };
+        logged.table.append();
+        QCOMPARE(seen, (QStringList{"hook:", "own:fresh"}));
+        logged.table.cancel();
     }
 
     void failingBeforePostHookAbortsThePost()

@@ -62,6 +62,8 @@ private slots:
         QTest::newRow("semicolons") << "x;old;y" << ";" << "x;new;y";
         QTest::newRow("comma list comes back with semicolons") << "old,b,old" << "," << "new;b;new";
         QTest::newRow("exact matches only") << "Old;olds" << ";" << "Old;olds";
+        QTest::newRow("an empty field keeps the items after it") << "a;;old" << ";" << "a;;new";
+        QTest::newRow("a leading empty field") << ";old" << ";" << ";new";
     }
     void getWordPosition()
     {
@@ -82,6 +84,7 @@ private slots:
         QTest::newRow("middle") << "a;b;c" << 2 << "a;w;b;c";
         QTest::newRow("just past the end") << "a;b" << 3 << "a;b;w";
         QTest::newRow("trimmed") << "  a;b " << 2 << "a;w;b";
+        QTest::newRow("empty fields keep their place") << "a;;c" << 3 << "a;;w;c";
     }
     void insertWordAtPos()
     {
@@ -96,6 +99,7 @@ private slots:
         QVERIFY(WordInList(QStringLiteral("Staff;Leave"), QStringLiteral("Leave")));
         QVERIFY(!WordInList(QStringLiteral("Staff;Leave"), QStringLiteral("leave")));
         QVERIFY(!WordInList(QString(), QStringLiteral("Leave")));
+        QVERIFY(WordInList(QStringLiteral("a;;c"), QStringLiteral("c")));
     }
 
     void smallTextRoutines()

@@ -16,6 +16,9 @@
 #include "toolkit/GridSettings.h"
 #include "toolkit/RecordNavigator.h"
 
+#include "platform/Clock.h"
+
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -174,6 +177,42 @@ private slots:
         QCOMPARE(date->selectedDate(), QDate(2020, 1, 3));
         m_staff->prior();
         QVERIFY(date->isEmptyDate());
+    }
+
+    void calendarChangesNothingUntilADateIsPicked()
+    {
+        m_staff->edit();
+        m_staff->fieldByName("Start")->clear();
+        m_staff->post();
+        QWidget window;
+        auto *date = new DBDateEdit(&window);
+        date->bind(m_source.get(), "Start");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(date->isEmptyDate());
+        QWidget *calendar = date->calendarWidget()->window();
+        const auto openCalendar = [&] {
+            QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+            QTRY_VERIFY(calendar->isVisible());
+        };
+
+        openCalendar();
+        QCOMPARE(date->calendarWidget()->selectedDate(), Clock::today()); // it starts from today
+        QTest::keyClick(calendar, Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+        QTest::qWait(20); // the calendar decides once it has closed
+        QVERIFY(date->isEmptyDate());
+        QVERIFY(!m_staff->isEditing());
+        m_source->post();
+        QVERIFY(m_staff->fieldByName("Start")->isNull());
+
+        openCalendar();
+        emit date->calendarWidget()->clicked(QDate(2024, 5, 6)); // the user picks a day
+        QTRY_VERIFY(!calendar->isVisible());
+        QTest::qWait(20); // the calendar decides once it has closed
+        QCOMPARE(date->selectedDate(), QDate(2024, 5, 6));
+        m_source->post();
+        QCOMPARE(m_staff->fieldByName("Start")->asDate(), QDate(2024, 5, 6));
     }
 
     void numberEditStoresNullForEmptyText()

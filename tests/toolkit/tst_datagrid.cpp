@@ -10,6 +10,8 @@
 #include "toolkit/GridSettings.h"
 #include "toolkit/IniSettingsStore.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -119,6 +121,123 @@ private slots:
         QCOMPARE(grid.model()->rowCount(), 4);
         staff->deleteRecord();
         QCOMPARE(grid.model()->rowCount(), 3);
+    }
+
+    void otherRowsAndTheFooterStayWhileARowIsEdited()
+    {
+        auto staff = Fixtures::staff(4);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        QList<GridColumn> columns = columnsOf({"Name", "Amount"});
+        columns[1].summary = SummaryKind::Sum;
+        grid.setColumns(columns);
+        grid.setFooterVisible(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto shown = [&](int row, int column) { return grid.model()->index(row, column).data().toString(); };
+
+        staff->setRecNo(2);
+        staff->edit();
+        staff->fieldByName("Amount")->setValue(100.0);
+        grid.view()->viewport()->repaint();
+        QCOMPARE(shown(0, 0), QString("Name 1"));
+        QCOMPARE(shown(1, 1), QString("100.00")); // the edited row shows its pending value
+        QCOMPARE(shown(3, 0), QString("Name 4"));
+        grid.footer()->recalculate();
+        QCOMPARE(grid.footer()->summaryText(1), QString("112.00")); // 1.5 + 100 + 4.5 + 6
+        staff->cancel();
+
+        staff->append();
+        staff->fieldByName("Name")->setValue("New");
+        grid.view()->viewport()->repaint();
+        QCOMPARE(grid.model()->rowCount(), 5);
+        QCOMPARE(shown(0, 0), QString("Name 1"));
+        QCOMPARE(shown(4, 0), QString("New"));
+        staff->cancel();
+    }
+
+    void headerClicksOrderTheDataSet()
+    {
+        auto staff = Fixtures::staff(6); // every third row (3, 6) is inactive
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns(columnsOf({"Code", "Name", "Active"}));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QHeaderView *header = grid.view()->horizontalHeader();
+        const auto click = [&](int column, Qt::KeyboardModifiers modifiers = {}) {
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+        };
+        const auto codes = [&] {
+            QStringList list;
+            for (int row = 0; row < grid.model()->rowCount(); ++row)
+                list << grid.model()->index(row, 0).data().toString();
+            return list.join(QLatin1Char(' '));
+        };
+
+        click(0);
+        QCOMPARE(staff->indexFieldNames(), QString("Code"));
+        click(0); // again: the other way round
+        QCOMPARE(staff->indexFieldNames(), QString("Code DESC"));
+        QCOMPARE(codes(), QString("6 5 4 3 2 1"));
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+        click(2); // a plain click starts a new order
+        click(0, Qt::ShiftModifier); // Shift adds a column
+        click(0, Qt::ShiftModifier); // and turns it round
+        QCOMPARE(staff->indexFieldNames(), QString("Active;Code DESC"));
+        QCOMPARE(codes(), QString("6 3 5 4 2 1"));
+        QCOMPARE(header->sortIndicatorSection(), 2);
+        QVERIFY(!grid.model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull()); // the second column's mark
+        QVERIFY(grid.model()->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull());
+
+        grid.setAutoSort(false);
+        click(1);
+        QCOMPARE(staff->indexFieldNames(), QString("Active;Code DESC"));
+    }
+
+    void typingSearchesEnterMovesOnAndCopyTakesTheSelection()
+    {
+        auto staff = Fixtures::staff(30);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns(columnsOf({"Code", "Name"}));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.view()->setFocus();
+        grid.view()->setCurrentIndex(grid.model()->index(0, 1));
+        QTest::keyClicks(grid.view(), "name 2");
+        QCOMPARE(staff->fieldValue("Code").toInt(), 2);
+        QTest::keyClicks(grid.view(), "5");
+        QCOMPARE(staff->fieldValue("Code").toInt(), 25);
+
+        QTest::keyClick(grid.view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("25\tName 25"));
+
+        QTest::keyClick(grid.view(), Qt::Key_Return); // from the last column to the next row's first
+        QCOMPARE(grid.view()->currentIndex().row(), 25);
+        QCOMPARE(grid.view()->currentIndex().column(), 0);
+        QCOMPARE(staff->fieldValue("Code").toInt(), 26);
+    }
+
+    void readOnlyGridPaintsNoRowColours()
+    {
+        auto staff = Fixtures::staff(3);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        QVERIFY(grid.model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+        QPalette palette = grid.palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        grid.setPalette(palette);
+        QVERIFY(!grid.model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!grid.model()->index(0, 0).data(Qt::BackgroundRole).isValid()); // the focused row too
     }
 
     void checkColumnsToggleBooleans()
@@ -270,8 +389,34 @@ private slots:
         QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString());
         setFieldAliasesEnabled(true);
         QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString("Full name"));
+
+        // A level description keeps the level name its field is labelled with.
+        Engine::MemTable levels;
+        levels.addField(QStringLiteral("LocLevelDescription1"), Engine::FieldType::String, 50)->setDisplayLabel("Region");
+        levels.open();
+        auto levelAliases = Fixtures::fieldDictionary({{"Staff", "LocLevelDescription1", "Level one", "", ""}});
+        QCOMPARE(makeGridColumn(levels, levelAliases.get(), "LocLevelDescription1").caption, QString("Region"));
         setFieldAliasesEnabled(false);
         setTableNameResolver({});
+    }
+
+    void gridSettingsSwitchOnOnlyWhatIsAsked()
+    {
+        auto staff = Fixtures::staff(3);
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        GridOptions options;
+        options.loadAllRecords = false;
+        options.showGroupPanel = true;
+        assignGridSettings(grid, *staff, nullptr, options, nullptr);
+        QVERIFY(!grid.loadAllRecords());
+        QVERIFY(!grid.isGroupPanelVisible()); // grouping needs every record
+        QVERIFY(grid.autoSort() && grid.multiSort() && grid.autoSearch() && grid.autoCopy() && grid.enterThrough());
+        options.loadAllRecords = true;
+        assignGridSettings(grid, *staff, nullptr, options, nullptr);
+        QVERIFY(grid.loadAllRecords());
+        QVERIFY(grid.isGroupPanelVisible());
     }
 
     void savedLayoutIsRestored()

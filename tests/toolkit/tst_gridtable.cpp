@@ -8,6 +8,7 @@
 #include "toolkit/DataSetModel.h"
 #include "toolkit/DataSource.h"
 
+#include <QHeaderView>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -60,19 +61,21 @@ TableDef listDef()
 class TestGridTable : public QObject
 {
     Q_OBJECT
-private slots:
-    void initTestCase() { PS_REQUIRE_BACKEND(); }
+    std::unique_ptr<TestDatabase> m_data;
+    Database *m_db = nullptr;
 
-    void firstScreenAndEndReadOnlyWhatIsShown()
+private slots:
+    void initTestCase()
     {
-        TestDatabase data(QStringLiteral("sesGridTable"));
-        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
-        db->ensureTable(listDef());
-        QSqlDatabase connection = db->connection();
+        PS_REQUIRE_BACKEND();
+        m_data = std::make_unique<TestDatabase>(QStringLiteral("sesGridTable"));
+        m_db = m_data->addDatabase(QStringLiteral("DBCustom"));
+        m_db->ensureTable(listDef());
+        QSqlDatabase connection = m_db->connection();
         QVERIFY(connection.transaction());
         QSqlQuery insert(connection);
         QVERIFY(insert.prepare(QStringLiteral("INSERT INTO \"%1\".\"GridList\" (\"Code\", \"Surname\", \"Active\") VALUES (?, ?, ?)")
-                                   .arg(db->schemaName())));
+                                   .arg(m_db->schemaName())));
         for (int i = 1; i <= RowCount; ++i) {
             insert.addBindValue(i);
             insert.addBindValue(QStringLiteral("Surname %1").arg(i));
@@ -80,9 +83,13 @@ private slots:
             QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
         }
         QVERIFY(connection.commit());
+    }
+    void cleanupTestCase() { m_data.reset(); }
 
+    void firstScreenAndEndReadOnlyWhatIsShown()
+    {
         CountingTable table;
-        table.setDatabase(db);
+        table.setDatabase(m_db);
         table.setTableName(QStringLiteral("GridList"));
         table.open();
         int scrolls = 0;
@@ -108,6 +115,40 @@ private slots:
         grid.view()->setCurrentIndex(grid.model()->index(RowCount - 2, 1));
         QCOMPARE(table.fieldValue("Code").toInt(), RowCount - 1);
         QCOMPARE(scrolls, 1);
+    }
+
+    // A header click orders the table in SQL: the grid reads a page of the new order, not the table.
+    void headerClickSortsInSql()
+    {
+        CountingTable table;
+        table.setDatabase(m_db);
+        table.setTableName(QStringLiteral("GridList"));
+        table.open();
+        Toolkit::DataSource source(&table);
+        Toolkit::DataGrid grid;
+        grid.setDataSource(&source);
+        grid.resize(600, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QHeaderView *header = grid.view()->horizontalHeader();
+        const auto click = [&](int column, Qt::KeyboardModifiers modifiers = {}) {
+            const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, at);
+            grid.view()->viewport()->repaint();
+        };
+        table.reads = 0;
+        click(1);
+        click(1); // Surname, descending
+        QCOMPARE(table.indexFields(), QStringList{"Surname"});
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QString("Surname 9999"));
+        QCOMPARE(grid.model()->index(1, 1).data().toString(), QString("Surname 9998"));
+        click(2);
+        click(0, Qt::ShiftModifier);
+        click(0, Qt::ShiftModifier); // Active, then Code descending
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), QString::number(RowCount - 1));
+        QCOMPARE(grid.model()->index(1, 0).data().toString(), QString::number(RowCount - 3));
+        QVERIFY2(table.reads < 600, qPrintable(QString::number(table.reads)));
+        QCOMPARE(header->sortIndicatorSection(), 2);
     }
 };
 

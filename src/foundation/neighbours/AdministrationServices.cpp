@@ -23,11 +23,15 @@ SecurityScreen &securityScreen()
 void Progress(const QString &text)
 {
     static QElapsedTimer sinceLoading;
+    static QString step;
     if (!sinceLoading.isValid())
         sinceLoading.start();
-    QString shown = QString::number(sinceLoading.elapsed() / 1000) + QStringLiteral(" secs");
+    // A blank text refreshes the elapsed time and keeps the step shown.
     if (!text.trimmed().isEmpty())
-        shown += QStringLiteral("  ") + text;
+        step = text;
+    QString shown = QString::number(sinceLoading.elapsed() / 1000) + QStringLiteral(" secs");
+    if (!step.isEmpty())
+        shown += QStringLiteral("  ") + step;
     UiServices::instance().setStatusText(shown);
 }
 

@@ -32,7 +32,8 @@ struct Values
 };
 Values &values();
 
-// TFSplash.Progress: the elapsed seconds and, when the text is not blank, the current step.
+// TFSplash.Progress: the elapsed seconds and the current step; a text that is not blank becomes
+// the step, a blank one only refreshes the elapsed time.
 void Progress(const QString &text);
 
 // Custom.CustomProductSettings: the product name "Dunsvale" and code "HR".

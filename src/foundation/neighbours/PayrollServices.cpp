@@ -1,5 +1,6 @@
 #include "PayrollServices.h"
 
+#include "foundation/ListColours.h"
 #include "foundation/OptionsStore.h"
 #include "shared/TtvnDBISAMTable.h"
 
@@ -56,6 +57,12 @@ void PayrollServices::OpenPayrollConnections() {}
 MemIniFile &PayrollServices::AppIni()
 {
     return OptionsStore::OptionsIni();
+}
+
+void PayrollServices::setAppIni(const MemIniFile &options)
+{
+    OptionsStore::OptionsIni() = options;
+    TovrinCommon::LoadGridColours(false);
 }
 
 PayrollServices &PayrollServices::instance()

@@ -27,8 +27,10 @@ public:
 
     // Set while the template import writes a template's datasets.
     bool TemplateImportRunning = false;
-    // The payroll link's options store (AppIni): the program's OptionsIni.
+    // The payroll link's options store (AppIni): the program's OptionsIni. Setting it replaces
+    // the store's content and reloads the list colours from it.
     MemIniFile &AppIni();
+    void setAppIni(const MemIniFile &options);
 
     static PayrollServices &instance();
     static void install(PayrollServices *services); // not owned; nullptr restores the default

@@ -26,7 +26,7 @@ QList<TableDef> staffTables()
                text("Position", 200), text("PositionIdentifier", 25), date("PositionCommenced"),
                text("PositionFamily", 80), integer("PositionCount"), text("PositionCurrentCodes", 50),
                text("PositionPrevious", 200), text("PositionIdentifierPrevious", 25),
-               date("PositionCommencedPrevious"), text("PositionFamilyPrevious", 50),
+               date("PositionCommencedPrevious"), text("PositionFamilyPrevious", 80),
                integer("PositionCountPrevious"), text("PositionCurrentCodesPrevious", 50),
                text("AddressHome", 400), text("PhoneHome", 75), text("PhoneMobile", 75),
                text("AddressBusiness", 400), text("PhoneBusiness", 75), text("EmailAddress", 100),
