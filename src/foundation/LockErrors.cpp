@@ -93,20 +93,29 @@ void TSecurityTables::markConflict(const Engine::DataSet &dataSet)
     m_lockMark = {true, &dataSet, operationOf(dataSet)};
 }
 
+// Errors other than lock conflicts fail at once; an edit's first conflict is retried silently.
+bool TSecurityTables::answeredWithoutAsking(const Engine::DataSet &dataSet, const Engine::EngineError &error,
+                                            Engine::DataAction &action)
+{
+    if (!dynamic_cast<const Engine::LockConflict *>(&error)) {
+        action = Engine::DataAction::Fail;
+        return true;
+    }
+    if (!sameOperation(dataSet)) {
+        markConflict(dataSet);
+        action = Engine::DataAction::Retry;
+        return true;
+    }
+    return false;
+}
+
 // The mark belongs to one edit: its first conflict is retried silently, a second one in the same
 // edit asks. A mark left by an edit that then went through is not this edit's.
 void TSecurityTables::DBISAMEditError(Engine::DataSet &dataSet, const Engine::EngineError &error,
                                       Engine::DataAction &action)
 {
-    if (!dynamic_cast<const Engine::LockConflict *>(&error)) {
-        action = Engine::DataAction::Fail;
+    if (answeredWithoutAsking(dataSet, error, action))
         return;
-    }
-    if (!sameOperation(dataSet)) {
-        markConflict(dataSet);
-        action = Engine::DataAction::Retry;
-        return;
-    }
     m_lockMark = {};
     QVariant unused;
     const int answer = TovrinCommon::DisplayDialog(
@@ -126,15 +135,8 @@ void TSecurityTables::DBISAMEditError(Engine::DataSet &dataSet, const Engine::En
 void TSecurityTables::MasterEditError(Engine::DataSet &dataSet, const Engine::EngineError &error,
                                       Engine::DataAction &action)
 {
-    if (!dynamic_cast<const Engine::LockConflict *>(&error)) {
-        action = Engine::DataAction::Fail;
+    if (answeredWithoutAsking(dataSet, error, action))
         return;
-    }
-    if (!sameOperation(dataSet)) {
-        markConflict(dataSet);
-        action = Engine::DataAction::Retry;
-        return;
-    }
     QVariant unused;
     TovrinCommon::DisplayDialog(5, QStringLiteral("Lock Error!"), QString(),
                                 QStringLiteral("(C50) Cannot modify entry in table ") + tableNameOf(dataSet)

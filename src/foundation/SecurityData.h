@@ -110,6 +110,8 @@ private:
     };
     bool sameOperation(const Engine::DataSet &dataSet) const;
     void markConflict(const Engine::DataSet &dataSet);
+    bool answeredWithoutAsking(const Engine::DataSet &dataSet, const Engine::EngineError &error,
+                               Engine::DataAction &action);
 
     LockMark m_lockMark;
     std::unique_ptr<MemoIniStore> m_optionsStore;
