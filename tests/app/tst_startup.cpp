@@ -2,6 +2,7 @@
 // window, what a cancelled log-in, a newer database, a failing step and a failing payroll link
 // leave behind, and the order in which the objects are freed.
 
+#include "app/Application.h"
 #include "app/ApplicationContext.h"
 #include "app/MainShell.h"
 
@@ -81,6 +82,18 @@ public:
 private:
     QStringList &m_log;
     bool m_cancel;
+};
+
+// A receiver whose event handling fails, as a screen's handler might.
+class ThrowingReceiver : public QObject
+{
+public:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User)
+            throw Engine::EngineError(QStringLiteral("handler failed"));
+        return QObject::event(event);
+    }
 };
 
 class FailingPayroll : public PayrollServices
@@ -324,6 +337,17 @@ private slots:
         QCOMPARE(freed, reversed(made));
     }
 
+    // An exception that reaches the event loop is reported and the program goes on.
+    void eventLoopReportsExceptions()
+    {
+        ThrowingReceiver receiver;
+        QEvent event(QEvent::User);
+        QVERIFY(!QCoreApplication::sendEvent(&receiver, &event));
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+        QCoreApplication::processEvents();
+        QCOMPARE(shownTexts(), (QStringList{"|handler failed|", "|handler failed|"}));
+    }
+
     // A later start hands its command line to this one and ends with 0; the main window comes
     // back from the task bar.
     void secondStartRestoresMainWindow()
@@ -385,5 +409,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStartUp)
+// The program's own application object, so that the event loop's error handling is the program's.
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    TestStartUp test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_startup.moc"
