@@ -177,6 +177,7 @@ private slots:
     void newStaffWorkRowWithoutKeyOrContactIsCancelled();
     void flatPhoneAddsOnePhoneRowOnce();
     void existingPhoneRowIsLeftAlone();
+    void richTextKeepsItsPlainCopy();
 
     void tabKeysComeFromTheRecordWindows_data();
     void tabKeysComeFromTheRecordWindows();
@@ -260,6 +261,28 @@ void TestCustomTables1::inventory()
             QVERIFY2(!table->Audit, qPrintable(name));
         }
     }
+    // The dataset events bound by name, beyond BeforeOpen and OnEditError.
+    const QMap<QString, QString> events = {
+        {"FStaffWork", "AfterOpen=FStaffWorkAfterOpen;BeforeEdit=FStaffWorkBeforeEdit;BeforePost=FStaffWorkBeforePost;"
+                       "AfterPost=FStaffWorkAfterPost;OnNewRecord=FStaffWorkNewRecord"},
+        {"FStaffEmploymentWork", "BeforeEdit=FStaffEmploymentWorkBeforeEdit;BeforePost=FStaffEmploymentWorkBeforePost;"
+                                 "AfterPost=FStaffEmploymentWorkAfterPost;BeforeDelete=FStaffEmploymentWorkBeforeDelete;"
+                                 "AfterDelete=FStaffEmploymentWorkAfterDelete"},
+        {"FCommitteeWork", "OnCalcFields=FCommitteeWorkCalcFields"},
+        {"FMedicalHistoryWork", "OnCalcFields=FMedicalHistoryWorkCalcFields"},
+        {"FStaffEducationWork", "OnNewRecord=FStaffEducationWorkNewRecord"},
+        {"FStaffSkillWork", "OnNewRecord=FStaffSkillWorkNewRecord"},
+        {"FStaffLeaveWork", "OnNewRecord=FStaffLeaveWorkNewRecord"},
+        {"FStaffLeaveAccrualWork", "OnNewRecord=FStaffLeaveAccrualWorkNewRecord;BeforePost=FStaffLeaveAccrualWorkBeforePost;"
+                                   "AfterPost=FStaffLeaveAccrualWorkAfterPost;OnCalcFields=FStaffLeaveAccrualWorkCalcFields"},
+        {"FInoculationWork", "OnNewRecord=FInoculationWorkNewRecord"},
+        {"FPositionEducationWork", "OnNewRecord=FPositionEducationWorkNewRecord"},
+        {"FPositionSkillWork", "OnNewRecord=FPositionSkillWorkNewRecord"},
+        {"TUserAccess", "OnCalcFields=TUserAccessCalcFields"},
+    };
+    for (const DataSet *component : m_module->components())
+        QCOMPARE(text(m_module->declarationOf(component)->events), events.value(component->name()));
+
     // The payroll-link settings are the engine's own table, and the code lists carry their list.
     QVERIFY(!dynamic_cast<TtvnDBISAMTable *>(&m_module->dataSet(QStringLiteral("tblSettings"))));
     QVERIFY(dynamic_cast<Table *>(&m_module->dataSet(QStringLiteral("tblSettings"))));
@@ -437,6 +460,18 @@ void TestCustomTables1::existingPhoneRowIsLeftAlone()
     QVERIFY(phones->locate(QStringLiteral("Code;Type"), {8001, 106}));
     QCOMPARE(phones->fieldByName(QStringLiteral("Number"))->asString(), QStringLiteral("0400 100 001"));
     QVERIFY(phones->fieldByName(QStringLiteral("PhoneMemo"))->isNull());
+}
+
+void TestCustomTables1::richTextKeepsItsPlainCopy()
+{
+    TtvnDBISAMTable &staff = m_module->table(QStringLiteral("FStaffWork"));
+    staff.open();
+    QVERIFY(staff.locate(QStringLiteral("Code"), HrFixture::StaffNguyen));
+    staff.edit();
+    staff.fieldByName(QStringLiteral("MedicalNotes"))->setAsString(QStringLiteral("{\\rtf1\\ansi Peanut allergy\\par}"));
+    QVERIFY(staff.fieldByName(QStringLiteral("MedicalNotesPlain"))->asString().contains(QStringLiteral("Peanut allergy")));
+    QVERIFY(!staff.fieldByName(QStringLiteral("MedicalNotesPlain"))->asString().contains(QStringLiteral("rtf1")));
+    staff.cancel();
 }
 
 void TestCustomTables1::tabKeysComeFromTheRecordWindows_data()

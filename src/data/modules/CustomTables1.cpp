@@ -102,7 +102,7 @@ const FieldBinding FieldBindings[] = {
     {"TAreaContactTypeValidate", "OnValidate", "FAreaWork;FAreaWork1", "SetContactType1;SetContactType2"},
 };
 
-// The cursors whose rich-text fields keep a plain copy ("Notes" and "NotesPlain").
+// The cursors whose rich-text fields keep a plain copy (X and XPlain).
 const char *const PlainCopyCursors[] = {"FStaffWork", "FEquipmentWork", "FHazardWork", "FLocationWork",
                                         "FIncidentRTWWork"};
 
