@@ -160,11 +160,30 @@ QStringList DataModule::unboundHandlers() const
     for (const QString &name : m_declared) {
         const auto event = m_handlers.value(key(name));
         const auto error = m_errorHandlers.value(key(name));
-        const bool bound = (event && *event) || (error && *error);
+        const bool bound = (event && *event) || (error && *error) || boundElsewhere(name);
         if (!bound && !m_pending.contains(key(name)) && !unbound.contains(name))
             unbound << name;
     }
     return unbound;
+}
+
+QStringList DataModule::declaredHandlers() const
+{
+    QStringList names;
+    for (const QString &name : m_declared)
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    return names;
+}
+
+void DataModule::declareHandler(const QString &name)
+{
+    m_declared << name;
+}
+
+bool DataModule::boundElsewhere(const QString &) const
+{
+    return false;
 }
 
 std::shared_ptr<Event> DataModule::eventSlot(const QString &handler)
@@ -189,10 +208,10 @@ void DataModule::build(const ComponentDecl *begin, const ComponentDecl *end)
         std::unique_ptr<Engine::DataSet> component = makeComponent(*decl);
         component->setName(text(decl->name));
         component->setTag(decl->tag);
-        if (!text(decl->filter).isEmpty()) {
+        if (!text(decl->filter).isEmpty())
             component->setFilter(text(decl->filter));
+        if (decl->filtered || !text(decl->filter).isEmpty())
             component->setFiltered(true);
-        }
         bindMaster(*component, *decl);
         bindEvents(*component, *decl);
         m_byName.insert(key(component->name()), component.get());
@@ -220,6 +239,14 @@ std::unique_ptr<Engine::DataSet> DataModule::makeComponent(const ComponentDecl &
     }
     case ComponentDecl::MemoryTable:
         return std::make_unique<Engine::MemTable>();
+    case ComponentDecl::PlainTable: {
+        auto plain = std::make_unique<Engine::Table>();
+        plain->setSessionName(sessionName);
+        plain->setDatabaseName(database);
+        plain->setTableName(text(decl.table));
+        plain->setIndexName(text(decl.index));
+        return plain;
+    }
     case ComponentDecl::Table:
         break;
     }

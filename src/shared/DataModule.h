@@ -19,7 +19,8 @@ class TtvnDBISAMTable;
 // One component of a data module, as data. Texts may be empty (nullptr or "").
 struct ComponentDecl
 {
-    enum Kind { Table, Query, MemoryTable };
+    // Table: of the table class; PlainTable: an engine table without the class's hooks.
+    enum Kind { Table, Query, MemoryTable, PlainTable };
     // A table-class switch: as the table class sets it for the table, or on or off.
     enum Switch { Default, On, Off };
 
@@ -30,6 +31,7 @@ struct ComponentDecl
     const char *index = nullptr;    // Table: an index name
     const char *indexFields = nullptr; // Table: a ';' list of fields to order by instead
     const char *filter = nullptr;   // set and switched on
+    bool filtered = false;          // switched on without a text: the code sets it at run time
     const char *master = nullptr;   // "Component:MasterFields:DetailFields"
     Switch email = Default;         // the table class's Email and Audit switches
     Switch audit = Default;
@@ -93,6 +95,8 @@ public:
     void markPending(const QStringList &names);
     // Declared names that have no handler and are not pending; a module's test expects none.
     QStringList unboundHandlers() const;
+    // Every handler name declared, in declaration order, once each.
+    QStringList declaredHandlers() const;
 
 protected:
     // Makes the components of the table and binds their handlers; called once by the
@@ -103,6 +107,11 @@ protected:
     {
         build(declarations, declarations + N);
     }
+    // A handler name that something other than a component's event calls (a data source's, a
+    // field's); it counts as declared for unboundHandlers().
+    void declareHandler(const QString &name);
+    // Whether the module binds the name through a registry of its own.
+    virtual bool boundElsewhere(const QString &name) const;
 
 private:
     std::unique_ptr<Engine::DataSet> makeComponent(const ComponentDecl &decl) const;
