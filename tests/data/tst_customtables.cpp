@@ -84,6 +84,7 @@ private slots:
     void productFolderIsNotTheCommonFolder();
     void missingProductFolderGives28();
     void secondModuleFailureGives28();
+    void openTablesNeedsTheOtherModules();
     void dataSources_data();
     void dataSources();
     void failingRoutineNamesTheHandler_data();
@@ -552,6 +553,28 @@ void TestCustomTables::secondModuleFailureGives28()
     QVERIFY(AppState::instance().databaseError);
     QCOMPARE(reported(),
              QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files\r\rno work cursors"));
+}
+
+void TestCustomTables::openTablesNeedsTheOtherModules()
+{
+    auto alone = newModule(settings());
+    QVERIFY(alone->create());
+    alone->OpenTables(QStringLiteral("Screen"), 2);
+    QVERIFY2(reported().startsWith(QLatin1String("(PRG) CustomData.OpenTables\r\r")), qPrintable(reported()));
+    QVERIFY(!alone->dataSet(QStringLiteral("TStaff")).isActive());
+    alone.reset();
+
+    m_ui->statusTexts.clear();
+    DataModule common(QStringLiteral("TCommonTables"), QStringLiteral("sesDBCommon"), QStringLiteral("DBCommon"));
+    TCustomTables::setSecondModuleFactory([](TCustomTables &) {
+        return std::make_unique<DataModule>(QStringLiteral("TCustomTables1"), QStringLiteral("sesDBCustom"),
+                                            QStringLiteral("DBCustom"));
+    });
+    auto module = newModule(settings());
+    QVERIFY(module->create());
+    module->OpenTables(QStringLiteral("Screen"), 0); // no kind: nothing opens, nothing reported
+    QCOMPARE(reported(), QString());
+    QCOMPARE(module->unboundHandlers(), QStringList());
 }
 
 void TestCustomTables::dataSources_data()

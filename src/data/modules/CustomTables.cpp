@@ -1,5 +1,7 @@
 #include "CustomTables.h"
 
+#include "OpenTables.h"
+
 #include "data/calc/CustomCalcBindings.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -83,6 +85,14 @@ const QStringList FieldsFromMaster = {
     QStringLiteral("FHazardLookup"),    QStringLiteral("FIncidentLookup"),       QStringLiteral("FIncidentEmployeeLookup"),
     QStringLiteral("FEquipmentLookup"), QStringLiteral("FCommitteeLookup"),      QStringLiteral("FAreaLookup"),
 };
+
+DataModule *liveModuleNamed(const QString &name)
+{
+    for (DataModule *module : DataModule::modules())
+        if (module->name() == name)
+            return module;
+    return nullptr;
+}
 
 QString failureText(const QString &lead, std::exception_ptr error)
 {
@@ -228,6 +238,7 @@ bool TCustomTables::create()
         if (const SecondModuleFactory &factory = secondModuleFactory())
             m_second = factory(*this);
         prepareFields();
+        bindKindTables();
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
                               std::current_exception()));
@@ -235,4 +246,33 @@ bool TCustomTables::create()
         return false;
     }
     return true;
+}
+
+// The staff contacts' company check comes with the contact rules.
+CustomData::KindTableHooks TCustomTables::kindTableHooks()
+{
+    CustomData::KindTableHooks hooks;
+    hooks.positionDescriptionsChanged = &m_marks.positionDescriptionsChanged;
+    return hooks;
+}
+
+// The masters' opening handlers need the common module and the second module; without them they
+// stay unbound and opening a master prepares nothing.
+void TCustomTables::bindKindTables()
+{
+    DataModule *common = liveModuleNamed(QStringLiteral("TCommonTables"));
+    if (!common || !m_second)
+        return;
+    CustomData::KindTables::registerHandlers({*common, *this, *m_second}, kindTableHooks());
+}
+
+void TCustomTables::OpenTables(const QString &mode, int kind)
+{
+    DataModule *common = liveModuleNamed(QStringLiteral("TCommonTables"));
+    if (!common || !m_second) {
+        CallError(QStringLiteral("(PRG) CustomData.OpenTables\r\rThe common and the second custom data modules "
+                                 "are not there"));
+        return;
+    }
+    CustomData::KindTables({*common, *this, *m_second}, kindTableHooks()).OpenTables(mode, kind);
 }

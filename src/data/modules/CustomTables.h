@@ -17,6 +17,9 @@ class Field;
 namespace Toolkit {
 class DataSource;
 }
+namespace CustomData {
+struct KindTableHooks;
+}
 
 // The data module of the HR and safety record: every dataset the record windows of record kinds
 // 1 to 12 show, their code-list cursors, the person lookups and the scratch and import queries,
@@ -47,6 +50,7 @@ public:
         bool areaContactsSyncing = false;    // area contact rows are being appended
         qint64 lastSynchronisedStaff = 0;    // the employee shown at the last synchronisation
         bool incidentRegisterWarningPending = false;
+        bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
     };
 
     // The session sesDBCustom is made now and configured from the settings at creation.
@@ -78,6 +82,10 @@ public:
 
     Marks &marks() { return m_marks; }
 
+    // OpenTables: opens (mode "Screen", once per kind) or refreshes ("Report") the datasets of a
+    // record kind, over the common module and the second module; see CustomData::KindTables.
+    void OpenTables(const QString &mode, int kind);
+
     // SplashUpdate: keeps the start-up window's clock moving while tables open.
     static void SplashUpdate(Engine::DataSet &dataSet);
     // AllNewRecord: the shared new-record step that the position, equipment, incident and hazard
@@ -94,6 +102,8 @@ private:
     void clearMarks();
     void connectDatabase(const LocationSettings &settings);
     void prepareFields();
+    void bindKindTables();
+    CustomData::KindTableHooks kindTableHooks();
 
     LocationSettings m_settings;
     EditErrors m_editErrors;
