@@ -1,12 +1,15 @@
-// Creating TCustomTables beside reading, with plain Qt SQL, the column lists of the files its
-// table-class datasets stand on, once per dataset: creation opens no table but gives each dataset
-// its stored and '@' fields, so the two should stay within a small factor of each other.
+// Creating both custom modules (TCustomTables makes TCustomTables1) beside reading, with plain Qt
+// SQL, the column lists of the files their table-class datasets stand on, once per dataset:
+// creation opens no table but gives each dataset its stored and '@' fields, so the two should stay
+// within a small factor of each other.
 
 #include "TestDatabase.h"
 
+#include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "engine/Database.h"
 #include "engine/Schema.h"
+#include "engine/Session.h"
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/catalogue/Catalogue.h"
 
@@ -21,7 +24,9 @@ struct Data
 {
     TestDatabase data{QStringLiteral("sesBench")};
     Engine::Database *custom = nullptr;
-    QStringList files; // the table of each table-class dataset, in component order
+    std::unique_ptr<Engine::Session> commonSession;
+    std::unique_ptr<TCommonTables> common; // made before the custom modules, as at start-up
+    QStringList files; // the table of each table-class dataset of both modules
 
     Data()
     {
@@ -30,10 +35,19 @@ struct Data
         for (const QString &home : {QStringLiteral("DBCustom"), QStringLiteral("DBCommon")})
             for (const Engine::TableDef *table : Catalogue::tablesOf(home))
                 custom->ensureTable(*table);
+        commonSession = data.newSession(QStringLiteral("sesDBCommon"));
+        commonSession->addDatabase(QStringLiteral("DBCommon"), data.folder());
+        common = std::make_unique<TCommonTables>(TCommonTables::Security{});
         TCustomTables module(location());
-        for (Engine::DataSet *component : module.components())
-            if (auto *table = dynamic_cast<TtvnDBISAMTable *>(component))
-                files << custom->storedTableName(table->tableName());
+        if (!module.create())
+            qFatal("creation failed");
+        for (const DataModule *each : {static_cast<DataModule *>(&module), module.secondModule()})
+            for (Engine::DataSet *component : each->components())
+                if (auto *table = dynamic_cast<TtvnDBISAMTable *>(component)) {
+                    const QString stored = custom->storedTableName(table->tableName());
+                    if (!stored.isEmpty())
+                        files << stored;
+                }
     }
 
     LocationSettings location() const

@@ -7,7 +7,9 @@
 #include "TestDatabase.h"
 
 #include "data/calc/CustomCalcBindings.h"
+#include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
+#include "data/modules/CustomTables1.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -99,6 +101,7 @@ private:
 
     std::unique_ptr<TestDatabase> m_data;
     std::unique_ptr<Session> m_common; // the common module's session, which the staff contacts use
+    std::unique_ptr<TCommonTables> m_commonModule; // made before the custom module, as at start-up
     std::unique_ptr<ScriptedUiServices> m_ui;
 };
 
@@ -131,11 +134,13 @@ void TestCustomTables::init()
     MainWindowServices::values() = MainWindowServices::Values();
     TCustomTables::setSecondModuleFactory({});
     m_ui = std::make_unique<ScriptedUiServices>();
+    m_commonModule = std::make_unique<TCommonTables>(TCommonTables::Security{});
 }
 
 void TestCustomTables::cleanup()
 {
     TCustomTables::setSecondModuleFactory({});
+    m_commonModule.reset();
     m_ui.reset();
     AppState::instance().reset();
 }
@@ -477,8 +482,11 @@ void TestCustomTables::createsWithoutOpening()
     QVERIFY(!AppState::instance().fieldChangeRunning);
     QCOMPARE(module->marks().lastSynchronisedStaff, 0);
     QCOMPARE(MainWindowServices::values().NewContactType, QStringLiteral("HROther"));
-    for (DataSet *component : module->components())
-        QVERIFY2(!component->isActive(), qPrintable(component->name()));
+    QVERIFY(dynamic_cast<TCustomTables1 *>(module->secondModule()));
+    QCOMPARE(module->secondModule()->unboundHandlers(), QStringList());
+    for (const DataModule *each : {static_cast<DataModule *>(module.get()), module->secondModule()})
+        for (DataSet *component : each->components())
+            QVERIFY2(!component->isActive(), qPrintable(each->name() + QLatin1Char('.') + component->name()));
 
     // Every table gets its stored fields and its '@' fields, except the cursors that take their
     // master's when it opens.
@@ -557,6 +565,7 @@ void TestCustomTables::secondModuleFailureGives28()
 
 void TestCustomTables::openTablesNeedsTheOtherModules()
 {
+    TCustomTables::setSecondModuleFactory([](TCustomTables &) { return std::unique_ptr<DataModule>(); });
     auto alone = newModule(settings());
     QVERIFY(alone->create());
     alone->OpenTables(QStringLiteral("Screen"), 2);
@@ -565,11 +574,7 @@ void TestCustomTables::openTablesNeedsTheOtherModules()
     alone.reset();
 
     m_ui->statusTexts.clear();
-    DataModule common(QStringLiteral("TCommonTables"), QStringLiteral("sesDBCommon"), QStringLiteral("DBCommon"));
-    TCustomTables::setSecondModuleFactory([](TCustomTables &) {
-        return std::make_unique<DataModule>(QStringLiteral("TCustomTables1"), QStringLiteral("sesDBCustom"),
-                                            QStringLiteral("DBCustom"));
-    });
+    TCustomTables::setSecondModuleFactory({});
     auto module = newModule(settings());
     QVERIFY(module->create());
     module->OpenTables(QStringLiteral("Screen"), 0); // no kind: nothing opens, nothing reported
@@ -626,6 +631,8 @@ void TestCustomTables::failingRoutineNamesTheHandler_data()
     QTest::newRow("filtered positions") << "FPosition" << "(PRG) CustomData.TPositionCalcFields";
     QTest::newRow("location lookup") << "FLocationLookup" << "(PRG) CustomData.TLocationCalcFields";
     QTest::newRow("leave accruals") << "TStaffLeaveAccrual" << "(PRG) CustomData.StaffLeaveAccrualCalcFields";
+    QTest::newRow("second module's committees") << "CustomTables1.FCommitteeWork"
+                                                 << "(PRG) CustomData.TCommitteeCalcFields";
 }
 
 // One routine serves a table and its lookups; the report names the handler of the dataset whose
@@ -642,8 +649,11 @@ void TestCustomTables::failingRoutineNamesTheHandler()
         binding.then = nullptr;
     }
     CustomCalc::bindCalcFields(*module, failing);
+    CustomCalc::bindCalcFields(*module->secondModule(), failing);
 
-    TtvnDBISAMTable &table = module->table(dataSet);
+    const bool second = dataSet.startsWith(QLatin1String("CustomTables1."));
+    TtvnDBISAMTable &table = second ? module->secondModule()->table(dataSet.section(QLatin1Char('.'), 1))
+                                    : module->table(dataSet);
     Table writer;
     writer.setDatabase(module->database());
     writer.setTableName(table.tableName());
@@ -657,8 +667,10 @@ void TestCustomTables::failingRoutineNamesTheHandler()
         table.addFieldsForStoredColumns();
         Catalogue::addCalculatedFields(table, table.tableName());
     }
-    table.open();
-    QCOMPARE(reported(), tag + QStringLiteral("\r\rno such field"));
+    m_ui->statusTexts.clear();
+    table.open(); // a master's opening goes on to its lookup cursors, which report after it
+    QVERIFY(!m_ui->statusTexts.isEmpty());
+    QCOMPARE(m_ui->statusTexts.first(), tag + QStringLiteral("\r\rno such field"));
     QVERIFY(table.isActive());
     QVERIFY(table.locate(QStringLiteral("Code"), code));
 }

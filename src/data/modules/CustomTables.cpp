@@ -1,5 +1,7 @@
 #include "CustomTables.h"
 
+#include "CommonTables.h"
+#include "CustomTables1.h"
 #include "OpenTables.h"
 
 #include "data/calc/CustomCalcBindings.h"
@@ -167,17 +169,11 @@ void TCustomTables::registerHandlers()
     registerHandler(QStringLiteral("AllNewRecord"), &TCustomTables::AllNewRecord);
     registerErrorHandler(QStringLiteral("MasterEditError"),
                          [this](Engine::DataSet &dataSet, const Engine::EngineError &error, Engine::DataAction &action) {
-                             if (m_editErrors.masterEditError)
-                                 m_editErrors.masterEditError(dataSet, error, action);
-                             else if (TSecurityTables *security = TSecurityTables::instance())
-                                 security->MasterEditError(dataSet, error, action);
+                             passEditError(false, dataSet, error, action);
                          });
     registerErrorHandler(QStringLiteral("DBISAMEditError"),
                          [this](Engine::DataSet &dataSet, const Engine::EngineError &error, Engine::DataAction &action) {
-                             if (m_editErrors.dbisamEditError)
-                                 m_editErrors.dbisamEditError(dataSet, error, action);
-                             else if (TSecurityTables *security = TSecurityTables::instance())
-                                 security->DBISAMEditError(dataSet, error, action);
+                             passEditError(true, dataSet, error, action);
                          });
     CustomCalc::bindCalcFields(*this);
     QStringList pending;
@@ -235,8 +231,7 @@ bool TCustomTables::create()
     }
     try {
         connectDatabase(m_settings);
-        if (const SecondModuleFactory &factory = secondModuleFactory())
-            m_second = factory(*this);
+        makeSecondModule();
         prepareFields();
         bindKindTables();
     } catch (...) {
@@ -246,6 +241,42 @@ bool TCustomTables::create()
         return false;
     }
     return true;
+}
+
+// The second module reaches this one's datasets and the common module's; its calculated-field
+// handlers are bound from the same table as this module's.
+void TCustomTables::makeSecondModule()
+{
+    if (const SecondModuleFactory &factory = secondModuleFactory()) {
+        m_second = factory(*this);
+        return;
+    }
+    TCustomTables1::Neighbours neighbours;
+    neighbours.masterEditError = [this](Engine::DataSet &dataSet, const Engine::EngineError &error,
+                                        Engine::DataAction &action) { passEditError(false, dataSet, error, action); };
+    neighbours.dbisamEditError = [this](Engine::DataSet &dataSet, const Engine::EngineError &error,
+                                        Engine::DataAction &action) { passEditError(true, dataSet, error, action); };
+    neighbours.common = dynamic_cast<TCommonTables *>(liveModuleNamed(QStringLiteral("TCommonTables")));
+    neighbours.custom = this;
+    m_second = std::make_unique<TCustomTables1>(neighbours);
+    CustomCalc::bindCalcFields(*m_second);
+}
+
+void TCustomTables::passEditError(bool secondCursor, Engine::DataSet &dataSet, const Engine::EngineError &error,
+                                  Engine::DataAction &action)
+{
+    const ErrorEvent &own = secondCursor ? m_editErrors.dbisamEditError : m_editErrors.masterEditError;
+    if (own) {
+        own(dataSet, error, action);
+        return;
+    }
+    TSecurityTables *security = TSecurityTables::instance();
+    if (!security)
+        return;
+    if (secondCursor)
+        security->DBISAMEditError(dataSet, error, action);
+    else
+        security->MasterEditError(dataSet, error, action);
 }
 
 // The staff contacts' company check comes with the contact rules.

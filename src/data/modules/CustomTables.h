@@ -38,7 +38,7 @@ public:
         ErrorEvent masterEditError; // main and detail tables
         ErrorEvent dbisamEditError; // second cursors
     };
-    // Makes the second custom module at creation (it may reach this module's datasets).
+    // Makes the second custom module at creation in place of TCustomTables1 (tests).
     using SecondModuleFactory = std::function<std::unique_ptr<DataModule>(TCustomTables &)>;
     // A data source's change: the field that changed, or none for a scroll or a new row.
     using DataChangeEvent = std::function<void(Toolkit::DataSource &, Engine::Field *)>;
@@ -65,7 +65,8 @@ public:
     // reported with code 28 and sets the program's start-up error flag; returns false then.
     bool create();
 
-    // The second custom module (CustomTables1) once creation made it.
+    // The second custom module (CustomTables1, a TCustomTables1 over this module and the live
+    // common module) once creation made it.
     DataModule *secondModule() const { return m_second.get(); }
     static void setSecondModuleFactory(SecondModuleFactory factory);
 
@@ -103,6 +104,9 @@ private:
     void connectDatabase(const LocationSettings &settings);
     void prepareFields();
     void bindKindTables();
+    void makeSecondModule();
+    void passEditError(bool secondCursor, Engine::DataSet &dataSet, const Engine::EngineError &error,
+                       Engine::DataAction &action);
     CustomData::KindTableHooks kindTableHooks();
 
     LocationSettings m_settings;
