@@ -42,6 +42,27 @@ void CustomProductSettings()
     state.ProductCode = QStringLiteral("HR");
 }
 
+namespace {
+
+std::function<void()> &levelFieldsRoutine()
+{
+    static std::function<void()> routine;
+    return routine;
+}
+
+} // namespace
+
+void SetLevelFields()
+{
+    if (const auto &routine = levelFieldsRoutine())
+        routine();
+}
+
+void setLevelFieldsRoutine(std::function<void()> routine)
+{
+    levelFieldsRoutine() = std::move(routine);
+}
+
 bool UserRight(int position)
 {
     return Rights::user(position - 1);

@@ -43,6 +43,12 @@ void CustomProductSettings();
 // numbering; it reads through Rights::user (position - 1). New code names a Rights constant.
 bool UserRight(int position);
 
+// Custom.SetLevelFields: the display labels of the location level fields of the open tables,
+// from the options' level names. The options subsystem installs the routine; until then the
+// labels stay as they are. Errors reach the caller.
+void SetLevelFields();
+void setLevelFieldsRoutine(std::function<void()> routine);
+
 // The users-and-rights screen: its open mark and its handling of the user table's rows, which
 // the security module passes on while the mark is set.
 struct SecurityScreen

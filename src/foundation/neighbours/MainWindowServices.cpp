@@ -61,4 +61,34 @@ WindowHooks &windowHooks()
     return hooks;
 }
 
+RecordKindServices &recordKindServices()
+{
+    static RecordKindServices services;
+    return services;
+}
+
+void LocationPositionSync(int which)
+{
+    if (const auto &sync = recordKindServices().LocationPositionSync)
+        sync(which);
+}
+
+bool FormVisible(int kind)
+{
+    const auto &visible = recordKindServices().FormVisible;
+    return visible && visible(kind);
+}
+
+bool TabVisible(int kind, int tab)
+{
+    const auto &visible = recordKindServices().TabVisible;
+    return visible && visible(kind, tab);
+}
+
+bool SecurityButtonVisible()
+{
+    const auto &visible = recordKindServices().SecurityButtonVisible;
+    return visible && visible();
+}
+
 } // namespace MainWindowServices

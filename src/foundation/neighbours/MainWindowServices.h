@@ -47,4 +47,22 @@ struct WindowHooks
 };
 WindowHooks &windowHooks();
 
+// What the opening of a record kind's tables asks of the record-kind unit and the main window;
+// the screens install them. Until then no visibility list is built and the catalogue and the
+// security button answer "not shown", so pay fields stay out of the field lists.
+struct RecordKindServices
+{
+    std::function<void(int which)> LocationPositionSync; // Custom.LocationPositionSync: 1 staff, 2 areas
+    std::function<bool(int kind)> FormVisible;           // the form catalogue's Visible of the kind
+    std::function<bool(int kind, int tab)> TabVisible;   // the tab catalogue's Visible (tab 1..10)
+    std::function<bool()> SecurityButtonVisible;         // TFMain.IconSecurity is visible
+};
+RecordKindServices &recordKindServices();
+
+// The installed routines, or their safe answers.
+void LocationPositionSync(int which);
+bool FormVisible(int kind);
+bool TabVisible(int kind, int tab);
+bool SecurityButtonVisible();
+
 } // namespace MainWindowServices

@@ -4,6 +4,7 @@
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/neighbours/MainWindowServices.h"
 #include "shared/MemIniFile.h"
 #include "shared/ShareState.h"
 
@@ -273,8 +274,21 @@ void saveScreenLayout(Engine::MemTable &memForm, Engine::MemTable &memTab)
     }
 }
 
+void answerVisibility()
+{
+    MainWindowServices::RecordKindServices &services = MainWindowServices::recordKindServices();
+    services.FormVisible = [](int kind) {
+        return kind >= 0 && kind <= TovrinCommon::NumberOfScreens && TovrinCommon::FormInfo[size_t(kind)].Visible;
+    };
+    services.TabVisible = [](int kind, int tab) {
+        const int index = TovrinCommon::tabIndex(kind, tab);
+        return index >= 0 && TovrinCommon::TabInfo[size_t(index)].Visible;
+    };
+}
+
 bool load(Engine::MemTable &memForm, Engine::MemTable &memTab, const MemIniFile &options)
 {
+    answerVisibility();
     clearKinds();
     if (!memForm.isActive())
         memForm.open();

@@ -67,6 +67,10 @@ bool addLaterTabs();
 // TFMain.SaveScreenLayout: both memory tables rewritten from the arrays.
 void saveScreenLayout(Engine::MemTable &memForm, Engine::MemTable &memTab);
 
+// Makes the catalogue the answer to the data modules' "is this kind or tab shown"
+// (MainWindowServices::FormVisible, TabVisible); load does it first.
+void answerVisibility();
+
 // The main window's start: clear, fill and copy both catalogues, add the later tabs and
 // rewrite the tables when one was added (returned). Both tables are opened here.
 bool load(Engine::MemTable &memForm, Engine::MemTable &memTab, const MemIniFile &options);
