@@ -1,6 +1,5 @@
 // The '@' fields of the structure tables: areas, committees, locations and positions with their
-// organisation-chart boxes, successors and holdings, and the shared area, location and committee
-// names.
+// organisation-chart boxes, successors and holdings.
 
 #include "CustomDataCalc.h"
 
@@ -229,31 +228,6 @@ Step holderName()
 } // namespace
 
 // ---- Areas and committees --------------------------------------------------------------------
-
-void SetAreaWithParents(Engine::DataSet &dataSet)
-{
-    run(dataSet, Routine{WhenEmpty, OnFailure::LeaveField, nullptr},
-        {{"@AreaWithParents", "AreaCode", Src::Area, "NameWithParents"}, {"@Area", "AreaCode", Src::Area, "Name"}});
-}
-
-void SetAreaWithParentsWork(Engine::DataSet &dataSet)
-{
-    run(dataSet, Routine{WhenEmpty, OnFailure::LeaveField, nullptr},
-        {{"@AreaWithParents", "AreaCode", Src::AreaWork, "NameWithParents"},
-         {"@Area", "AreaCode", Src::AreaWork, "Name"}});
-}
-
-void SetLocationWithParents(Engine::DataSet &dataSet)
-{
-    run(dataSet, Usual,
-        {{"@LocationWithParents", "LocationCode", Src::Location, "NameWithParents"},
-         {"@LocationName", "LocationCode", Src::Location, "Name"}});
-}
-
-void SetCommitteeWithParents(Engine::DataSet &dataSet)
-{
-    run(dataSet, Usual, {{"@CommitteeNameWithParents", "CommitteeCode", Src::Committee, "NameWithParents"}});
-}
 
 // The area cursors' "@LocationName" and "@ParentPosLocDesc" are declared but stay empty.
 void TAreaCalcFields(Engine::DataSet &area)
