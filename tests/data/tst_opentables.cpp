@@ -187,6 +187,8 @@ private slots:
     void incidentKindOpensInItsOrder();
     void aFailingDatasetIsReportedAndTheNextOpened();
     void levelLabelErrorsAreIgnored();
+    void otherFailuresAreReportedByTheRoutine_data();
+    void otherFailuresAreReportedByTheRoutine();
     void sharedStepSyncsTheStaffListsOnce_data();
     void sharedStepSyncsTheStaffListsOnce();
     void safetyKindsSyncTheAreaList();
@@ -359,6 +361,27 @@ void TestOpenTables::levelLabelErrorsAreIgnored()
     opening().OpenTables(QStringLiteral("Report"), 1);
     QCOMPARE(TovrinCommon::LastError, QString());
     QVERIFY(m_custom->dataSet(QStringLiteral("TStaff")).isActive());
+}
+
+void TestOpenTables::otherFailuresAreReportedByTheRoutine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("area list") << 7 << "(PRG) CustomData.OpenTables\r\rno area list";
+    QTest::newRow("staff lists") << 2 << "(PRG) CustomData.OpenTablesShared\r\rno area list";
+}
+
+void TestOpenTables::otherFailuresAreReportedByTheRoutine()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, report);
+    ShareState::instance().UserViewWhich = 2;
+    MainWindowServices::recordKindServices().LocationPositionSync = [](int) {
+        throw Engine::EngineError(QStringLiteral("no area list"));
+    };
+    opening().OpenTables(QStringLiteral("Screen"), kind);
+    QVERIFY2(m_fixture->ui.statusTexts.contains(report), qPrintable(m_fixture->ui.statusTexts.join(u'|')));
+    QVERIFY(AppState::instance().kindTablesOpened[size_t(kind - 1)]);
 }
 
 void TestOpenTables::sharedStepSyncsTheStaffListsOnce_data()
