@@ -1,25 +1,27 @@
-#include "LoadingForm.h"
-#include "MainShell.h"
+#include "Application.h"
+#include "ApplicationContext.h"
 
+#include "admin/firsttime/FirstTime.h"
+#include "admin/login/SplashLogin.h"
 #include "foundation/DatabaseStart.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/QtUiServices.h"
+#include "foundation/SecurityData.h"
 #include "toolkit/ErrorReport.h"
 #include "toolkit/GridSettings.h"
 #include "shared/LocationFile.h"
+#include "shared/SealedSecret.h"
 #include "platform/InstanceManager.h"
 
 #include "engine/Errors.h"
 #include "engine/Schema.h"
 #include "engine/Table.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -32,76 +34,70 @@ QString defaultDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/data");
 }
 
-// On a first start there is no location file yet: one is written in the user's configuration
-// folder that keeps every database in the default data folder.
-LocationSettings firstStartSettings(const QString &path)
+void makeFolder(const QString &folder)
 {
-    const QString folder = defaultDataFolder();
-    if (!QDir().mkpath(folder) || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!QDir().mkpath(folder))
         throw Engine::EngineError(QStringLiteral("The data folder %1 cannot be created.").arg(folder));
+}
+
+// A new installation: a location file that keeps every database in the folder, and the key that
+// seals the stored secrets beside it (the administrator copies both to other workstations).
+void writeLocationFile(const QString &path, const QString &dataFolder)
+{
+    makeFolder(dataFolder);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw Engine::EngineError(QStringLiteral("The folder of %1 cannot be created.").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         throw Engine::EngineError(QStringLiteral("The location file %1 cannot be written.").arg(path));
-    file.write(DatabaseStart::locationFileText(folder).toUtf8());
-    return DatabaseStart::embeddedSettings(folder);
+    file.write(DatabaseStart::locationFileText(dataFolder).toUtf8());
+    file.close();
+    SealedSecret::ensureKeyFile(LocationFile::read(path, productName).secretKeyFile);
 }
 
 // The default data folder is the program's own: when it was deleted, it is made again (and
 // becomes a new, empty database). Any other folder the location file names is left alone, since
 // it may be a share that is not mounted just now.
-void remakeDefaultDataFolder(const LocationSettings &settings)
+void remakeDefaultDataFolder(const QString &locationPath)
 {
+    const LocationSettings settings = LocationFile::read(locationPath, productName);
     if (settings.RemoteMode())
         return;
     const QString folder = QDir::cleanPath(defaultDataFolder());
     for (const QString &named : {settings.CommonDir, settings.EmailDir, settings.CustomDir}) {
-        if (QDir::cleanPath(named) == folder && !QFileInfo::exists(folder) && !QDir().mkpath(folder))
-            throw Engine::EngineError(QStringLiteral("The data folder %1 cannot be created.").arg(folder));
+        if (QDir::cleanPath(named) == folder && !QFileInfo::exists(folder))
+            makeFolder(folder);
     }
 }
 
-LocationSettings startSettings(const QString &dataOption, QString &locationPath)
+// Where the security module finds the location file. "--data <folder>" keeps a location file
+// of its own in that folder; otherwise the usual places, and on a first start one is written in
+// the user's configuration folder for the default data folder.
+QStringList locationFolders(const QString &dataOption)
 {
     if (!dataOption.isEmpty()) {
-        if (!QDir().mkpath(dataOption))
-            throw Engine::EngineError(QStringLiteral("The data folder %1 cannot be created.").arg(dataOption));
-        return DatabaseStart::embeddedSettings(QDir(dataOption).absolutePath());
+        const QString folder = QDir(dataOption).absolutePath();
+        const QString path = QDir(folder).filePath(LocationFile::fileName(productCode));
+        if (!QFileInfo(path).isFile())
+            writeLocationFile(path, folder);
+        return {folder};
     }
-    locationPath = LocationFile::locate(productCode);
-    if (QFileInfo(locationPath).isFile()) {
-        LocationSettings settings = LocationFile::read(locationPath, productName);
-        remakeDefaultDataFolder(settings);
-        return settings;
+    const QStringList folders = LocationFile::searchFolders();
+    const QString found = LocationFile::locate(productCode, folders);
+    if (QFileInfo(found).isFile()) {
+        remakeDefaultDataFolder(found);
+        return folders;
     }
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    locationPath = QDir(config).filePath(LocationFile::fileName(productCode));
-    return firstStartSettings(locationPath);
-}
-
-// A start error in words a user can act on: what is wrong (the engine's text names the folder
-// or server, after the internal database name), and where the data locations are set.
-QString startErrorText(const QString &message, const QString &locationPath)
-{
-    QString detail = message;
-    static const QRegularExpression databasePrefix(QStringLiteral("^Database \\w+: "));
-    detail.remove(databasePrefix);
-    if (!detail.isEmpty())
-        detail[0] = detail.at(0).toUpper();
-    if (!detail.endsWith(QLatin1Char('.')))
-        detail += QLatin1Char('.');
-    const QString where = locationPath.isEmpty()
-        ? QStringLiteral("Start the program with --data naming a folder you can write to.")
-        : QStringLiteral("The location file %1 says where the data is: correct it there, delete it to start "
-                         "again with a new database in %2, or start the program with --data <folder>.")
-              .arg(QDir::toNativeSeparators(locationPath), QDir::toNativeSeparators(defaultDataFolder()));
-    return QStringLiteral("Peplar Safrin cannot open its data.\n\n%1\n\n%2").arg(detail, where);
+    writeLocationFile(QDir(config).filePath(LocationFile::fileName(productCode)), defaultDataFolder());
+    return folders;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PeplarSafrin"));
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));
     QtUiServices uiServices;
@@ -127,29 +123,22 @@ int main(int argc, char *argv[])
     if (guard.claim(app.arguments()) != InstanceManager::Outcome::First)
         return 0;
 
-    // Something on screen at once; the log-in window takes over from it.
-    auto *loading = new TFLoading;
-    loading->showNow();
-    QApplication::setApplicationDisplayName(QStringLiteral("Peplar & OHS"));
-
-    DatabaseStart databases;
-    LocationSettings settings;
-    QString locationPath;
     try {
-        settings = startSettings(parser.value(dataOption), locationPath);
-        databases.open(settings);
-        delete loading;
-    } catch (const Engine::EngineError &error) {
-        delete loading;
-        const QString text = startErrorText(error.message(), locationPath);
+        TSecurityTables::environment().locationFolders = locationFolders(parser.value(dataOption));
+    } catch (const std::exception &) {
+        const QString text = QStringLiteral("Peplar Safrin cannot prepare its data.\n\n")
+            + TovrinCommon::exceptionMessage(std::current_exception());
         qCritical("%s", qPrintable(text));
         QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"), text);
         return 1;
     }
 
-    const QString where = settings.RemoteMode() ? settings.serverSettings().host : settings.CommonDir;
-    MainShell shell(where, databases.tableCount());
-    uiServices.setCurrentStatusBar(shell.statusBar());
-    shell.show();
+    // The administration subsystem's windows and set-up in place of the foundation's stand-ins.
+    FirstTimeCommon::install();
+    Admin::installSplashLogin();
+
+    ApplicationContext context;
+    if (!context.Start())
+        return context.cancelled() ? 0 : 1;
     return app.exec();
 }

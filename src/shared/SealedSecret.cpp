@@ -98,6 +98,15 @@ void setDefaultKeyFile(const QString &path)
     defaultKeyFileSlot() = path;
 }
 
+void ensureKeyFile(const QString &keyFile)
+{
+    requireKeyFile(keyFile);
+    ensureSodium();
+    SecretKey key;
+    if (!readKey(keyFile, key))
+        makeKey(keyFile, key);
+}
+
 QString seal(const QString &secret, const QString &keyFile)
 {
     if (secret.isEmpty())

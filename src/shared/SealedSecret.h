@@ -22,6 +22,11 @@ QString seal(const QString &secret, const QString &keyFile = defaultKeyFile());
 // never taken as the secret itself.
 QString open(const QString &sealed, const QString &keyFile = defaultKeyFile());
 
+// Makes the key file (mode 0600) when it does not exist yet, as an installation's set-up does so
+// that the administrator can copy it before the first secret is stored; an existing key is
+// checked. Throws ShareError naming the key file.
+void ensureKeyFile(const QString &keyFile = defaultKeyFile());
+
 // True when the text has the sealed form (it may still fail to open).
 bool isSealed(const QString &stored);
 

@@ -349,7 +349,14 @@ bool PopulateTables(const SetUp &setUp, QStringList &errors)
         };
         SetUpTransaction transaction({setUp.common, setUp.security, setUp.custom});
         Engine::Table table;
-        for (const Stage &stage : stages) {
+        if (setUp.deliveredRows) {
+            try {
+                setUp.deliveredRows();
+            } catch (...) {
+                errors << QStringLiteral("Type3:") + fileOf(QStringLiteral("TableCode"));
+            }
+        }
+        for (const Stage &stage : errors.isEmpty() ? stages : QList<Stage>()) {
             if (setUp.progress)
                 setUp.progress(stage.progress);
             const QString prefix = stage.table == QLatin1String("TableCode") ? QStringLiteral("Type3:")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/LocationFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,7 +28,16 @@ struct SetUp
     QString adminPassword;                // ADMIN's first password, from the settings or asked
     QString programFolder;                // the import definitions' files are in its "Import" folder
     std::function<void(const QString &)> progress; // the first-time window's status text
+    // The rows the installation delivers (list headers, counters, descriptions), written first
+    // inside the same transactions; may throw.
+    std::function<void()> deliveredRows = nullptr;
 };
+
+// The program's set-up in place of the security module's stand-in: InitDatabases on the data
+// the location settings name, with ADMIN's first password from the settings or asked in the
+// first-password window. Called once at start-up.
+void install();
+bool InitDatabasesAt(const LocationSettings &settings, const std::function<void(const QString &)> &progress);
 
 // Runs PopulateTables; an exception is reported as "(39) " + message. True when the database
 // was seeded without errors. An empty ADMIN password fails before anything is written.

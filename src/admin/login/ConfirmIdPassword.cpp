@@ -8,6 +8,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
+#include "foundation/SecurityData.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
@@ -139,7 +140,8 @@ void ConfirmIdPassword::loadUserValues()
 {
     Engine::DataSet &users = m_cursors.users;
     AdministrationServices::Values &login = AdministrationServices::values();
-    login.UserRights = Rights::padded(text(users, productColumn(QStringLiteral("Security"))));
+    QString stored = text(users, productColumn(QStringLiteral("Security")));
+    TSecurityTables::UserRightsCopy(QStringLiteral("ToStore"), stored, login.UserRights);
     ShareState::instance().UserViewWhich = int(users.fieldByName(QStringLiteral("ViewWhich"))->asInteger());
     login.UserLinkedContact = users.fieldByName(QStringLiteral("ContactCode"))->asInteger();
     login.UserViewNbr = int(users.fieldByName(QStringLiteral("ViewNbr"))->asInteger());
@@ -243,6 +245,8 @@ void ConfirmIdPassword::writeOptionsBack()
 {
     MemIniFile &options = OptionsStore::OptionsIni();
     OptionsStore::setLastAccessed(options, Clock::today());
+    // The start-up's date check compares with what this workstation wrote.
+    TSecurityTables::SetLastAccess(options, TSecurityTables::thisComputer(), Clock::today());
     Engine::DataSet &registration = m_cursors.registration;
     if (!OptionsStore::locatePrimaryRow(registration, ShareState::instance().ProductCode))
         return;

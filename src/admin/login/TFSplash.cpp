@@ -207,6 +207,12 @@ bool TFSplash::GetNamePassword() const
     return AdministrationServices::values().LoginAccepted;
 }
 
+void TFSplash::EndProgress()
+{
+    AdministrationServices::values().SplashProgress = false;
+    m_refresh.stop();
+}
+
 void TFSplash::SuperTimer1Timer()
 {
     if (AdministrationServices::values().SplashProgress)

@@ -31,6 +31,8 @@ public:
     // labels repaint at once, so the window follows start-up work that blocks the event loop.
     void Progress(const QString &text);
     bool GetNamePassword() const;
+    // The end of the progress display: SplashProgress cleared and the refresh timer stopped.
+    void EndProgress();
 
     void setConditionsText(const QString &text) { m_conditionsText = text; }
 

@@ -1,10 +1,13 @@
 #include "AdministrationServices.h"
 
+#include "LoginWindow.h"
+
 #include "foundation/Rights.h"
 #include "platform/UiServices.h"
 #include "shared/ShareState.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 namespace AdministrationServices {
 
@@ -21,6 +24,16 @@ SecurityScreen &securityScreen()
 }
 
 void Progress(const QString &text)
+{
+    // While a start-up shows its log-in window, the modules' progress goes there.
+    if (LoginWindow *window = currentLoginWindow(); window && values().SplashProgress) {
+        window->Progress(text);
+        return;
+    }
+    StatusProgress(text);
+}
+
+void StatusProgress(const QString &text)
 {
     static QElapsedTimer sinceLoading;
     static QString step;
@@ -40,6 +53,13 @@ void CustomProductSettings()
     ShareState &state = ShareState::instance();
     state.ProductName = QStringLiteral("Dunsvale");
     state.ProductCode = QStringLiteral("HR");
+}
+
+void SetProductTitle()
+{
+    values().ProductTitle = QStringLiteral("Safrin");
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setApplicationDisplayName(values().ProductTitle);
 }
 
 namespace {

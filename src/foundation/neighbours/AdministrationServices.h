@@ -29,15 +29,21 @@ struct Values
     QElapsedTimer sinceLogin; // started with AppStartTime: start-up durations in seconds
     bool LoginAccepted = false;
     bool LoginMessageShown = false; // the last refusal showed its own message
+    QString ProductTitle;           // set after the log-in by SetProductTitle
 };
 Values &values();
 
 // TFSplash.Progress: the elapsed seconds and the current step; a text that is not blank becomes
-// the step, a blank one only refreshes the elapsed time.
+// the step, a blank one only refreshes the elapsed time. It goes to the start-up's log-in window
+// while SplashProgress is set and one is current, else to the status bar (StatusProgress).
 void Progress(const QString &text);
+void StatusProgress(const QString &text);
 
 // Custom.CustomProductSettings: the product name "Dunsvale" and code "HR".
 void CustomProductSettings();
+
+// Custom.SetProductTitle: after the log-in, the application's title by product mode ("Safrin").
+void SetProductTitle();
 
 // The logged-in user's right at a position counted from 1, for rules written against that
 // numbering; it reads through Rights::user (position - 1). New code names a Rights constant.

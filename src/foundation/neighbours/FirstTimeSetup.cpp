@@ -18,6 +18,7 @@
 #include "shared/catalogue/CodeLists.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace FirstTimeSetup {
 
@@ -45,11 +46,7 @@ QString locationPassword(const LocationSettings &settings)
 // The stored form of ADMIN's first password; empty when none was given.
 QString firstPasswordHash(const LocationSettings &settings)
 {
-    QString password = locationPassword(settings);
-    if (password.isEmpty())
-        password = qEnvironmentVariable("PESAF_ADMIN_PASSWORD");
-    if (password.isEmpty() && askPassword())
-        password = askPassword()();
+    QString password = firstPassword(settings);
     const QString hash = PasswordHash::make(password);
     password.fill(QLatin1Char(' '));
     return hash;
@@ -184,6 +181,31 @@ void writeAdmin(TtvnDBISAMTable &users, const QString &passwordHash)
 
 } // namespace
 
+QString firstPassword(const LocationSettings &settings)
+{
+    QString password = locationPassword(settings);
+    if (password.isEmpty())
+        password = qEnvironmentVariable("PESAF_ADMIN_PASSWORD");
+    if (password.isEmpty() && askPassword())
+        password = askPassword()();
+    return password;
+}
+
+void writeDeliveredRows(Engine::Session &session)
+{
+    auto open = [&](const QString &name) {
+        auto table = std::make_unique<TtvnDBISAMTable>();
+        table->setDatabase(session.databaseByName(QStringLiteral("DBCommon")));
+        table->setTableName(name);
+        table->open();
+        return table;
+    };
+    auto codes = open(QStringLiteral("TableCode"));
+    writeListHeaders(*codes);
+    writeCounters(*codes);
+    writeDescriptions(*open(QStringLiteral("Table")));
+}
+
 std::function<QString()> &askPassword()
 {
     static std::function<QString()> ask;
@@ -214,8 +236,11 @@ void ensureSchema(const LocationSettings &settings)
     Engine::Session session(QStringLiteral("sesSchema"));
     for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBEmail"}) {
         const QString databaseName = QLatin1String(name);
-        ModuleSessions::configure(session, settings, databaseName, ModuleSessions::folderOf(settings, databaseName),
-                                  ModuleSessions::StandardLockRetries);
+        const QString folder = ModuleSessions::folderOf(settings, databaseName);
+        // A folder that is not there is reported by the module that opens it, in its own words.
+        if (!settings.RemoteMode() && !QFileInfo(folder).isDir())
+            continue;
+        ModuleSessions::configure(session, settings, databaseName, folder, ModuleSessions::StandardLockRetries);
         Engine::Database *database = session.databaseByName(databaseName);
         database->open();
         const QStringList present = database->tableNames();

@@ -6,6 +6,10 @@
 #include <QtGlobal>
 #include <functional>
 
+namespace Engine {
+class Session;
+}
+
 // What the security module's start-up needs of the administration subsystem's first-time set-up
 // and database upgrade, with the least behaviour until that subsystem installs its own.
 namespace FirstTimeSetup {
@@ -21,6 +25,15 @@ void ensureSchema(const LocationSettings &settings);
 // else from askPassword; it is stored only as a password hash. Failures are reported through
 // CallError; true on success.
 bool InitDatabases(const LocationSettings &settings, const std::function<void(const QString &)> &progress);
+
+// ADMIN's first password: "FirstTime"/"AdminPassword" of the location file, else
+// PESAF_ADMIN_PASSWORD, else what askPassword gives; empty when none was given. Never logged.
+QString firstPassword(const LocationSettings &settings);
+
+// The rows the installation delivers in the common database: the list headers and Table.DAT
+// rows of the catalogue's code lists and every key counter at its starting value. Replaces
+// rows of the same keys; throws on a failure. The session must hold DBCommon.
+void writeDeliveredRows(Engine::Session &session);
 
 // Asks the administrator for ADMIN's first password (twice, not blank); empty when cancelled.
 // The program installs its window; the default asks nothing.

@@ -15,9 +15,25 @@ LoginWindowFactory &installedFactory()
     return factory;
 }
 
+LoginWindow *g_current = nullptr;
+
 } // namespace
 
-LoginWindow::~LoginWindow() = default;
+LoginWindow::~LoginWindow()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+LoginWindow *currentLoginWindow()
+{
+    return g_current;
+}
+
+void setCurrentLoginWindow(LoginWindow *window)
+{
+    g_current = window;
+}
 
 QElapsedTimer LoginWindow::LoginMoment() const
 {
@@ -50,7 +66,7 @@ void StoreLoadTime(const QElapsedTimer &loginMoment)
 
 void DefaultLoginWindow::Progress(const QString &text)
 {
-    AdministrationServices::Progress(text);
+    StatusProgress(text);
 }
 
 } // namespace AdministrationServices

@@ -37,6 +37,10 @@ void setLoginWindowFactory(LoginWindowFactory factory);
 // A new log-in window for one start-up.
 std::unique_ptr<LoginWindow> createLoginWindow();
 
+// The window of the running start-up, while there is one (not owned); nullptr otherwise.
+LoginWindow *currentLoginWindow();
+void setCurrentLoginWindow(LoginWindow *window);
+
 // At the end of start-up: the seconds from the log-in to now, rounded, into the user's settings
 // ("History", "LoadTime"). Nothing is written when no log-in took place.
 void StoreLoadTime(const QElapsedTimer &loginMoment);

@@ -4,8 +4,17 @@
 #include "PhoneBox.h"
 
 SetEditDialogs::SetEditDialogs(const Tables &tables, QWidget *parent)
-    : m_address(std::make_unique<TFAddress>(tables.address, tables.suburbs, tables.states, tables.countries, parent))
-    , m_phone(std::make_unique<TFPhone>(tables.phone, tables.countries, parent))
+    : m_ownedAddress(std::make_unique<TFAddress>(tables.address, tables.suburbs, tables.states, tables.countries, parent))
+    , m_ownedPhone(std::make_unique<TFPhone>(tables.phone, tables.countries, parent))
+    , m_address(m_ownedAddress.get())
+    , m_phone(m_ownedPhone.get())
+{
+    install(this);
+}
+
+SetEditDialogs::SetEditDialogs(TFAddress &address, TFPhone &phone)
+    : m_address(&address)
+    , m_phone(&phone)
 {
     install(this);
 }

@@ -25,6 +25,8 @@ public:
         Engine::DataSet &countries;
     };
     explicit SetEditDialogs(const Tables &tables, QWidget *parent = nullptr);
+    // Windows made elsewhere (the start-up makes each in its own step); they must outlive this.
+    SetEditDialogs(TFAddress &address, TFPhone &phone);
     ~SetEditDialogs() override;
 
     int showAddress(int left, int top) override;
@@ -34,6 +36,8 @@ public:
     TFPhone &phoneWindow() { return *m_phone; }
 
 private:
-    std::unique_ptr<TFAddress> m_address;
-    std::unique_ptr<TFPhone> m_phone;
+    std::unique_ptr<TFAddress> m_ownedAddress;
+    std::unique_ptr<TFPhone> m_ownedPhone;
+    TFAddress *m_address;
+    TFPhone *m_phone;
 };

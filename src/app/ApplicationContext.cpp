@@ -1,0 +1,303 @@
+#include "ApplicationContext.h"
+
+#include "LoadingForm.h"
+#include "MainShell.h"
+#include "RunLogWindow.h"
+
+#include "data/modules/CommonTables.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/ListColours.h"
+#include "foundation/ProgramLocations.h"
+#include "foundation/QtUiServices.h"
+#include "foundation/SecurityData.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "foundation/neighbours/EmailTables.h"
+#include "foundation/neighbours/LoginWindow.h"
+#include "foundation/neighbours/PaylinkTables.h"
+#include "foundation/neighbours/RuvasterTables.h"
+#include "platform/AppState.h"
+#include "platform/ScopedValue.h"
+#include "screens/contacts/AddressBox.h"
+#include "screens/contacts/PhoneBox.h"
+#include "screens/contacts/SetEditDialogs.h"
+#include "shared/ModuleSessions.h"
+#include "shared/ShareDates.h"
+#include "engine/Database.h"
+#include "engine/Session.h"
+
+#include <QApplication>
+
+namespace {
+
+using AdministrationServices::LoginWindow;
+
+bool databaseError()
+{
+    return AppState::instance().databaseError;
+}
+
+// The phone window and the glue that shows both set windows for the common module; the glue
+// goes first.
+struct PhoneScreen
+{
+    std::unique_ptr<TFPhone> window;
+    std::unique_ptr<SetEditDialogs> setWindows;
+};
+
+QString databaseLocation(const LocationSettings &settings)
+{
+    return settings.RemoteMode() ? settings.serverSettings().host : settings.CommonDir;
+}
+
+} // namespace
+
+// The start-up in its fixed order. A step whose progress or work is for "NoError" is passed
+// over once a step has failed; a failed security module goes straight to the last step.
+const ApplicationContext::Step ApplicationContext::steps[] = {
+    {nullptr, When::Always, &ApplicationContext::ShowLoading, When::Always},
+    {nullptr, When::Always, &ApplicationContext::CreateSecurity, When::Always},
+    {nullptr, When::Always, &ApplicationContext::CheckSecurity, When::Always},
+    {nullptr, When::Always, &ApplicationContext::CreateRostering, When::Always},
+    {nullptr, When::Always, &ApplicationContext::LogIn, When::Always},
+    {nullptr, When::Always, &ApplicationContext::ShowProgress, When::Always},
+    {"Common Tables", When::Always, &ApplicationContext::CreateCommon, When::NoError},
+    {"Email Tables", When::Always, &ApplicationContext::CreateEmail, When::NoError},
+    {"Custom Tables", When::Always, &ApplicationContext::CreateCustom, When::NoError},
+    {"Loading Payroll", When::NoError, &ApplicationContext::LoadPayroll, When::NoError},
+    {"Main Screen", When::Always, &ApplicationContext::CreateMainScreen, When::NoError},
+    {"Address Screen", When::Always, &ApplicationContext::CreateAddressScreen, When::NoError},
+    {"Phone Screen", When::Always, &ApplicationContext::CreatePhoneScreen, When::NoError},
+    {nullptr, When::Always, &ApplicationContext::CreateRunLog, When::Always},
+    {"Final Processing", When::Always, &ApplicationContext::ShowMainScreen, When::NoError},
+    {nullptr, When::Always, &ApplicationContext::FinishProgress, When::Always},
+};
+
+ApplicationContext::ApplicationContext() = default;
+
+ApplicationContext::~ApplicationContext()
+{
+    ShutDown();
+}
+
+bool ApplicationContext::Start()
+{
+    ScopedValue<bool> starting(AppState::instance().starting, true);
+    constexpr int count = int(std::size(steps));
+    for (int i = 0; i < count; ++i) {
+        const Step &step = steps[i];
+        if (step.progress && (step.progressWhen == When::Always || !databaseError()))
+            progress(QLatin1String(step.progress));
+        if (step.runWhen == When::NoError && databaseError())
+            continue;
+        const Next next = (this->*step.run)();
+        if (next == Next::End) {
+            freeLoading();
+            m_login.reset();
+            return false;
+        }
+        if (next == Next::Finish)
+            i = count - 2; // on at the last step
+    }
+    return !databaseError();
+}
+
+void ApplicationContext::ShutDown()
+{
+    freeLoading();
+    m_login.reset();
+    while (!m_owned.empty()) {
+        if (freeing)
+            freeing(m_owned.back().name);
+        // Moved out first: an object freed may look for its neighbours in the list.
+        std::shared_ptr<void> object = std::move(m_owned.back().object);
+        m_owned.pop_back();
+        object.reset();
+    }
+    m_security = nullptr;
+    m_common = nullptr;
+    m_email = nullptr;
+    m_main = nullptr;
+    m_address = nullptr;
+}
+
+QStringList ApplicationContext::owned() const
+{
+    QStringList names;
+    for (const Owned &entry : m_owned)
+        names << entry.name;
+    return names;
+}
+
+void ApplicationContext::progress(const QString &text)
+{
+    if (m_login)
+        m_login->Progress(text);
+}
+
+void ApplicationContext::freeLoading()
+{
+    delete m_loading;
+    m_loading = nullptr;
+}
+
+// Something on screen at once; the log-in window takes over from it.
+ApplicationContext::Next ApplicationContext::ShowLoading()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        m_loading = new TFLoading;
+        m_loading->showNow();
+        QApplication::setApplicationDisplayName(QStringLiteral("Peplar & OHS"));
+    }
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::CreateSecurity()
+{
+    m_security = own(QStringLiteral("SecurityTables"), std::make_unique<TSecurityTables>());
+    m_security->SecurityTablesCreate();
+    TovrinCommonShare::SetEmptyDate(TovrinCommonShare::ProgramEmptyDate);
+    return Next::Go;
+}
+
+// A failed security module has shown its message: no log-in, straight to the end.
+ApplicationContext::Next ApplicationContext::CheckSecurity()
+{
+    if (!databaseError())
+        return Next::Go;
+    freeLoading();
+    return Next::Finish;
+}
+
+ApplicationContext::Next ApplicationContext::CreateRostering()
+{
+    own(QStringLiteral("RuvasterTables"), std::make_unique<TRuvasterTables>());
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::LogIn()
+{
+    m_login = AdministrationServices::createLoginWindow();
+    AdministrationServices::setCurrentLoginWindow(m_login.get());
+    freeLoading();
+    if (m_login->Login() == LoginWindow::Result::Accepted)
+        return Next::Go;
+    m_cancelled = true;
+    return Next::End;
+}
+
+ApplicationContext::Next ApplicationContext::ShowProgress()
+{
+    m_login->ShowProgress();
+    AdministrationServices::SetProductTitle();
+    TovrinCommon::Guarded(QStringLiteral("TovrinCommon.LoadGridColours"), [] { TovrinCommon::LoadGridColours(false); });
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::CreateCommon()
+{
+    TSecurityTables *security = m_security;
+    TCommonTables::Security links;
+    links.masterEditError = [security](Engine::DataSet &dataSet, const Engine::EngineError &error,
+                                       Engine::DataAction &action) { security->MasterEditError(dataSet, error, action); };
+    links.dbisamEditError = [security](Engine::DataSet &dataSet, const Engine::EngineError &error,
+                                       Engine::DataAction &action) { security->DBISAMEditError(dataSet, error, action); };
+    links.registration = &security->dataSet(QStringLiteral("FcomRegistration"));
+    links.userList = &security->dataSet(QStringLiteral("QUserList"));
+    m_common = own(QStringLiteral("CommonTables"), std::make_unique<TCommonTables>(ProgramLocations::settings(), links));
+    m_common->create();
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::CreateEmail()
+{
+    m_email = own(QStringLiteral("EmailTables"), std::make_unique<TEmailTables>());
+    QString message;
+    const bool failed = m_email->OpenEmailDatabase(ProgramLocations::settings(), message);
+    m_security->SetErrorFlag(failed);
+    if (failed)
+        TovrinCommon::CallError(message);
+    return Next::Go;
+}
+
+// The custom data modules (TCustomTables, which makes TCustomTables1) take this step; until
+// they do, the product database must at least be reachable.
+ApplicationContext::Next ApplicationContext::CreateCustom()
+{
+    try {
+        auto session = ModuleSessions::create(ProgramLocations::settings(), QStringLiteral("DBCustom"));
+        session->databaseByName(QStringLiteral("DBCustom"))->open();
+    } catch (...) {
+        TovrinCommon::CallError(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files\r\r")
+                                + TovrinCommon::exceptionMessage(std::current_exception()));
+        m_security->SetErrorFlag(true);
+    }
+    return Next::Go;
+}
+
+// Payroll is never a start-up failure: its error is shown and start-up goes on.
+ApplicationContext::Next ApplicationContext::LoadPayroll()
+{
+    try {
+        TPaylinkTables *payroll = own(QStringLiteral("PaylinkTables"), std::make_unique<TPaylinkTables>());
+        payroll->OpenPayrollConnections();
+        progress(QStringLiteral("Payroll Module Loaded."));
+    } catch (...) {
+        progress(QStringLiteral("Error loading payroll: ") + TovrinCommon::exceptionMessage(std::current_exception()));
+    }
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::CreateMainScreen()
+{
+    m_main = own(QStringLiteral("MainScreen"), std::make_unique<MainShell>(databaseLocation(ProgramLocations::settings())));
+    if (auto *qt = dynamic_cast<QtUiServices *>(&UiServices::instance()))
+        qt->setCurrentStatusBar(m_main->statusBar());
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::CreateAddressScreen()
+{
+    TCommonTables &common = *m_common;
+    m_address = own(QStringLiteral("AddressScreen"),
+                    std::make_unique<TFAddress>(common.dataSet(QStringLiteral("TcomAddress")),
+                                                common.dataSet(QStringLiteral("QcomSuburb")),
+                                                common.dataSet(QStringLiteral("QcomState")),
+                                                common.dataSet(QStringLiteral("QcomCountry"))));
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::CreatePhoneScreen()
+{
+    TCommonTables &common = *m_common;
+    auto phone = std::make_unique<PhoneScreen>();
+    phone->window = std::make_unique<TFPhone>(common.dataSet(QStringLiteral("TcomPhone")),
+                                              common.dataSet(QStringLiteral("QcomCountry")));
+    phone->setWindows = std::make_unique<SetEditDialogs>(*m_address, *phone->window);
+    own(QStringLiteral("PhoneScreen"), std::move(phone));
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::CreateRunLog()
+{
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
+    return Next::Go;
+}
+
+// Its first showing assigns the e-mail sending role.
+ApplicationContext::Next ApplicationContext::ShowMainScreen()
+{
+    m_main->show();
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::FinishProgress()
+{
+    if (!m_login)
+        return Next::Go;
+    AdministrationServices::StoreLoadTime(m_login->LoginMoment());
+    m_login->Finish();
+    AdministrationServices::setCurrentLoginWindow(nullptr);
+    m_login.reset();
+    return Next::Go;
+}
