@@ -92,6 +92,8 @@ void DataSet::Private::beginInsert(bool append)
         returnAfterInsert();
         throw;
     }
+    if (q->m_state != DataSetState::Insert)
+        return; // the new-record handler cancelled the row: there is no insert to announce
     modified = false;
     q->m_eof = q->m_bof = false;
     notifyChanged();

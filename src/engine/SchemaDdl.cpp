@@ -265,6 +265,14 @@ QStringList SchemaDdl::tableNames() const
 QString SchemaDdl::storedName(const QString &tableName) const
 {
     const QString base = tableBaseName(tableName);
+    // Table names are ASCII, so the catalogue's own case folding finds the one match.
+    if (m_backend == Backend::SQLite) {
+        return selectValue(m_db, QStringLiteral("SELECT name FROM %1 WHERE type = 'table' AND name = ? COLLATE NOCASE "
+                                                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name LIMIT 1")
+                                     .arg(quoteName(m_schema, QStringLiteral("sqlite_master"))),
+                           {base})
+            .toString();
+    }
     for (const QString &name : tableNames()) {
         if (name.compare(base, Qt::CaseInsensitive) == 0)
             return name;
@@ -504,19 +512,36 @@ void SchemaDdl::dropTable(const QString &tableName)
 
 QList<ColumnDef> SchemaDdl::columns(const QString &tableName) const
 {
-    const QString table = requireTable(tableName);
-    return m_backend == Backend::SQLite ? sqliteColumns(table) : postgresColumns(table);
+    return storedColumns(requireTable(tableName));
 }
 
 QList<IndexDef> SchemaDdl::indexes(const QString &tableName) const
 {
-    const QString table = requireTable(tableName);
+    return storedIndexes(requireTable(tableName));
+}
+
+QList<ColumnDef> SchemaDdl::storedColumns(const QString &table) const
+{
+    return m_backend == Backend::SQLite ? sqliteColumns(table) : postgresColumns(table);
+}
+
+QList<ColumnDef> SchemaDdl::columnsIfAny(const QString &tableName) const
+{
+    // SQLite reads its catalogue in any case, so the name needs no lookup first.
+    if (m_backend == Backend::SQLite)
+        return sqliteColumns(tableBaseName(tableName));
+    const QString stored = storedName(tableName);
+    return stored.isEmpty() ? QList<ColumnDef>() : postgresColumns(stored);
+}
+
+QList<IndexDef> SchemaDdl::storedIndexes(const QString &table) const
+{
     return m_backend == Backend::SQLite ? sqliteIndexes(table) : postgresIndexes(table);
 }
 
 QList<ColumnDef> SchemaDdl::sqliteColumns(const QString &table) const
 {
-    const QString createSql = selectValue(m_db, QStringLiteral("SELECT sql FROM %1 WHERE type = 'table' AND name = ?")
+    const QString createSql = selectValue(m_db, QStringLiteral("SELECT sql FROM %1 WHERE type = 'table' AND name = ? COLLATE NOCASE")
                                                    .arg(quoteName(m_schema, QStringLiteral("sqlite_master"))),
                                           {table}).toString();
     const bool autoIncrement = createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);

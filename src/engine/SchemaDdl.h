@@ -29,6 +29,11 @@ public:
     // Throw NotFound naming the table when it does not exist.
     QList<ColumnDef> columns(const QString &tableName) const;
     QList<IndexDef> indexes(const QString &tableName) const;
+    // The same for a table named in its stored spelling (storedName), without looking it up again.
+    QList<ColumnDef> storedColumns(const QString &storedTableName) const;
+    QList<IndexDef> storedIndexes(const QString &storedTableName) const;
+    // The columns of a table named in any case; empty when there is no such table.
+    QList<ColumnDef> columnsIfAny(const QString &tableName) const;
 
     // Creates the table with its indexes, or adds the columns and indexes an older table lacks.
     // The declaration is checked first; a faulty one is refused before anything is written.

@@ -3,6 +3,7 @@
 #include "ColumnValues.h"
 #include "Errors.h"
 #include "FilterExpression.h"
+#include "SchemaDdl.h"
 #include "SqlSupport.h"
 
 // The dataset's back-end interface for a stored table: fetching in windows, counting, writing,
@@ -14,10 +15,19 @@ namespace Engine {
 
 QList<DataSet::ColumnInfo> Table::backendColumns()
 {
-    if (!d->described)
-        d->describe();
+    // Fields made before the table opens need its columns only; opening describes it in full.
+    QList<ColumnDef> columns = d->columns;
+    if (!d->described) {
+        const Private::Place place = d->resolvePlace();
+        const SchemaDdl ddl(place.db->connection(), place.db->backend(), place.schema);
+        if (!place.schema.isEmpty())
+            columns = ddl.columnsIfAny(m_tableName);
+        if (columns.isEmpty())
+            throw NotFound(QStringLiteral("Table %1 does not exist in database %2")
+                               .arg(m_tableName, place.memory ? QStringLiteral("Memory") : place.db->name()));
+    }
     QList<ColumnInfo> result;
-    for (const ColumnDef &c : d->columns)
+    for (const ColumnDef &c : columns)
         result.append({c.name, c.type, c.size, c.required && c.type != FieldType::AutoInc});
     return result;
 }

@@ -75,11 +75,11 @@ void Table::Private::describe()
         throw NotFound(QStringLiteral("Table %1 does not exist in database %2")
                            .arg(q->m_tableName, memory ? QStringLiteral("Memory") : db->name()));
     qualified = quoteName(place.schema, stored);
-    columns = ddl.columns(stored);
+    columns = ddl.storedColumns(stored);
     columnIndex.clear();
     for (int i = 0; i < columns.size(); ++i)
         columnIndex.insert(columns.at(i).name.toUpper(), i);
-    indexes = ddl.indexes(stored);
+    indexes = ddl.storedIndexes(stored);
     statements = CursorStatements::create(db->connection(), backend);
     identity.clear();
     if (backend == Backend::SQLite) {

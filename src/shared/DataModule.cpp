@@ -4,6 +4,7 @@
 #include "TtvnDBISAMTable.h"
 
 #include "engine/Errors.h"
+#include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "engine/Query.h"
 #include "engine/Session.h"
@@ -148,6 +149,28 @@ void DataModule::registerErrorHandler(const QString &name, ErrorEvent handler)
     *errorSlot(name) = std::move(handler);
 }
 
+void DataModule::registerFieldHandler(const QString &name, FieldEvent handler)
+{
+    *fieldSlot(name) = std::move(handler);
+}
+
+void DataModule::bindFieldEvent(Engine::Field &field, const QString &event, const QString &handler)
+{
+    FieldEvent Engine::Field::*member = nullptr;
+    if (event.compare(QLatin1String("OnChange"), Qt::CaseInsensitive) == 0)
+        member = &Engine::Field::onChange;
+    else if (event.compare(QLatin1String("OnValidate"), Qt::CaseInsensitive) == 0)
+        member = &Engine::Field::onValidate;
+    else
+        throw Engine::EngineError(QStringLiteral("%1.%2: unknown field event %3").arg(m_name, field.fieldName(), event));
+    m_declared << handler;
+    std::shared_ptr<FieldEvent> slot = fieldSlot(handler);
+    field.*member = [slot](Engine::Field &changed) {
+        if (*slot)
+            (*slot)(changed);
+    };
+}
+
 void DataModule::markPending(const QStringList &names)
 {
     for (const QString &name : names)
@@ -160,7 +183,8 @@ QStringList DataModule::unboundHandlers() const
     for (const QString &name : m_declared) {
         const auto event = m_handlers.value(key(name));
         const auto error = m_errorHandlers.value(key(name));
-        const bool bound = (event && *event) || (error && *error);
+        const auto field = m_fieldHandlers.value(key(name));
+        const bool bound = (event && *event) || (error && *error) || (field && *field);
         if (!bound && !m_pending.contains(key(name)) && !unbound.contains(name))
             unbound << name;
     }
@@ -180,6 +204,14 @@ std::shared_ptr<ErrorEvent> DataModule::errorSlot(const QString &handler)
     auto &slot = m_errorHandlers[key(handler)];
     if (!slot)
         slot = std::make_shared<ErrorEvent>();
+    return slot;
+}
+
+std::shared_ptr<DataModule::FieldEvent> DataModule::fieldSlot(const QString &handler)
+{
+    auto &slot = m_fieldHandlers[key(handler)];
+    if (!slot)
+        slot = std::make_shared<FieldEvent>();
     return slot;
 }
 
@@ -220,6 +252,13 @@ std::unique_ptr<Engine::DataSet> DataModule::makeComponent(const ComponentDecl &
     }
     case ComponentDecl::MemoryTable:
         return std::make_unique<Engine::MemTable>();
+    case ComponentDecl::PlainTable: {
+        auto table = std::make_unique<Engine::Table>();
+        table->setSessionName(sessionName);
+        table->setDatabaseName(database);
+        table->setTableName(text(decl.table));
+        return table;
+    }
     case ComponentDecl::Table:
         break;
     }

@@ -19,7 +19,9 @@ class TtvnDBISAMTable;
 // One component of a data module, as data. Texts may be empty (nullptr or "").
 struct ComponentDecl
 {
-    enum Kind { Table, Query, MemoryTable };
+    // Table: the table class of the data modules; PlainTable: the engine's own table (no e-mail
+    // or tracking hooks).
+    enum Kind { Table, Query, MemoryTable, PlainTable };
     // A table-class switch: as the table class sets it for the table, or on or off.
     enum Switch { Default, On, Off };
 
@@ -53,6 +55,7 @@ class DataModule
 public:
     using Event = Engine::DataSet::Event;
     using ErrorEvent = Engine::DataSet::ErrorEvent;
+    using FieldEvent = std::function<void(Engine::Field &)>;
 
     DataModule(const QString &name, const QString &sessionName, const QString &databaseName);
     virtual ~DataModule();
@@ -90,7 +93,11 @@ public:
     // name without a handler does nothing when its event comes.
     void registerHandler(const QString &name, Event handler);
     void registerErrorHandler(const QString &name, ErrorEvent handler);
+    void registerFieldHandler(const QString &name, FieldEvent handler);
     void markPending(const QStringList &names);
+    // Binds a field's "OnChange" or "OnValidate" to the named handler; the name counts among the
+    // declared ones, so unboundHandlers() sees it.
+    void bindFieldEvent(Engine::Field &field, const QString &event, const QString &handler);
     // Declared names that have no handler and are not pending; a module's test expects none.
     QStringList unboundHandlers() const;
 
@@ -111,6 +118,7 @@ private:
     void bindOne(Engine::DataSet &component, const QString &event, const QString &handler);
     std::shared_ptr<Event> eventSlot(const QString &handler);
     std::shared_ptr<ErrorEvent> errorSlot(const QString &handler);
+    std::shared_ptr<FieldEvent> fieldSlot(const QString &handler);
 
     QString m_name;
     QString m_sessionName;
@@ -122,6 +130,7 @@ private:
     QHash<QString, Engine::DataSet *> m_byName;
     QHash<QString, std::shared_ptr<Event>> m_handlers; // by upper-case name
     QHash<QString, std::shared_ptr<ErrorEvent>> m_errorHandlers;
+    QHash<QString, std::shared_ptr<FieldEvent>> m_fieldHandlers;
     QStringList m_declared; // handler names in declaration order
     QStringList m_pending;  // upper case
 };

@@ -778,6 +778,21 @@ private slots:
         QCOMPARE(table->recordCount(), 5);
     }
 
+    void newRecordMayCancelTheRow()
+    {
+        QStringList log; // outlives the table, whose events write into it
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->next();
+        recordEvents(*table, log);
+        table->onNewRecord = [](DataSet &ds) { ds.cancel(); };
+        table->append();
+        QCOMPARE(table->state(), DataSetState::Browse);
+        QCOMPARE(table->recordCount(), 5);
+        QVERIFY(!log.contains(QStringLiteral("AfterInsert")));
+        QVERIFY(!table->eof());
+        QCOMPARE(Fixture::code(*table), 5); // a cancelled append lands on the last row
+    }
+
     void caseInsensitiveFilter()
     {
         auto table = Fixture::staff(Fixture::fiveStaff());

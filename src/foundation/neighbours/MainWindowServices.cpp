@@ -61,6 +61,24 @@ WindowHooks &windowHooks()
     return hooks;
 }
 
+RecordRoutines &recordRoutines()
+{
+    static RecordRoutines routines;
+    return routines;
+}
+
+qint64 NewSubRecord(int kind, Engine::DataSet *child, bool postNow, qint64 parentCode, int tab)
+{
+    const auto &routine = recordRoutines().NewSubRecord;
+    return routine ? routine(kind, child, postNow, parentCode, tab) : 0;
+}
+
+void ShowChecklist(int formCode, int tabCode, qint64 key)
+{
+    if (const auto &routine = recordRoutines().ShowChecklist)
+        routine(formCode, tabCode, key);
+}
+
 RecordKindServices &recordKindServices()
 {
     static RecordKindServices services;

@@ -7,6 +7,10 @@
 
 class TtvnDBISAMTable;
 
+namespace Engine {
+class DataSet;
+}
+
 // What the foundation needs of the main window: the wiring of the table hooks when it is
 // created, its last-error button, its handler of unhandled exceptions and the program-wide
 // values its creation fills.
@@ -46,6 +50,22 @@ struct WindowHooks
     std::function<bool()> ContactWindowActive;   // the contact window exists and is the active form
 };
 WindowHooks &windowHooks();
+
+// Routines of the record windows that the data-module rules call; the main window installs them,
+// and until then each does nothing.
+struct RecordRoutines
+{
+    // Custom.NewSubRecord (record kind, child dataset or none, post now, parent code, tab): the
+    // code of the new row; with no dataset only the next key of that tab's table, no row.
+    std::function<qint64(int kind, Engine::DataSet *child, bool postNow, qint64 parentCode, int tab)> NewSubRecord;
+    // Custom.ShowChecklist (form code, tab code, key): the checklist window of one record.
+    std::function<void(int formCode, int tabCode, qint64 key)> ShowChecklist;
+};
+RecordRoutines &recordRoutines();
+
+// The installed routine, or the default: 0 (no row) and nothing shown.
+qint64 NewSubRecord(int kind, Engine::DataSet *child, bool postNow, qint64 parentCode, int tab);
+void ShowChecklist(int formCode, int tabCode, qint64 key);
 
 // What the opening of a record kind's tables asks of the record-kind unit and the main window;
 // the screens install them. Until then no visibility list is built and the catalogue and the

@@ -7,7 +7,7 @@ using namespace Build;
 
 // The tables every record kind shares: companies, contacts, address and phone sets, the
 // country list, the code lists and their descriptions, attachments, import layouts, and the
-// per-user access list and web tables of the product database.
+// per-user access list, web tables and checklists of the product database.
 QList<TableDef> sharedTables()
 {
     return {
@@ -106,6 +106,18 @@ QList<TableDef> sharedTables()
               {text("SettingID", 100), integer("ValueNumber")},
               NoStamp,
               {primary("SettingID")}),
+        // The checklists: the questions of a record kind's tab, and the answers per record.
+        table(DBCustom, "QuestionSetup",
+              {autoInc("Code"), integer("FormCode"), integer("TabCode"), text("Question", 250),
+               boolean("ShowYesNo"), boolean("ShowSingle"), boolean("ShowCheckedBy"), boolean("ShowCheckedWhen"),
+               boolean("ShowNotes"), boolean("Mandatory"), required(integer("Sort"))},
+              CreationStamp,
+              {primary("Code"), index("idxSort", "FormCode;TabCode;Sort")}),
+        table(DBCustom, "Questions",
+              {autoInc("Code"), integer("Key"), integer("QuestionCode"), boolean("Yes"), boolean("No"),
+               integer("CheckedBy"), timestamp("When"), text("Notes", 250)},
+              CreationStamp,
+              {primary("Code")}),
     };
 }
 

@@ -48,6 +48,12 @@ inline ColumnDef date(const char *name) { return column(name, FieldType::Date); 
 inline ColumnDef time(const char *name) { return column(name, FieldType::Time); }
 inline ColumnDef timestamp(const char *name) { return column(name, FieldType::DateTime); }
 inline ColumnDef autoInc(const char *name) { return column(name, FieldType::AutoInc); }
+// A column that must hold a value.
+inline ColumnDef required(ColumnDef def)
+{
+    def.required = true;
+    return def;
+}
 
 // The columns most tables end with: the outside-program identifier and the creation stamp.
 enum Stamp { NoStamp, CreationStamp, Stamped };

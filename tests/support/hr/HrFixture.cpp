@@ -150,6 +150,16 @@ TtvnDBISAMTable &HrFixture::table(const QString &name)
     return *found->second;
 }
 
+void HrFixture::createTables(const QString &databaseName)
+{
+    for (const Engine::TableDef *definition : Catalogue::tablesOf(databaseName)) {
+        if (shared().tables.contains(definition->name))
+            continue;
+        database(definition->database)->ensureTable(*definition);
+        shared().tables.insert(definition->name);
+    }
+}
+
 std::unique_ptr<TtvnDBISAMTable> HrFixture::listCursor(int list)
 {
     auto cursor = newCursor(QStringLiteral("TableCode"));

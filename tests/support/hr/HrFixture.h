@@ -82,6 +82,9 @@ public:
     TtvnDBISAMTable &table(const QString &name);
     // A further cursor on the table, opened: a second component or another program's view.
     std::unique_ptr<TtvnDBISAMTable> newCursor(const QString &name);
+    // Creates every catalogue table of the database (DBCommon ...) that the fixture has not made
+    // yet, as a data module needs before it is created; they are emptied like the others.
+    void createTables(const QString &databaseName);
     // A code-list cursor: TableCode filtered on the list, in DescriptionLong order, Tag = list.
     std::unique_ptr<TtvnDBISAMTable> listCursor(int list);
 
