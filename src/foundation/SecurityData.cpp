@@ -138,7 +138,7 @@ void TSecurityTables::bindHandlers()
         const QString name = QLatin1String(forward.handler);
         registerHandler(name, [name, target = forward.target](DataSet &dataSet) {
             AdministrationServices::SecurityScreen &screen = AdministrationServices::securityScreen();
-            if (!screen.SecurityWindowOpen || !(screen.*target))
+            if (!screen.SecurityScreenOpen || !(screen.*target))
                 return;
             TovrinCommon::Guarded(QStringLiteral("SecurityData.") + name, [&] { (screen.*target)(dataSet); });
         });

@@ -62,8 +62,11 @@ public:
     void CloseCurrentUser();
     bool UserExists(const QString &code); // any case; moves TcomUser there
     static void UserRightsCopy(const QString &direction, QString &rightsText, QString &store);
-    void DuplicateSecurity(TtvnDBISAMTable &source, Engine::DataSet &target, const QString &sourceCode,
-                           QString store);
+    // Copies the view scope, the link flag and the rights of the source row (found by exact
+    // code; nothing when it is missing: false) into the target row, which the caller holds in
+    // edit or insert and posts; store receives the copied rights, padded.
+    static bool DuplicateSecurity(Engine::DataSet &source, Engine::DataSet &target, const QString &sourceCode,
+                                  QString &store);
     bool LoggedOffElsewhere = false; // the main window's machine check found another log-in
 
     // Lock errors of every module: work and lookup cursors, and main tables.

@@ -53,14 +53,15 @@ void TSecurityTables::UserRightsCopy(const QString &direction, QString &rightsTe
     }
 }
 
-void TSecurityTables::DuplicateSecurity(TtvnDBISAMTable &source, Engine::DataSet &target, const QString &sourceCode,
-                                        QString store)
+bool TSecurityTables::DuplicateSecurity(Engine::DataSet &source, Engine::DataSet &target, const QString &sourceCode,
+                                        QString &store)
 {
-    Q_UNUSED(store)
-    if (!source.locate(QStringLiteral("Code"), sourceCode, Engine::LocateOption::CaseInsensitive))
-        return;
+    if (!source.locate(QStringLiteral("Code"), sourceCode))
+        return false;
     const QString security = productColumn("Security");
     for (const QString &field : {QStringLiteral("ViewWhich"), QStringLiteral("ViewNbr"), QStringLiteral("ViewNbrBelow"),
                                  QStringLiteral("LinkedFlag"), security})
         target.fieldByName(field)->setValue(source.fieldByName(field)->value());
+    store = Rights::padded(source.fieldByName(security)->asString());
+    return true;
 }

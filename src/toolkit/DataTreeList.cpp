@@ -22,11 +22,9 @@ DataTreeList::DataTreeList(QWidget *parent)
 
 void DataTreeList::setDataSource(DataSource *source)
 {
-    const QList<GridColumn> kept = m_model ? m_model->columns() : QList<GridColumn>();
     DataTreeModel *old = m_model;
-    m_model = new DataTreeModel(source, this);
-    if (!kept.isEmpty())
-        m_model->setColumns(kept);
+    // The new model takes the old one's keys and columns and reads the rows once.
+    m_model = old ? new DataTreeModel(source, *old, this) : new DataTreeModel(source, this);
     setModel(m_model);
     delete old;
     connect(m_model, &DataTreeModel::currentNodeChanged, this, &DataTreeList::followCurrent);
@@ -48,6 +46,13 @@ void DataTreeList::setKeyFields(const QString &keyField, const QString &parentFi
         setDataSource(nullptr);
     m_model->setKeyField(keyField);
     m_model->setParentField(parentField);
+}
+
+void DataTreeList::setTextKeys(bool on)
+{
+    if (!m_model)
+        setDataSource(nullptr);
+    m_model->setTextKeys(on);
 }
 
 void DataTreeList::setColumns(const QList<GridColumn> &columns)

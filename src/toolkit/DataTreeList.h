@@ -23,6 +23,8 @@ public:
     DataSource *dataSource() const { return m_model ? m_model->dataSource() : nullptr; }
     DataTreeModel *treeModel() const { return m_model; }
     void setKeyFields(const QString &keyField, const QString &parentField);
+    // Keys that are text (see DataTreeModel::setTextKeys); kept when the data source changes.
+    void setTextKeys(bool on);
     void setColumns(const QList<GridColumn> &columns);
     QList<GridColumn> columns() const;
 

@@ -19,23 +19,41 @@ DataTreeModel::DataTreeModel(DataSource *source, QObject *parent)
     : QAbstractItemModel(parent)
     , m_source(source)
 {
-    if (source) {
-        connect(source, &DataSource::dataSetReplaced, this, &DataTreeModel::reload);
-        connect(source, &DataSource::dataChanged, this, &DataTreeModel::reload);
-        connect(source, &DataSource::scrolled, this, &DataTreeModel::followCurrent);
-        connect(source, &DataSource::stateChanged, this, [this] {
-            Engine::DataSet *set = dataSet();
-            if (!set || !set->isEditing())
-                reload();
-        });
-        connect(source, &DataSource::fieldValueChanged, this, [this] {
-            m_fetcher.updateCurrent(m_currentRecordRow);
-            const QModelIndex current = currentIndex();
-            if (current.isValid())
-                emit dataChanged(current, current.siblingAtColumn(columnCount() - 1));
-        });
-    }
+    connectSource();
     reload();
+}
+
+DataTreeModel::DataTreeModel(DataSource *source, const DataTreeModel &like, QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_source(source)
+    , m_keyField(like.m_keyField)
+    , m_parentField(like.m_parentField)
+    , m_columns(like.m_columns)
+    , m_textKeys(like.m_textKeys)
+{
+    connectSource();
+    reload();
+}
+
+void DataTreeModel::connectSource()
+{
+    DataSource *source = m_source;
+    if (!source)
+        return;
+    connect(source, &DataSource::dataSetReplaced, this, &DataTreeModel::reload);
+    connect(source, &DataSource::dataChanged, this, &DataTreeModel::reload);
+    connect(source, &DataSource::scrolled, this, &DataTreeModel::followCurrent);
+    connect(source, &DataSource::stateChanged, this, [this] {
+        Engine::DataSet *set = dataSet();
+        if (!set || !set->isEditing())
+            reload();
+    });
+    connect(source, &DataSource::fieldValueChanged, this, [this] {
+        m_fetcher.updateCurrent(m_currentRecordRow);
+        const QModelIndex current = currentIndex();
+        if (current.isValid())
+            emit dataChanged(current, current.siblingAtColumn(columnCount() - 1));
+    });
 }
 
 Engine::DataSet *DataTreeModel::dataSet() const
@@ -55,6 +73,32 @@ void DataTreeModel::setParentField(const QString &name)
     reload();
 }
 
+void DataTreeModel::setTextKeys(bool on)
+{
+    m_textKeys = on;
+    reload();
+}
+
+qint64 DataTreeModel::nodeCode(const QVariant &value) const
+{
+    if (!m_textKeys)
+        return codeFromValue(value);
+    return m_codeByKey.value(value.toString(), 0);
+}
+
+QModelIndex DataTreeModel::indexOfKey(const QString &key) const
+{
+    return m_textKeys ? indexOfCode(m_codeByKey.value(key, 0)) : indexOfCode(key.toLongLong());
+}
+
+QString DataTreeModel::keyOf(const QModelIndex &index) const
+{
+    const qint64 code = codeOf(index);
+    if (!m_textKeys)
+        return code ? QString::number(code) : QString();
+    return code > 0 && code <= m_keyByCode.size() ? m_keyByCode.at(code - 1) : QString();
+}
+
 void DataTreeModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
@@ -72,6 +116,12 @@ qint64 DataTreeModel::codeFromValue(const QVariant &value)
 
 void DataTreeModel::reload()
 {
+    // A row posted by the dataset's own scroll events (a screen saving the row it leaves) is
+    // read once the move is over: the nodes must not change under it.
+    if (m_moving) {
+        m_reloadPending = true;
+        return;
+    }
     beginResetModel();
     m_fetcher.setDataSet(m_source ? m_source->dataSet() : nullptr);
     m_tree.clear();
@@ -79,6 +129,8 @@ void DataTreeModel::reload()
     m_roots.clear();
     m_nodeByCode.clear();
     m_nodeByRecordRow.clear();
+    m_codeByKey.clear();
+    m_keyByCode.clear();
     Engine::DataSet *set = dataSet();
     Engine::Field *key = set ? set->findField(m_keyField) : nullptr;
     Engine::Field *parentKey = set ? set->findField(m_parentField) : nullptr;
@@ -94,13 +146,23 @@ void DataTreeModel::reload()
         }
         m_fetcher.fetchAll();
         const int rows = m_fetcher.rowCount();
+        if (m_textKeys) {
+            // Every key is numbered first: a parent may come after its children.
+            for (int row = 0; row < rows; ++row) {
+                const QString text = m_fetcher.value(row, key->index()).toString();
+                if (!m_codeByKey.contains(text)) {
+                    m_keyByCode << text;
+                    m_codeByKey.insert(text, m_keyByCode.size());
+                }
+            }
+        }
         for (int row = 0; row < rows; ++row) {
             Node node;
-            node.code = codeFromValue(m_fetcher.value(row, key->index()));
+            node.code = nodeCode(m_fetcher.value(row, key->index()));
             node.recordRow = row;
             if (m_nodeByCode.contains(node.code))
                 continue; // a duplicate code cannot be placed twice
-            m_tree.addNode(node.code, codeFromValue(m_fetcher.value(row, parentKey->index())));
+            m_tree.addNode(node.code, nodeCode(m_fetcher.value(row, parentKey->index())));
             m_nodeByCode.insert(node.code, int(m_nodes.size()));
             m_nodeByRecordRow.insert(row, int(m_nodes.size()));
             m_nodes.push_back(node);
@@ -182,10 +244,15 @@ void DataTreeModel::moveTo(const QModelIndex &index)
     const Node *node = nodeOf(index);
     if (!set || !node || set->recNo() == node->recordRow + 1)
         return;
+    const int target = node->recordRow + 1;
     m_moving = true;
-    guarded(QStringLiteral("DataTreeModel.MoveTo"), [&] { set->setRecNo(node->recordRow + 1); });
+    guarded(QStringLiteral("DataTreeModel.MoveTo"), [&] { set->setRecNo(target); });
     m_moving = false;
     m_currentRecordRow = computeCurrentRecordRow();
+    if (m_reloadPending) {
+        m_reloadPending = false;
+        reload();
+    }
 }
 
 int DataTreeModel::reparent(const QList<qint64> &codes, qint64 newParentCode)
@@ -194,16 +261,26 @@ int DataTreeModel::reparent(const QList<qint64> &codes, qint64 newParentCode)
     if (!set || m_source->isReadOnly())
         return 0;
     int moved = 0;
+    // Text keys are taken before any post: a post reloads the tree and renumbers the nodes.
+    auto keyValue = [this](qint64 code) -> QVariant {
+        if (!m_textKeys)
+            return code;
+        return code > 0 && code <= m_keyByCode.size() ? QVariant(m_keyByCode.at(code - 1)) : QVariant();
+    };
+    QList<QPair<qint64, QVariant>> keys;
+    for (qint64 code : codes)
+        keys << qMakePair(code, keyValue(code));
+    const QVariant parentValue = newParentCode > 0 ? keyValue(newParentCode) : (m_textKeys ? QVariant() : QVariant(0));
     guarded(QStringLiteral("DataTreeModel.Reparent"), [&] {
-        for (qint64 code : codes) {
+        for (const auto &[code, key] : keys) {
             if (code == newParentCode || m_tree.isCircularReference(code, newParentCode))
                 continue;
             if (m_tree.parentOf(code) == newParentCode)
                 continue;
-            if (!set->locate(m_keyField, QVariant(code)))
+            if (!set->locate(m_keyField, key))
                 continue;
             set->edit();
-            set->fieldByName(m_parentField)->setValue(newParentCode > 0 ? QVariant(newParentCode) : QVariant(0));
+            set->fieldByName(m_parentField)->setValue(parentValue);
             set->post();
             m_tree.moveNode(code, newParentCode);
             ++moved;

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QPointer>
+#include <QStringList>
 
 namespace Toolkit {
 
@@ -20,6 +21,8 @@ class DataTreeModel : public QAbstractItemModel
     Q_OBJECT
 public:
     explicit DataTreeModel(DataSource *source, QObject *parent = nullptr);
+    // A model over another source with the key fields, key mode and columns of like, read once.
+    DataTreeModel(DataSource *source, const DataTreeModel &like, QObject *parent = nullptr);
 
     DataSource *dataSource() const { return m_source; }
     Engine::DataSet *dataSet() const;
@@ -31,6 +34,14 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     QList<GridColumn> columns() const { return m_columns; }
     const GridColumn &column(int index) const { return m_columns.at(index); }
+
+    // Text keys (user and group codes): each distinct key text gets a node number for the
+    // tree service, counted from 1 in record order and renumbered at every reload; a parent text
+    // that names no row, or the row itself, makes a root.
+    void setTextKeys(bool on);
+    bool textKeys() const { return m_textKeys; }
+    QModelIndex indexOfKey(const QString &key) const;
+    QString keyOf(const QModelIndex &index) const;
 
     const TreeService &tree() const { return m_tree; }
     QModelIndex indexOfCode(qint64 code) const;
@@ -74,7 +85,9 @@ private:
         QList<int> children;     // indexes into m_nodes
         int position = 0;        // among its siblings
     };
+    void connectSource();
     void reload();
+    qint64 nodeCode(const QVariant &value) const; // the node number of a key or parent value
     void followCurrent();
     int computeCurrentRecordRow() const;
     QList<qint64> codesFrom(const QMimeData *data) const;
@@ -91,7 +104,11 @@ private:
     QList<int> m_roots;
     QHash<qint64, int> m_nodeByCode;
     QHash<int, int> m_nodeByRecordRow;
+    bool m_textKeys = false;
+    QHash<QString, qint64> m_codeByKey; // text keys only
+    QStringList m_keyByCode;            // text keys only: node number - 1 -> key
     bool m_moving = false;
+    bool m_reloadPending = false; // the rows changed during a move
     int m_currentRecordRow = -1; // asked of the dataset once per move, not per painted cell
 };
 

@@ -70,7 +70,7 @@ private slots:
                                                         << "Old Password Incorrect!";
         QTest::newRow("stored password: empty allowed") << 2 << "" << "Mixed" << entries("X", "", "") << "";
         QTest::newRow("new web login: policy refuses") << 3 << "" << "P1" << entries("JDOE", "", "", "P1")
-                                                       << "Not Available This Release";
+                                                       << "Password must be at least 8 character(s)";
         QTest::newRow("edit web login: keeps name and password") << 4 << "jsmith" << "stored"
                                                                  << entries("JSMITH ", "", "", "") << "";
         QTest::newRow("edit web login: other name taken") << 4 << "JDOE" << "stored" << entries("JSMITH", "", "", "")

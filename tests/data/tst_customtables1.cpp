@@ -181,6 +181,7 @@ private slots:
     void tabKeysComeFromTheRecordWindows_data();
     void tabKeysComeFromTheRecordWindows();
     void leaveAndAccrualKeysFromTheirCounters();
+    void facilitatorGivesTheEducationRowItsCompany();
     void accrualTypeAndPayrollKey();
     void userAccessNames();
 
@@ -496,6 +497,23 @@ void TestCustomTables1::leaveAndAccrualKeysFromTheirCounters()
     accrual.post();
     QCOMPARE(m_fixture->stored(QStringLiteral("LeaveAccrual"), 701, QStringLiteral("LastUpdateDate")).toDate(),
              HrFixture::now().date());
+}
+
+void TestCustomTables1::facilitatorGivesTheEducationRowItsCompany()
+{
+    m_fixture->addRow(QStringLiteral("Education"), {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith}});
+    TtvnDBISAMTable &education = m_module->table(QStringLiteral("FStaffEducationWork"));
+    education.open();
+    QVERIFY(education.locate(QStringLiteral("Code"), 1));
+    education.edit();
+    education.fieldByName(QStringLiteral("FacilitatorCode"))->setAsInteger(HrFixture::ContactJones);
+    QCOMPARE(education.fieldByName(QStringLiteral("CompanyCode"))->asInteger(), HrFixture::Bolt);
+    // A code that is no contact leaves the company as it was.
+    education.fieldByName(QStringLiteral("FacilitatorCode"))->setAsInteger(9999);
+    QCOMPARE(education.fieldByName(QStringLiteral("CompanyCode"))->asInteger(), HrFixture::Bolt);
+    education.post();
+    QCOMPARE(m_fixture->stored(QStringLiteral("Education"), 1, QStringLiteral("CompanyCode")).toLongLong(),
+             HrFixture::Bolt);
 }
 
 void TestCustomTables1::accrualTypeAndPayrollKey()

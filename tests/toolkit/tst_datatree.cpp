@@ -4,6 +4,8 @@
 #include "toolkit/DataTreeList.h"
 #include "toolkit/OrgChartView.h"
 
+#include "engine/Field.h"
+
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -109,6 +111,48 @@ private slots:
         QCOMPARE(m_table->fieldValue("Code").toInt(), 1);
         tree.gotoNode(DataTreeList::Where::Next);
         QCOMPARE(m_table->fieldValue("Code").toInt(), 2);
+    }
+
+    // Users and groups: a group names itself as parent, " none" names no row.
+    void textKeysPlaceRowsUnderTheirGroup()
+    {
+        Engine::MemTable users;
+        users.addField(QStringLiteral("Code"), Engine::FieldType::String, 20);
+        users.addField(QStringLiteral("ParentCode"), Engine::FieldType::String, 20);
+        users.open();
+        const QList<QPair<QString, QString>> rows = {
+            {"ANN", "STAFF"}, {"BOB", " none"}, {"CLERKS", "CLERKS"}, {"DAN", "CLERKS"}, {"STAFF", "STAFF"}, {"EVE", "STAFF"}};
+        for (const auto &[code, parent] : rows) {
+            users.append();
+            users.fieldByName(QStringLiteral("Code"))->setAsString(code);
+            users.fieldByName(QStringLiteral("ParentCode"))->setAsString(parent);
+            users.post();
+        }
+        DataSource source(&users);
+        DataTreeList tree;
+        tree.setKeyFields(QStringLiteral("Code"), QStringLiteral("ParentCode"));
+        tree.setTextKeys(true);
+        tree.setDataSource(&source); // keeps the text keys
+        DataTreeModel *model = tree.treeModel();
+        QCOMPARE(model->rowCount(), 3); // BOB, CLERKS, STAFF
+        const QModelIndex staff = model->indexOfKey(QStringLiteral("STAFF"));
+        QCOMPARE(model->rowCount(staff), 2);
+        QCOMPARE(model->keyOf(model->index(0, 0, staff)), QStringLiteral("ANN")); // a child before its parent
+        QCOMPARE(model->parent(model->indexOfKey(QStringLiteral("DAN"))), model->indexOfKey(QStringLiteral("CLERKS")));
+        QVERIFY(!model->indexOfKey(QStringLiteral(" none")).isValid());
+
+        // The current node follows the record, and the record the node.
+        QVERIFY(users.locate(QStringLiteral("Code"), QStringLiteral("DAN")));
+        QCOMPARE(model->keyOf(model->currentIndex()), QStringLiteral("DAN"));
+        tree.setCurrentIndex(model->indexOfKey(QStringLiteral("EVE")));
+        QCOMPARE(users.fieldByName(QStringLiteral("Code"))->asString(), QStringLiteral("EVE"));
+
+        // Re-parenting writes the parent's text.
+        const qint64 bob = model->codeOf(model->indexOfKey(QStringLiteral("BOB")));
+        QCOMPARE(model->reparent({bob}, model->codeOf(model->indexOfKey(QStringLiteral("CLERKS")))), 1);
+        QVERIFY(users.locate(QStringLiteral("Code"), QStringLiteral("BOB")));
+        QCOMPARE(users.fieldByName(QStringLiteral("ParentCode"))->asString(), QStringLiteral("CLERKS"));
+        QCOMPARE(model->parent(model->indexOfKey(QStringLiteral("BOB"))), model->indexOfKey(QStringLiteral("CLERKS")));
     }
 
     void orgChartPlacesChildrenBelowTheirParent()

@@ -1,6 +1,9 @@
 #include "SecurityRules.h"
 
 #include "foundation/Rights.h"
+#include "screens/catalogue/FormCatalogue.h"
+
+#include <QStringList>
 
 namespace SecurityRules {
 
@@ -68,6 +71,83 @@ void forceAdminRights(const QString &entryCode, QString &rights)
         return;
     Rights::set(rights, Rights::AccessToProduct, true);
     Rights::set(rights, Rights::SecurityRights, true);
+}
+
+const QList<CommandInfo> &commands()
+{
+    static const QList<CommandInfo> table = {
+        {UserAddNew, CommandMenu::User, "Add New", EnabledWhen::Always},
+        {UserModifyPassword, CommandMenu::User, "Modify Password", EnabledWhen::UserSelected},
+        {UserDelete, CommandMenu::User, "Delete", EnabledWhen::DeletableUser},
+        {UserEmailSettings, CommandMenu::User, "Email Settings", EnabledWhen::UserSelected},
+        {GroupAddNew, CommandMenu::Group, "Add New", EnabledWhen::Always},
+        {GroupDelete, CommandMenu::Group, "Delete", EnabledWhen::Always},
+    };
+    return table;
+}
+
+bool commandEnabled(int command, const QString &entryType, const QString &entryCode, const QString &userCode)
+{
+    for (const CommandInfo &info : commands()) {
+        if (info.number != command)
+            continue;
+        const bool user = entryType == QLatin1String("U");
+        switch (info.enabled) {
+        case EnabledWhen::Always:
+            return true;
+        case EnabledWhen::UserSelected:
+            return user;
+        case EnabledWhen::DeletableUser:
+            return user && entryCode != AdminCode && entryCode != userCode;
+        }
+    }
+    return false;
+}
+
+bool groupFlag(bool partOfGroupTicked, const QString &parentCode)
+{
+    return partOfGroupTicked && parentCode != NoGroup && !parentCode.trimmed().isEmpty();
+}
+
+QStringList screenCaptions()
+{
+    QStringList captions;
+    for (int kind = 1; kind <= TovrinCommon::NumberOfScreens; ++kind) {
+        const QString description = TovrinCommon::FormInfo[kind].Description;
+        if (description.isEmpty())
+            break; // screens are numbered without holes
+        captions << description;
+    }
+    return captions;
+}
+
+QList<TabMarks> tabsOf(int screen)
+{
+    QList<TabMarks> tabs;
+    if (screen < 1 || screen > TovrinCommon::NumberOfScreens)
+        return tabs;
+    for (int tab = 1; tab <= TovrinCommon::NumberOfTabs; ++tab) {
+        const TTabs &info = TovrinCommon::tabOf(screen, tab);
+        const QString caption = info.Caption.isEmpty() ? info.Name : info.Caption;
+        if (caption.isEmpty())
+            break;
+        tabs << TabMarks{tab, caption};
+    }
+    return tabs;
+}
+
+QList<Mark> optionPagesOf(int group)
+{
+    QList<Mark> pages;
+    if (group == 1) {
+        pages << Mark{QStringLiteral("General"), Rights::OptionPageGeneral};
+        const QStringList screens = screenCaptions();
+        for (int s = 1; s <= screens.size(); ++s)
+            pages << Mark{screens.at(s - 1), Rights::optionPageOfScreen(s)};
+    } else if (group == 2) {
+        pages << Mark{QStringLiteral("Formatting"), Rights::OptionPageFormatting};
+    }
+    return pages;
 }
 
 QString userDeleteRefusal(const QString &entryCode, const QString &userCode)

@@ -4,6 +4,7 @@
 
 #include "data/access/UserAccessNames.h"
 #include "data/checklists/Checklists.h"
+#include "data/staff/EducationFacilitator.h"
 #include "data/staff/StaffWork.h"
 #include "data/staff/WorkRowDefaults.h"
 #include "engine/Errors.h"
@@ -136,7 +137,6 @@ const char *const PendingHandlers[] = {
     "TPositionStaffStartFinishChange",
     "FStaffPositionWorkActiveChange",
     "FStaffEducationWorkCostChange",
-    "FStaffEducationWorkFacilitatorCodeChange",
     "FStaffSkillWorkAchieveCurrentChange",
     "DateCompareValidate",
     "TLocationDateChange",
@@ -267,6 +267,11 @@ void TCustomTables1::registerHandlers()
             TCommonTables &common = *m_neighbours.common;
             StaffWork::AddFlatPhones(staff, common.dataSet(QStringLiteral("FcomContact")),
                                      common.table(QStringLiteral("FcomPhoneWork")));
+        });
+    });
+    registerFieldHandler(QStringLiteral("FStaffEducationWorkFacilitatorCodeChange"), [this](Engine::Field &facilitator) {
+        Guarded(QStringLiteral("CustomData1.FStaffEducationWorkFacilitatorCodeChange"), [&] {
+            StaffWork::FacilitatorCodeChange(facilitator, m_neighbours.common->dataSet(QStringLiteral("FcomContactWork")));
         });
     });
     registerHandler(QStringLiteral("FStaffLeaveAccrualWorkCalcFields"), [this](Engine::DataSet &accrual) {

@@ -56,10 +56,12 @@ void SetLevelFields();
 void setLevelFieldsRoutine(std::function<void()> routine);
 
 // The users-and-rights screen: its open mark and its handling of the user table's rows, which
-// the security module passes on while the mark is set.
+// the security module passes on while the mark is set. The screen's scroll handlers do
+// nothing while it is busy (created, copying a group's rights, walking the rows itself).
 struct SecurityScreen
 {
-    bool SecurityWindowOpen = false;
+    bool SecurityScreenOpen = false;
+    bool SecurityFormBusy = false;
     std::function<void(Engine::DataSet &)> BeforeScroll;
     std::function<void(Engine::DataSet &)> AfterScroll;
     std::function<void(Engine::DataSet &)> AfterPost;

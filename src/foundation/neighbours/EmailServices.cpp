@@ -2,6 +2,7 @@
 
 #include "shared/TtvnDBISAMTable.h"
 
+#include "foundation/ErrorReport.h"
 #include "foundation/SmtpConnection.h"
 
 namespace {
@@ -40,6 +41,11 @@ bool EmailServices::SmtpConnect(const SmtpSendSettings &settings, QString &error
 }
 
 void EmailServices::SmtpClose() {}
+
+void EmailServices::EmailSettingsWindow(const QString &)
+{
+    TovrinCommon::CallError(QStringLiteral("Not Available This Release"));
+}
 
 void EmailServices::ProcessEmailBeforePost(TtvnDBISAMTable &table)
 {

@@ -58,6 +58,11 @@ public:
     // Closes the SMTP connection the module keeps (none in the connection test).
     virtual void SmtpClose();
 
+    // TFEmailSettings in mode 0 for a user of the security screen: the send settings of that
+    // user, with the user list, the user's and the program's options and the logged-in user.
+    // Until the e-mail module shows its window: "Not Available This Release".
+    virtual void EmailSettingsWindow(const QString &userCode);
+
     EmailServices();
 
     static EmailServices &instance();

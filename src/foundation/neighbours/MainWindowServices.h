@@ -48,6 +48,7 @@ struct WindowHooks
     std::function<void()> CompanyAfterScroll;    // TFCompany.AfterScroll
     std::function<void()> AttachmentAfterScroll; // TFAttachment.AfterScroll
     std::function<bool()> ContactWindowActive;   // the contact window exists and is the active form
+    std::function<void()> ReloadEmailSettings;   // TFMain.ReloadEmailSettings, after the e-mail options change
 };
 WindowHooks &windowHooks();
 
