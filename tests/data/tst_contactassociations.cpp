@@ -7,6 +7,7 @@
 #include "data/contacts/ContactAssociations.h"
 #include "engine/Database.h"
 #include "foundation/ErrorReport.h"
+#include "platform/AppState.h"
 #include "shared/OptionValues.h"
 
 #include <QTest>
@@ -66,6 +67,9 @@ private slots:
     void companyPhonePass();
     void postalAddressReachesLocationsOnly();
     void failedPassLeavesNothing();
+
+    void locationCheck_data();
+    void locationCheck();
 
     void defaultCompany_data();
     void defaultCompany();
@@ -200,6 +204,50 @@ void TestContactAssociations::failedPassLeavesNothing()
                  .toString()
                  .contains(NewNumber));
     QCOMPARE(setField(fixture, QStringLiteral("Phone"), 8005, 105, QStringLiteral("Number")), QStringLiteral("9555 0000"));
+}
+
+void TestContactAssociations::locationCheck_data()
+{
+    QTest::addColumn<bool>("starting");
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<QString>("cursorName");
+    QTest::addColumn<bool>("passed");
+    QTest::newRow("structure window saves") << false << 1 << "TLocation" << true;
+    QTest::newRow("while starting") << true << 1 << "TLocation" << false;
+    QTest::newRow("no record window") << false << 0 << "TLocation" << false;
+    QTest::newRow("another dataset") << false << 1 << "FLocationWork" << false;
+}
+
+void TestContactAssociations::locationCheck()
+{
+    QFETCH(bool, starting);
+    QFETCH(int, windows);
+    QFETCH(QString, cursorName);
+    QFETCH(bool, passed);
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    fixture.addLocationSets();
+    WorkCursors work(fixture);
+    // Factory's fax becomes its own; Assembly Line inherits it.
+    TtvnDBISAMTable &phone = fixture.table(QStringLiteral("Phone"));
+    QVERIFY(phone.locate(QStringLiteral("Code;Type"), {8011, 116}));
+    phone.edit();
+    phone.fieldByName(QStringLiteral("ParentFlag"))->setAsBoolean(false);
+    phone.fieldByName(QStringLiteral("Number"))->setAsString(NewNumber);
+    phone.post();
+    auto location = fixture.newCursor(QStringLiteral("Location"));
+    location->setName(cursorName);
+    QVERIFY(location->locate(QStringLiteral("Code"), HrFixture::Factory));
+    AppState::instance().starting = starting;
+    AppState::instance().openRecordWindows = windows;
+    ContactAssociations::LocationMarks marks{false, true};
+
+    ContactAssociations::locationAddressPhoneUpdateCheck(*location, marks, work.get());
+
+    QCOMPARE(marks.phoneChanged, !passed);
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), HrFixture::AssemblyLine, QStringLiteral("PhoneFax"))
+                 .toString()
+                 .contains(NewNumber),
+             passed);
 }
 
 void TestContactAssociations::defaultCompany_data()

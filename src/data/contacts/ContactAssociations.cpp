@@ -7,6 +7,7 @@
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/KeyGenerator.h"
+#include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "platform/TreeService.h"
 #include "shared/CommonDataShare.h"
@@ -341,6 +342,42 @@ bool associatedPhoneAddress(const Cursors &cursors, Engine::DataSet &changedSet,
             reachContacts(cursors, *kind, code, sourceSet, type, option == 2);
         if (main && option == 2 && start > 0)
             reachAssignees(cursors, *kind, start, sourceSet, type);
+    });
+}
+
+void locationAddressPhoneUpdateCheck(Engine::DataSet &dataSet, LocationMarks &marks, const Cursors &cursors)
+{
+    const AppState &state = AppState::instance();
+    if (state.starting || state.openRecordWindows <= 0
+        || dataSet.name().compare(QLatin1String("TLocation"), Qt::CaseInsensitive) != 0)
+        return;
+    struct Marked
+    {
+        bool marked;
+        const SetKind &kind;
+        Engine::Table &set;
+    };
+    const Marked marked[] = {{marks.addressChanged, setKinds[0], cursors.addresses},
+                             {marks.phoneChanged, setKinds[1], cursors.phones}};
+    bool passed = true;
+    TovrinCommon::Guarded(QStringLiteral("CustomData.LocationAddressPhoneUpdateCheck"), [&] {
+        const bool company = dataSet.fieldByName(QStringLiteral("Level"))->asInteger() == 1;
+        const qint64 owner = dataSet.fieldByName(company ? QStringLiteral("CompanyCode") : Code)->asInteger();
+        for (const Marked &entry : marked) {
+            if (!entry.marked)
+                continue;
+            const qint64 setCode = dataSet.fieldByName(QLatin1String(entry.kind.setField))->asInteger();
+            for (int type : {entry.kind.mainType, entry.kind.otherLocationType}) {
+                // The pass reads the changed row from the work cursor, so no screen cursor moves.
+                if (setCode > 0 && CommonData::locateSetRow(entry.set, setCode, type))
+                    passed = associatedPhoneAddress(cursors, entry.set, QLatin1String(entry.kind.word),
+                                                    company ? QStringLiteral("Company") : QStringLiteral("Location"),
+                                                    owner)
+                             && passed;
+            }
+        }
+        if (passed)
+            marks = LocationMarks();
     });
 }
 

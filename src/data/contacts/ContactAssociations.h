@@ -58,6 +58,20 @@ void assignEmpDefaultClear(const Cursors &cursors, qint64 staffCode);
 bool associatedPhoneAddress(const Cursors &cursors, Engine::DataSet &changedSet, const QString &kind,
                             const QString &owner, qint64 code);
 
+// What the structure screen raises when the user edits a location's address or phone slot, or
+// a location's parent changes; kept by the custom data module for the program's run.
+struct LocationMarks
+{
+    bool addressChanged = false;
+    bool phoneChanged = false;
+};
+
+// Before the structure window leaves or saves a location (the current row of TLocation, the only
+// dataset acted on): passes its marked address rows (110, 111) and phone rows (115, 116) down as
+// a company's (level 1) or the location's own change, then clears both marks. Nothing while
+// starting or with no record window open; after a failed pass the marks stay.
+void locationAddressPhoneUpdateCheck(Engine::DataSet &dataSet, LocationMarks &marks, const Cursors &cursors);
+
 // Gives the company (the current row of the company cursor) its level-1 location when it has
 // none: a code from counter 310, the company's name, sets and the usual slot types. Returns the
 // new code, 0 when the company already has a location, or -1 after a reported failure.
