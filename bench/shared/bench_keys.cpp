@@ -2,7 +2,8 @@
 // from the same counter at once, on SQLite and (with PS_BENCH_PG) PostgreSQL; beside them the
 // same read-advance-write of the counter row in plain Qt SQL in one transaction.
 //
-// The four programs are this executable started again with "--draw <count> <folder>": each
+// The four programs are this executable started again with "--draw <count> <folder>" (or
+// "--raw-draw" for the plain Qt SQL draw): each
 // opens its own session, says "ready", waits for "go" on its input, draws, and prints the time
 // its draws took.
 
@@ -133,35 +134,77 @@ void BM_GetUniqueKeyUnchecked(benchmark::State &state, bool postgres)
     state.SetLabel(syncLabel(fixture).toStdString());
 }
 
+// The counter's read-advance-write in plain Qt SQL, one transaction a draw: on SQLite the
+// transaction takes the write lock first (as the engine's transactions do), on the server the
+// row lock (FOR UPDATE), so that programs drawing at once never read the same value.
+class RawDraw
+{
+public:
+    explicit RawDraw(Engine::Database *db)
+        : m_connection(db->connection())
+        , m_sqlite(db->backend() == Engine::Backend::SQLite)
+        , m_read(m_connection)
+        , m_write(m_connection)
+    {
+        const QString table = QStringLiteral("\"%1\".\"TableCode\"").arg(db->schemaName());
+        m_read.prepare(QStringLiteral("SELECT \"ParameterNumber1\" FROM %1 WHERE \"Code\" = ?").arg(table)
+                       + (m_sqlite ? QString() : QStringLiteral(" FOR UPDATE")));
+        m_write.prepare(QStringLiteral("UPDATE %1 SET \"ParameterNumber1\" = ? WHERE \"Code\" = ?").arg(table));
+    }
+
+    // The key drawn, or -1 with the error in errorText.
+    qint64 draw()
+    {
+        QSqlQuery begin(m_connection);
+        if (!begin.exec(m_sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+            return fail(begin);
+        m_read.addBindValue(counterCode);
+        if (!m_read.exec() || !m_read.next())
+            return fail(m_read);
+        const qint64 key = m_read.value(0).toLongLong() + 1;
+        m_read.finish();
+        m_write.addBindValue(key);
+        m_write.addBindValue(counterCode);
+        if (!m_write.exec())
+            return fail(m_write);
+        QSqlQuery commit(m_connection);
+        if (!commit.exec(QStringLiteral("COMMIT")))
+            return fail(commit);
+        return key;
+    }
+    QString errorText;
+
+private:
+    qint64 fail(const QSqlQuery &query)
+    {
+        errorText = query.lastError().text();
+        QSqlQuery(m_connection).exec(QStringLiteral("ROLLBACK"));
+        return -1;
+    }
+
+    QSqlDatabase m_connection;
+    bool m_sqlite;
+    QSqlQuery m_read;
+    QSqlQuery m_write;
+};
+
 void BM_RawCounterDraw(benchmark::State &state, bool postgres)
 {
     selectBackend(postgres);
     Fixture fixture;
-    QSqlDatabase connection = fixture.db->connection();
-    const QString table = QStringLiteral("\"%1\".\"TableCode\"").arg(fixture.db->schemaName());
-    QSqlQuery read(connection);
-    read.prepare(QStringLiteral("SELECT \"ParameterNumber1\" FROM %1 WHERE \"Code\" = ?").arg(table));
-    QSqlQuery write(connection);
-    write.prepare(QStringLiteral("UPDATE %1 SET \"ParameterNumber1\" = ? WHERE \"Code\" = ?").arg(table));
+    RawDraw raw(fixture.db);
     for (auto _ : state) {
-        connection.transaction();
-        read.addBindValue(counterCode);
-        if (!read.exec() || !read.next()) {
-            state.SkipWithError(qPrintable(read.lastError().text()));
+        if (raw.draw() < 0) {
+            state.SkipWithError(qPrintable(raw.errorText));
             break;
         }
-        const qint64 key = read.value(0).toLongLong() + 1;
-        read.finish();
-        write.addBindValue(key);
-        write.addBindValue(counterCode);
-        write.exec();
-        connection.commit();
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(syncLabel(fixture).toStdString());
 }
 
-void BM_GetUniqueKeyFourPrograms(benchmark::State &state, bool postgres)
+// Four programs drawing at once, each through the key generator or (raw) the plain Qt SQL draw.
+void fourPrograms(benchmark::State &state, bool postgres, bool raw)
 {
     selectBackend(postgres);
     Fixture fixture;
@@ -172,14 +215,19 @@ void BM_GetUniqueKeyFourPrograms(benchmark::State &state, bool postgres)
             auto *program = new QProcess;
             program->setProcessEnvironment(fixture.programEnvironment());
             program->start(QCoreApplication::applicationFilePath(),
-                           {QStringLiteral("--draw"), QString::number(drawsPerProgram), fixture.data.folder()});
+                           {raw ? QStringLiteral("--raw-draw") : QStringLiteral("--draw"), QString::number(drawsPerProgram),
+                            fixture.data.folder()});
             programs << program;
         }
         for (QProcess *program : programs)
             while (!program->canReadLine() && program->waitForReadyRead(30000)) {
             }
-        for (QProcess *program : programs)
+        // Each "go" is sent before any program is waited for: QProcess writes only from an event
+        // loop or a wait on that process, so a buffered "go" would start the programs one by one.
+        for (QProcess *program : programs) {
             program->write("go\n");
+            program->waitForBytesWritten(30000);
+        }
         double slowest = 0;
         QSet<qint64> keys;
         qint64 drawn = 0;
@@ -206,8 +254,18 @@ void BM_GetUniqueKeyFourPrograms(benchmark::State &state, bool postgres)
     state.SetLabel(syncLabel(fixture).toStdString());
 }
 
+void BM_GetUniqueKeyFourPrograms(benchmark::State &state, bool postgres)
+{
+    fourPrograms(state, postgres, false);
+}
+
+void BM_RawCounterDrawFourPrograms(benchmark::State &state, bool postgres)
+{
+    fourPrograms(state, postgres, true);
+}
+
 // One of the four programs.
-int drawAsProgram(int count, const QString &folder)
+int drawAsProgram(int count, const QString &folder, bool raw)
 {
     try {
         Engine::Session session(sessionName);
@@ -226,9 +284,16 @@ int drawAsProgram(int count, const QString &folder)
         std::getline(std::cin, go);
         QElapsedTimer timer;
         timer.start();
+        RawDraw rawDraw(db);
         QList<qint64> keys;
-        for (int i = 0; i < count; ++i)
-            keys << drawKey(check, counters);
+        for (int i = 0; i < count; ++i) {
+            const qint64 key = raw ? rawDraw.draw() : drawKey(check, counters);
+            if (key < 0) {
+                std::cerr << qPrintable(rawDraw.errorText) << std::endl;
+                return 1;
+            }
+            keys << key;
+        }
         std::cout << double(timer.nsecsElapsed()) / 1e9 << std::endl;
         for (const qint64 key : std::as_const(keys))
             std::cout << key << ' ';
@@ -239,6 +304,8 @@ int drawAsProgram(int count, const QString &folder)
     }
     return 0;
 }
+
+using Body = void (*)(benchmark::State &, bool);
 
 void registerBenchmarks()
 {
@@ -256,11 +323,12 @@ void registerBenchmarks()
         benchmark::RegisterBenchmark(("BM_RawCounterDraw" + suffix).c_str(), BM_RawCounterDraw, postgres)
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_GetUniqueKeyFourPrograms" + suffix).c_str(), BM_GetUniqueKeyFourPrograms,
-                                     postgres)
-            ->UseManualTime()
-            ->Iterations(3)
-            ->Unit(benchmark::kMillisecond);
+        for (const auto &[name, body] : {std::pair<const char *, Body>{"BM_GetUniqueKeyFourPrograms", BM_GetUniqueKeyFourPrograms},
+                                         {"BM_RawCounterDrawFourPrograms", BM_RawCounterDrawFourPrograms}})
+            benchmark::RegisterBenchmark((name + suffix).c_str(), body, postgres)
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -269,8 +337,8 @@ void registerBenchmarks()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc >= 4 && QByteArray(argv[1]) == "--draw")
-        return drawAsProgram(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 4 && (QByteArray(argv[1]) == "--draw" || QByteArray(argv[1]) == "--raw-draw"))
+        return drawAsProgram(QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]), QByteArray(argv[1]) == "--raw-draw");
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

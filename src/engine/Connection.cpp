@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 namespace Engine {
 
 namespace {
@@ -54,6 +56,11 @@ QString Connection::dataFileName()
 
 Connection::~Connection()
 {
+    try {
+        syncPending();
+    } catch (const EngineError &) {
+        // Closing the file below leaves the commit to the log's next checkpoint.
+    }
     m_locks.reset();
     m_lockHolders.clear();
     if (m_inTransaction) {
@@ -95,7 +102,9 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
     // The first statements read the file: a file that is no database, or that another program
     // holds exclusively, fails here.
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
+    const bool journalRead = query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next();
+    connection->m_writeAheadLog = journalRead && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    if (!journalRead || !query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
         const QSqlError error = query.lastError();
         query = QSqlQuery();
         dropConnection(db, connectionName);
@@ -193,6 +202,7 @@ void Connection::attachPending()
 
 void Connection::begin()
 {
+    syncPending();
     if (m_inTransaction)
         throw StateError(QStringLiteral("A transaction is already running on %1")
                              .arg(m_backend == Backend::SQLite ? m_filePath : QStringLiteral("the server database")));
@@ -243,10 +253,51 @@ void Connection::unlock(const QString &tableName, const QString &rowKey, const v
 {
     const QString key = lockKey(tableName, rowKey);
     const auto held = m_lockHolders.find(key);
-    if (held == m_lockHolders.end() || held.value() != holder)
+    if (held != m_lockHolders.end() && held.value() == holder) {
+        m_lockHolders.erase(held);
+        m_locks->unlock(tableName, rowKey);
+    }
+    syncPending();
+}
+
+bool Connection::holdsLock(const QString &tableName, const QString &rowKey, const void *holder) const
+{
+    return m_lockHolders.value(lockKey(tableName, rowKey)) == holder;
+}
+
+void Connection::writeBeforeSync(const std::function<void()> &write)
+{
+    // Only the write-ahead log keeps an unsynced commit whole through a crash.
+    if (m_backend != Backend::SQLite || m_inTransaction || !m_writeAheadLog) {
+        write();
         return;
-    m_lockHolders.erase(held);
-    m_locks->unlock(tableName, rowKey);
+    }
+    const int level = selectValue(m_db, QStringLiteral("PRAGMA main.synchronous")).toInt();
+    runSql(m_db, QStringLiteral("PRAGMA main.synchronous = NORMAL"));
+    m_syncPending = true; // also when write fails after its commit
+    const auto restore = [&] { runSql(m_db, QStringLiteral("PRAGMA main.synchronous = %1").arg(level)); };
+    try {
+        write();
+    } catch (...) {
+        restore();
+        syncPending();
+        throw;
+    }
+    restore();
+}
+
+void Connection::syncPending()
+{
+    if (!m_syncPending)
+        return;
+    m_syncPending = false;
+    // The log holds the commits in order, so one sync of it makes every earlier commit last; a
+    // commit a checkpoint has copied into the data file was synced there by the checkpoint.
+    sqlite3 *handle = sqliteHandle(m_db);
+    sqlite3_file *log = nullptr;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log
+        || !log->pMethods || log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+        throw EngineError(QStringLiteral("The data file %1 could not be written to the disk").arg(m_filePath));
 }
 
 void Connection::unlockAll(const void *holder)
@@ -261,6 +312,7 @@ void Connection::unlockAll(const void *holder)
         const int cut = key.indexOf(QLatin1Char('\n'));
         m_locks->unlock(key.left(cut), key.mid(cut + 1));
     }
+    syncPending();
 }
 
 } // namespace Engine

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace Engine {
@@ -56,6 +57,16 @@ public:
     bool tryLock(const QString &tableName, const QString &rowKey, const void *holder);
     void unlock(const QString &tableName, const QString &rowKey, const void *holder);
     void unlockAll(const void *holder);
+    bool holdsLock(const QString &tableName, const QString &rowKey, const void *holder) const;
+
+    // SQLite, outside a transaction: write's commit to the data file does not wait for the disk
+    // while write runs; the disk is synced once a record lock is let go (or syncPending() is
+    // called), before the caller hears the write is done. So a program posting a row it locked
+    // frees the row first, and the next program's turn runs while this one's sync does (programs
+    // drawing keys from one counter take turns on its row). Elsewhere write simply runs.
+    void writeBeforeSync(const std::function<void()> &write);
+    // Waits for the disk to hold every commit writeBeforeSync made; throws EngineError if it cannot.
+    void syncPending();
 
 private:
     Connection() = default;
@@ -69,6 +80,8 @@ private:
     QString m_schema;
     QSqlDatabase m_db;
     bool m_inTransaction = false;
+    bool m_writeAheadLog = false; // the data file's journal is SQLite's write-ahead log
+    bool m_syncPending = false;
     QHash<const Connection *, QString> m_attached;      // other -> alias used here
     QHash<const Connection *, QString> m_pendingAttach; // other -> its file
     QHash<QString, const void *> m_lockHolders;         // "TABLE\nkey" -> cursor

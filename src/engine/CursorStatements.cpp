@@ -5,7 +5,6 @@
 #include "SqlSupport.h"
 
 #include <QHash>
-#include <QSqlDriver>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -226,11 +225,8 @@ std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &d
             return statements;
     }
     if (backend == Backend::SQLite) {
-        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
-                return std::make_unique<SqliteStatements>(connection);
-        }
+        if (sqlite3 *connection = sqliteHandle(db))
+            return std::make_unique<SqliteStatements>(connection);
     }
     return std::make_unique<QtStatements>(db);
 }

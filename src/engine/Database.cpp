@@ -188,12 +188,14 @@ bool Database::tryLockRecord(const QString &tableName, const QString &rowKey, co
     return openConnection().tryLock(tableName, rowKey, holder);
 }
 
-// Gives up after the session's retries have waited their time out, as before; within that time
-// the lock is tried every few milliseconds, so that a record its holder lets go of is taken at
-// once rather than at the end of a wait (programs drawing keys from one counter meet all the time).
+// Gives up after the session's retries have waited their time out (retry count x wait time, and
+// never fewer tries than retries), as before; within that time the lock is tried every few
+// milliseconds, so that a record its holder lets go of is taken at once rather than at the end of
+// a wait (programs drawing keys from one counter meet all the time). The pause stays short: a
+// waiter that had backed off far would lose every turn to programs that just arrived.
 void Database::lockRecord(const QString &tableName, const QString &rowKey, const void *holder)
 {
-    constexpr qint64 longestPause = 8;
+    constexpr qint64 longestPause = 4;
     const int retries = qMax(0, m_session->lockRetryCount());
     const qint64 wait = qMax(0, m_session->lockWaitTime());
     const qint64 patience = retries * wait;

@@ -118,21 +118,23 @@ public:
 
     bool tryLock(const QString &tableName, const QString &rowKey) override
     {
+        // The holder is read first: a program polling for a held lock then never takes the
+        // file's write lock, which the holder needs to let go.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            QSqlQuery insert = runSql(m_db, QStringLiteral("INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)"),
-                                      {tableName.toUpper(), rowKey, m_owner});
-            if (insert.numRowsAffected() > 0)
-                return true;
             const QString holder = selectValue(m_db, QStringLiteral("SELECT \"Owner\" FROM \"RecordLock\" "
                                                                     "WHERE \"TableName\" = ? AND \"RowKey\" = ?"),
                                                {tableName.toUpper(), rowKey}).toString();
             if (holder == m_owner)
                 return true;
-            if (holder.isEmpty() || !ownerAlive(holder)) {
+            if (!holder.isEmpty()) {
+                if (ownerAlive(holder))
+                    return false;
                 clearOwner(holder);
-                continue;
             }
-            return false;
+            QSqlQuery insert = runSql(m_db, QStringLiteral("INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)"),
+                                      {tableName.toUpper(), rowKey, m_owner});
+            if (insert.numRowsAffected() > 0)
+                return true;
         }
         return false;
     }

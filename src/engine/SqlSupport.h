@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+struct sqlite3;
+
 namespace Engine {
 
 // Small helpers every part of the engine uses to talk to Qt SQL: names are always quoted, values
@@ -48,5 +50,8 @@ private:
 
 // The back end's message of a failed statement, without the driver's boilerplate.
 QString sqlErrorText(const QSqlError &error);
+
+// The SQLite library's own handle of an open Qt SQLite connection; nullptr for any other.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 } // namespace Engine

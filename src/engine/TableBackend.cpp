@@ -1,6 +1,7 @@
 #include "TablePrivate.h"
 
 #include "ColumnValues.h"
+#include "Connection.h"
 #include "Errors.h"
 #include "FilterExpression.h"
 #include "SchemaDdl.h"
@@ -238,7 +239,8 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
     const QString sql = QStringLiteral("UPDATE %1 SET %2").arg(d->qualified, sets.join(QLatin1String(", "))) + where.where() + back.sql;
     try {
         // The row comes back as stored, and under a new identity when its key changed.
-        const QVariant newId = d->keepReturnedRow(d->run(sql, parameters + where.parameters + back.parameters), condition);
+        QVariant newId;
+        d->writeRow(id, [&] { newId = d->keepReturnedRow(d->run(sql, parameters + where.parameters + back.parameters), condition); });
         if (!newId.isValid())
             throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
         if (rowKeyOf(newId) != rowKeyOf(id))
@@ -251,13 +253,26 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
 void Table::backendDelete(const QVariant &rowId)
 {
     d->layOut();
-    const SqlCondition where = d->identityCondition(d->resolveId(rowId));
-    CursorStatements &query = d->run(QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
-    const int deleted = query.rowsAffected();
-    query.finish();
+    const QVariant id = d->resolveId(rowId);
+    const SqlCondition where = d->identityCondition(id);
+    int deleted = 0;
+    d->writeRow(id, [&] {
+        CursorStatements &query = d->run(QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
+        deleted = query.rowsAffected();
+        query.finish();
+    });
     d->invalidate();
     if (deleted == 0)
         throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
+}
+
+void Table::Private::writeRow(const QVariant &id, const std::function<void()> &write)
+{
+    Connection *connection = memory ? nullptr : db->connectionObject();
+    if (connection && connection->holdsLock(stored, rowKeyOf(id), q))
+        connection->writeBeforeSync(write);
+    else
+        write();
 }
 
 void Table::backendLock(const QVariant &rowId)

@@ -7,6 +7,7 @@
 #include "TableOrder.h"
 
 #include <QHash>
+#include <functional>
 
 // The table cursor's machinery, shared by the files that implement Table. Internal to the engine.
 //
@@ -124,6 +125,10 @@ struct Table::Private : public DataSetListener
     bool positionOf(const QVariant &rowId, QVariantList &position);
     QVariantList fieldValues(const QStringList &names, const QVariantList &values) const;
     bool fetchFirstWhere(const SqlCondition &condition, QVariant &rowId);
+    // Runs a post or delete of the row; when this cursor holds the row's lock, the commit's sync
+    // waits for the lock to be let go (Connection::writeBeforeSync), so the next program that
+    // wants the row need not wait for this one's disk.
+    void writeRow(const QVariant &id, const std::function<void()> &write);
 
     // The master's link values the rows were last read for; notices that leave them as they
     // were keep the detail's place.

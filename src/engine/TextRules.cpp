@@ -1,9 +1,9 @@
 #include "TextRules.h"
 
 #include "Errors.h"
+#include "SqlSupport.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -186,10 +186,7 @@ QString postgresLower(const QString &sql)
 
 void installSqliteFunctions(const QSqlDatabase &connection)
 {
-    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *db = sqliteHandle(connection);
     if (!db || hasSqliteFunctions(db))
         return;
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;

@@ -184,11 +184,30 @@ QStringList DataModule::unboundHandlers() const
         const auto event = m_handlers.value(key(name));
         const auto error = m_errorHandlers.value(key(name));
         const auto field = m_fieldHandlers.value(key(name));
-        const bool bound = (event && *event) || (error && *error) || (field && *field);
+        const bool bound = (event && *event) || (error && *error) || (field && *field) || boundElsewhere(name);
         if (!bound && !m_pending.contains(key(name)) && !unbound.contains(name))
             unbound << name;
     }
     return unbound;
+}
+
+QStringList DataModule::declaredHandlers() const
+{
+    QStringList names;
+    for (const QString &name : m_declared)
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names << name;
+    return names;
+}
+
+void DataModule::declareHandler(const QString &name)
+{
+    m_declared << name;
+}
+
+bool DataModule::boundElsewhere(const QString &) const
+{
+    return false;
 }
 
 std::shared_ptr<Event> DataModule::eventSlot(const QString &handler)
@@ -221,10 +240,10 @@ void DataModule::build(const ComponentDecl *begin, const ComponentDecl *end)
         std::unique_ptr<Engine::DataSet> component = makeComponent(*decl);
         component->setName(text(decl->name));
         component->setTag(decl->tag);
-        if (!text(decl->filter).isEmpty()) {
+        if (!text(decl->filter).isEmpty())
             component->setFilter(text(decl->filter));
+        if (decl->filtered || !text(decl->filter).isEmpty())
             component->setFiltered(true);
-        }
         bindMaster(*component, *decl);
         bindEvents(*component, *decl);
         m_byName.insert(key(component->name()), component.get());
@@ -257,6 +276,7 @@ std::unique_ptr<Engine::DataSet> DataModule::makeComponent(const ComponentDecl &
         table->setSessionName(sessionName);
         table->setDatabaseName(database);
         table->setTableName(text(decl.table));
+        table->setIndexName(text(decl.index));
         return table;
     }
     case ComponentDecl::Table:

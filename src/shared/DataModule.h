@@ -32,6 +32,7 @@ struct ComponentDecl
     const char *index = nullptr;    // Table: an index name
     const char *indexFields = nullptr; // Table: a ';' list of fields to order by instead
     const char *filter = nullptr;   // set and switched on
+    bool filtered = false;          // switched on without a text: the code sets it at run time
     const char *master = nullptr;   // "Component:MasterFields:DetailFields"
     Switch email = Default;         // the table class's Email and Audit switches
     Switch audit = Default;
@@ -100,6 +101,8 @@ public:
     void bindFieldEvent(Engine::Field &field, const QString &event, const QString &handler);
     // Declared names that have no handler and are not pending; a module's test expects none.
     QStringList unboundHandlers() const;
+    // Every handler name declared, in declaration order, once each.
+    QStringList declaredHandlers() const;
 
 protected:
     // Makes the components of the table and binds their handlers; called once by the
@@ -110,6 +113,11 @@ protected:
     {
         build(declarations, declarations + N);
     }
+    // A handler name that something other than a component's event calls (a data source's, a
+    // field's); it counts as declared for unboundHandlers().
+    void declareHandler(const QString &name);
+    // Whether the module binds the name through a registry of its own.
+    virtual bool boundElsewhere(const QString &name) const;
 
 private:
     std::unique_ptr<Engine::DataSet> makeComponent(const ComponentDecl &decl) const;

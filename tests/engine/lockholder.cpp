@@ -1,5 +1,6 @@
 // A second program for the lock tests: takes one record lock on the test's data and holds it
-// until told on standard input ("release", then "quit"), or until it is killed.
+// until told on standard input ("release", "release after <ms>", then "quit"), or until it is
+// killed.
 //   lockholder <folder or server database> <table> <row key>
 
 #include "TestBackend.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 
@@ -40,6 +42,10 @@ int main(int argc, char **argv)
         out << (locked ? "locked" : "busy") << Qt::endl;
         QString line;
         while (in.readLineInto(&line)) {
+            if (line.startsWith(QLatin1String("release after "))) {
+                QThread::msleep(line.mid(14).toULong());
+                line = QStringLiteral("release");
+            }
             if (line == QLatin1String("release")) {
                 db->unlockRecord(args.at(2), args.at(3), &holder);
                 out << "released" << Qt::endl;

@@ -4,11 +4,15 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/RecordLocks.h"
+#include "engine/Field.h"
 #include "engine/Session.h"
+#include "engine/Table.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Engine;
@@ -45,7 +49,12 @@ public:
         }
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }
-    void tell(const char *line) { m_process.write(line); }
+    // Sent at once: QProcess writes only from an event loop or a wait on the process.
+    void tell(const char *line)
+    {
+        m_process.write(line);
+        m_process.waitForBytesWritten(5000);
+    }
     void kill()
     {
         m_process.kill(); // SIGKILL: no chance to clean up
@@ -92,20 +101,119 @@ private slots:
         QVERIFY(db->tryLockRecord(table, QStringLiteral("5"), &second));
     }
 
+    void conflictIsRetriedThenReported_data()
+    {
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("no retry") << 0 << 200;
+        QTest::newRow("no wait") << 3 << 0;
+        QTest::newRow("two retries") << 2 << 5;
+        QTest::newRow("three long waits") << 3 << 60;
+    }
+
+    // A conflict is reported once the session's retries have waited their time, never sooner.
     void conflictIsRetriedThenReported()
     {
+        QFETCH(int, retries);
+        QFETCH(int, wait);
         TestDatabase data;
         Database *db = data.addDatabase(QStringLiteral("DBCommon"));
-        data.session().setLockRetryCount(2);
-        data.session().setLockWaitTime(5);
+        data.session().setLockRetryCount(retries);
+        data.session().setLockWaitTime(wait);
         int first = 0, second = 0;
         db->lockRecord(table, QStringLiteral("9"), &first);
+        QElapsedTimer waited;
+        waited.start();
         try {
             db->lockRecord(table, QStringLiteral("9"), &second);
             QFAIL("the second lock was granted");
         } catch (const LockConflict &conflict) {
             QVERIFY2(conflict.message().contains(table), qPrintable(conflict.message()));
         }
+        QVERIFY2(waited.elapsed() >= retries * wait, qPrintable(QString::number(waited.elapsed())));
+        if (retries == 0)
+            QVERIFY2(waited.elapsed() < wait, qPrintable(QString::number(waited.elapsed())));
+    }
+
+    // Within the wait the record is tried again and again, so one freed early is taken at once.
+    void recordFreedDuringTheWaitIsTakenAtOnce()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCommon"));
+        Holder holder(data, QStringLiteral("21"));
+        QCOMPARE(holder.readLine(), QStringLiteral("locked"));
+        data.session().setLockRetryCount(1);
+        data.session().setLockWaitTime(20000);
+        holder.tell("release after 300\n");
+        QElapsedTimer waited;
+        waited.start();
+        int mine = 0;
+        db->lockRecord(table, QStringLiteral("21"), &mine);
+        QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(holder.readLine(), QStringLiteral("released"));
+    }
+
+    // A post of a locked row lets the lock go before its commit syncs (SQLite); the row is
+    // written for everyone once the post returns, and the data file syncs every later commit
+    // as before, also after a post that failed.
+    void postOfALockedRowIsWrittenAndLaterCommitsStillSync()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCommon"));
+        TableDef def;
+        def.database = QStringLiteral("DBCommon");
+        def.name = QStringLiteral("Counter");
+        ColumnDef code;
+        code.name = QStringLiteral("Code");
+        code.type = FieldType::Integer;
+        ColumnDef value = code;
+        value.name = QStringLiteral("Value");
+        def.columns = {code, value};
+        def.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
+        db->ensureTable(def);
+        const auto syncLevel = [&] {
+            QSqlQuery query(db->connection());
+            return query.exec(QStringLiteral("PRAGMA main.synchronous")) && query.next() ? query.value(0).toInt() : -1;
+        };
+        const int level = syncLevel();
+        Table counter;
+        counter.setDatabase(db);
+        counter.setTableName(QStringLiteral("Counter"));
+        counter.open();
+        for (const int key : {1, 2}) {
+            counter.append();
+            counter.fieldByName(QStringLiteral("Code"))->setAsInteger(key);
+            counter.fieldByName(QStringLiteral("Value"))->setAsInteger(0);
+            counter.post();
+        }
+        std::unique_ptr<Session> other = data.newSession(QStringLiteral("sesOther"));
+        data.configure(*other);
+        other->setLockRetryCount(0);
+        Database *otherDb = other->addDatabase(QStringLiteral("DBCommon"), data.folder());
+        Table seen;
+        seen.setDatabase(otherDb);
+        seen.setTableName(QStringLiteral("Counter"));
+        seen.open();
+        for (int round = 1; round <= 3; ++round) {
+            QVERIFY(counter.locate(QStringLiteral("Code"), 1));
+            counter.edit();
+            counter.fieldByName(QStringLiteral("Value"))->setAsInteger(round);
+            counter.post();
+            QCOMPARE(syncLevel(), level);
+            seen.refresh();
+            QVERIFY(seen.locate(QStringLiteral("Code"), 1));
+            QCOMPARE(seen.fieldByName(QStringLiteral("Value"))->asInteger(), qint64(round));
+            seen.edit(); // the lock is free
+            seen.cancel();
+        }
+        // A post the key refuses leaves the row in edit, its lock held, and the syncs as they were.
+        QVERIFY(counter.locate(QStringLiteral("Code"), 2));
+        counter.edit();
+        counter.fieldByName(QStringLiteral("Code"))->setAsInteger(1);
+        QVERIFY_THROWS_EXCEPTION(DuplicateKey, counter.post());
+        QCOMPARE(syncLevel(), level);
+        QVERIFY(counter.isEditing());
+        counter.cancel();
     }
 
     void lockFileThatIsNotADatabaseLeavesNoOwnerBehind()

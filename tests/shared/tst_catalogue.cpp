@@ -547,7 +547,7 @@ void TestCatalogue::cursorOrderAndDatabase_data()
     QTest::newRow("frequencies") << "QFrequencyType" << 334 << true << "DBCustom";
     QTest::newRow("dosage types") << "QDosageType" << 335 << true << "DBCustom";
     QTest::newRow("medications") << "FMedication" << 331 << true << "DBCustom";
-    QTest::newRow("medication types") << "QMedicationType" << 331 << false << "DBCommon";
+    QTest::newRow("medication types") << "QMedicationType" << 331 << false << "DBCustom";
     QTest::newRow("second duration cursor") << "QCourseDur1" << 352 << false << "DBCustom";
     QTest::newRow("compensation status") << "QIncCompensationStatus" << 904 << false << "DBCustom";
     QTest::newRow("incident categories") << "QIncCat9" << 895 << false << "DBCommon";

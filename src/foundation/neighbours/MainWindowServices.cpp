@@ -55,6 +55,12 @@ Values &values()
     return programValues;
 }
 
+void CustomCommonSettings()
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.CustomCommonSettings"),
+                          [] { values().NewContactType = QStringLiteral("HROther"); });
+}
+
 WindowHooks &windowHooks()
 {
     static WindowHooks hooks;

@@ -40,6 +40,10 @@ struct Values
 };
 Values &values();
 
+// Custom.CustomCommonSettings: the contact type of contacts made from the contact window and the
+// contact lookups ("HROther"); a failure is reported, never raised.
+void CustomCommonSettings();
+
 // The record windows' handlers that the data modules forward to while the window's open-flag is
 // set; the screens install them, and an empty one does nothing.
 struct WindowHooks

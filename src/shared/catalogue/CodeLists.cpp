@@ -147,7 +147,7 @@ const QList<CodeListCursor> cursors = {
     {"QGender", 35, Common, ByLong, CustomModule},         {"QASCO", 233, Common, ByLong, CustomModule},
     {"QVisa", 321, Common, ByLong, CustomModule},          {"QPassport", 322, Common, ByLong, CustomModule},
     {"QEmployType", 323, Common, ByLong, CustomModule},    {"QClass", 325, Common, ByLong, CustomModule},
-    {"QResidency", 327, Common, ByLong, CustomModule},     {"QMedicationType", 331, Common, ByLong, CustomModule},
+    {"QResidency", 327, Common, ByLong, CustomModule},     {"QMedicationType", 331, Custom, ByLong, CustomModule},
     {"FMedication", 331, Custom, ByCode, CustomModule},    {"QDosageMethod", 333, Custom, ByCode, CustomModule},
     {"QFrequencyType", 334, Custom, ByCode, CustomModule}, {"QDosageType", 335, Custom, ByCode, CustomModule},
     {"QBloodType", 341, Common, ByLong, CustomModule},     {"QConsider", 342, Common, ByLong, CustomModule},
