@@ -5,6 +5,7 @@
 #include "RunLogWindow.h"
 
 #include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/ListColours.h"
 #include "foundation/ProgramLocations.h"
@@ -219,18 +220,10 @@ ApplicationContext::Next ApplicationContext::CreateEmail()
     return Next::Go;
 }
 
-// The custom data modules (TCustomTables, which makes TCustomTables1) take this step; until
-// they do, the product database must at least be reachable.
+// The custom data module makes the second one itself and reports its own "(28)".
 ApplicationContext::Next ApplicationContext::CreateCustom()
 {
-    try {
-        auto session = ModuleSessions::create(ProgramLocations::settings(), QStringLiteral("DBCustom"));
-        session->databaseByName(QStringLiteral("DBCustom"))->open();
-    } catch (...) {
-        TovrinCommon::CallError(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files\r\r")
-                                + TovrinCommon::exceptionMessage(std::current_exception()));
-        m_security->SetErrorFlag(true);
-    }
+    own(QStringLiteral("CustomTables"), std::make_unique<TCustomTables>(ProgramLocations::settings()))->create();
     return Next::Go;
 }
 

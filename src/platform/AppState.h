@@ -24,6 +24,11 @@ struct AppState
     bool companyWindowOpen = false;
     bool attachmentWindowOpen = false;
     int openRecordWindows = 0;
+    // The names of location levels 1 to 10, as the options screen sets them.
+    std::array<QString, 10> locationLevelNames{};
+    // The widest position box of the organisation chart computed in the session; it only grows,
+    // so that every position box of a chart shares the widest width met so far.
+    int positionOrgWidth = 0;
 
     void reset() { *this = AppState(); }
 };

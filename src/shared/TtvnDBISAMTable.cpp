@@ -1,5 +1,7 @@
 #include "TtvnDBISAMTable.h"
 
+#include <vector>
+
 #include "shared/catalogue/Catalogue.h"
 
 #include "engine/Schema.h"
@@ -39,14 +41,35 @@ void TtvnDBISAMTable::runAuditHook(const NotifyEvent &hook)
         hook(*this);
 }
 
+namespace {
+std::vector<TtvnDBISAMTable::WriteObserver> &writeObservers()
+{
+    static std::vector<TtvnDBISAMTable::WriteObserver> observers;
+    return observers;
+}
+} // namespace
+
+void TtvnDBISAMTable::addWriteObserver(WriteObserver observer)
+{
+    writeObservers().push_back(std::move(observer));
+}
+
+void TtvnDBISAMTable::tellWriteObservers()
+{
+    for (const WriteObserver &observer : writeObservers())
+        observer(tableName());
+}
+
 void TtvnDBISAMTable::doAfterDelete()
 {
+    tellWriteObservers();
     runEmailHook(EmailAfterDelete);
     Table::doAfterDelete();
 }
 
 void TtvnDBISAMTable::doAfterPost()
 {
+    tellWriteObservers();
     runEmailHook(EmailAfterPost);
     runAuditHook(AuditAfterPost);
     Table::doAfterPost();

@@ -47,6 +47,11 @@ public:
     NotifyEvent AuditAfterPost;
     NotifyEvent NewRecordHook; // runs whatever the switches say
 
+    // Told, with the table's name, after any table-class cursor of the program posted or
+    // deleted a row: what caches rows of a table forgets them. For the program's lifetime.
+    using WriteObserver = std::function<void(const QString &tableName)>;
+    static void addWriteObserver(WriteObserver observer);
+
     // Counts the calls of edit(): the lock-error handling tells a retry within one edit from a
     // new edit by it.
     quint64 editOperation() const { return m_editOperation; }
@@ -63,4 +68,5 @@ private:
     quint64 m_editOperation = 0;
     void runEmailHook(const NotifyEvent &hook);
     void runAuditHook(const NotifyEvent &hook);
+    void tellWriteObservers();
 };

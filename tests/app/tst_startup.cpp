@@ -110,7 +110,7 @@ const QStringList StepTexts = {
     "Progress:Email Processing", "Progress:Final Processing", "Finish"};
 
 const QStringList CreatedInOrder = {"SecurityTables", "RuvasterTables", "CommonTables", "EmailTables",
-                                    "PaylinkTables",  "MainScreen",     "AddressScreen", "PhoneScreen",
+                                    "CustomTables",   "PaylinkTables",  "MainScreen",     "AddressScreen", "PhoneScreen",
                                     "RunLog"};
 
 QStringList reversed(QStringList names)
@@ -327,7 +327,8 @@ private slots:
         QVERIFY2(shownTexts().first().contains(QStringLiteral(
                      "(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files\r\r")),
                  qPrintable(shownTexts().first()));
-        const QStringList made = {"SecurityTables", "RuvasterTables", "CommonTables", "EmailTables", "RunLog"};
+        const QStringList made = {"SecurityTables", "RuvasterTables", "CommonTables", "EmailTables",
+                                  "CustomTables",   "RunLog"};
         QCOMPARE(context.owned(), made);
         QVERIFY(!context.mainWindow());
         QCOMPARE(m_log.mid(m_log.size() - 6),

@@ -5,7 +5,11 @@
 #include "HrFixture.h"
 #include "TestBackend.h"
 
+#include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
 #include "data/modules/OpenTables.h"
+#include "engine/Database.h"
+#include "engine/Table.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/MemTable.h"
@@ -17,115 +21,13 @@
 #include "shared/DataModule.h"
 #include "shared/ShareState.h"
 #include "shared/TtvnDBISAMTable.h"
-#include "shared/catalogue/CalculatedFields.h"
+#include "shared/LocationFile.h"
 
 #include <QTest>
 
 using CustomData::KindTables;
 
 namespace {
-
-// Stand-ins for the common and the two custom data modules: the components the incident and
-// payroll kinds open, on the fixture's session, each table holding its stored and '@' fields as
-// module creation gives them.
-ComponentDecl onTable(const char *name, const char *file, const char *events = nullptr,
-                      const char *database = "DBCustom", const char *filter = nullptr)
-{
-    ComponentDecl decl{name};
-    decl.database = database;
-    decl.table = file;
-    decl.events = events;
-    decl.filter = filter;
-    decl.session = "sesDBCommon";
-    return decl;
-}
-
-ComponentDecl codeList(const char *name)
-{
-    return onTable(name, "TableCode.DAT", nullptr, "DBCommon");
-}
-
-constexpr const char *BeforeAndRely = "BeforeOpen=OpenTablesBefore;AfterOpen=OpenTablesRely";
-constexpr const char *BeforeOnly = "BeforeOpen=OpenTablesBefore";
-constexpr const char *RelyOnly = "AfterOpen=OpenTablesRely";
-
-const ComponentDecl CommonComponents[] = {
-    onTable("TcomContact", "Contact.DAT", nullptr, "DBCommon"),
-};
-
-const ComponentDecl CustomComponents[] = {
-    codeList("QIncBody"), codeList("QIncAction"), codeList("QIncReason"), codeList("QIncActCat"),
-    codeList("QIncComp"), codeList("QMedAction"), codeList("QCourseDur"), codeList("QAccrualType"),
-    codeList("QIncProportionWorked"), codeList("QHzdRisk"), codeList("QEmployType"), codeList("QClass"),
-    onTable("TStaff", "Staff.DAT", BeforeAndRely),
-    onTable("FStaff", "Staff.DAT"),
-    onTable("FContactStaff", "Contact.DAT", BeforeAndRely, "DBCommon", "Type = 'HRStaff'"),
-    onTable("FContactStaffLookup", "Contact.DAT", nullptr, "DBCommon", "Type = 'HRStaff'"),
-    onTable("FContactStaffLookup2", "Contact.DAT", nullptr, "DBCommon", "Type = 'HRStaff'"),
-    onTable("TPosition", "Position.DAT", BeforeAndRely),
-    onTable("FPositionLookup", "Position.DAT"),
-    onTable("TArea", "Area.DAT", RelyOnly),
-    onTable("FAreaLookup", "Area.DAT"),
-    onTable("TEquipment", "Equipment.DAT", RelyOnly),
-    onTable("FEquipmentLookup", "Equipment.DAT"),
-    onTable("THazard", "Hazard.DAT", RelyOnly),
-    onTable("FHazardLookup", "Hazard.DAT"),
-    onTable("TIncident", "Incident.DAT", RelyOnly),
-    onTable("FIncidentLookup", "Incident.DAT"),
-    onTable("TIncidentEmployee", "IncidentEmployee.DAT", BeforeAndRely),
-    onTable("FIncidentEmployeeLookup", "IncidentEmployee.DAT"),
-    onTable("TIncidentAction", "IncidentAction.DAT"),
-    onTable("TIncidentRTW", "IncidentRTW.DAT"),
-    onTable("TIncidentCompensation", "IncidentCompensation.DAT"),
-    onTable("TStaffLeaveAccrual", "LeaveAccrual.DAT"),
-    onTable("TStaffLeave", "Leave.DAT", BeforeOnly),
-    [] {
-        ComponentDecl decl{"FIncidentBodyParts"};
-        decl.kind = ComponentDecl::MemoryTable;
-        return decl;
-    }(),
-};
-
-const ComponentDecl Custom1Components[] = {
-    codeList("QIncCat"), codeList("QIncCat2"), codeList("QIncCat3"), codeList("QIncCat4"), codeList("QIncCat5"),
-    codeList("QIncCat6"), codeList("QIncCat7"), codeList("QIncCat8"), codeList("QIncCat9"),
-    codeList("QIncTravelling"), codeList("QIncTransportMode"), codeList("QIncRTW"), codeList("QIncRTWStatus"),
-    codeList("QIncCompensationStatus"),
-    onTable("FHazardWork", "Hazard.DAT"),
-    onTable("FStaffPositionWork", "PositionStaff.DAT"),
-    onTable("FStaffWork", "Staff.DAT"),
-    onTable("FPositionWork", "Position.DAT"),
-    onTable("FIncidentCompensationWork", "IncidentCompensation.DAT"),
-    onTable("FIncidentActionWork", "IncidentAction.DAT"),
-    onTable("FMedicalHistoryWork", "MedicalHistory.DAT"),
-    onTable("FStaffLeaveWork", "Leave.DAT"),
-    onTable("FIncidentWork", "Incident.DAT"),
-    onTable("FLocationWork", "Location.DAT"),
-    onTable("FAreaWork", "Area.DAT"),
-    onTable("FAreaWork1", "Area.DAT"),
-    onTable("FEquipmentWork", "Equipment.DAT"),
-};
-
-class StandInModule : public DataModule
-{
-public:
-    template<size_t N>
-    StandInModule(const QString &name, HrFixture &fixture, const ComponentDecl (&components)[N])
-        : DataModule(name, QStringLiteral("sesDBCommon"), QStringLiteral("DBCustom"))
-    {
-        build(components);
-        for (Engine::DataSet *component : this->components()) {
-            auto *table = dynamic_cast<TtvnDBISAMTable *>(component);
-            if (!table) {
-                component->addField(QStringLiteral("Code"), Engine::FieldType::Integer);
-                continue;
-            }
-            fixture.table(table->tableName()); // the file exists
-            table->addFieldsForStoredColumns();
-            Catalogue::addCalculatedFields(*table, table->tableName());
-        }
-    }
-};
 
 // Records each opening and refresh of the modules' datasets, in order.
 class OpeningTrace : public Engine::DataSetListener
@@ -135,7 +37,11 @@ public:
     {
         for (Engine::DataSet *component : module.components()) {
             component->addListener(this);
-            component->afterRefresh = [this](Engine::DataSet &dataSet) { events << "refresh " + dataSet.name(); };
+            component->afterRefresh = [this, own = component->afterRefresh](Engine::DataSet &dataSet) {
+                events << "refresh " + dataSet.name();
+                if (own)
+                    own(dataSet);
+            };
             m_active.insert(component, component->isActive());
         }
     }
@@ -185,8 +91,12 @@ private slots:
     void otherKindsAndModesOpenNothing_data();
     void otherKindsAndModesOpenNothing();
     void incidentKindOpensInItsOrder();
+    void everyKindOpensWithoutAReport_data();
+    void everyKindOpensWithoutAReport();
     void aFailingDatasetIsReportedAndTheNextOpened();
     void levelLabelErrorsAreIgnored();
+    void otherFailuresAreReportedByTheRoutine_data();
+    void otherFailuresAreReportedByTheRoutine();
     void sharedStepSyncsTheStaffListsOnce_data();
     void sharedStepSyncsTheStaffListsOnce();
     void safetyKindsSyncTheAreaList();
@@ -202,12 +112,15 @@ private slots:
 
 private:
     KindTables opening() const { return KindTables({*m_common, *m_custom, *m_custom1}); }
+    void open(const QString &mode, int kind) { m_custom->OpenTables(mode, kind); }
+    LocationSettings settings() const;
     void grantAll() { AdministrationServices::values().UserRights = Rights::all(true); }
 
     std::unique_ptr<HrFixture> m_fixture;
-    std::unique_ptr<StandInModule> m_common, m_custom, m_custom1;
+    std::unique_ptr<TCommonTables> m_common;
+    std::unique_ptr<TCustomTables> m_custom;
+    DataModule *m_custom1 = nullptr;
     std::unique_ptr<OpeningTrace> m_trace;
-    bool m_positionMark = false;
     int m_levelLabels = 0;
     QList<int> m_syncs;
 };
@@ -215,11 +128,19 @@ private:
 void TestOpenTables::init()
 {
     m_fixture = std::make_unique<HrFixture>();
-    m_common = std::make_unique<StandInModule>(QStringLiteral("TCommonTables"), *m_fixture, CommonComponents);
-    m_custom = std::make_unique<StandInModule>(QStringLiteral("TCustomTables"), *m_fixture, CustomComponents);
-    m_custom1 = std::make_unique<StandInModule>(QStringLiteral("TCustomTables1"), *m_fixture, Custom1Components);
-    m_positionMark = true;
-    KindTables::registerHandlers({*m_common, *m_custom, *m_custom1}, {{}, &m_positionMark});
+    for (const char *database : {"DBCommon", "DBCustom"})
+        m_fixture->createTables(QLatin1String(database));
+    m_common = std::make_unique<TCommonTables>(TCommonTables::Security{});
+    QVERIFY(m_common->create());
+    m_custom = std::make_unique<TCustomTables>(settings());
+    QVERIFY(m_custom->create());
+    m_custom1 = m_custom->secondModule();
+    QVERIFY(m_custom1);
+    // The incident's body parts list is defined by the incident rules; until they exist it reads
+    // a stored table, so that the incident person's table can open.
+    auto &bodyParts = dynamic_cast<Engine::Table &>(m_custom->dataSet(QStringLiteral("FIncidentBodyParts")));
+    bodyParts.setDatabase(m_fixture->database(QStringLiteral("DBCustom")));
+    bodyParts.setTableName(QStringLiteral("IncidentEmployee.DAT"));
     m_trace = std::make_unique<OpeningTrace>();
     m_trace->watch(*m_custom);
     m_trace->watch(*m_custom1);
@@ -239,7 +160,7 @@ void TestOpenTables::init()
 void TestOpenTables::cleanup()
 {
     m_trace.reset();
-    m_custom1.reset();
+    m_custom1 = nullptr;
     m_custom.reset();
     m_common.reset();
     MainWindowServices::recordKindServices() = {};
@@ -248,9 +169,28 @@ void TestOpenTables::cleanup()
     m_fixture.reset();
 }
 
+// The product database in the fixture's folder (or its server database).
+LocationSettings TestOpenTables::settings() const
+{
+    LocationSettings location;
+    TestDatabase &data = m_fixture->data();
+    if (data.isPostgres()) {
+        const Engine::ServerSettings &server = data.serverSettings();
+        location.RemoteHost = server.host;
+        location.serverPort = server.port;
+        location.serverDatabase = server.database;
+        location.serverUser = server.user;
+        location.serverPassword = server.password;
+    } else {
+        location.CommonDir = data.folder();
+        location.CustomDir = data.folder();
+    }
+    return location;
+}
+
 void TestOpenTables::screenOpensOnceUntilTheWindowsClose()
 {
-    opening().OpenTables(QStringLiteral("Screen"), 1);
+    open(QStringLiteral("Screen"), 1);
     QCOMPARE(m_trace->events.filter(QStringLiteral(" TStaff")), QStringList{"open TStaff"});
     QVERIFY(m_trace->events.contains("open FContactStaff"));
     QVERIFY(AppState::instance().kindTablesOpened[0]);
@@ -258,13 +198,13 @@ void TestOpenTables::screenOpensOnceUntilTheWindowsClose()
 
     // A second record window of the kind opens and refreshes nothing.
     m_trace->events.clear();
-    opening().OpenTables(QStringLiteral("Screen"), 1);
+    open(QStringLiteral("Screen"), 1);
     QCOMPARE(m_trace->events, QStringList());
     QCOMPARE(m_levelLabels, 1);
 
     // Closing a record window clears every kind: the next one refreshes its tables.
     AppState::instance().kindTablesOpened.fill(false);
-    opening().OpenTables(QStringLiteral("Screen"), 1);
+    open(QStringLiteral("Screen"), 1);
     QCOMPARE(m_trace->events, (QStringList{"refresh TStaff", "refresh FContactStaff"}));
     QCOMPARE(m_levelLabels, 2);
     QCOMPARE(TovrinCommon::LastError, QString());
@@ -272,8 +212,8 @@ void TestOpenTables::screenOpensOnceUntilTheWindowsClose()
 
 void TestOpenTables::reportOpensEveryTimeAndLeavesTheFlags()
 {
-    opening().OpenTables(QStringLiteral("Report"), 1);
-    opening().OpenTables(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
     QCOMPARE(m_trace->events.filter(QStringLiteral(" TStaff")), (QStringList{"open TStaff", "refresh TStaff"}));
     QCOMPARE(m_levelLabels, 2);
     for (bool opened : AppState::instance().kindTablesOpened)
@@ -299,7 +239,7 @@ void TestOpenTables::otherKindsAndModesOpenNothing()
     QFETCH(QString, mode);
     QFETCH(int, kind);
     QFETCH(int, levelLabels);
-    opening().OpenTables(mode, kind);
+    open(mode, kind);
     QCOMPARE(m_trace->events, QStringList());
     QCOMPARE(m_levelLabels, levelLabels);
     QCOMPARE(m_syncs, QList<int>());
@@ -310,7 +250,7 @@ void TestOpenTables::otherKindsAndModesOpenNothing()
 
 void TestOpenTables::incidentKindOpensInItsOrder()
 {
-    opening().OpenTables(QStringLiteral("Screen"), 7);
+    open(QStringLiteral("Screen"), 7);
 
     // The code lists, then the shared step and the rest in the kind's order; each master's
     // BeforeOpen opens its work cursors first and its AfterOpen its lookups after it. A
@@ -338,10 +278,27 @@ void TestOpenTables::incidentKindOpensInItsOrder()
     QCOMPARE(TovrinCommon::LastError, QString());
 }
 
+void TestOpenTables::everyKindOpensWithoutAReport_data()
+{
+    QTest::addColumn<int>("kind");
+    for (int kind = 1; kind <= 12; ++kind)
+        QTest::addRow("kind %d", kind) << kind;
+}
+
+// Every dataset a kind names is one of the modules', and opens on the catalogue's tables.
+void TestOpenTables::everyKindOpensWithoutAReport()
+{
+    QFETCH(int, kind);
+    open(QStringLiteral("Screen"), kind);
+    QCOMPARE(m_fixture->ui.statusTexts.join(u'|'), QString());
+    QVERIFY(m_custom->dataSet(QStringLiteral("FContactStaff")).isActive());
+    QVERIFY(!m_trace->events.isEmpty());
+}
+
 void TestOpenTables::aFailingDatasetIsReportedAndTheNextOpened()
 {
     m_custom->table(QStringLiteral("TIncidentAction")).setTableName(QStringLiteral("NoSuchFile.DAT"));
-    opening().OpenTables(QStringLiteral("Screen"), 7);
+    open(QStringLiteral("Screen"), 7);
 
     const QStringList errors = errorsShown(m_fixture->ui);
     QCOMPARE(errors.size(), 1);
@@ -356,9 +313,30 @@ void TestOpenTables::aFailingDatasetIsReportedAndTheNextOpened()
 void TestOpenTables::levelLabelErrorsAreIgnored()
 {
     AdministrationServices::setLevelFieldsRoutine([] { throw Engine::EngineError(QStringLiteral("no level names")); });
-    opening().OpenTables(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
     QCOMPARE(TovrinCommon::LastError, QString());
     QVERIFY(m_custom->dataSet(QStringLiteral("TStaff")).isActive());
+}
+
+void TestOpenTables::otherFailuresAreReportedByTheRoutine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("area list") << 7 << "(PRG) CustomData.OpenTables\r\rno area list";
+    QTest::newRow("staff lists") << 2 << "(PRG) CustomData.OpenTablesShared\r\rno area list";
+}
+
+void TestOpenTables::otherFailuresAreReportedByTheRoutine()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, report);
+    ShareState::instance().UserViewWhich = 2;
+    MainWindowServices::recordKindServices().LocationPositionSync = [](int) {
+        throw Engine::EngineError(QStringLiteral("no area list"));
+    };
+    open(QStringLiteral("Screen"), kind);
+    QVERIFY2(m_fixture->ui.statusTexts.contains(report), qPrintable(m_fixture->ui.statusTexts.join(u'|')));
+    QVERIFY(AppState::instance().kindTablesOpened[size_t(kind - 1)]);
 }
 
 void TestOpenTables::sharedStepSyncsTheStaffListsOnce_data()
@@ -401,10 +379,10 @@ void TestOpenTables::safetyKindsSyncTheAreaList()
     // Kinds 6 to 10 build the area list whatever the view; kinds 11 and 12 the staff lists only
     // for a view of subordinates or chosen locations.
     ShareState::instance().UserViewWhich = 8;
-    opening().OpenTables(QStringLiteral("Report"), 8);
-    opening().OpenTables(QStringLiteral("Report"), 11);
+    open(QStringLiteral("Report"), 8);
+    open(QStringLiteral("Report"), 11);
     ShareState::instance().UserViewWhich = 16;
-    opening().OpenTables(QStringLiteral("Report"), 12);
+    open(QStringLiteral("Report"), 12);
     QCOMPARE(m_syncs, (QList<int>{2, 1}));
 }
 
@@ -441,7 +419,7 @@ void TestOpenTables::payFieldsFollowTheRights()
         return payrollTabShown || kind != 2 || tab != 9;
     };
 
-    opening().OpenTables(QStringLiteral("Report"), 7);
+    open(QStringLiteral("Report"), 7);
 
     const Engine::DataSet &staff = m_custom->dataSet(QStringLiteral("TStaff"));
     for (const char *name : {"RemAmount", "RemOnCost", "RemAmountTotal", "RemFBT", "RemAmountTotalPlusFBT",
@@ -466,14 +444,14 @@ void TestOpenTables::hiddenTagsStayForTheRun()
     QString rights = Rights::all(true);
     rights[70] = QLatin1Char('N');
     AdministrationServices::values().UserRights = rights;
-    opening().OpenTables(QStringLiteral("Report"), 7);
+    open(QStringLiteral("Report"), 7);
     Engine::DataSet &staff = m_custom->dataSet(QStringLiteral("TStaff"));
     QCOMPARE(staff.fieldByName("RemAmount")->tag(), 9);
 
     // A later opening with the right granted does not show the field again.
     grantAll();
     staff.close();
-    opening().OpenTables(QStringLiteral("Report"), 7);
+    open(QStringLiteral("Report"), 7);
     QVERIFY(staff.isActive());
     QCOMPARE(staff.fieldByName("RemAmount")->tag(), 9);
 }
@@ -482,12 +460,12 @@ void TestOpenTables::securityLevelShownWithTheSecurityButton()
 {
     Engine::DataSet &staff = m_custom->dataSet(QStringLiteral("TStaff"));
     staff.fieldByName("SecurityLevel")->setTag(9);
-    opening().OpenTables(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
     QCOMPARE(staff.fieldByName("SecurityLevel")->tag(), 9);
 
     MainWindowServices::recordKindServices().SecurityButtonVisible = [] { return true; };
     staff.close();
-    opening().OpenTables(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
     QCOMPARE(staff.fieldByName("SecurityLevel")->tag(), 0);
 }
 
@@ -498,7 +476,7 @@ void TestOpenTables::staffCursorCopiedOnce()
     staff.fieldByName("Surname")->setDisplayLabel(QStringLiteral("Family Name"));
     staff.addField(QStringLiteral("@Tenure"), Engine::FieldType::Integer, 0, Engine::FieldKind::Calculated);
     copy.open(); // open at the moment of the copy: closed first
-    opening().OpenTables(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
 
     QCOMPARE(copy.tag(), 1);
     QVERIFY(copy.isActive());
@@ -513,7 +491,7 @@ void TestOpenTables::staffCursorCopiedOnce()
     copy.fieldByName("Surname")->setDisplayLabel(QStringLiteral("Kept"));
     staff.close();
     AppState::instance().kindTablesOpened.fill(false);
-    opening().OpenTables(QStringLiteral("Screen"), 1);
+    open(QStringLiteral("Screen"), 1);
     QVERIFY(staff.isActive());
     QCOMPARE(copy.fieldByName("Surname")->displayLabel(), QStringLiteral("Kept"));
     QCOMPARE(copy.fieldNames(), staff.fieldNames());
@@ -521,8 +499,8 @@ void TestOpenTables::staffCursorCopiedOnce()
 
 void TestOpenTables::staffContactLookupsGetTheStaffCode()
 {
-    opening().OpenTables(QStringLiteral("Report"), 1);
-    opening().OpenTables(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
     const Engine::DataSet &contacts = m_custom->dataSet(QStringLiteral("FContactStaff"));
     for (const char *name : {"FContactStaffLookup", "FContactStaffLookup2"}) {
         const Engine::DataSet &lookup = m_custom->dataSet(QLatin1String(name));
@@ -545,8 +523,6 @@ void TestOpenTables::staffContactLookupsGetTheStaffCode()
 
 void TestOpenTables::staffContactsCopyTheContactTable()
 {
-    m_custom.reset();
-    m_custom = std::make_unique<StandInModule>(QStringLiteral("TCustomTables"), *m_fixture, CustomComponents);
     int validated = 0;
     KindTables::registerHandlers({*m_common, *m_custom, *m_custom1},
                                  {[&validated](Engine::Field &) { ++validated; }, nullptr});
@@ -554,7 +530,7 @@ void TestOpenTables::staffContactsCopyTheContactTable()
     contact.fieldByName("Surname")->setDisplayLabel(QStringLiteral("Last Name"));
     contact.fieldByName("Surname")->setTag(1);
 
-    opening().OpenTables(QStringLiteral("Report"), 1);
+    open(QStringLiteral("Report"), 1);
     Engine::DataSet &contactStaff = m_custom->dataSet(QStringLiteral("FContactStaff"));
     QCOMPARE(contactStaff.fieldNames(), contact.fieldNames());
     QCOMPARE(contactStaff.fieldByName("Surname")->displayLabel(), QStringLiteral("Last Name"));
@@ -573,11 +549,12 @@ void TestOpenTables::staffContactsCopyTheContactTable()
 
 void TestOpenTables::openingPositionsClearsTheDescriptionsMark()
 {
-    QVERIFY(m_positionMark);
-    opening().OpenTables(QStringLiteral("Report"), 1); // the shared step is not run by kind 1
-    QVERIFY(m_positionMark);
-    opening().OpenTables(QStringLiteral("Report"), 7);
-    QVERIFY(!m_positionMark);
+    bool &mark = m_custom->marks().positionDescriptionsChanged;
+    mark = true;
+    open(QStringLiteral("Report"), 1); // the shared step is not run by kind 1
+    QVERIFY(mark);
+    open(QStringLiteral("Report"), 7);
+    QVERIFY(!mark);
     QVERIFY(m_custom1->dataSet(QStringLiteral("FLocationWork")).isActive());
 }
 

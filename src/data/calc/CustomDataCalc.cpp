@@ -1,93 +1,42 @@
+// The area, location and committee names that the routines of many tables share.
+
 #include "CustomDataCalc.h"
+
+#include "CalcSteps.h"
 
 namespace CustomDataCalc {
 
-void TStaffCalcFields(Engine::DataSet &)
+using namespace CalcSteps;
+
+namespace {
+// The area names are filled while the program starts too; the others wait for it.
+constexpr Routine Usual{BothGuards, OnFailure::LeaveField, nullptr};
+constexpr Routine WhileStartingToo{WhenEmpty, OnFailure::LeaveField, nullptr};
+} // namespace
+
+void SetAreaWithParents(Engine::DataSet &dataSet)
 {
+    run(dataSet, WhileStartingToo,
+        {{"@AreaWithParents", "AreaCode", Src::Area, "NameWithParents"}, {"@Area", "AreaCode", Src::Area, "Name"}});
 }
 
-void TStaffMembershipCalcFields(Engine::DataSet &)
+void SetAreaWithParentsWork(Engine::DataSet &dataSet)
 {
+    run(dataSet, WhileStartingToo,
+        {{"@AreaWithParents", "AreaCode", Src::AreaWork, "NameWithParents"},
+         {"@Area", "AreaCode", Src::AreaWork, "Name"}});
 }
 
-void FContactStaffLookupCalcFields(Engine::DataSet &)
+void SetLocationWithParents(Engine::DataSet &dataSet)
 {
+    run(dataSet, Usual,
+        {{"@LocationWithParents", "LocationCode", Src::Location, "NameWithParents"},
+         {"@LocationName", "LocationCode", Src::Location, "Name"}});
 }
 
-void TPositionCalcFields(Engine::DataSet &)
+void SetCommitteeWithParents(Engine::DataSet &dataSet)
 {
-}
-
-void FPositionSuccessorCalcFields(Engine::DataSet &)
-{
-}
-
-void FSuccessorRequiredCalcFields(Engine::DataSet &)
-{
-}
-
-void TPositionStaffCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffPositionCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffSkillCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffEmploymentCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffEducationCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffPerformanceCalcFields(Engine::DataSet &)
-{
-}
-
-void QAscoCalcFields(Engine::DataSet &)
-{
-}
-
-void TLocationCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffIssueCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffRemunerationCalcFields(Engine::DataSet &)
-{
-}
-
-void TPositionSkillCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffChildrenCalcFields(Engine::DataSet &)
-{
-}
-
-void TMedicalHistoryCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffLeaveAccrualCalcFields(Engine::DataSet &)
-{
-}
-
-void TStaffLeaveCalcFields(Engine::DataSet &)
-{
-}
-
-void TCommitteeCalcFields(Engine::DataSet &)
-{
+    run(dataSet, Usual, {{"@CommitteeNameWithParents", "CommitteeCode", Src::Committee, "NameWithParents"}});
 }
 
 } // namespace CustomDataCalc

@@ -3,6 +3,7 @@
 #include "data/ActiveFlags.h"
 #include "data/calc/ContactCalc.h"
 #include "data/contacts/ContactDuplicates.h"
+#include "data/contacts/Deletions.h"
 #include "engine/Database.h"
 #include "engine/MemTable.h"
 #include "engine/Session.h"
@@ -167,8 +168,9 @@ void TCommonTables::registerHandlers()
                 [&] { CommonDataCalc::QcomSuburbCalcFields(suburb, *m_countryNames); });
     });
     registerHandler(QStringLiteral("CountryNamesChanged"), [this](Engine::DataSet &) { m_countryNames->drop(); });
-    // Deleting a report's field rows with it comes with the deletion rules.
-    markPending({QStringLiteral("TcomReportBeforeDelete")});
+    registerHandler(QStringLiteral("TcomReportBeforeDelete"), [this](Engine::DataSet &report) {
+        CommonData::TcomReportBeforeDelete(report, table(QStringLiteral("TcomReportField")));
+    });
 }
 
 void TCommonTables::SaveMemoToPlainChange(Engine::Field &field)

@@ -34,6 +34,10 @@ public:
     virtual void ProcessEmailAfterPost(TtvnDBISAMTable &table);
     virtual void ProcessEmailBeforeDelete(TtvnDBISAMTable &table);
 
+    // After a contact was deleted: no e-mail still pending for it may be sent (its history rows
+    // are marked cancelled). Nothing until the e-mail module.
+    virtual void CancelPendingForContact(qint64 contactCode) { Q_UNUSED(contactCode) }
+
     // While set, the triggers do nothing.
     bool triggersSuspended = false;
 

@@ -15,6 +15,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <tuple>
+
 namespace {
 
 using Values = HrFixture::Values;
@@ -191,6 +193,45 @@ QVariant HrFixture::stored(const QString &tableName, qint64 code, const QString 
     auto fresh = newCursor(tableName);
     const QVariantList found = fresh->lookup(QStringLiteral("Code"), {code}, field);
     return found.isEmpty() ? QVariant() : found.first();
+}
+
+void HrFixture::addLocationSets()
+{
+    struct LocationSets
+    {
+        qint64 location;
+        qint64 addressSet;
+        qint64 phoneSet;
+    };
+    for (const LocationSets &sets : {LocationSets{HeadOffice, 7100, 8100}, LocationSets{Factory, 7011, 8011},
+                                     LocationSets{AssemblyLine, 0, 8012}}) {
+        TtvnDBISAMTable &locations = table(QStringLiteral("Location"));
+        if (!locations.locate(QStringLiteral("Code"), sets.location))
+            throw Engine::NotFound(QStringLiteral("HrFixture: no location %1").arg(sets.location));
+        locations.edit();
+        locations.fieldByName(QStringLiteral("AddressCode"))->setValue(sets.addressSet ? QVariant(sets.addressSet) : QVariant());
+        locations.fieldByName(QStringLiteral("PhoneCode"))->setValue(sets.phoneSet);
+        locations.post();
+    }
+    addRow("Address", {{"Code", 7100}, {"Type", 111}, {"Street1", "PO Box 100"}, {"Suburb", "Dandenong"}});
+    addRow("Phone", {{"Code", 8100}, {"Type", 116}, {"AreaCode", "3"}, {"Number", "9555 0101"}});
+    addRow("Address", {{"Code", 7011}, {"Type", 110}, {"Street1", "1 Factory Lane"}, {"Suburb", "Dandenong"}});
+    addRow("Address", {{"Code", 7011}, {"Type", 111}, {"ParentFlag", true}});
+    for (qint64 set : {8011, 8012})
+        for (int type : {115, 116})
+            addRow("Phone", {{"Code", set}, {"Type", type}, {"ParentFlag", true}});
+
+    for (const auto &[contact, type, name] : {std::tuple{ContactWilson, "HROther", "Wilson"},
+                                              std::tuple{ContactPatel, "HRStaff", "Patel"}}) {
+        const qint64 addressSet = 7000 + contact % 1000, phoneSet = 8000 + contact % 1000;
+        addRow("Contact", {{"Code", contact}, {"FullName", QString::fromLatin1(name)}, {"Surname", name},
+                           {"Type", type}, {"CompanyCode", Acme}, {"AddressCode", addressSet},
+                           {"PhoneCode", phoneSet}});
+        addRow("Address", {{"Code", addressSet}, {"Type", 100}, {"Street1", "Old Street"}});
+        addRow("Phone", {{"Code", phoneSet}, {"Type", 105}, {"AreaCode", "3"}, {"Number", "9555 0000"}});
+    }
+    addRow("PositionStaff", {{"Code", HoldingPatel}, {"PositionCode", LineSupervisor}, {"ContactCode", ContactPatel},
+                             {"Start", day(2018, 1, 1)}, {"Finish", day(2019, 6, 30)}, {"Active", false}});
 }
 
 MemIniFile &HrFixture::options()

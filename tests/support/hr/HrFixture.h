@@ -93,6 +93,15 @@ public:
     // A value of one stored row, read afresh (null when the row is missing).
     QVariant stored(const QString &tableName, qint64 code, const QString &field);
 
+    // Address and phone sets for the location tree, for the rules that pass a company's changes
+    // down: Head Office shares Acme's sets (7100, 8100, with a postal address and a fax added);
+    // Factory has its own street address but inherits the phone, postal address and fax
+    // (sets 7011, 8011); Assembly Line inherits the phone and fax from Factory (set 8012). Two
+    // more contacts of Acme with business rows: the outside contact Wilson (3005) and the staff
+    // contact Patel (3006), whose only holding at Line Supervisor (4007) finished in 2019.
+    static constexpr qint64 ContactWilson = 3005, ContactPatel = 3006, HoldingPatel = 4007;
+    void addLocationSets();
+
     // The options store the rules read (OptionValues::store()).
     MemIniFile &options();
 

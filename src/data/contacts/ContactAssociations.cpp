@@ -1,0 +1,431 @@
+#include "ContactAssociations.h"
+
+#include "AddressPhoneSets.h"
+
+#include "engine/Database.h"
+#include "engine/Table.h"
+#include "foundation/DataSetHelpers.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/KeyGenerator.h"
+#include "platform/AppState.h"
+#include "platform/Clock.h"
+#include "platform/TreeService.h"
+#include "shared/CommonDataShare.h"
+#include "shared/OptionValues.h"
+
+#include <optional>
+
+namespace ContactAssociations {
+
+namespace {
+
+// What differs between the address and the phone side of a pass.
+struct SetKind
+{
+    const char *word;
+    const char *setField;
+    int mainType;     // the owner's street address or switchboard phone
+    int businessType; // what a contact keeps of it
+    int otherLocationType;
+    bool address;
+};
+
+const SetKind setKinds[] = {
+    {"Address", "AddressCode", CommonDataShare::PhysicalAddress, CommonDataShare::BusinessAddress,
+     CommonDataShare::PostalAddress, true},
+    {"Phone", "PhoneCode", CommonDataShare::SwitchPhone, CommonDataShare::BusinessPhone, CommonDataShare::FaxPhone,
+     false},
+};
+
+const SetKind *setKind(const QString &word)
+{
+    for (const SetKind &kind : setKinds)
+        if (word == QLatin1String(kind.word))
+            return &kind;
+    return nullptr;
+}
+
+const QString Code = QStringLiteral("Code");
+
+Engine::Table &setTable(const Cursors &cursors, const SetKind &kind)
+{
+    return kind.address ? cursors.addresses : cursors.phones;
+}
+
+qint64 bioAddress()
+{
+    return OptionValues::integer(QStringLiteral("bioAddress"));
+}
+
+qint64 lookupCode(Engine::DataSet &dataSet, const QString &keyField, qint64 key, const QString &field)
+{
+    if (key <= 0)
+        return 0;
+    const QVariantList found = dataSet.lookup(keyField, {key}, field);
+    return found.isEmpty() ? 0 : found.first().toLongLong();
+}
+
+void copySetRow(const Cursors &cursors, const SetKind &kind, qint64 source, int sourceType, qint64 destination)
+{
+    if (kind.address)
+        CommonDataShare::DuplicateAddress(cursors.addresses, source, sourceType, destination, kind.businessType,
+                                          false, false);
+    else
+        CommonDataShare::DuplicatePhone(cursors.phones, source, sourceType, destination, kind.businessType, false,
+                                        false);
+}
+
+// Writes the set's row of the type into the record's flat column and posts the record.
+void saveFlat(Engine::DataSet &record, Engine::Table &set, const SetKind &kind, qint64 setCode, int type)
+{
+    if (!CommonData::locateSetRow(set, setCode, type))
+        return; // no row of the type: the flat column keeps what it has
+    if (kind.address)
+        CommonDataShare::AssignAddressFields(record, set, setCode);
+    else
+        CommonDataShare::AssignPhoneFields(record, set, setCode);
+    if (record.isEditing())
+        record.post();
+}
+
+// The employee's flat copy of the contact's business row, when the contact is an employee.
+void saveStaffFlat(const Cursors &cursors, const SetKind &kind, qint64 contactCode, qint64 contactSet)
+{
+    if (contactCode > 0 && cursors.staff.locate(QStringLiteral("ContactCode"), contactCode))
+        saveFlat(cursors.staff, setTable(cursors, kind), kind, contactSet, kind.businessType);
+}
+
+// One unit of work over the shared connection, or a part of the caller's. A failure rolls back,
+// the cursors re-read their rows and the routine's report is made.
+bool runAtomically(const Cursors &cursors, const QString &where, const std::function<void()> &pass)
+{
+    Engine::Database *database = cursors.addresses.database();
+    const bool own = database && !database->inTransaction();
+    if (own)
+        database->startTransaction();
+    try {
+        pass();
+        if (own)
+            database->commit();
+        return true;
+    } catch (...) {
+        const QString message = TovrinCommon::exceptionMessage(std::current_exception());
+        for (Engine::DataSet *dataSet : {&cursors.staff, &cursors.locations, &cursors.positions, &cursors.assignments,
+                                         &cursors.contacts, static_cast<Engine::DataSet *>(&cursors.addresses),
+                                         static_cast<Engine::DataSet *>(&cursors.phones)})
+            if (dataSet->isEditing())
+                dataSet->cancel();
+        if (!own)
+            throw;
+        database->rollback();
+        for (Engine::DataSet *dataSet : {&cursors.staff, &cursors.locations, &cursors.contacts,
+                                         static_cast<Engine::DataSet *>(&cursors.addresses),
+                                         static_cast<Engine::DataSet *>(&cursors.phones)})
+            if (dataSet->isActive())
+                dataSet->refresh();
+        TovrinCommon::CallError(TovrinCommon::routineErrorText(where, message));
+        return false;
+    }
+}
+
+// The keys of the rows the filter selects, taken before any of them is changed.
+QList<qint64> keysUnder(Engine::DataSet &dataSet, const QString &filter, const QString &keyField)
+{
+    TovrinCommon::ScopedFilter scope(dataSet, filter);
+    QList<qint64> keys;
+    for (dataSet.first(); !dataSet.eof(); dataSet.next())
+        keys.append(dataSet.fieldByName(keyField)->asInteger());
+    return keys;
+}
+
+// The location tree as the work cursor holds it.
+TreeService locationTree(Engine::DataSet &locations)
+{
+    QList<TreeService::Node> nodes;
+    for (locations.first(); !locations.eof(); locations.next())
+        nodes.append({locations.fieldByName(Code)->asInteger(),
+                      locations.fieldByName(QStringLiteral("ParentCode"))->asInteger()});
+    return TreeService(nodes);
+}
+
+// The location and those of its descendants whose row of the type is the one that applies to it.
+QList<qint64> inheritingLocations(const Cursors &cursors, const SetKind &kind, qint64 start, int type)
+{
+    Engine::Table &set = setTable(cursors, kind);
+    const QString field = QLatin1String(kind.setField);
+    const qint64 owner = CommonData::findApplicableSet(cursors.locations, set, start, type, field).ownerCode;
+    QList<qint64> reached;
+    const TreeService tree = locationTree(cursors.locations);
+    for (qint64 location : QList<qint64>{start} + tree.collectNodeKeys(start))
+        if (CommonData::findApplicableSet(cursors.locations, set, location, type, field).ownerCode == owner)
+            reached.append(location);
+    return reached;
+}
+
+// The company's level-1 location: where a company's sets sit in the structure.
+qint64 companyLocation(Engine::DataSet &locations, qint64 companyCode)
+{
+    const QVariantList found =
+        locations.lookup(QStringLiteral("CompanyCode;Level"), {companyCode, 1}, Code);
+    return found.isEmpty() ? 0 : found.first().toLongLong();
+}
+
+void refreshLocations(const Cursors &cursors, const SetKind &kind, qint64 start, int type)
+{
+    Engine::Table &set = setTable(cursors, kind);
+    const QString field = QLatin1String(kind.setField);
+    const qint64 owner = CommonData::findApplicableSet(cursors.locations, set, start, type, field).ownerCode;
+    const qint64 ownerSet = lookupCode(cursors.locations, Code, owner, field);
+    for (qint64 location : inheritingLocations(cursors, kind, start, type)) {
+        if (!cursors.locations.locate(Code, location))
+            continue;
+        saveFlat(cursors.locations, set, kind, ownerSet, type);
+    }
+}
+
+void reachContacts(const Cursors &cursors, const SetKind &kind, qint64 companyCode, qint64 sourceSet, int type,
+                   bool otherContactsOnly)
+{
+    QString filter = QStringLiteral("(CompanyCode = %1)").arg(companyCode);
+    if (otherContactsOnly)
+        filter += QStringLiteral(" and (Type <> 'HRStaff')");
+    const QString field = QLatin1String(kind.setField);
+    for (qint64 contact : keysUnder(cursors.contacts, filter, Code)) {
+        const qint64 contactSet = lookupCode(cursors.contacts, Code, contact, field);
+        if (contactSet <= 0)
+            continue; // a contact without a set of this kind keeps none
+        copySetRow(cursors, kind, sourceSet, type, contactSet);
+        saveStaffFlat(cursors, kind, contact, contactSet);
+    }
+}
+
+void reachAssignees(const Cursors &cursors, const SetKind &kind, qint64 start, qint64 sourceSet, int type)
+{
+    const QString field = QLatin1String(kind.setField);
+    for (qint64 location : inheritingLocations(cursors, kind, start, type)) {
+        const QList<qint64> positions =
+            keysUnder(cursors.positions, QStringLiteral("LocationCode = %1").arg(location), Code);
+        for (qint64 position : positions) {
+            const QList<qint64> holders = keysUnder(
+                cursors.assignments, QStringLiteral("(PositionCode = %1) and (Finish = null)").arg(position),
+                QStringLiteral("ContactCode"));
+            for (qint64 contact : holders) {
+                const qint64 contactSet = lookupCode(cursors.contacts, Code, contact, field);
+                if (contactSet <= 0)
+                    continue;
+                copySetRow(cursors, kind, sourceSet, type, contactSet);
+                saveStaffFlat(cursors, kind, contact, contactSet);
+            }
+        }
+    }
+}
+
+} // namespace
+
+qint64 findStaffFromContact(Engine::DataSet &staff, qint64 contactCode)
+{
+    try {
+        if (!staff.isActive())
+            return 0;
+        return lookupCode(staff, QStringLiteral("ContactCode"), contactCode, Code);
+    } catch (...) {
+        return 0;
+    }
+}
+
+qint64 findContactFromStaff(Engine::DataSet &staff, qint64 staffCode)
+{
+    try {
+        if (!staff.isActive())
+            return 0;
+        return lookupCode(staff, Code, staffCode, QStringLiteral("ContactCode"));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void assignEmpDefaultCompany(const Cursors &cursors, const QString &kindWord, qint64 staffCode, qint64 positionCode)
+{
+    const qint64 option = bioAddress();
+    const SetKind *kind = setKind(kindWord);
+    if (option <= 0 || !kind)
+        return;
+    runAtomically(cursors, QStringLiteral("CustomData.AssignEmpDefaultCompany"), [&] {
+        for (Engine::DataSet *dataSet : {&cursors.staff, &cursors.locations, &cursors.positions})
+            TovrinCommon::OpenOrRefresh(*dataSet);
+        const QString field = QLatin1String(kind->setField);
+        if (!cursors.staff.locate(Code, staffCode))
+            return;
+        const qint64 contact = cursors.staff.fieldByName(QStringLiteral("ContactCode"))->asInteger();
+        qint64 source = 0;
+        if (option == 1) {
+            const qint64 company = cursors.staff.fieldByName(QStringLiteral("CompanyCode"))->asInteger();
+            source = lookupCode(cursors.companies, Code, company, field);
+        } else {
+            const qint64 location = lookupCode(cursors.positions, Code, positionCode, QStringLiteral("LocationCode"));
+            if (location > 0)
+                source = CommonData::findApplicableSet(cursors.locations, setTable(cursors, *kind), location,
+                                                       kind->mainType, field)
+                             .setCode;
+        }
+        const qint64 contactSet = lookupCode(cursors.contacts, Code, contact, field);
+        if (source <= 0 || contactSet <= 0)
+            return;
+        copySetRow(cursors, *kind, source, kind->mainType, contactSet);
+        saveStaffFlat(cursors, *kind, contact, contactSet);
+    });
+}
+
+void assignEmpDefaultClear(const Cursors &cursors, qint64 staffCode)
+{
+    const qint64 contact = findContactFromStaff(cursors.staff, staffCode);
+    if (contact <= 0)
+        return;
+    struct Clearing
+    {
+        const SetKind &kind;
+        QStringList emptied;
+        QStringList nulled;
+    };
+    const Clearing clearings[] = {
+        {setKinds[1],
+         {QStringLiteral("CountryCode"), QStringLiteral("AreaCode"), QStringLiteral("Number"), QStringLiteral("PhoneMemo")},
+         {QStringLiteral("Notes")}},
+        {setKinds[0],
+         {QStringLiteral("Street1"), QStringLiteral("Street2"), QStringLiteral("Suburb"), QStringLiteral("State"),
+          QStringLiteral("PostCode"), QStringLiteral("Country")},
+         {QStringLiteral("AddressMemo"), QStringLiteral("Notes")}},
+    };
+    runAtomically(cursors, QStringLiteral("CustomData.AssignEmpDefaultClear"), [&] {
+        for (const Clearing &clearing : clearings) {
+            const qint64 contactSet =
+                lookupCode(cursors.contacts, Code, contact, QLatin1String(clearing.kind.setField));
+            Engine::Table &set = setTable(cursors, clearing.kind);
+            // The business row is the one the copy wrote.
+            if (contactSet <= 0 || !CommonData::locateSetRow(set, contactSet, clearing.kind.businessType))
+                continue;
+            set.edit();
+            for (const QString &field : clearing.emptied)
+                set.fieldByName(field)->setAsString(QString());
+            for (const QString &field : clearing.nulled)
+                set.fieldByName(field)->clear();
+            set.post();
+            saveStaffFlat(cursors, clearing.kind, contact, contactSet);
+        }
+    });
+}
+
+bool associatedPhoneAddress(const Cursors &cursors, Engine::DataSet &changedSet, const QString &kindWord,
+                            const QString &owner, qint64 code)
+{
+    const SetKind *kind = setKind(kindWord);
+    const bool company = owner == QLatin1String("Company");
+    if (!kind || code <= 0 || (!company && owner != QLatin1String("Location")))
+        return true;
+    return runAtomically(cursors, QStringLiteral("CustomData.AssociatedPhoneAddress"), [&] {
+        if (!changedSet.isActive() || changedSet.isEmpty())
+            return;
+        const int type = int(changedSet.fieldByName(QStringLiteral("Type"))->asInteger());
+        const qint64 sourceSet = changedSet.fieldByName(Code)->asInteger();
+        const bool main = type == kind->mainType;
+        if (!main && type != kind->otherLocationType)
+            return;
+        for (Engine::DataSet *dataSet : {&cursors.staff, &cursors.locations, &cursors.positions, &cursors.assignments,
+                                         &cursors.contacts})
+            TovrinCommon::OpenOrRefresh(*dataSet);
+
+        const qint64 start = company ? companyLocation(cursors.locations, code) : code;
+        if (start > 0)
+            refreshLocations(cursors, *kind, start, type);
+        const qint64 option = bioAddress();
+        if (main && company && (option == 1 || option == 2))
+            reachContacts(cursors, *kind, code, sourceSet, type, option == 2);
+        if (main && option == 2 && start > 0)
+            reachAssignees(cursors, *kind, start, sourceSet, type);
+    });
+}
+
+void locationAddressPhoneUpdateCheck(Engine::DataSet &dataSet, LocationMarks &marks, const Cursors &cursors)
+{
+    const AppState &state = AppState::instance();
+    if (state.starting || state.openRecordWindows <= 0
+        || dataSet.name().compare(QLatin1String("TLocation"), Qt::CaseInsensitive) != 0)
+        return;
+    struct Marked
+    {
+        bool marked;
+        const SetKind &kind;
+        Engine::Table &set;
+    };
+    const Marked marked[] = {{marks.addressChanged, setKinds[0], cursors.addresses},
+                             {marks.phoneChanged, setKinds[1], cursors.phones}};
+    bool passed = true;
+    TovrinCommon::Guarded(QStringLiteral("CustomData.LocationAddressPhoneUpdateCheck"), [&] {
+        const bool company = dataSet.fieldByName(QStringLiteral("Level"))->asInteger() == 1;
+        const qint64 owner = dataSet.fieldByName(company ? QStringLiteral("CompanyCode") : Code)->asInteger();
+        for (const Marked &entry : marked) {
+            if (!entry.marked)
+                continue;
+            const qint64 setCode = dataSet.fieldByName(QLatin1String(entry.kind.setField))->asInteger();
+            for (int type : {entry.kind.mainType, entry.kind.otherLocationType}) {
+                // The pass reads the changed row from the work cursor, so no screen cursor moves.
+                if (setCode > 0 && CommonData::locateSetRow(entry.set, setCode, type))
+                    passed = associatedPhoneAddress(cursors, entry.set, QLatin1String(entry.kind.word),
+                                                    company ? QStringLiteral("Company") : QStringLiteral("Location"),
+                                                    owner)
+                             && passed;
+            }
+        }
+        if (passed)
+            marks = LocationMarks();
+    });
+}
+
+qint64 addNewRegistration(Engine::DataSet &company, Engine::DataSet &locations, const CommonDataShare::KeyCursors &keys)
+{
+    qint64 result = 0;
+    const bool done = TovrinCommon::Guarded(QStringLiteral("CustomData.AddNewRegistration"), [&] {
+        TovrinCommon::OpenOrRefresh(locations);
+        const qint64 companyCode = company.fieldByName(Code)->asInteger();
+        if (companyCode <= 0 || !locations.lookup(QStringLiteral("CompanyCode"), {companyCode}, Code).isEmpty())
+            return;
+        const qint64 location = TovrinCommon::NextKey(keys.checkKey, keys.tableCode, 310, QStringLiteral("Location"),
+                                                      QStringLiteral("DBCustom"), QStringLiteral("sesDBCustom"),
+                                                      CommonDataShare::NextKey, 1, false);
+        if (location <= 0)
+            return;
+        const QString name = company.fieldByName(QStringLiteral("Name"))->asString();
+        const QList<QPair<QString, QVariant>> values{
+            {Code, location},
+            {QStringLiteral("Level"), 1},
+            {QStringLiteral("CompanyCode"), companyCode},
+            {QStringLiteral("ParentCompanyCode"), companyCode},
+            {QStringLiteral("Name"), name},
+            {QStringLiteral("NameWithParents"), name},
+            {QStringLiteral("ProtectedFlag"), true},
+            {QStringLiteral("AddressCode"), company.fieldByName(QStringLiteral("AddressCode"))->value()},
+            {QStringLiteral("PhoneCode"), company.fieldByName(QStringLiteral("PhoneCode"))->value()},
+            {QStringLiteral("SetAddress1"), CommonDataShare::PhysicalAddress},
+            {QStringLiteral("SetAddress2"), CommonDataShare::PostalAddress},
+            {QStringLiteral("SetPhone1"), CommonDataShare::SwitchPhone},
+            {QStringLiteral("SetPhone2"), CommonDataShare::FaxPhone},
+            {QStringLiteral("Created"), Clock::today()},
+            {QStringLiteral("Level1"), location},
+        };
+        locations.append();
+        try {
+            for (const auto &[field, value] : values)
+                locations.fieldByName(field)->setValue(value);
+            for (int level = 2; level <= CommonData::MaxTreeLevels; ++level)
+                locations.fieldByName(QStringLiteral("Level%1").arg(level))->setAsInteger(0);
+            locations.post();
+        } catch (...) {
+            locations.cancel();
+            throw;
+        }
+        result = location;
+    });
+    return done ? result : -1;
+}
+
+} // namespace ContactAssociations

@@ -1,0 +1,95 @@
+#include "MultiEntryPanels.h"
+
+#include "engine/DataSet.h"
+#include "engine/Field.h"
+#include "foundation/ErrorReport.h"
+#include "platform/AppState.h"
+#include "platform/UiServices.h"
+
+namespace CustomData {
+
+namespace {
+
+struct Panel
+{
+    const char *component;
+    const char *label;
+    const char *indicator; // the medical tables' Indicator, else nullptr
+};
+
+const Panel Panels[] = {
+    {"TStaffPassport", "lblPassport", nullptr},
+    {"TStaffChildren", "lblChildren", nullptr},
+    {"TStaffVisa", "lblVisa", nullptr},
+    {"TStaffCitizenship", "lblCitizenship", nullptr},
+    {"TMedical", "lblAllergy", "A"},
+    {"TMedical2", "lblAilment", "L"},
+    {"TMedical3", "lblDisability", "D"},
+    {"TInoculation", "lblInoculation", nullptr},
+    {"FIncidentBodyParts", "lblBodyPart", nullptr},
+};
+
+const Panel *panelOf(const QString &componentName)
+{
+    for (const Panel &panel : Panels) {
+        if (componentName.compare(QLatin1String(panel.component), Qt::CaseInsensitive) == 0)
+            return &panel;
+    }
+    return nullptr;
+}
+
+void showCount(Engine::DataSet &panel, int extra)
+{
+    if (AppState::instance().starting || panel.controlsDisabled())
+        return;
+    const Panel *found = panelOf(panel.name());
+    if (!found)
+        return;
+    UiServices::instance().setLabelCaption(QLatin1String(found->label),
+                                           QStringLiteral("(%1)").arg(panel.recordCount() + extra));
+}
+
+} // namespace
+
+QString panelCounterLabel(const QString &componentName)
+{
+    const Panel *panel = panelOf(componentName);
+    return panel ? QLatin1String(panel->label) : QString();
+}
+
+void spinNewRecord(Engine::DataSet &panel)
+{
+    showCount(panel, 1);
+}
+
+void spinDeleteRecord(Engine::DataSet &panel)
+{
+    showCount(panel, 0);
+}
+
+void TStaffMultiAfterPost(Engine::DataSet &panel, bool &emptiedEntry)
+{
+    if (!emptiedEntry)
+        return;
+    emptiedEntry = false;
+    if (!panel.isEmpty())
+        panel.deleteRecord();
+}
+
+void TMedicalAfterInsert(Engine::DataSet &medical, const Engine::DataSet &staff)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.TMedicalAfterInsert"), [&] {
+        const Panel *panel = panelOf(medical.name());
+        if (panel && panel->indicator)
+            medical.fieldByName(QStringLiteral("Indicator"))->setValue(QLatin1String(panel->indicator));
+        medical.fieldByName(QStringLiteral("StaffCode"))->setValue(staff.fieldValue(QStringLiteral("Code")));
+        medical.fieldByName(QStringLiteral("MedicineFlag"))->setValue(false);
+    });
+}
+
+void TInoculationAfterInsert(Engine::DataSet &inoculation, const Engine::DataSet &staff)
+{
+    inoculation.fieldByName(QStringLiteral("StaffCode"))->setValue(staff.fieldValue(QStringLiteral("Code")));
+}
+
+} // namespace CustomData

@@ -1,0 +1,114 @@
+#include "SecurityFilters.h"
+
+#include "engine/DataSet.h"
+#include "engine/Field.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "shared/ShareState.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace CustomData {
+
+namespace {
+
+constexpr int ViewSubordinates = 2;
+constexpr int ViewOwnDetails = 4;
+constexpr int ViewSecurityLevel = 8;
+constexpr int ViewChosen = 16;
+constexpr int ListPage = 1000;
+
+bool has(const ViewScope &scope, int bit)
+{
+    return (scope.which & bit) != 0;
+}
+
+bool viewsByList(const ViewScope &scope)
+{
+    return has(scope, ViewSubordinates) || has(scope, ViewChosen) || has(scope, ViewOwnDetails);
+}
+
+} // namespace
+
+ViewScope ViewScope::current()
+{
+    const auto &login = AdministrationServices::values();
+    return {ShareState::instance().UserViewWhich, login.UserViewNbr, login.UserViewNbrBelow};
+}
+
+QSet<qint64> visibleCodes(const Engine::DataSet &list, const QString &column)
+{
+    QSet<qint64> codes;
+    const Engine::Field *field = list.fieldByName(column);
+    for (int recNo = 1;; recNo += ListPage) {
+        const QList<Engine::RowValues> rows = list.rowsAt(recNo, ListPage);
+        for (const Engine::RowValues &row : rows)
+            codes.insert(row.values.at(field->index()).toLongLong());
+        if (rows.size() < ListPage)
+            break;
+    }
+    return codes;
+}
+
+bool staffVisible(qint64 code, const QVariant &securityLevel, const QSet<qint64> &staff, const ViewScope &scope)
+{
+    if (viewsByList(scope) && staff.contains(code))
+        return true;
+    if (!has(scope, ViewSecurityLevel) || !securityLevel.isValid() || securityLevel.isNull())
+        return false;
+    const qint64 level = securityLevel.toLongLong();
+    return scope.below ? level <= scope.level : level == scope.level;
+}
+
+bool areaCodeVisible(const QVariant &areaCode, const QSet<qint64> &areas)
+{
+    if (!areaCode.isValid() || areaCode.isNull() || areaCode.toLongLong() == 0)
+        return true;
+    return areas.contains(areaCode.toLongLong());
+}
+
+QString codeSetFilter(const QString &field, const QSet<qint64> &codes)
+{
+    if (codes.isEmpty())
+        return QStringLiteral("%1 = NULL").arg(field);
+    QList<qint64> sorted(codes.begin(), codes.end());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList terms;
+    terms.reserve(sorted.size());
+    for (qint64 code : std::as_const(sorted))
+        terms << QStringLiteral("(%1 = %2)").arg(field).arg(code);
+    return QStringLiteral("(") + terms.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+QString staffFilter(const QSet<qint64> &staff, const ViewScope &scope)
+{
+    QStringList accepted;
+    if (viewsByList(scope) && !staff.isEmpty())
+        accepted << codeSetFilter(QStringLiteral("Code"), staff);
+    if (has(scope, ViewSecurityLevel))
+        accepted << QStringLiteral("(SecurityLevel %1 %2)").arg(scope.below ? "<=" : "=").arg(scope.level);
+    if (accepted.isEmpty())
+        return codeSetFilter(QStringLiteral("Code"), {});
+    return accepted.join(QStringLiteral(" or "));
+}
+
+QString areaFilter(bool hasAreaField, const QSet<qint64> &areas)
+{
+    if (!hasAreaField)
+        return codeSetFilter(QStringLiteral("Code"), areas);
+    QString text = QStringLiteral("(AreaCode = NULL) or (AreaCode = 0)");
+    if (!areas.isEmpty())
+        text += QStringLiteral(" or ") + codeSetFilter(QStringLiteral("AreaCode"), areas);
+    return text;
+}
+
+void applySecurityFilter(Engine::DataSet &dataSet, const QString &securityFilter)
+{
+    const QString current = dataSet.filter();
+    dataSet.setFilter(current.trimmed().isEmpty()
+                          ? securityFilter
+                          : QStringLiteral("(%1) and (%2)").arg(current, securityFilter));
+    dataSet.setFiltered(true);
+}
+
+} // namespace CustomData

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+namespace Engine {
+class DataSet;
+}
+
+namespace CustomData {
+
+// The view a restricted user has: the scope bits (1 all, 2 subordinates, 4 own details, 8
+// security level, 16 chosen locations and areas), the security level and whether levels below
+// it are seen too.
+struct ViewScope
+{
+    int which = 0;
+    int level = 0;
+    bool below = false;
+
+    // The logged-in user's (ShareState and the log-in values).
+    static ViewScope current();
+};
+
+// The codes of one column of a visible-code list (memStaff, memPosition ...), read without
+// moving it. As many as the list holds.
+QSet<qint64> visibleCodes(const Engine::DataSet &list, const QString &column);
+
+// What each record filter accepts, one record at a time.
+bool staffVisible(qint64 code, const QVariant &securityLevel, const QSet<qint64> &staff, const ViewScope &scope);
+// A record with a null or 0 AreaCode is seen by everyone.
+bool areaCodeVisible(const QVariant &areaCode, const QSet<qint64> &areas);
+
+// The same conditions as filter texts, so that the back end takes them and pages and counts stay
+// in SQL: "Code" in the set; the staff view with the security level; for the tables with an
+// AreaCode (areaField set) the null or 0 areas too. An empty set selects nothing.
+QString codeSetFilter(const QString &field, const QSet<qint64> &codes);
+QString staffFilter(const QSet<qint64> &staff, const ViewScope &scope);
+QString areaFilter(bool hasAreaField, const QSet<qint64> &areas);
+
+// Installs a security filter on a dataset, kept apart from any other filter text it has
+// (both must pass), and switches filtering on.
+void applySecurityFilter(Engine::DataSet &dataSet, const QString &securityFilter);
+
+} // namespace CustomData
