@@ -1,5 +1,6 @@
 #include "BenchBackend.h"
 
+#include "engine/ConnectionText.h"
 #include "engine/Database.h"
 
 #include <QSqlQuery>
@@ -14,22 +15,7 @@ bool serverGiven()
 
 Engine::ServerSettings serverSettings()
 {
-    Engine::ServerSettings settings;
-    const QString text = QString::fromUtf8(qgetenv("PS_BENCH_PG"));
-    for (const QString &pair : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host"))
-            settings.host = value;
-        else if (key == QLatin1String("port"))
-            settings.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            settings.user = value;
-        else if (key == QLatin1String("password"))
-            settings.password = value;
-        else if (key == QLatin1String("dbname"))
-            settings.database = value;
-    }
-    return settings;
+    return Engine::serverSettingsFromText(QString::fromUtf8(qgetenv("PS_BENCH_PG")));
 }
 
 const char *backendName(Engine::Backend backend)
