@@ -5,6 +5,7 @@
 #include "OpenTables.h"
 
 #include "data/calc/CustomCalcBindings.h"
+#include "data/staffpay/StaffPayRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -234,6 +235,7 @@ bool TCustomTables::create()
         makeSecondModule();
         prepareFields();
         bindKindTables();
+        StaffPayRules::registerHandlers(*this);
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
                               std::current_exception()));
