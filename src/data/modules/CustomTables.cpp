@@ -6,6 +6,7 @@
 
 #include "data/associations/AssociationRules.h"
 #include "data/calc/CustomCalcBindings.h"
+#include "data/posting/PostingRules.h"
 #include "data/staffpay/StaffPayRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -179,6 +180,7 @@ void TCustomTables::registerHandlers()
                          });
     CustomCalc::bindCalcFields(*this);
     AssociationRules::registerHandlers(*this);
+    PostingRules::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -236,6 +238,7 @@ bool TCustomTables::create()
         connectDatabase(m_settings);
         makeSecondModule();
         prepareFields();
+        PostingRules::bindFieldEvents(*this);
         bindKindTables();
         StaffPayRules::registerHandlers(*this);
     } catch (...) {
