@@ -1,7 +1,8 @@
 #include "AssociationRules.h"
 
+#include "DependencyCheck.h"
+
 #include "data/modules/CustomTables.h"
-#include "data/staff/EmergencyEntries.h"
 #include "engine/Field.h"
 
 namespace AssociationRules {
@@ -25,11 +26,16 @@ const FieldHandler FieldHandlers[] = {
     {"TPositionParentCodeValidate", &TCustomTables::TPositionParentCodeValidate},
     {"TAreaParentCodeValidate", &TCustomTables::TAreaParentCodeValidate},
     {"TCommitteeParentCodeValidate", &TCustomTables::TCommitteeParentCodeValidate},
+    {"SetEmergencyTypeValidate", &TCustomTables::SetEmergencyTypeValidate},
+    {"EmergencyConTypeValidate", &TCustomTables::EmergencyConTypeValidate},
+    // The second module binds the consideration types' check under this name.
+    {"SetConsiderTypeChange", &TCustomTables::EmergencyConTypeValidate},
 };
 
 const char *const WorkFieldHandlers[] = {
-    "ContactChange",          "TreeNameChange",          "TreeParentCodeChange",
+    "ContactChange",           "TreeNameChange",           "TreeParentCodeChange",
     "TLocationParentCodeValidate", "TAreaParentCodeValidate", "TCommitteeParentCodeValidate",
+    "SetEmergencyTypeValidate", "SetConsiderTypeChange",
 };
 
 void registerFieldRules(DataModule &target, TCustomTables &custom, bool workCursors)
@@ -43,7 +49,6 @@ void registerFieldRules(DataModule &target, TCustomTables &custom, bool workCurs
         const FieldRule rule = handler.rule;
         target.registerFieldHandler(name, [&custom, rule](Engine::Field &field) { (custom.*rule)(field); });
     }
-    target.registerFieldHandler(QStringLiteral("SetEmergencyTypeValidate"), &EmergencyEntries::setEmergencyTypeValidate);
 }
 
 } // namespace
@@ -51,11 +56,24 @@ void registerFieldRules(DataModule &target, TCustomTables &custom, bool workCurs
 void registerHandlers(TCustomTables &custom)
 {
     registerFieldRules(custom, custom, false);
+    custom.registerHandler(QStringLiteral("TPositionStaffBeforeDelete"),
+                           [&custom](Engine::DataSet &row) { custom.TPositionStaffBeforeDelete(row); });
+    custom.registerHandler(QStringLiteral("TStaffEmploymentBeforeDelete"),
+                           [&custom](Engine::DataSet &row) { custom.TStaffEmploymentBeforeDelete(row); });
+    custom.registerHandler(QStringLiteral("TStaffEmergencyConAfterPost"),
+                           [&custom](Engine::DataSet &row) { custom.TStaffEmergencyConAfterPost(row); });
+    // The live module answers; without one every row counts as depended on.
+    CustomData::installDependencyCheck([](const QString &kind, qint64 code, bool silent, const QString &scope) {
+        TCustomTables *module = TCustomTables::instance();
+        return !module || module->DependenciesFound(kind, code, silent, scope);
+    });
 }
 
 void registerWorkHandlers(TCustomTables &custom, DataModule &second)
 {
     registerFieldRules(second, custom, true);
+    second.registerHandler(QStringLiteral("FStaffEmploymentWorkBeforeDelete"),
+                           [&custom](Engine::DataSet &row) { custom.FStaffEmploymentWorkBeforeDelete(row); });
 }
 
 } // namespace AssociationRules

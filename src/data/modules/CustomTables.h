@@ -56,6 +56,7 @@ public:
         qint64 lastSynchronisedStaff = 0;    // the employee shown at the last synchronisation
         bool incidentRegisterWarningPending = false;
         bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
+        qint64 deletedStaffCode = 0;         // the StaffCode of the employment entry being deleted
     };
 
     // The session sesDBCustom is made now and configured from the settings at creation.
@@ -121,6 +122,19 @@ public:
     void TPositionParentCodeValidate(Engine::Field &sender);
     void TAreaParentCodeValidate(Engine::Field &sender);
     void TCommitteeParentCodeValidate(Engine::Field &sender);
+    bool DependenciesFound(const QString &kind, qint64 code, bool silent, const QString &scope);
+    void AssociatedList(qint64 code, const QString &kind, QString &list, const QString &mode);
+    void TPositionStaffBeforeDelete(Engine::DataSet &dataSet);
+    void TStaffEmploymentBeforeDelete(Engine::DataSet &dataSet);
+    // The second module's twin, on its own assignment work cursor.
+    void FStaffEmploymentWorkBeforeDelete(Engine::DataSet &dataSet);
+    void SynchronizeAddressPhone(int slot);
+    void ChangeCompanyName(qint64 companyCode, const QString &name);
+    void SynchronizeEmergency(Engine::DataSet &table, qint64 staffCode, qint64 type);
+    void ConsiderChangeRec(qint64 staffCode, qint64 type, Engine::DataSet &table);
+    void SetEmergencyTypeValidate(Engine::Field &field);
+    void EmergencyConTypeValidate(Engine::Field &field);
+    void TStaffEmergencyConAfterPost(Engine::DataSet &dataSet);
 
 protected:
     bool boundElsewhere(const QString &name) const override;
