@@ -6,6 +6,7 @@
 
 #include "data/associations/AssociationRules.h"
 #include "data/calc/CustomCalcBindings.h"
+#include "data/posting/PostingRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -178,6 +179,7 @@ void TCustomTables::registerHandlers()
                          });
     CustomCalc::bindCalcFields(*this);
     AssociationRules::registerHandlers(*this);
+    PostingRules::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -235,6 +237,7 @@ bool TCustomTables::create()
         connectDatabase(m_settings);
         makeSecondModule();
         prepareFields();
+        PostingRules::bindFieldEvents(*this);
         bindKindTables();
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),

@@ -57,6 +57,14 @@ public:
         bool incidentRegisterWarningPending = false;
         bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
         qint64 deletedStaffCode = 0;         // the StaffCode of the employment entry being deleted
+        // Posting rules.
+        qint64 initialReviewCode = 0;      // the performance entry made for a new employee
+        qint64 initialTrainingCode = 0;    // the education entry made for a new employee
+        qint64 newPositionStaffCode = 0;   // the holding made for a new employee
+        qint64 pendingPositionStart = 0;   // the holding whose Start the staff post sets, 0 for none
+        bool locationLevelsChanged = false; // Level1..Level10 of a posted location changed
+        bool locationNameChanged = false;   // Name of a posted location changed
+        bool incidentPersonChanged = false; // ContactCode or BodyParts of a posted incident person changed
     };
 
     // The session sesDBCustom is made now and configured from the settings at creation.
@@ -135,6 +143,15 @@ public:
     void SetEmergencyTypeValidate(Engine::Field &field);
     void EmergencyConTypeValidate(Engine::Field &field);
     void TStaffEmergencyConAfterPost(Engine::DataSet &dataSet);
+
+    // Posting rules (src/data/posting): linked entries, incidents, areas and timesheets, locations,
+    // positions and staff.
+    void IncidentCompensationHandle(bool showInCompensation);
+    void IncidentHistoryHandle(bool showInHistory);
+    void IncidentLeaveHandle(bool showInLeave);
+    void IncidentRTWHistoryHandle(bool include);
+    void JoinBodyParts();
+    void ShowIncidentRegisterWarning();
 
 protected:
     bool boundElsewhere(const QString &name) const override;
