@@ -38,6 +38,26 @@ const char *const WorkFieldHandlers[] = {
     "SetEmergencyTypeValidate", "SetConsiderTypeChange",
 };
 
+// The custom module's own fields and their handlers; lists are ';' separated.
+struct FieldBinding
+{
+    const char *handler;
+    const char *event;
+    const char *dataSets;
+    const char *fields;
+};
+const FieldBinding FieldBindings[] = {
+    {"TreeNameChange", "OnChange", "TLocation;TArea;TCommittee", "Name"},
+    {"TreeParentCodeChange", "OnChange", "TLocation;TPosition;TArea;TCommittee", "ParentCode"},
+    {"TLocationParentCodeValidate", "OnValidate", "TLocation", "ParentCode"},
+    {"TPositionParentCodeValidate", "OnValidate", "TPosition;FPosition", "ParentCode"},
+    {"TAreaParentCodeValidate", "OnValidate", "TArea", "ParentCode"},
+    {"TCommitteeParentCodeValidate", "OnValidate", "TCommittee", "ParentCode"},
+    {"ContactChange", "OnChange", "TStaff", "Sex;EmailAddress;EmailAddress2;MaritalStatus"},
+    {"SetEmergencyTypeValidate", "OnValidate", "TStaff", "SetEmergencyType1;SetEmergencyType2"},
+    {"EmergencyConTypeValidate", "OnValidate", "TStaff", "SetConsiderType1;SetConsiderType2;SetConsiderType3"},
+};
+
 void registerFieldRules(DataModule &target, TCustomTables &custom, bool workCursors)
 {
     for (const FieldHandler &handler : FieldHandlers) {
@@ -67,6 +87,16 @@ void registerHandlers(TCustomTables &custom)
         TCustomTables *module = TCustomTables::instance();
         return !module || module->DependenciesFound(kind, code, silent, scope);
     });
+}
+
+void bindFieldEvents(TCustomTables &custom)
+{
+    for (const FieldBinding &binding : FieldBindings)
+        for (const QString &name : QString::fromLatin1(binding.dataSets).split(u';'))
+            if (Engine::DataSet *dataSet = custom.component(name))
+                for (const QString &fieldName : QString::fromLatin1(binding.fields).split(u';'))
+                    if (Engine::Field *field = dataSet->findField(fieldName))
+                        custom.bindFieldEvent(*field, QLatin1String(binding.event), QLatin1String(binding.handler));
 }
 
 void registerWorkHandlers(TCustomTables &custom, DataModule &second)

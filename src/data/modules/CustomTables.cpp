@@ -238,6 +238,7 @@ bool TCustomTables::create()
         makeSecondModule();
         prepareFields();
         PostingRules::bindFieldEvents(*this);
+        AssociationRules::bindFieldEvents(*this);
         bindKindTables();
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
