@@ -19,6 +19,9 @@ public:
     virtual void setControlVisible(const QString &control, bool visible) { Q_UNUSED(control) Q_UNUSED(visible) }
     virtual void setControlColour(const QString &control, Colour colour) { Q_UNUSED(control) Q_UNUSED(colour) }
     virtual void setControlText(const QString &control, const QString &text) { Q_UNUSED(control) Q_UNUSED(text) }
+    // A check box's state; setting it runs the box's own click handler, as a user's click would.
+    virtual bool controlChecked(const QString &control) const { Q_UNUSED(control) return false; }
+    virtual void setControlChecked(const QString &control, bool checked) { Q_UNUSED(control) Q_UNUSED(checked) }
     // Attaches a data-aware control to a data source; an empty source detaches and empties it.
     virtual void bindControl(const QString &control, const QString &dataSource) { Q_UNUSED(control) Q_UNUSED(dataSource) }
     // The control of a field on the current form (for colouring by field), empty when none.

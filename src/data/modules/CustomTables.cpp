@@ -239,6 +239,7 @@ bool TCustomTables::create()
         makeSecondModule();
         prepareFields();
         PostingRules::bindFieldEvents(*this);
+        AssociationRules::bindFieldEvents(*this);
         bindKindTables();
         StaffPayRules::registerHandlers(*this);
     } catch (...) {

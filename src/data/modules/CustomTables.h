@@ -62,6 +62,7 @@ public:
         qint64 lastSynchronisedStaff = 0;    // the employee shown at the last synchronisation
         bool incidentRegisterWarningPending = false;
         bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
+        qint64 deletedStaffCode = 0;         // the StaffCode of the employment entry being deleted
         // Posting rules.
         qint64 initialReviewCode = 0;      // the performance entry made for a new employee
         qint64 initialTrainingCode = 0;    // the education entry made for a new employee
@@ -135,6 +136,19 @@ public:
     void TPositionParentCodeValidate(Engine::Field &sender);
     void TAreaParentCodeValidate(Engine::Field &sender);
     void TCommitteeParentCodeValidate(Engine::Field &sender);
+    bool DependenciesFound(const QString &kind, qint64 code, bool silent, const QString &scope);
+    void AssociatedList(qint64 code, const QString &kind, QString &list, const QString &mode);
+    void TPositionStaffBeforeDelete(Engine::DataSet &dataSet);
+    void TStaffEmploymentBeforeDelete(Engine::DataSet &dataSet);
+    // The second module's twin, on its own assignment work cursor.
+    void FStaffEmploymentWorkBeforeDelete(Engine::DataSet &dataSet);
+    void SynchronizeAddressPhone(int slot);
+    void ChangeCompanyName(qint64 companyCode, const QString &name);
+    void SynchronizeEmergency(Engine::DataSet &table, qint64 staffCode, qint64 type);
+    void ConsiderChangeRec(qint64 staffCode, qint64 type, Engine::DataSet &table);
+    void SetEmergencyTypeValidate(Engine::Field &field);
+    void EmergencyConTypeValidate(Engine::Field &field);
+    void TStaffEmergencyConAfterPost(Engine::DataSet &dataSet);
 
     // Staff pay, skills, termination, positions and employment (src/data/staffpay): the
     // module's own cursors handed to the rules there.

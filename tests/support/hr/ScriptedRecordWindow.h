@@ -26,6 +26,7 @@ public:
     QMap<QString, QString> texts;
     QMap<QString, QString> bindings;
     QMap<QString, Colour> colours;
+    QMap<QString, bool> checked;
 
     void setControlEnabled(const QString &control, bool enabled) override
     {
@@ -40,6 +41,12 @@ public:
     {
         texts[control] = text;
         calls << QStringLiteral("text %1 %2").arg(control, text);
+    }
+    bool controlChecked(const QString &control) const override { return checked.value(control); }
+    void setControlChecked(const QString &control, bool state) override
+    {
+        checked[control] = state;
+        calls << QStringLiteral("checked %1 %2").arg(control).arg(state);
     }
     void bindControl(const QString &control, const QString &dataSource) override
     {
