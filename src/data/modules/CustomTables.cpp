@@ -7,6 +7,7 @@
 #include "data/associations/AssociationRules.h"
 #include "data/calc/CustomCalcBindings.h"
 #include "data/posting/PostingRules.h"
+#include "data/staffpay/StaffPayRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -239,6 +240,7 @@ bool TCustomTables::create()
         prepareFields();
         PostingRules::bindFieldEvents(*this);
         bindKindTables();
+        StaffPayRules::registerHandlers(*this);
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
                               std::current_exception()));

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/contacts/ContactAssociations.h"
+#include "data/staffpay/Remuneration.h"
 #include "shared/DataModule.h"
 #include "shared/LocationFile.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,10 @@ class DataSource;
 }
 namespace CustomData {
 struct KindTableHooks;
+}
+namespace StaffPay {
+struct Requirement;
+struct SkillCursors;
 }
 
 // The data module of the HR and safety record: every dataset the record windows of record kinds
@@ -139,6 +145,39 @@ public:
     void JoinBodyParts();
     void ShowIncidentRegisterWarning();
 
+    // Staff pay, skills, termination, positions and employment (src/data/staffpay): the
+    // module's own cursors handed to the rules there.
+    // The remuneration entry rule for the changed field of an entry, with the calculation cursor
+    // over the employee's entries; the bulk processing's dataset plays no part in it.
+    void RemunerationChangeProcess(Engine::DataSet &calc, Engine::DataSet *second, Engine::Field &changed);
+    // Rebuilds the employee's remuneration totals on the staff row.
+    void RemunerationTotalCalc(Engine::DataSet &calc, Engine::DataSet *second, bool includeAll, qint64 staffCode,
+                               qint64 entryCode, const StaffPay::PaySums &start = {});
+    // Skill analysis; each reports its own failure ("(PRG) CustomData." and its name).
+    void CalculateSkillAnalysis(qint64 staffCode, qint64 skillCode, qint64 &largestPercent, qint64 &largestNumber,
+                                qint64 excludedPosition);
+    void SkillChange(qint64 staffCode, qint64 positionCode, qint64 requiredPercent, qint64 requiredNumber,
+                     qint64 skillCode);
+    void SkillChange(qint64 staffCode, qint64 positionCode, const StaffPay::Requirement &required, qint64 skillCode);
+    void PositionGetSkills(QString &list, qint64 positionCode);
+    void PositionAssignSkills(const QString &list, const QString &mode);
+    void TStaffSkillAchieveChange(Engine::Field &changed);
+    // The termination process: mode 0 moves a termination to the new date, 1 undoes it, 2
+    // performs it. An invalid date is no date.
+    void HRTerminateProcess(qint64 staffCode, int mode, const QString &reason, const QDate &previousDate,
+                            const QDate &newDate);
+    void TStaffTerminateDateChange(Engine::Field &terminateDate);
+    // Positions and employment: the location rule of a position row, the date rule of an
+    // assignment row, the location descriptions of a row's location field (with the company of
+    // the position's employment entries when asked), the previous-position copy of a staff row,
+    // and the position summary of the employees of an employment entry ("AfterPost",
+    // "AfterDelete" or another event).
+    void TPositionLocationCodeChange(Engine::Field &locationCode);
+    void TPositionStaffStartFinishChange(Engine::Field &changed);
+    void SetLocationDescriptions(Engine::Field &locationField, bool updateCompany);
+    void AssignPosLocPrevious(Engine::DataSet &staff);
+    void EmploymentChange(Engine::DataSet &employment, const QString &event);
+
 protected:
     bool boundElsewhere(const QString &name) const override;
 
@@ -161,6 +200,9 @@ private:
     OrganisationTrees::TreeCursors treeCursors(const OrganisationTrees::TreeDescriptor &tree) const;
     void parentCodeValidate(Engine::Field &sender);
     ContactAssociations::LocationMarks m_locationMarks;
+
+    StaffPay::PayCursors payCursors(Engine::DataSet &calc) const;
+    StaffPay::SkillCursors skillCursors() const;
 
     LocationSettings m_settings;
     EditErrors m_editErrors;
