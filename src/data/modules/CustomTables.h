@@ -71,6 +71,7 @@ public:
         bool locationLevelsChanged = false; // Level1..Level10 of a posted location changed
         bool locationNameChanged = false;   // Name of a posted location changed
         bool incidentPersonChanged = false; // ContactCode or BodyParts of a posted incident person changed
+        bool terminateDateChanged = false;  // TerminateDate of a posted staff row changed
     };
 
     // The session sesDBCustom is made now and configured from the settings at creation.
@@ -150,6 +151,30 @@ public:
     void EmergencyConTypeValidate(Engine::Field &field);
     void TStaffEmergencyConAfterPost(Engine::DataSet &dataSet);
 
+    // Posting rules (src/data/posting): linked entries, incidents, areas and timesheets, locations,
+    // positions and staff.
+    void IncidentCompensationHandle(bool showInCompensation);
+    void IncidentHistoryHandle(bool showInHistory);
+    void IncidentLeaveHandle(bool showInLeave);
+    void IncidentRTWHistoryHandle(bool include);
+    void JoinBodyParts();
+    void ShowIncidentRegisterWarning();
+    void AreaContactChildren(qint64 areaCode, qint64 contactType, qint64 contactCode);
+    void AreaTimesheetRollUp(Engine::DataSet &timesheet, const QString &field, double amount);
+    void AreaTimesheetAddToParents(Engine::DataSet &timesheet, const QString &field, bool memoryCopy, double amount);
+    void AreaTimesheetAddToChildren(Engine::DataSet &timesheet, const QString &field, bool memoryCopy, double amount);
+    qint64 GetParentAreaCode(Engine::DataSet &areas, qint64 areaCode);
+    qint64 GetChildAreaCode(Engine::DataSet &areas, qint64 areaCode);
+    void AddAreaTimeSheetDefault(qint64 newAreaCode, Engine::DataSet &timesheets);
+    void AreaTimesheetSubtractFromParents(qint64 ancestorCode, qint64 removedCode);
+    void CreateAutoInitReview(qint64 staffCode);
+    void CreateAutoInitTrain(qint64 staffCode);
+    void RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode);
+    Engine::DataSet *AssignIndexTable(int indexKind);
+    // The employee's web login takes the termination date; the web-login rules fill it.
+    void UpdateWebLoginDisableDate(qint64 staffCode);
+    static QVariant StrToVariantOrNull(const QString &text);
+
     // Staff pay, skills, termination, positions and employment (src/data/staffpay): the
     // module's own cursors handed to the rules there.
     // The remuneration entry rule for the changed field of an entry, with the calculation cursor
@@ -182,15 +207,6 @@ public:
     void SetLocationDescriptions(Engine::Field &locationField, bool updateCompany);
     void AssignPosLocPrevious(Engine::DataSet &staff);
     void EmploymentChange(Engine::DataSet &employment, const QString &event);
-
-    // Posting rules (src/data/posting): linked entries, incidents, areas and timesheets, locations,
-    // positions and staff.
-    void IncidentCompensationHandle(bool showInCompensation);
-    void IncidentHistoryHandle(bool showInHistory);
-    void IncidentLeaveHandle(bool showInLeave);
-    void IncidentRTWHistoryHandle(bool include);
-    void JoinBodyParts();
-    void ShowIncidentRegisterWarning();
 
 protected:
     bool boundElsewhere(const QString &name) const override;
