@@ -4,6 +4,7 @@
 #include "CustomTables1.h"
 #include "OpenTables.h"
 
+#include "data/accruals/LeaveAccrualRules.h"
 #include "data/calc/CustomCalcBindings.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -176,6 +177,7 @@ void TCustomTables::registerHandlers()
                              passEditError(true, dataSet, error, action);
                          });
     CustomCalc::bindCalcFields(*this);
+    LeaveAccruals::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -233,6 +235,7 @@ bool TCustomTables::create()
         connectDatabase(m_settings);
         makeSecondModule();
         prepareFields();
+        LeaveAccruals::bindFieldEvents(*this);
         bindKindTables();
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
@@ -258,6 +261,7 @@ void TCustomTables::makeSecondModule()
                                         Engine::DataAction &action) { passEditError(true, dataSet, error, action); };
     neighbours.common = dynamic_cast<TCommonTables *>(liveModuleNamed(QStringLiteral("TCommonTables")));
     neighbours.custom = this;
+    neighbours.addEmployeeLeaveAccrualDefaults = [this](qint64 staffCode) { AddEmployeeLeaveAccrualDefaults(staffCode); };
     m_second = std::make_unique<TCustomTables1>(neighbours);
     CustomCalc::bindCalcFields(*m_second);
 }

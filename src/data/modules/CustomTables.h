@@ -93,6 +93,15 @@ public:
     // defaults call first; it sets nothing.
     static void AllNewRecord(Engine::DataSet &dataSet);
 
+    // --- Leave accruals (src/data/accruals) ---
+    // The default accrual rows of one employee, of every employee (with progress), and one
+    // type's row for every employee (unit 0: none). Errors reach the caller.
+    void AddEmployeeLeaveAccrualDefaults(qint64 staffCode);
+    void AddEmployeeLeaveAccrualDefaultsAll();
+    void AddLeaveAccrual(qint64 leaveType, qint64 unitCode);
+    // Total and the hour columns of the changed field's accrual row.
+    static void CalcLeaveAccrualHours(Engine::Field &changed);
+
 protected:
     bool boundElsewhere(const QString &name) const override;
 
