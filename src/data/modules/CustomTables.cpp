@@ -4,6 +4,7 @@
 #include "CustomTables1.h"
 #include "OpenTables.h"
 
+#include "data/associations/AssociationRules.h"
 #include "data/accruals/LeaveAccrualRules.h"
 #include "data/calc/CustomCalcBindings.h"
 #include "engine/Database.h"
@@ -177,6 +178,7 @@ void TCustomTables::registerHandlers()
                              passEditError(true, dataSet, error, action);
                          });
     CustomCalc::bindCalcFields(*this);
+    AssociationRules::registerHandlers(*this);
     LeaveAccruals::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
@@ -264,6 +266,7 @@ void TCustomTables::makeSecondModule()
     neighbours.addEmployeeLeaveAccrualDefaults = [this](qint64 staffCode) { AddEmployeeLeaveAccrualDefaults(staffCode); };
     m_second = std::make_unique<TCustomTables1>(neighbours);
     CustomCalc::bindCalcFields(*m_second);
+    AssociationRules::registerWorkHandlers(*this, *m_second);
 }
 
 void TCustomTables::passEditError(bool secondCursor, Engine::DataSet &dataSet, const Engine::EngineError &error,
