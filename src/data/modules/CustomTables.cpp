@@ -7,6 +7,7 @@
 #include "data/associations/AssociationRules.h"
 #include "data/accruals/LeaveAccrualRules.h"
 #include "data/calc/CustomCalcBindings.h"
+#include "data/posting/PostingRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -179,6 +180,7 @@ void TCustomTables::registerHandlers()
                          });
     CustomCalc::bindCalcFields(*this);
     AssociationRules::registerHandlers(*this);
+    PostingRules::registerHandlers(*this);
     LeaveAccruals::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
@@ -237,6 +239,7 @@ bool TCustomTables::create()
         connectDatabase(m_settings);
         makeSecondModule();
         prepareFields();
+        PostingRules::bindFieldEvents(*this);
         LeaveAccruals::bindFieldEvents(*this);
         bindKindTables();
     } catch (...) {
