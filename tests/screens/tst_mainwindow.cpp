@@ -21,6 +21,8 @@
 #include "screens/main/TFMain.h"
 #include "shared/DataModule.h"
 #include "shared/MemIniFile.h"
+#include "shared/SealedSecret.h"
+#include "engine/Errors.h"
 #include "shared/ShareState.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
@@ -32,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -651,6 +654,28 @@ private slots:
         }
         main.reset();
         initTestCase();
+    }
+
+    // The proxy password is kept sealed; one stored in clear is refused without showing it.
+    void proxyPasswordIsSealed()
+    {
+        QTemporaryDir keys;
+        const QString previous = SealedSecret::defaultKeyFile();
+        SealedSecret::setDefaultKeyFile(keys.filePath(QStringLiteral("test.key")));
+        MemIniFile &options = OptionsStore::OptionsIni();
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("ProxyPassword"),
+                            SealedSecret::seal(QStringLiteral("s3cret")));
+        QCOMPARE(TFMain::ProxyPassword(), QStringLiteral("s3cret"));
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("ProxyPassword"), QStringLiteral("plain"));
+        try {
+            TFMain::ProxyPassword();
+            QFAIL("a clear value was taken");
+        } catch (const Engine::EngineError &error) {
+            QVERIFY(!error.message().contains(QStringLiteral("plain")));
+        }
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("ProxyPassword"), QString());
+        QCOMPARE(TFMain::ProxyPassword(), QString());
+        SealedSecret::setDefaultKeyFile(previous);
     }
 
     void kindSlots_data()
