@@ -28,7 +28,9 @@
 #include "toolkit/DataSource.h"
 #include "toolkit/DataTreeList.h"
 #include "toolkit/OrgChartView.h"
+#include "toolkit/StatusBar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -462,6 +464,25 @@ private slots:
         QCOMPARE(main->helpContextList().first(), QStringLiteral("FMain.IconPrint=0"));
         QCOMPARE(main->DetermineControlHelpContext(main->DetermineControl(QStringLiteral("FReport.btnDownLast"))), 3705);
         QCOMPARE(main->DetermineControl(QStringLiteral("FMain.Nothing")), -1);
+    }
+
+    // "What's This?": the next click ends the mode and asks for the clicked control's help; a
+    // missing help file is named on the status line.
+    void whatsThisShowsTheControlsHelp()
+    {
+        auto main = makeMain();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main->ActivateChoice(903);
+        QVERIFY(ScreenState::instance().WhatsThisMode);
+        QWidget *toolbar = main->optionsToolBar();
+        QTest::mouseClick(toolbar, Qt::LeftButton, {}, QPoint(toolbar->width() - 5, toolbar->height() / 2));
+        QVERIFY(!ScreenState::instance().WhatsThisMode);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(HelpService::currentHelpFile().endsWith(QStringLiteral("/Main.hlp")));
+        QVERIFY(main->statusBar1()->message().contains(QStringLiteral("Main.hlp")));
+        main->ActivateChoice(9999); // an unknown command does nothing
+        QVERIFY(!ScreenState::instance().WhatsThisMode);
     }
 
     // Another computer under the same user name: the box, then the close outside the timer.
