@@ -6,6 +6,8 @@
 
 #include "data/associations/AssociationRules.h"
 #include "data/accruals/LeaveAccrualRules.h"
+#include "data/imports/ImportDoors.h"
+#include "data/weblogins/WebLogins.h"
 #include "data/calc/CustomCalcBindings.h"
 #include "data/posting/PostingRules.h"
 #include "engine/Database.h"
@@ -182,6 +184,8 @@ void TCustomTables::registerHandlers()
     AssociationRules::registerHandlers(*this);
     PostingRules::registerHandlers(*this);
     LeaveAccruals::registerHandlers(*this);
+    WebLogins::registerHandlers(*this);
+    ImportDoors::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -241,6 +245,7 @@ bool TCustomTables::create()
         prepareFields();
         PostingRules::bindFieldEvents(*this);
         LeaveAccruals::bindFieldEvents(*this);
+        ImportDoors::bindFieldEvents(*this);
         bindKindTables();
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
