@@ -5,6 +5,9 @@
 #include "OpenTables.h"
 
 #include "data/associations/AssociationRules.h"
+#include "data/accruals/LeaveAccrualRules.h"
+#include "data/imports/ImportDoors.h"
+#include "data/weblogins/WebLogins.h"
 #include "data/calc/CustomCalcBindings.h"
 #include "data/posting/PostingRules.h"
 #include "data/staffpay/StaffPayRules.h"
@@ -181,6 +184,9 @@ void TCustomTables::registerHandlers()
     CustomCalc::bindCalcFields(*this);
     AssociationRules::registerHandlers(*this);
     PostingRules::registerHandlers(*this);
+    LeaveAccruals::registerHandlers(*this);
+    WebLogins::registerHandlers(*this);
+    ImportDoors::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -240,6 +246,8 @@ bool TCustomTables::create()
         prepareFields();
         PostingRules::bindFieldEvents(*this);
         AssociationRules::bindFieldEvents(*this);
+        LeaveAccruals::bindFieldEvents(*this);
+        ImportDoors::bindFieldEvents(*this);
         bindKindTables();
         StaffPayRules::registerHandlers(*this);
     } catch (...) {
@@ -266,6 +274,7 @@ void TCustomTables::makeSecondModule()
                                         Engine::DataAction &action) { passEditError(true, dataSet, error, action); };
     neighbours.common = dynamic_cast<TCommonTables *>(liveModuleNamed(QStringLiteral("TCommonTables")));
     neighbours.custom = this;
+    neighbours.addEmployeeLeaveAccrualDefaults = [this](qint64 staffCode) { AddEmployeeLeaveAccrualDefaults(staffCode); };
     m_second = std::make_unique<TCustomTables1>(neighbours);
     CustomCalc::bindCalcFields(*m_second);
     AssociationRules::registerWorkHandlers(*this, *m_second);

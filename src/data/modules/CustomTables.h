@@ -208,6 +208,32 @@ public:
     void AssignPosLocPrevious(Engine::DataSet &staff);
     void EmploymentChange(Engine::DataSet &employment, const QString &event);
 
+    // --- Leave accruals, web logins and the payroll import doors (src/data/accruals, weblogins,
+    // imports) ---
+    // The default accrual rows of one employee, of every employee (with progress), and one
+    // type's row for every employee (unit 0: none). Errors reach the caller.
+    void AddEmployeeLeaveAccrualDefaults(qint64 staffCode);
+    void AddEmployeeLeaveAccrualDefaultsAll();
+    void AddLeaveAccrual(qint64 leaveType, qint64 unitCode);
+    // Total and the hour columns of the changed field's accrual row.
+    static void CalcLeaveAccrualHours(Engine::Field &changed);
+    // The automatic web login of a program user's employee; reports its own failure.
+    void CreateWebLoginForUser(const QString &userCode);
+    // The proposed user name for the staff row's employee; raises for a blank payroll key.
+    QString MakeWebLoginName(Engine::DataSet &staff);
+    // Appends or updates a login (password stored hashed); raises "Login cannot be blank".
+    void SaveWebLogin(const QString &name, const QString &previousName, bool append, qint64 staffCode,
+                      const QString &password);
+    bool WebLoginExists(const QString &name);
+    void UpdateWebLoginDisableDate(qint64 staffCode);
+    QString GetWebPasswordPolicy();
+    static QString IntToStrOrEmpty(qint64 number);
+    // The payroll import's helpers and the options screen's superannuation recalculations.
+    static QString AppendWithSeparator(const QString &text, const QString &separator, const QString &value);
+    void RecalcSuperTotals(bool flag);
+    void RecalcSuperAmounts(double percentage);
+    static void SetFormControlsEnabled(const QString &form, const QString &key, bool enabled);
+
 protected:
     bool boundElsewhere(const QString &name) const override;
 

@@ -22,6 +22,7 @@ public:
     bool gridFiltered = false;
     bool locked = false;
     QMap<QString, QString> fieldControls; // "dataSet.field" (lower case) -> control
+    QMap<QString, QString> payrollControls; // payroll connection key -> "Control1;Control2;"
 
     // Record: one line per call, "what control value".
     QStringList calls;
@@ -59,6 +60,7 @@ public:
     {
         return fieldControls.value((dataSet + QLatin1Char('.') + field).toLower(), field);
     }
+    QString payrollFieldControls(const QString &key) const override { return payrollControls.value(key); }
     bool pageLocked() const override { return locked; }
     int activePageTag() const override { return pageTag; }
     int activeVisiblePage() const override { return visiblePage; }
