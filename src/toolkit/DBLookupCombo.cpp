@@ -47,19 +47,19 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
 void DBLookupCombo::setLookupDataSet(Engine::DataSet *dataSet)
 {
     m_lookup = dataSet;
-    refreshList();
+    invalidateList();
 }
 
 void DBLookupCombo::setLookupField(const QString &field)
 {
     m_lookupField = field;
-    refreshList();
+    invalidateList();
 }
 
 void DBLookupCombo::setDisplayFields(const QStringList &fields)
 {
     m_displayFields = fields;
-    refreshList();
+    invalidateList();
 }
 
 void DBLookupCombo::setSelectedColumns(const QStringList &lines)
@@ -117,8 +117,7 @@ void DBLookupCombo::showPopup()
 {
     m_valueAtDropDown = m_value;
     emit dropDown();
-    if (!m_listRead)
-        refreshList();
+    ensureList();
     QComboBox::showPopup();
 }
 
@@ -135,6 +134,21 @@ QString DBLookupCombo::lookupText(const QString &key) const
         return key;
     const QVariantList found = m_lookup->lookup(m_lookupField, {key}, m_displayFields.first());
     return found.isEmpty() || !found.first().isValid() ? key : found.first().toString();
+}
+
+void DBLookupCombo::invalidateList()
+{
+    m_showing = true;
+    m_items->clear();
+    m_listRead = false;
+    m_showing = false;
+    showKey(m_value);
+}
+
+void DBLookupCombo::ensureList()
+{
+    if (!m_listRead)
+        refreshList();
 }
 
 void DBLookupCombo::refreshList()
@@ -274,6 +288,7 @@ void DBLookupCombo::commitText(const QString &typed)
         store(QVariant());
         return;
     }
+    ensureList();
     int row = rowOfText(text);
     if (row >= 0) {
         store(m_items->item(row, 0)->data(KeyRole));

@@ -52,8 +52,10 @@ public:
     QString value() const { return m_value; }
     void setValue(const QString &key);
 
-    // Re-reads the lookup rows (after an entry was added).
+    // Re-reads the lookup rows (after an entry was added). The list is otherwise read when it
+    // first drops down or typed text is looked for; until then the shown text is looked up.
     void refreshList();
+    void ensureList();
     // Takes typed text as if the user had left the box.
     void commitText(const QString &text);
     // Picks the entry of the list row as the user does (the close-up follows).
@@ -82,6 +84,7 @@ private:
     void commitTyped();
     // Columns as wide as their headers and texts, the drop-down as wide as its columns.
     void fitListColumns();
+    void invalidateList();
     // The shown text of a key read from the lookup dataset when the list was not read yet.
     QString lookupText(const QString &key) const;
 

@@ -33,8 +33,9 @@ class TestRecordForms : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { PS_REQUIRE_BACKEND(); }
-    void init();
+    // The forms change no data: one record and one set of modules serve every test.
+    void initTestCase();
+    void cleanupTestCase();
     void cleanup();
 
     void pagesInPageOrder_data();
@@ -59,8 +60,9 @@ private:
     std::unique_ptr<TCustomTables> m_custom;
 };
 
-void TestRecordForms::init()
+void TestRecordForms::initTestCase()
 {
+    PS_REQUIRE_BACKEND();
     m_fixture = std::make_unique<HrFixture>();
     for (const char *database : {"DBCommon", "DBCustom"})
         m_fixture->createTables(QLatin1String(database));
@@ -75,6 +77,11 @@ void TestRecordForms::cleanup()
 {
     Custom::FreeKindForms();
     AppState::instance().currentRecordKind = 0;
+    TovrinCommon::LastError.clear();
+}
+
+void TestRecordForms::cleanupTestCase()
+{
     m_custom.reset();
     m_common.reset();
     m_fixture.reset();
