@@ -138,6 +138,10 @@ QString DBLookupCombo::lookupText(const QString &key) const
 
 void DBLookupCombo::invalidateList()
 {
+    if (!m_readOnDemand) {
+        refreshList();
+        return;
+    }
     m_showing = true;
     m_items->clear();
     m_listRead = false;

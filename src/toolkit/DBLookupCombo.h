@@ -52,10 +52,12 @@ public:
     QString value() const { return m_value; }
     void setValue(const QString &key);
 
-    // Re-reads the lookup rows (after an entry was added). The list is otherwise read when it
-    // first drops down or typed text is looked for; until then the shown text is looked up.
+    // Re-reads the lookup rows (after an entry was added).
     void refreshList();
     void ensureList();
+    // Read the list only when it first drops down or typed text is looked for (long lists on
+    // forms with many combos); until then the shown text is looked up. Off unless asked for.
+    void setReadOnDemand(bool on) { m_readOnDemand = on; }
     // Takes typed text as if the user had left the box.
     void commitText(const QString &text);
     // Picks the entry of the list row as the user does (the close-up follows).
@@ -98,6 +100,7 @@ private:
     bool m_showTitles = false;
     bool m_listOnly = false;
     bool m_listRead = false;
+    bool m_readOnDemand = false;
     QString m_valueAtDropDown;
     QStringList m_columnLines;
     QList<Column> m_columns;

@@ -100,10 +100,6 @@ void TestRecordWindow::init()
     QVERIFY(m_common->create());
     m_custom = std::make_unique<TCustomTables>(settings());
     QVERIFY(m_custom->create());
-    // The incident's body parts read a stored table until the incident rules define them.
-    auto &bodyParts = dynamic_cast<Engine::Table &>(m_custom->dataSet(QStringLiteral("FIncidentBodyParts")));
-    bodyParts.setDatabase(m_fixture->database(QStringLiteral("DBCustom")));
-    bodyParts.setTableName(QStringLiteral("IncidentEmployee.DAT"));
     m_memForm = std::make_unique<Engine::MemTable>();
     m_memTab = std::make_unique<Engine::MemTable>();
     FormCatalogue::defineFormTable(*m_memForm);
@@ -464,7 +460,7 @@ void TestRecordWindow::leavingVictimsPostsTheVictim()
     window->pageControl()->setCurrentIndex(2);
     QCOMPARE(window->activePageTag(), 3);
     Engine::DataSet *victims = m_custom->component(QStringLiteral("TIncidentEmployee"));
-    QVERIFY(victims->isActive());
+    QVERIFY2(victims->isActive(), qPrintable(m_fixture->ui.dialogs.isEmpty() ? QString() : m_fixture->ui.dialogs.last().text));
     victims->setFiltered(false);
     QVERIFY(!victims->isEmpty());
     victims->edit();

@@ -282,6 +282,13 @@ QWidget *TKindForm::buildPage(const PageDecl &decl, int tab)
     }
     if (decl.subNavigator)
         column->addWidget(buildSubNavigator(decl, tab));
+    // The list and the details; hidden, they let the "NO ENTRIES" background show through.
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("pnlBody") + QString::number(tab));
+    column->addWidget(body, 1);
+    column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
     if (decl.list.grid) {
         QWidget *list = buildList(decl.list, tab, true);
         if (decl.secondList.grid) {
@@ -347,8 +354,7 @@ QWidget *TKindForm::buildPage(const PageDecl &decl, int tab)
         grid->setRowStretch(row + 1, 1);
         scroll->setWidget(inside);
         column->addWidget(scroll, decl.list.grid ? 2 : 1);
-        for (QWidget *panel : std::as_const(panels))
-            m_pages[tab - 1].panels << panel;
+        m_pages[tab - 1].panels << (decl.entriesArrangement ? static_cast<QWidget *>(scroll) : inside);
     }
     return page;
 }
@@ -458,6 +464,8 @@ QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab)
             ++row;
         }
     }
+    // The controls keep to the top of a panel that its neighbour makes taller.
+    grid->setRowStretch(side == 0 ? row : row + 1, 1);
     return box;
 }
 
@@ -496,6 +504,7 @@ QWidget *TKindForm::buildControl(const ControlDecl &decl, const char *panelSourc
             aware->setDataField(fieldName);
     }
     if (auto *combo = qobject_cast<Toolkit::DBLookupCombo *>(widget)) {
+        combo->setReadOnDemand(true);
         m_lookups.insert(combo, target);
         if (!target.dataSet.isEmpty()) {
             combo->setLookupField(target.keyField);

@@ -335,6 +335,9 @@ void TFSub::FormCreate()
         report(QStringLiteral("FormCreate"), std::current_exception());
     }
     UpdateCounter(0);
+    // The page in front gets its child list, sub-navigator and counter.
+    if (!m_creationFailed)
+        PageControl1Change();
     if (!m_creationFailed && limitedUser()) {
         // A limited user works in form-only mode.
         FormMode();
