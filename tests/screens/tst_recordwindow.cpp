@@ -16,6 +16,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "screens/catalogue/FormCatalogue.h"
+#include "screens/main/AllowScreen.h"
 #include "screens/main/ScreenState.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"

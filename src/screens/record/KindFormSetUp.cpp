@@ -490,15 +490,6 @@ void DisplayColumns(int kind, TKindForm &form)
     });
 }
 
-bool AllowScreen(QString &message, int kind)
-{
-    if ((kind == 11 || kind == 12) && !OptionValues::boolean(QStringLiteral("StructureActive"))) {
-        message = QStringLiteral("The Structure/Position option is currently turned off\r\rCheck options for further details");
-        return false;
-    }
-    return true;
-}
-
 void TabSheetChange(TFSub &window)
 {
     TovrinCommon::Guarded(QStringLiteral("Custom.TabSheetChange"), [&] {

@@ -11,7 +11,8 @@ class DataSet;
 
 // The set-up of a kind form inside the record window and the rules that follow its pages: the
 // handler wiring, what the user may change, the lookup and grid columns, the page change and
-// page leaving, the employment-row locks and whether a kind may open at all.
+// page leaving and the employment-row locks (whether a kind may open is the main window's
+// AllowScreen).
 namespace Custom {
 
 void AddFormExtra1(int kind, TFSub &window);
@@ -24,7 +25,6 @@ void ApplyFormRights(int kind, TFSub &window);
 void AllowChanges(int kind, TFSub &window);
 void AllowControl(const QString &name);
 void DisplayColumns(int kind, TKindForm &form);
-bool AllowScreen(QString &message, int kind);
 
 void TabSheetChange(TFSub &window);
 void TabSheetChanging(TFSub &window);
