@@ -39,10 +39,10 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
     // Opening a record kind's tables.
-    "OpenTablesBefore", "OpenTablesRely", "FAreaLookupBeforeOpen", "FIncidentBodyPartsBeforeOpen",
+    "FAreaLookupBeforeOpen", "FIncidentBodyPartsBeforeOpen",
     "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen",
     // Scrolling and the synchronisation of the detail tables.
-    "AllBeforeScroll", "AllAfterScroll", "AllAfterCancel", "AllSubAfterScroll", "TIncidentEmployeeBeforeScroll",
+    "AllAfterCancel", "TIncidentEmployeeBeforeScroll",
     "TIncidentEmployeeAfterScroll",
     // Posting and deleting.
     "AllBeforePost", "AllAfterPost", "AllSubBeforePost", "AllSubBeforeDelete", "ContacfBeforePost",
@@ -52,9 +52,6 @@ const char *const PendingHandlers[] = {
     "TPositionStaffBeforeDelete", "TPositionSkillBeforeDelete", "TStaffEmergencyConAfterPost",
     "TAreaContactAfterPost", "TIncidentEmployeeAfterPost", "TIncidentEmployeeAfterDelete",
     "FIncidentBodyPartsAfterPost",
-    // The staff panels' one-per-employee lists.
-    "TStaffMultiBeforePost", "TStaffMultiAfterPost", "TStaffMultiPostError", "spinNewRecord", "spinDeleteRecord",
-    "TMedicalAfterInsert", "TInoculationAfterInsert",
     // New-record defaults.
     "TStaffNewRecord", "TStaffEducationNewRecord", "TStaffEmploymentNewRecord", "TStaffPerformanceNewRecord",
     "TStaffMembershipNewRecord", "TStaffSkillNewRecord", "TStaffIssueNewRecord", "TStaffRemunerationNewRecord",
@@ -175,7 +172,11 @@ void TCustomTables::registerHandlers()
                          [this](Engine::DataSet &dataSet, const Engine::EngineError &error, Engine::DataAction &action) {
                              passEditError(true, dataSet, error, action);
                          });
+    // Until creation binds them over the other modules, opening a master prepares nothing.
+    for (const char *name : {"OpenTablesBefore", "OpenTablesRely"})
+        registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
+    CustomData::registerEditHandlers(*this, m_marks.edits);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -233,6 +234,7 @@ bool TCustomTables::create()
         connectDatabase(m_settings);
         makeSecondModule();
         prepareFields();
+        CustomData::bindDateChecks(*this);
         bindKindTables();
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
@@ -243,8 +245,7 @@ bool TCustomTables::create()
     return true;
 }
 
-// The second module reaches this one's datasets and the common module's; its calculated-field
-// handlers are bound from the same table as this module's.
+// The second module reaches this one's datasets and the common module's.
 void TCustomTables::makeSecondModule()
 {
     if (const SecondModuleFactory &factory = secondModuleFactory()) {
@@ -259,7 +260,6 @@ void TCustomTables::makeSecondModule()
     neighbours.common = dynamic_cast<TCommonTables *>(liveModuleNamed(QStringLiteral("TCommonTables")));
     neighbours.custom = this;
     m_second = std::make_unique<TCustomTables1>(neighbours);
-    CustomCalc::bindCalcFields(*m_second);
 }
 
 void TCustomTables::passEditError(bool secondCursor, Engine::DataSet &dataSet, const Engine::EngineError &error,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/edits/EditHandlers.h"
 #include "shared/DataModule.h"
 #include "shared/LocationFile.h"
 
@@ -47,8 +48,7 @@ public:
     struct Marks
     {
         bool positionStaffDeleting = false;  // a position-staff entry is being deleted
-        bool areaContactsSyncing = false;    // area contact rows are being appended
-        qint64 lastSynchronisedStaff = 0;    // the employee shown at the last synchronisation
+        CustomData::EditMarks edits;         // the panels' emptied entry, the last synchronisation
         bool incidentRegisterWarningPending = false;
         bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
     };
@@ -92,6 +92,12 @@ public:
     // AllNewRecord: the shared new-record step that the position, equipment, incident and hazard
     // defaults call first; it sets nothing.
     static void AllNewRecord(Engine::DataSet &dataSet);
+
+    // Edits that hold: the custom tables' step of TCommonTables::TransactionProcess, and the
+    // restricted views (1: staff, positions, locations and contacts; 2: areas and the safety
+    // records tied to them) over the second module's visible-code lists.
+    DataRules::PostOutcome TransactionProcess(const QString &step, bool &errorFlag, QString &errorText);
+    int SecurityFiltersOn(int which);
 
 protected:
     bool boundElsewhere(const QString &name) const override;
