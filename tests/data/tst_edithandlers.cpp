@@ -32,6 +32,7 @@ private slots:
     void emptyPanelEntryIsDiscardedSilently();
     void newAilmentBelongsToTheEmployee();
     void endPostsTheKindsPendingEdits();
+    void movingTheEmployeeSetsThePanelCounters();
     void restrictedViewShowsOnlyVisiblePositions();
 
 private:
@@ -171,6 +172,23 @@ void TestEditHandlers::endPostsTheKindsPendingEdits()
     QCOMPARE(hazards.state(), Engine::DataSetState::Browse);
     QCOMPARE(m_fixture->stored(QStringLiteral("Hazard"), HrFixture::Hazard, QStringLiteral("Description")).toString(),
              QStringLiteral("Guard rail fixed"));
+}
+
+void TestEditHandlers::movingTheEmployeeSetsThePanelCounters()
+{
+    AppState &state = AppState::instance();
+    state.currentRecordKind = 2;
+    TtvnDBISAMTable &staff = openOnSmith();
+    table(QStringLiteral("TStaffPassport")).open();
+    m_fixture->ui.labelCaptions.clear();
+    // Without a record window the move synchronises nothing.
+    QVERIFY(staff.locate(QStringLiteral("Code"), HrFixture::StaffBrown));
+    QVERIFY(m_fixture->ui.labelCaptions.isEmpty());
+
+    state.openRecordWindows = 1;
+    QVERIFY(staff.locate(QStringLiteral("Code"), HrFixture::StaffSmith));
+    QVERIFY(m_fixture->ui.labelCaptions.contains(qMakePair(QStringLiteral("lblPassport"), QStringLiteral("(0)"))));
+    QCOMPARE(m_custom->marks().edits.sync.lastStaff, HrFixture::StaffSmith);
 }
 
 void TestEditHandlers::restrictedViewShowsOnlyVisiblePositions()
