@@ -25,6 +25,24 @@ public:
     // registration was deleted.
     virtual void OpenPayrollConnections();
 
+    // The Haldrow payroll module has made its connection; only then do the tables get the tracking
+    // hooks. None until the payroll link.
+    virtual bool HaldrowModuleLoaded() const { return false; }
+    // The payroll connections of the companies: how many are loaded, and how many are active.
+    virtual int ConnectionCount() const { return 0; }
+    virtual int ActiveConnectionCount() const { return 0; }
+    // Custom.ActiveTemplateOfCompany: the payroll program number of the company's active
+    // connection (1 Paveno, 3 Attache, 4 ArrowD, 5 ArrowS, 6 Myob, 11 Payroll), 0 without one.
+    virtual int ActiveTemplateOfCompany(const QString &companyCode) const
+    {
+        Q_UNUSED(companyCode)
+        return 0;
+    }
+    // Custom.PayrollSynchronize: hands the queued payroll updates to the active connections.
+    virtual void PayrollSynchronize() {}
+    // Custom.RecordFormProcess: the record form's sub-process 11 to 19.
+    virtual void RecordFormProcess(int number) { Q_UNUSED(number) }
+
     // Set while the template import writes a template's datasets.
     bool TemplateImportRunning = false;
     // The payroll link's options store (AppIni): the program's OptionsIni. Setting it replaces
