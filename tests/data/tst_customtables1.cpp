@@ -314,9 +314,15 @@ void TestCustomTables1::creationOpensNothing()
     QVERIFY(TovrinCommon::LastError.isEmpty());
 }
 
+// The custom module binds the association and tree twins when it makes this module; the pair is
+// checked whole in tst_edithandlers.
 void TestCustomTables1::everyHandlerBoundOrPending()
 {
-    QCOMPARE(m_module->unboundHandlers(), QStringList());
+    QStringList unbound = m_module->unboundHandlers();
+    unbound.sort();
+    QCOMPARE(unbound, QStringList({"ContactChange", "SetEmergencyTypeValidate", "TAreaParentCodeValidate",
+                                   "TCommitteeParentCodeValidate", "TLocationParentCodeValidate",
+                                   "TreeNameChange", "TreeParentCodeChange"}));
 }
 
 void TestCustomTables1::inoculationWorkRunsTheRecordWindowsPostRules()

@@ -4,6 +4,7 @@
 #include "CustomTables1.h"
 #include "OpenTables.h"
 
+#include "data/associations/AssociationRules.h"
 #include "data/calc/CustomCalcBindings.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -177,6 +178,7 @@ void TCustomTables::registerHandlers()
         registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
     CustomData::registerEditHandlers(*this, m_marks.edits);
+    AssociationRules::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -260,6 +262,7 @@ void TCustomTables::makeSecondModule()
     neighbours.common = dynamic_cast<TCommonTables *>(liveModuleNamed(QStringLiteral("TCommonTables")));
     neighbours.custom = this;
     m_second = std::make_unique<TCustomTables1>(neighbours);
+    AssociationRules::registerWorkHandlers(*this, *m_second);
 }
 
 void TCustomTables::passEditError(bool secondCursor, Engine::DataSet &dataSet, const Engine::EngineError &error,

@@ -4,6 +4,9 @@
 
 class MemIniFile;
 class TtvnDBISAMTable;
+namespace Engine {
+class Field;
+}
 
 // What the foundation needs of the payroll link: its tracking hooks, the template import's
 // running mark and its view of the options store. The payroll link installs its own; until
@@ -24,6 +27,9 @@ public:
     // TPaylinkTables.OpenPayrollConnections: reloads the company connections after a
     // registration was deleted.
     virtual void OpenPayrollConnections();
+    // TCustomTables.PayrollChangeDo: a staff field that the payroll link follows has changed. It
+    // changes no data and never throws; the least behaviour does nothing.
+    virtual void PayrollChangeDo(Engine::Field &changed);
 
     // The Haldrow payroll module has made its connection; only then do the tables get the tracking
     // hooks. None until the payroll link.
