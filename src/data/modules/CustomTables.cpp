@@ -6,6 +6,7 @@
 
 #include "data/associations/AssociationRules.h"
 #include "data/calc/CustomCalcBindings.h"
+#include "data/posting/PostingRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -40,40 +41,26 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
     // Opening a record kind's tables.
-    "FAreaLookupBeforeOpen", "FIncidentBodyPartsBeforeOpen",
-    "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen",
+    "FAreaLookupBeforeOpen", "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen",
     // Scrolling and the synchronisation of the detail tables.
-    "AllAfterCancel", "TIncidentEmployeeBeforeScroll",
-    "TIncidentEmployeeAfterScroll",
+    "AllAfterCancel",
     // Posting and deleting.
-    "AllBeforePost", "AllAfterPost", "AllSubBeforePost", "AllSubBeforeDelete", "ContacfBeforePost",
-    "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentBeforeEdit", "TStaffEmploymentBeforeDelete",
+    "AllBeforePost", "AllAfterPost", "AllSubBeforeDelete", "ContacfBeforePost", "EmploymentBeforePost",
+    "EmploymentAfterPost", "TStaffEmploymentBeforeEdit", "TStaffEmploymentBeforeDelete",
     "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete", "TStaffRemunerationAfterDelete",
     "TLocationBeforePost", "TLocationAfterPost", "TPositionBeforePost", "TPositionAfterPost", "FPositionBeforePost",
     "TPositionStaffBeforeDelete", "TPositionSkillBeforeDelete", "TStaffEmergencyConAfterPost",
-    "TAreaContactAfterPost", "TIncidentEmployeeAfterPost", "TIncidentEmployeeAfterDelete",
-    "FIncidentBodyPartsAfterPost",
+    "TAreaContactAfterPost",
     // New-record defaults.
     "TStaffNewRecord", "TStaffEducationNewRecord", "TStaffEmploymentNewRecord", "TStaffPerformanceNewRecord",
     "TStaffMembershipNewRecord", "TStaffSkillNewRecord", "TStaffIssueNewRecord", "TStaffRemunerationNewRecord",
-    "TPositionNewRecord", "TPositionSkillNewRecord", "TMedicalHistoryNewRecord", "THazardNewRecord",
-    "THazardActionNewRecord", "TEquipmentNewRecord", "TAreaGuidelineNewRecord", "TCommitteePositionNewRecord",
-    "TCommitteeMeetingNewRecord", "TCommitteeAuditNewRecord", "TCommitteeIssueNewRecord", "TIncidentNewRecord",
-    "TIncidentActionNewRecord", "TIncidentCompensationNewRecord", "TLocationPolicyNewRecord", "TStaffLeaveNewRecord",
-    "TPositionEducationNewRecord",
+    "TPositionNewRecord", "TPositionSkillNewRecord", "TMedicalHistoryNewRecord", "TAreaGuidelineNewRecord",
+    "TLocationPolicyNewRecord", "TStaffLeaveNewRecord", "TPositionEducationNewRecord",
     // The code lists' own rules.
     "QSkillTypeNewRecord", "QCourseDurNewRecord", "QFrequencyTypeNewRecord", "QAccrualTypeBeforePost",
     "QAccrualTypeNewRecord",
-    // Calculated fields of the safety, biography and structure tables.
-    "TStaffEmergencyConCalcFields", "TMedicalCalcFields", "FMedicationCalcFields", "THazardCalcFields",
-    "THazardActionCalcFields", "TEquipmentCalcFields", "TEquipmentHistoryCalcFields", "TAreaCalcFields",
-    "TAreaContactCalcFields", "TAreaGuidelineCalcFields", "TAreaTimesheetCalcFields", "TCommitteeCalcFields",
-    "TCommitteePositionCalcFields", "TCommitteeMeetingCalcFields", "TCommitteeAuditCalcFields",
-    "TCommitteeIssueCalcFields", "TIncidentCalcFields", "TIncidentActionCalcFields",
-    "TIncidentCompensationCalcFields", "TIncidentEmployeeCalcFields", "TIncidentRTWCalcFields",
-    "TLocationPolicyCalcFields", "TPrescriptionCalcFields", "TPositionEducationCalcFields",
     // The data sources' change handlers.
-    "AllOnDataChange", "SPrescriptionDataChange",
+    "AllOnDataChange",
 };
 
 // The cursors that take their master's fields, '@' fields included, when the master opens,
@@ -179,6 +166,7 @@ void TCustomTables::registerHandlers()
     CustomCalc::bindCalcFields(*this);
     CustomData::registerEditHandlers(*this, m_marks.edits);
     AssociationRules::registerHandlers(*this);
+    PostingRules::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -237,6 +225,7 @@ bool TCustomTables::create()
         makeSecondModule();
         prepareFields();
         CustomData::bindDateChecks(*this);
+        PostingRules::bindFieldEvents(*this);
         bindKindTables();
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),

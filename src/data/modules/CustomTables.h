@@ -56,6 +56,14 @@ public:
         CustomData::EditMarks edits;         // the panels' emptied entry, the last synchronisation
         bool incidentRegisterWarningPending = false;
         bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
+        // Posting rules.
+        qint64 initialReviewCode = 0;      // the performance entry made for a new employee
+        qint64 initialTrainingCode = 0;    // the education entry made for a new employee
+        qint64 newPositionStaffCode = 0;   // the holding made for a new employee
+        qint64 pendingPositionStart = 0;   // the holding whose Start the staff post sets, 0 for none
+        bool locationLevelsChanged = false; // Level1..Level10 of a posted location changed
+        bool locationNameChanged = false;   // Name of a posted location changed
+        bool incidentPersonChanged = false; // ContactCode or BodyParts of a posted incident person changed
     };
 
     // The session sesDBCustom is made now and configured from the settings at creation.
@@ -127,6 +135,15 @@ public:
     void TPositionParentCodeValidate(Engine::Field &sender);
     void TAreaParentCodeValidate(Engine::Field &sender);
     void TCommitteeParentCodeValidate(Engine::Field &sender);
+
+    // Posting rules (src/data/posting): linked entries, incidents, areas and timesheets, locations,
+    // positions and staff.
+    void IncidentCompensationHandle(bool showInCompensation);
+    void IncidentHistoryHandle(bool showInHistory);
+    void IncidentLeaveHandle(bool showInLeave);
+    void IncidentRTWHistoryHandle(bool include);
+    void JoinBodyParts();
+    void ShowIncidentRegisterWarning();
 
 protected:
     bool boundElsewhere(const QString &name) const override;
