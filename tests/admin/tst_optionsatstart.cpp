@@ -10,6 +10,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/PayrollServices.h"
 #include "platform/AppState.h"
+#include "shared/DataModule.h"
 #include "shared/MemIniFile.h"
 #include "shared/ShareState.h"
 
@@ -19,6 +20,19 @@
 using namespace Admin::OptionsAtStart;
 
 namespace {
+
+// The custom module's staff table, as the level fields find it.
+class StaffModule : public DataModule
+{
+public:
+    StaffModule()
+        : DataModule(QStringLiteral("TCustomTables"), QStringLiteral("sesDBCommon"), QStringLiteral("DBCustom"))
+    {
+        decl.table = "Staff.DAT";
+        build(&decl, &decl + 1);
+    }
+    ComponentDecl decl{"TStaff"};
+};
 
 class ActivePayroll : public PayrollServices
 {
@@ -181,6 +195,28 @@ private slots:
         QCOMPARE(values.UserSelectedAreasOnly, selectedOnly);
         QCOMPARE(values.UserContactCode, HrFixture::ContactSmith);
         QVERIFY(values.UserFullName.startsWith(QStringLiteral("Smith")));
+    }
+
+    // Levels in use get tag 0 and their description ("Previous" after it for the previous
+    // location); the others are system fields (tag 9).
+    void levelFieldsFollowTheLevels()
+    {
+        HrFixture fixture;
+        fixture.table(QStringLiteral("Staff"));
+        StaffModule module;
+        Engine::DataSet &staff = *module.component(QStringLiteral("TStaff"));
+        staff.open();
+        AdministrationServices::optionsInForce().LevelCount = 2;
+        AppState::instance().locationLevelNames = LevelDescriptions(QStringLiteral("Head Office;Region;;;;;;;;"), 2);
+        staff.fieldByName(QStringLiteral("LocLevelDescription3"))->setTag(0);
+        SetLevelFields();
+        QCOMPARE(staff.fieldByName(QStringLiteral("LocLevelDescription1"))->displayLabel(), QStringLiteral("Head Office"));
+        QCOMPARE(staff.fieldByName(QStringLiteral("LocLevelDescriptionPrevious2"))->displayLabel(),
+                 QStringLiteral("Region Previous"));
+        QCOMPARE(staff.fieldByName(QStringLiteral("LocLevelDescription2"))->tag(), 0);
+        QCOMPARE(staff.fieldByName(QStringLiteral("LocLevelDescription3"))->tag(), 9);
+        QCOMPARE(staff.fieldByName(QStringLiteral("LocLevelDescriptionPrevious10"))->tag(), 9);
+        AdministrationServices::optionsInForce() = {};
     }
 
     void missingUserSeesOnlyChosenAreas()

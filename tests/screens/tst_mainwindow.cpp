@@ -21,17 +21,22 @@
 #include "screens/main/TFMain.h"
 #include "shared/DataModule.h"
 #include "shared/MemIniFile.h"
+#include "shared/SealedSecret.h"
+#include "engine/Errors.h"
 #include "shared/ShareState.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/DataTreeList.h"
 #include "toolkit/OrgChartView.h"
+#include "toolkit/StatusBar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -461,6 +466,25 @@ private slots:
         QCOMPARE(main->DetermineControl(QStringLiteral("FMain.Nothing")), -1);
     }
 
+    // "What's This?": the next click ends the mode and asks for the clicked control's help; a
+    // missing help file is named on the status line.
+    void whatsThisShowsTheControlsHelp()
+    {
+        auto main = makeMain();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        main->ActivateChoice(903);
+        QVERIFY(ScreenState::instance().WhatsThisMode);
+        QWidget *toolbar = main->optionsToolBar();
+        QTest::mouseClick(toolbar, Qt::LeftButton, {}, QPoint(toolbar->width() - 5, toolbar->height() / 2));
+        QVERIFY(!ScreenState::instance().WhatsThisMode);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(HelpService::currentHelpFile().endsWith(QStringLiteral("/Main.hlp")));
+        QVERIFY(main->statusBar1()->message().contains(QStringLiteral("Main.hlp")));
+        main->ActivateChoice(9999); // an unknown command does nothing
+        QVERIFY(!ScreenState::instance().WhatsThisMode);
+    }
+
     // Another computer under the same user name: the box, then the close outside the timer.
     void machineCheck_data()
     {
@@ -651,6 +675,28 @@ private slots:
         }
         main.reset();
         initTestCase();
+    }
+
+    // The proxy password is kept sealed; one stored in clear is refused without showing it.
+    void proxyPasswordIsSealed()
+    {
+        QTemporaryDir keys;
+        const QString previous = SealedSecret::defaultKeyFile();
+        SealedSecret::setDefaultKeyFile(keys.filePath(QStringLiteral("test.key")));
+        MemIniFile &options = OptionsStore::OptionsIni();
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("ProxyPassword"),
+                            SealedSecret::seal(QStringLiteral("s3cret")));
+        QCOMPARE(TFMain::ProxyPassword(), QStringLiteral("s3cret"));
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("ProxyPassword"), QStringLiteral("plain"));
+        try {
+            TFMain::ProxyPassword();
+            QFAIL("a clear value was taken");
+        } catch (const Engine::EngineError &error) {
+            QVERIFY(!error.message().contains(QStringLiteral("plain")));
+        }
+        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("ProxyPassword"), QString());
+        QCOMPARE(TFMain::ProxyPassword(), QString());
+        SealedSecret::setDefaultKeyFile(previous);
     }
 
     void kindSlots_data()

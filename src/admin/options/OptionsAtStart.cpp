@@ -315,6 +315,11 @@ void SetLevelFields()
     });
 }
 
+bool ContactIsNotStaff(const Engine::DataSet &contacts)
+{
+    return contacts.fieldByName(QStringLiteral("Type"))->asString() != QLatin1String("HRStaff");
+}
+
 void install()
 {
     AdministrationServices::MainFormStart &start = AdministrationServices::mainFormStart();

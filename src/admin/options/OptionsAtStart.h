@@ -72,6 +72,11 @@ void SetLevelFields();
 void RefreshLeaveTypes();
 void RefreshCourseDuration();
 
+// Custom.IsBetaBuild: this build is a release; the splash shows no beta label.
+constexpr bool IsBetaBuild() { return false; }
+// Custom.ContactIsNotStaff: the contact row is not an employee's (its Type is not "HRStaff").
+bool ContactIsNotStaff(const Engine::DataSet &contacts);
+
 // Installs the routines above as the administration services the main window and the data
 // modules call.
 void install();

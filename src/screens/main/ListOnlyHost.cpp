@@ -15,10 +15,44 @@
 #include "shared/DataModule.h"
 #include "toolkit/DataSource.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+
+namespace {
+
+// The sub-window's own close button runs the host's close, which may refuse.
+class CloseFilter : public QObject
+{
+public:
+    CloseFilter(QObject *parent, std::function<bool()> close)
+        : QObject(parent)
+        , m_close(std::move(close))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && !m_closing) {
+            m_closing = true;
+            const bool closed = m_close();
+            m_closing = false;
+            if (!closed)
+                event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_close;
+    bool m_closing = false;
+};
+
+} // namespace
 
 ListOnlyHost::ListOnlyHost(TFMain &main)
     : m_main(main)
@@ -47,6 +81,12 @@ bool ListOnlyHost::Create(QMdiArea &area, int kind)
     m_window = area.addSubWindow(panel);
     m_window->setObjectName(QStringLiteral("FSub"));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->installEventFilter(new CloseFilter(m_window, [this] {
+        const bool closed = Close();
+        if (closed)
+            m_main.OptionsChange(1);
+        return closed;
+    }));
     m_window->setWindowTitle(TovrinCommon::FormInfo[kind].Name);
     m_kind = kind;
     TovrinCommon::FormInfo[kind].Open = true;
@@ -91,7 +131,9 @@ bool ListOnlyHost::Close()
         && !screen.CurrentMainTable->isEmpty())
         screen.LastRecordCode[slot - 1] = screen.CurrentMainTable->fieldByName(QStringLiteral("Code"))->asInteger();
     m_main.lists().takeBack();
-    delete m_window;
+    m_window->deleteLater(); // it may be the one asking
+    m_window->hide();
+    m_window = nullptr;
     closed();
     return true;
 }

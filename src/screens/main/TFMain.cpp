@@ -23,6 +23,9 @@
 #include "screens/catalogue/FormCatalogue.h"
 #include "shared/DataModule.h"
 #include "shared/OptionValues.h"
+#include "shared/SealedSecret.h"
+#include "shared/ShareError.h"
+#include "engine/Errors.h"
 #include "shared/ShareState.h"
 #include "shared/TtvnDBISAMTable.h"
 #include "toolkit/StatusBar.h"
@@ -299,6 +302,15 @@ void TFMain::ReadConnectionValues()
     v.PayrollRefreshRate = int(OptionValues::integer(ini, QStringLiteral("PayrollRefreshRate")));
 }
 
+QString TFMain::ProxyPassword()
+{
+    try {
+        return SealedSecret::open(OptionValues::text(QStringLiteral("ProxyPassword")));
+    } catch (const ShareError &error) {
+        throw Engine::EngineError(QStringLiteral("The proxy password cannot be opened: ") + error.message());
+    }
+}
+
 void TFMain::ReloadEmailSettings()
 {
     TovrinCommon::Guarded(QStringLiteral("MainForm.ReloadEmailSettings"), [this] {
@@ -377,9 +389,11 @@ void TFMain::AppOnHint(const QString &hint)
     TovrinCommon::Guarded(QStringLiteral("MainForm.AppOnHint"), [this, &hint] { m_statusBar->setMessage(hint); });
 }
 
+// The help line takes the width the fixed panels leave (the status bar stretches it); only its
+// preferred width follows the window, so that shrinking the window is never refused.
 void TFMain::ResizeScreen()
 {
-    m_statusBar->messagePanel()->setMinimumWidth(qMax(0, width() - 220));
+    m_statusBar->messagePanel()->setMinimumWidth(0);
 }
 
 void TFMain::DockStationResize()

@@ -129,6 +129,10 @@ public:
         int PayrollRefreshRate = 1;
     };
     static Values &values();
+    // The proxy password of the options, opened from its sealed form when a connection needs it;
+    // never kept, shown or logged. A value that does not open is an error naming the key file,
+    // never the value.
+    static QString ProxyPassword();
 
 protected:
     void showEvent(QShowEvent *event) override;
