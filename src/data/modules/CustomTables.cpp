@@ -45,43 +45,26 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
     // Opening a record kind's tables.
-    "OpenTablesBefore", "OpenTablesRely", "FAreaLookupBeforeOpen", "FIncidentBodyPartsBeforeOpen",
-    "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen",
+    "FAreaLookupBeforeOpen", "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen",
     // Scrolling and the synchronisation of the detail tables.
-    "AllBeforeScroll", "AllAfterScroll", "AllAfterCancel", "AllSubAfterScroll", "TIncidentEmployeeBeforeScroll",
-    "TIncidentEmployeeAfterScroll",
+    "AllAfterCancel",
     // Posting and deleting.
-    "AllBeforePost", "AllAfterPost", "AllSubBeforePost", "AllSubBeforeDelete", "ContacfBeforePost",
-    "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentBeforeEdit", "TStaffEmploymentBeforeDelete",
+    "AllBeforePost", "AllAfterPost", "AllSubBeforeDelete", "ContacfBeforePost", "EmploymentBeforePost",
+    "EmploymentAfterPost", "TStaffEmploymentBeforeEdit", "TStaffEmploymentBeforeDelete",
     "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete", "TStaffRemunerationAfterDelete",
     "TLocationBeforePost", "TLocationAfterPost", "TPositionBeforePost", "TPositionAfterPost", "FPositionBeforePost",
     "TPositionStaffBeforeDelete", "TPositionSkillBeforeDelete", "TStaffEmergencyConAfterPost",
-    "TAreaContactAfterPost", "TIncidentEmployeeAfterPost", "TIncidentEmployeeAfterDelete",
-    "FIncidentBodyPartsAfterPost",
-    // The staff panels' one-per-employee lists.
-    "TStaffMultiBeforePost", "TStaffMultiAfterPost", "TStaffMultiPostError", "spinNewRecord", "spinDeleteRecord",
-    "TMedicalAfterInsert", "TInoculationAfterInsert",
+    "TAreaContactAfterPost",
     // New-record defaults.
     "TStaffNewRecord", "TStaffEducationNewRecord", "TStaffEmploymentNewRecord", "TStaffPerformanceNewRecord",
     "TStaffMembershipNewRecord", "TStaffSkillNewRecord", "TStaffIssueNewRecord", "TStaffRemunerationNewRecord",
-    "TPositionNewRecord", "TPositionSkillNewRecord", "TMedicalHistoryNewRecord", "THazardNewRecord",
-    "THazardActionNewRecord", "TEquipmentNewRecord", "TAreaGuidelineNewRecord", "TCommitteePositionNewRecord",
-    "TCommitteeMeetingNewRecord", "TCommitteeAuditNewRecord", "TCommitteeIssueNewRecord", "TIncidentNewRecord",
-    "TIncidentActionNewRecord", "TIncidentCompensationNewRecord", "TLocationPolicyNewRecord", "TStaffLeaveNewRecord",
-    "TPositionEducationNewRecord",
+    "TPositionNewRecord", "TPositionSkillNewRecord", "TMedicalHistoryNewRecord", "TAreaGuidelineNewRecord",
+    "TLocationPolicyNewRecord", "TStaffLeaveNewRecord", "TPositionEducationNewRecord",
     // The code lists' own rules.
     "QSkillTypeNewRecord", "QCourseDurNewRecord", "QFrequencyTypeNewRecord", "QAccrualTypeBeforePost",
     "QAccrualTypeNewRecord",
-    // Calculated fields of the safety, biography and structure tables.
-    "TStaffEmergencyConCalcFields", "TMedicalCalcFields", "FMedicationCalcFields", "THazardCalcFields",
-    "THazardActionCalcFields", "TEquipmentCalcFields", "TEquipmentHistoryCalcFields", "TAreaCalcFields",
-    "TAreaContactCalcFields", "TAreaGuidelineCalcFields", "TAreaTimesheetCalcFields", "TCommitteeCalcFields",
-    "TCommitteePositionCalcFields", "TCommitteeMeetingCalcFields", "TCommitteeAuditCalcFields",
-    "TCommitteeIssueCalcFields", "TIncidentCalcFields", "TIncidentActionCalcFields",
-    "TIncidentCompensationCalcFields", "TIncidentEmployeeCalcFields", "TIncidentRTWCalcFields",
-    "TLocationPolicyCalcFields", "TPrescriptionCalcFields", "TPositionEducationCalcFields",
     // The data sources' change handlers.
-    "AllOnDataChange", "SPrescriptionDataChange",
+    "AllOnDataChange",
 };
 
 // The cursors that take their master's fields, '@' fields included, when the master opens,
@@ -181,7 +164,11 @@ void TCustomTables::registerHandlers()
                          [this](Engine::DataSet &dataSet, const Engine::EngineError &error, Engine::DataAction &action) {
                              passEditError(true, dataSet, error, action);
                          });
+    // Until creation binds them over the other modules, opening a master prepares nothing.
+    for (const char *name : {"OpenTablesBefore", "OpenTablesRely"})
+        registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
+    CustomData::registerEditHandlers(*this, m_marks.edits);
     AssociationRules::registerHandlers(*this);
     PostingRules::registerHandlers(*this);
     LeaveAccruals::registerHandlers(*this);
@@ -244,6 +231,7 @@ bool TCustomTables::create()
         connectDatabase(m_settings);
         makeSecondModule();
         prepareFields();
+        CustomData::bindDateChecks(*this);
         PostingRules::bindFieldEvents(*this);
         AssociationRules::bindFieldEvents(*this);
         LeaveAccruals::bindFieldEvents(*this);
@@ -259,8 +247,7 @@ bool TCustomTables::create()
     return true;
 }
 
-// The second module reaches this one's datasets and the common module's; its calculated-field
-// handlers are bound from the same table as this module's.
+// The second module reaches this one's datasets and the common module's.
 void TCustomTables::makeSecondModule()
 {
     if (const SecondModuleFactory &factory = secondModuleFactory()) {
@@ -276,7 +263,6 @@ void TCustomTables::makeSecondModule()
     neighbours.custom = this;
     neighbours.addEmployeeLeaveAccrualDefaults = [this](qint64 staffCode) { AddEmployeeLeaveAccrualDefaults(staffCode); };
     m_second = std::make_unique<TCustomTables1>(neighbours);
-    CustomCalc::bindCalcFields(*m_second);
     AssociationRules::registerWorkHandlers(*this, *m_second);
 }
 

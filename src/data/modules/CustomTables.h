@@ -2,6 +2,7 @@
 
 #include "data/contacts/ContactAssociations.h"
 #include "data/staffpay/Remuneration.h"
+#include "data/edits/EditHandlers.h"
 #include "shared/DataModule.h"
 #include "shared/LocationFile.h"
 
@@ -58,8 +59,7 @@ public:
     struct Marks
     {
         bool positionStaffDeleting = false;  // a position-staff entry is being deleted
-        bool areaContactsSyncing = false;    // area contact rows are being appended
-        qint64 lastSynchronisedStaff = 0;    // the employee shown at the last synchronisation
+        CustomData::EditMarks edits;         // the panels' emptied entry, the last synchronisation
         bool incidentRegisterWarningPending = false;
         bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
         qint64 deletedStaffCode = 0;         // the StaffCode of the employment entry being deleted
@@ -113,6 +113,12 @@ public:
     // AllNewRecord: the shared new-record step that the position, equipment, incident and hazard
     // defaults call first; it sets nothing.
     static void AllNewRecord(Engine::DataSet &dataSet);
+
+    // Edits that hold: the custom tables' step of TCommonTables::TransactionProcess, and the
+    // restricted views (1: staff, positions, locations and contacts; 2: areas and the safety
+    // records tied to them) over the second module's visible-code lists.
+    DataRules::PostOutcome TransactionProcess(const QString &step, bool &errorFlag, QString &errorText);
+    int SecurityFiltersOn(int which);
 
     // Contacts, associations, dependencies and organisation trees: the rules live in
     // src/data/contacts, associations and trees; these forward with the module's cursors.

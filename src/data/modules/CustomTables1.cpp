@@ -3,7 +3,9 @@
 #include "CommonTables.h"
 
 #include "data/access/UserAccessNames.h"
+#include "data/calc/CustomCalcBindings.h"
 #include "data/checklists/Checklists.h"
+#include "data/edits/EditHandlers.h"
 #include "data/staff/EducationFacilitator.h"
 #include "data/staff/StaffWork.h"
 #include "data/staff/WorkRowDefaults.h"
@@ -107,8 +109,7 @@ const char *const PlainCopyCursors[] = {"FStaffWork", "FEquipmentWork", "FHazard
                                         "FIncidentRTWWork"};
 
 // Rules of later work: the twins of the custom module's staff, employment, position, tree, area
-// and emergency rules, the termination trigger, and the calculated fields of the custom
-// calculations.
+// and emergency rules, and the termination trigger.
 const char *const PendingHandlers[] = {
     "FStaffWorkAfterPost",
     "FStaffEmploymentWorkBeforeEdit",
@@ -116,13 +117,6 @@ const char *const PendingHandlers[] = {
     "FStaffEmploymentWorkAfterPost",
     "FStaffEmploymentWorkBeforeDelete",
     "FStaffEmploymentWorkAfterDelete",
-    "FCommitteeWorkCalcFields",
-    "FMedicalHistoryWorkCalcFields",
-    "TreeNameChange",
-    "TreeParentCodeChange",
-    "TLocationParentCodeValidate",
-    "TAreaParentCodeValidate",
-    "TCommitteeParentCodeValidate",
     "TStaffTerminateDateChange",
     "TStaffCompanyCodeChange",
     "FStaffWorkNameChange",
@@ -130,15 +124,12 @@ const char *const PendingHandlers[] = {
     "TStaffHireDateChange",
     "TStaffEmploymentTypeChange",
     "TStaffSpouseCodeChange",
-    "ContactChange",
-    "SetEmergencyTypeValidate",
     "SetConsiderTypeChange",
     "TPositionStaffContactCodeChange",
     "TPositionStaffStartFinishChange",
     "FStaffPositionWorkActiveChange",
     "FStaffEducationWorkCostChange",
     "FStaffSkillWorkAchieveCurrentChange",
-    "DateCompareValidate",
     "TLocationDateChange",
     "TAreaLocationCodeChange",
     "TAreaContactTypeChange",
@@ -169,6 +160,7 @@ TCustomTables1::TCustomTables1(const Neighbours &neighbours)
     declare();
     defineMemoryLists();
     registerHandlers();
+    CustomCalc::bindCalcFields(*this);
     registerKeyDefaults();
     registerPending();
     takeOverInoculationRules();
@@ -238,6 +230,7 @@ void TCustomTables1::registerHandlers()
     const auto plainCopy = [](Engine::Field &field) { TCommonTables::SaveMemoToPlainChange(field); };
     registerFieldHandler(QStringLiteral("SaveMemoToPlainChange"), plainCopy);
     registerFieldHandler(QStringLiteral("FStaffSkillWorkNotesChange"), plainCopy);
+    CustomData::registerDateChecks(*this);
 
     registerHandler(QStringLiteral("FStaffWorkNewRecord"), [this](Engine::DataSet &dataSet) {
         auto &staffWork = static_cast<Engine::Table &>(dataSet);
