@@ -31,6 +31,12 @@ public:
 
     // The Tag of the active page of the front record form (the tab number), 0 without one.
     virtual int activePageTag() const { return 0; }
+    // The position of the active page of the front record form among its visible pages, counted
+    // from 1; 0 without one.
+    virtual int activeVisiblePage() const { return 0; }
+    // The 1-based position of the last entry equal to the key in the program's tab-key list, -1
+    // when it is not there.
+    virtual int tabIndexOfKey(int key) const { Q_UNUSED(key) return -1; }
     // The current slot's list grid exists and has a filter text.
     virtual bool listGridFiltered() const { return false; }
 

@@ -4,7 +4,9 @@
 #include "CustomTables1.h"
 #include "OpenTables.h"
 
+#include "data/associations/AssociationRules.h"
 #include "data/calc/CustomCalcBindings.h"
+#include "data/posting/PostingRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -176,6 +178,8 @@ void TCustomTables::registerHandlers()
                              passEditError(true, dataSet, error, action);
                          });
     CustomCalc::bindCalcFields(*this);
+    AssociationRules::registerHandlers(*this);
+    PostingRules::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -233,6 +237,7 @@ bool TCustomTables::create()
         connectDatabase(m_settings);
         makeSecondModule();
         prepareFields();
+        PostingRules::bindFieldEvents(*this);
         bindKindTables();
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
@@ -260,6 +265,7 @@ void TCustomTables::makeSecondModule()
     neighbours.custom = this;
     m_second = std::make_unique<TCustomTables1>(neighbours);
     CustomCalc::bindCalcFields(*m_second);
+    AssociationRules::registerWorkHandlers(*this, *m_second);
 }
 
 void TCustomTables::passEditError(bool secondCursor, Engine::DataSet &dataSet, const Engine::EngineError &error,
