@@ -177,8 +177,6 @@ public:
     void CreateAutoInitTrain(qint64 staffCode);
     void RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode);
     Engine::DataSet *AssignIndexTable(int indexKind);
-    // The employee's web login takes the termination date; the web-login rules fill it.
-    void UpdateWebLoginDisableDate(qint64 staffCode);
     static QVariant StrToVariantOrNull(const QString &text);
 
     // Staff pay, skills, termination, positions and employment (src/data/staffpay): the

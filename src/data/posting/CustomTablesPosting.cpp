@@ -131,10 +131,6 @@ Engine::DataSet *TCustomTables::AssignIndexTable(int indexKind)
     return StaffPostRules::AssignIndexTable(PostingRules::context(*this), indexKind);
 }
 
-void TCustomTables::UpdateWebLoginDisableDate(qint64)
-{
-}
-
 QVariant TCustomTables::StrToVariantOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);

@@ -231,12 +231,10 @@ void registerFieldRules(TCustomTables &module)
 
 void synchronizeAreaContact(TCustomTables &module, Engine::Field &slotType)
 {
-    TCustomTables::Marks &marks = module.marks();
-    if (marks.areaContactsSyncing || slotType.dataSet()->name().compare(QLatin1String("TArea"), Qt::CaseInsensitive) != 0)
+    CustomData::SyncState &state = module.marks().edits.sync;
+    if (state.areaContactsSyncing || slotType.dataSet()->name().compare(QLatin1String("TArea"), Qt::CaseInsensitive) != 0)
         return;
-    ScopedValue syncing(marks.areaContactsSyncing, true);
-    CustomData::SyncState state;
-    state.lastStaff = marks.lastSynchronisedStaff;
+    ScopedValue syncing(state.areaContactsSyncing, true);
     const Posting::RuleContext rules = context(module);
     CustomData::Synchronizer sync([rules](const QString &name) { return rules.find(name); }, {}, state);
     sync.SynchronizeAreaContact(slotType.fieldName().endsWith(u'1') ? 1 : 2);
@@ -269,7 +267,7 @@ void registerAreas(TCustomTables &module)
     });
     module.registerHandler(QStringLiteral("TAreaContactAfterPost"), [&module](Engine::DataSet &row) {
         const Engine::Field *type = row.fieldByName(QStringLiteral("ContactType"));
-        if (!module.marks().areaContactsSyncing && (type->isNull() || type->asInteger() <= 0))
+        if (!module.marks().edits.sync.areaContactsSyncing && (type->isNull() || type->asInteger() <= 0))
             row.deleteRecord();
     });
     module.registerFieldHandler(QStringLiteral("TAreaTimesheetDurationChange"), [&module](Engine::Field &duration) {
