@@ -44,27 +44,12 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
-    // Opening a record kind's tables.
-    "FAreaLookupBeforeOpen", "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen",
-    // Scrolling and the synchronisation of the detail tables.
-    "AllAfterCancel",
     // Posting and deleting.
-    "AllBeforePost", "AllAfterPost", "AllSubBeforeDelete", "ContacfBeforePost", "EmploymentBeforePost",
-    "EmploymentAfterPost", "TStaffEmploymentBeforeEdit", "TStaffEmploymentBeforeDelete",
-    "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete", "TStaffRemunerationAfterDelete",
-    "TLocationBeforePost", "TLocationAfterPost", "TPositionBeforePost", "TPositionAfterPost", "FPositionBeforePost",
-    "TPositionStaffBeforeDelete", "TPositionSkillBeforeDelete", "TStaffEmergencyConAfterPost",
-    "TAreaContactAfterPost",
+    "ContacfBeforePost", "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentBeforeEdit",
+    "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete",
     // New-record defaults.
-    "TStaffNewRecord", "TStaffEducationNewRecord", "TStaffEmploymentNewRecord", "TStaffPerformanceNewRecord",
-    "TStaffMembershipNewRecord", "TStaffSkillNewRecord", "TStaffIssueNewRecord", "TStaffRemunerationNewRecord",
-    "TPositionNewRecord", "TPositionSkillNewRecord", "TMedicalHistoryNewRecord", "TAreaGuidelineNewRecord",
-    "TLocationPolicyNewRecord", "TStaffLeaveNewRecord", "TPositionEducationNewRecord",
-    // The code lists' own rules.
-    "QSkillTypeNewRecord", "QCourseDurNewRecord", "QFrequencyTypeNewRecord", "QAccrualTypeBeforePost",
-    "QAccrualTypeNewRecord",
-    // The data sources' change handlers.
-    "AllOnDataChange",
+    "TStaffRemunerationNewRecord", "TPositionNewRecord", "TPositionSkillNewRecord", "TStaffLeaveNewRecord",
+    "TPositionEducationNewRecord",
 };
 
 // The cursors that take their master's fields, '@' fields included, when the master opens,
