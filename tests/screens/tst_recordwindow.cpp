@@ -425,8 +425,8 @@ void TestRecordWindow::structureKindsNeedTheOption()
 {
     QString message;
     QVERIFY(Custom::AllowScreen(message, 11));
-    OptionValues::store().writeString(QStringLiteral("OptionsCustom"), QStringLiteral("StructureActive"),
-                                      QStringLiteral("0"));
+    const bool structureActive = AdministrationServices::optionsInForce().StructureActive;
+    AdministrationServices::optionsInForce().StructureActive = false;
     for (int kind : {11, 12}) {
         message.clear();
         QVERIFY(!Custom::AllowScreen(message, kind));
@@ -434,6 +434,7 @@ void TestRecordWindow::structureKindsNeedTheOption()
                                          "Check options for further details"));
     }
     QVERIFY(Custom::AllowScreen(message, 10));
+    AdministrationServices::optionsInForce().StructureActive = structureActive;
 }
 
 void TestRecordWindow::employmentRowsFromPositionsLocked()

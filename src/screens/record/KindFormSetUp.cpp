@@ -445,7 +445,7 @@ void AllowControl(const QString &name)
         if (!form || form->kind() != 3 || !employment || !employment->isActive())
             return;
         const Engine::Field *holding = employment->findField(QStringLiteral("PositionStaffCode"));
-        const bool tied = OptionValues::boolean(QStringLiteral("StructureActive")) && holding && holding->asInteger() >= 1;
+        const bool tied = AdministrationServices::optionsInForce().StructureActive && holding && holding->asInteger() >= 1;
         QWidget *description = form->control(QStringLiteral("edtPositionDescription"));
         const bool editable = !tied && !(description && description->property("tag").toInt() == 1);
         for (const char *name : {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5", "DBDateEdit8",
