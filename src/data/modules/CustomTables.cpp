@@ -149,8 +149,9 @@ void TCustomTables::registerHandlers()
                          [this](Engine::DataSet &dataSet, const Engine::EngineError &error, Engine::DataAction &action) {
                              passEditError(true, dataSet, error, action);
                          });
-    // Until creation binds them over the other modules, opening a master prepares nothing.
-    for (const char *name : {"OpenTablesBefore", "OpenTablesRely"})
+    // Until creation binds them over the other modules and the made fields, these do nothing.
+    for (const char *name : {"OpenTablesBefore", "OpenTablesRely", "TPositionSkillBeforeDelete",
+                             "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen"})
         registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
     CustomData::registerEditHandlers(*this, m_marks.edits);
