@@ -29,6 +29,12 @@ public:
     {
         Q_UNUSED(dataSet) Q_UNUSED(field) return QString();
     }
+    // The payroll field-control list: the ';' list of the controls whose fields the payroll
+    // connection of the key maps (each name followed by ';'), empty for an unknown key.
+    virtual QString payrollFieldControls(const QString &key) const
+    {
+        Q_UNUSED(key) return QString();
+    }
     // The page's editable group is locked for this user (its first control carries Tag 1).
     virtual bool pageLocked() const { return false; }
 

@@ -2,6 +2,7 @@
 
 #include "data/contacts/ContactAssociations.h"
 #include "data/staffpay/Remuneration.h"
+#include "data/edits/EditHandlers.h"
 #include "shared/DataModule.h"
 #include "shared/LocationFile.h"
 
@@ -60,8 +61,7 @@ public:
     struct Marks
     {
         bool positionStaffDeleting = false;  // a position-staff entry is being deleted
-        bool areaContactsSyncing = false;    // area contact rows are being appended
-        qint64 lastSynchronisedStaff = 0;    // the employee shown at the last synchronisation
+        CustomData::EditMarks edits;         // the panels' emptied entry, the last synchronisation
         bool incidentRegisterWarningPending = false;
         bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
         qint64 deletedStaffCode = 0;         // the StaffCode of the employment entry being deleted
@@ -75,6 +75,7 @@ public:
         bool incidentPersonChanged = false; // ContactCode or BodyParts of a posted incident person changed
         qint64 previousEmploymentStaff = 0; // the employee of the employment entry being edited
         qint64 deletedEmploymentStaff = 0;  // the employee of the employment entry being deleted
+        bool terminateDateChanged = false;  // TerminateDate of a posted staff row changed
     };
 
     // The session sesDBCustom is made now and configured from the settings at creation.
@@ -117,6 +118,12 @@ public:
     // defaults call first; it sets nothing.
     static void AllNewRecord(Engine::DataSet &dataSet);
 
+    // Edits that hold: the custom tables' step of TCommonTables::TransactionProcess, and the
+    // restricted views (1: staff, positions, locations and contacts; 2: areas and the safety
+    // records tied to them) over the second module's visible-code lists.
+    DataRules::PostOutcome TransactionProcess(const QString &step, bool &errorFlag, QString &errorText);
+    int SecurityFiltersOn(int which);
+
     // Contacts, associations, dependencies and organisation trees: the rules live in
     // src/data/contacts, associations and trees; these forward with the module's cursors.
     qint64 FindStaffFromContact(qint64 contactCode);
@@ -153,6 +160,28 @@ public:
     void SetEmergencyTypeValidate(Engine::Field &field);
     void EmergencyConTypeValidate(Engine::Field &field);
     void TStaffEmergencyConAfterPost(Engine::DataSet &dataSet);
+
+    // Posting rules (src/data/posting): linked entries, incidents, areas and timesheets, locations,
+    // positions and staff.
+    void IncidentCompensationHandle(bool showInCompensation);
+    void IncidentHistoryHandle(bool showInHistory);
+    void IncidentLeaveHandle(bool showInLeave);
+    void IncidentRTWHistoryHandle(bool include);
+    void JoinBodyParts();
+    void ShowIncidentRegisterWarning();
+    void AreaContactChildren(qint64 areaCode, qint64 contactType, qint64 contactCode);
+    void AreaTimesheetRollUp(Engine::DataSet &timesheet, const QString &field, double amount);
+    void AreaTimesheetAddToParents(Engine::DataSet &timesheet, const QString &field, bool memoryCopy, double amount);
+    void AreaTimesheetAddToChildren(Engine::DataSet &timesheet, const QString &field, bool memoryCopy, double amount);
+    qint64 GetParentAreaCode(Engine::DataSet &areas, qint64 areaCode);
+    qint64 GetChildAreaCode(Engine::DataSet &areas, qint64 areaCode);
+    void AddAreaTimeSheetDefault(qint64 newAreaCode, Engine::DataSet &timesheets);
+    void AreaTimesheetSubtractFromParents(qint64 ancestorCode, qint64 removedCode);
+    void CreateAutoInitReview(qint64 staffCode);
+    void CreateAutoInitTrain(qint64 staffCode);
+    void RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode);
+    Engine::DataSet *AssignIndexTable(int indexKind);
+    static QVariant StrToVariantOrNull(const QString &text);
 
     // Staff pay, skills, termination, positions and employment (src/data/staffpay): the
     // module's own cursors handed to the rules there.
@@ -201,14 +230,31 @@ public:
     void TPositionAscoCodeChange(Engine::Field &ascoCode);
     void TPositionStaffContactCodeChange(Engine::Field &contactCode);
 
-    // Posting rules (src/data/posting): linked entries, incidents, areas and timesheets, locations,
-    // positions and staff.
-    void IncidentCompensationHandle(bool showInCompensation);
-    void IncidentHistoryHandle(bool showInHistory);
-    void IncidentLeaveHandle(bool showInLeave);
-    void IncidentRTWHistoryHandle(bool include);
-    void JoinBodyParts();
-    void ShowIncidentRegisterWarning();
+    // --- Leave accruals, web logins and the payroll import doors (src/data/accruals, weblogins,
+    // imports) ---
+    // The default accrual rows of one employee, of every employee (with progress), and one
+    // type's row for every employee (unit 0: none). Errors reach the caller.
+    void AddEmployeeLeaveAccrualDefaults(qint64 staffCode);
+    void AddEmployeeLeaveAccrualDefaultsAll();
+    void AddLeaveAccrual(qint64 leaveType, qint64 unitCode);
+    // Total and the hour columns of the changed field's accrual row.
+    static void CalcLeaveAccrualHours(Engine::Field &changed);
+    // The automatic web login of a program user's employee; reports its own failure.
+    void CreateWebLoginForUser(const QString &userCode);
+    // The proposed user name for the staff row's employee; raises for a blank payroll key.
+    QString MakeWebLoginName(Engine::DataSet &staff);
+    // Appends or updates a login (password stored hashed); raises "Login cannot be blank".
+    void SaveWebLogin(const QString &name, const QString &previousName, bool append, qint64 staffCode,
+                      const QString &password);
+    bool WebLoginExists(const QString &name);
+    void UpdateWebLoginDisableDate(qint64 staffCode);
+    QString GetWebPasswordPolicy();
+    static QString IntToStrOrEmpty(qint64 number);
+    // The payroll import's helpers and the options screen's superannuation recalculations.
+    static QString AppendWithSeparator(const QString &text, const QString &separator, const QString &value);
+    void RecalcSuperTotals(bool flag);
+    void RecalcSuperAmounts(double percentage);
+    static void SetFormControlsEnabled(const QString &form, const QString &key, bool enabled);
 
 protected:
     bool boundElsewhere(const QString &name) const override;

@@ -16,6 +16,7 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/neighbours/PayrollServices.h"
 #include "platform/AppState.h"
+#include "shared/TtvnDBISAMTable.h"
 
 using TovrinCommon::Guarded;
 

@@ -1,13 +1,17 @@
 #include "EmploymentSummary.h"
 
 #include "engine/DataSet.h"
+#include "engine/Database.h"
 #include "engine/Field.h"
+#include "engine/Table.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "shared/ShareDates.h"
 #include "shared/custom/RuleSupport.h"
 
 #include <QDate>
+
+#include <utility>
 
 namespace StaffPay {
 
@@ -150,17 +154,55 @@ void writeNone(Engine::DataSet &staff)
         staff.fieldByName(level(n))->clear();
 }
 
-void writeJobPosition(const WorkCursors &cursors, qint64 contactCode, const QList<Current> &entries)
+struct HeldJob
 {
-    if (contactCode <= 0 || !cursors.contacts.locate(Code, contactCode))
+    Engine::DataSet *contacts;
+    qint64 contactCode;
+    QString job;
+};
+
+QList<HeldJob> &heldJobs()
+{
+    static QList<HeldJob> held;
+    return held;
+}
+
+Engine::Database *databaseOf(Engine::DataSet &dataSet)
+{
+    auto *table = dynamic_cast<Engine::Table *>(&dataSet);
+    return table ? table->database() : nullptr;
+}
+
+// True while the staff cursor's connection runs a transaction the contact cursor's does not share.
+bool mustHold(Engine::DataSet &staff, Engine::DataSet &contacts)
+{
+    Engine::Database *own = databaseOf(staff);
+    Engine::Database *other = databaseOf(contacts);
+    return own && other && own->inTransaction() && own->connectionObject() != other->connectionObject();
+}
+
+void storeJobPosition(Engine::DataSet &contacts, qint64 contactCode, const QString &job)
+{
+    if (contactCode <= 0 || !contacts.locate(Code, contactCode))
         return;
-    const QString job = entries.size() == 1 ? entries.first().description : entries.isEmpty() ? QString() : Multi;
-    Engine::Field *field = cursors.contacts.fieldByName(QStringLiteral("JobPosition"));
+    Engine::Field *field = contacts.fieldByName(QStringLiteral("JobPosition"));
     if (field->asString() == job)
         return;
-    RuleSupport::beginEdit(cursors.contacts);
-    setText(cursors.contacts, field->fieldName(), job);
-    cursors.contacts.post();
+    RuleSupport::beginEdit(contacts);
+    setText(contacts, field->fieldName(), job);
+    contacts.post();
+}
+
+void writeJobPosition(const WorkCursors &cursors, qint64 contactCode, const QList<Current> &entries)
+{
+    const QString job = entries.size() == 1 ? entries.first().description : entries.isEmpty() ? QString() : Multi;
+    if (mustHold(cursors.staff, cursors.contacts)) {
+        QList<HeldJob> &held = heldJobs();
+        held.removeIf([&](const HeldJob &one) { return one.contactCode == contactCode; });
+        held.append({&cursors.contacts, contactCode, job});
+        return;
+    }
+    storeJobPosition(cursors.contacts, contactCode, job);
 }
 
 } // namespace
@@ -198,8 +240,22 @@ void AssignPosLocPrevious(Engine::DataSet &staff)
             staff.fieldByName(level(n))->value());
 }
 
+void WriteHeldJobPositions()
+{
+    const QList<HeldJob> held = std::exchange(heldJobs(), {});
+    for (const HeldJob &one : held)
+        storeJobPosition(*one.contacts, one.contactCode, one.job);
+}
+
+void DropHeldJobPositions()
+{
+    heldJobs().clear();
+}
+
 void RebuildPositionSummary(const WorkCursors &cursors, qint64 staffCode)
 {
+    if (!heldJobs().isEmpty() && !mustHold(cursors.staff, cursors.contacts))
+        WriteHeldJobPositions();
     const QList<Current> entries = currentAssignments(cursors.currentEmployment, staffCode);
     if (!cursors.staff.locate(Code, staffCode))
         return;
@@ -220,7 +276,8 @@ void RebuildPositionSummary(const WorkCursors &cursors, qint64 staffCode)
 void EmploymentChange(const WorkCursors &cursors, Engine::DataSet &entry, const QString &event,
                       const EmploymentMarks &marks)
 {
-    for (Engine::DataSet *dataSet : {&cursors.positionStaff, &cursors.staff, &cursors.positions, &cursors.contacts})
+    for (Engine::DataSet *dataSet : {&cursors.positionStaff, &cursors.staff, &cursors.positions, &cursors.contacts,
+                                     &cursors.currentEmployment})
         RuleSupport::openOrRefresh(*dataSet);
     QList<qint64> employees;
     if (event.compare(QLatin1String("AfterDelete"), Qt::CaseInsensitive) == 0) {

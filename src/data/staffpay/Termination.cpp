@@ -1,5 +1,6 @@
 #include "Termination.h"
 
+#include "EmploymentSummary.h"
 #include "StaffEntries.h"
 #include "WorkRows.h"
 
@@ -262,13 +263,16 @@ bool HRTerminateProcess(const WorkCursors &cursors, qint64 staffCode, int mode, 
             perform(cursors, staffCode, contactOf(cursors.staff, staffCode), reason, newDate);
             break;
         }
-        if (own)
+        if (own) {
             database->commit();
+            WriteHeldJobPositions();
+        }
     } catch (...) {
         const QString message = TovrinCommon::exceptionMessage(std::current_exception());
         discardEdits(cursors);
         if (!own)
             throw;
+        DropHeldJobPositions();
         if (database->inTransaction())
             database->rollback();
         reread(cursors);

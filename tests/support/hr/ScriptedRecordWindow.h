@@ -17,9 +17,12 @@ public:
 
     // Answers.
     int pageTag = 0;
+    int visiblePage = 0;
+    QList<int> tabKeys; // the program's tab-key list
     bool gridFiltered = false;
     bool locked = false;
     QMap<QString, QString> fieldControls; // "dataSet.field" (lower case) -> control
+    QMap<QString, QString> payrollControls; // payroll connection key -> "Control1;Control2;"
 
     // Record: one line per call, "what control value".
     QStringList calls;
@@ -57,8 +60,15 @@ public:
     {
         return fieldControls.value((dataSet + QLatin1Char('.') + field).toLower(), field);
     }
+    QString payrollFieldControls(const QString &key) const override { return payrollControls.value(key); }
     bool pageLocked() const override { return locked; }
     int activePageTag() const override { return pageTag; }
+    int activeVisiblePage() const override { return visiblePage; }
+    int tabIndexOfKey(int key) const override
+    {
+        const qsizetype at = tabKeys.lastIndexOf(key);
+        return at < 0 ? -1 : int(at) + 1;
+    }
     bool listGridFiltered() const override { return gridFiltered; }
     void UpdateCounter(int mode) override { calls << QStringLiteral("UpdateCounter %1").arg(mode); }
     void UpdateSubCounter(int tab) override { calls << QStringLiteral("UpdateSubCounter %1").arg(tab); }
