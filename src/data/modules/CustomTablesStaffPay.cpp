@@ -195,10 +195,8 @@ bool isShownStaff(const TCustomTables &module, const Engine::Field &field)
 
 Engine::DataSet *registrationCursor()
 {
-    for (DataModule *module : DataModule::modules())
-        if (module->name() == QLatin1String("TSecurityTables"))
-            return module->component(QStringLiteral("FcomRegistration"));
-    return nullptr;
+    DataModule *security = DataModule::named(QStringLiteral("TSecurityTables"));
+    return security ? security->component(QStringLiteral("FcomRegistration")) : nullptr;
 }
 
 } // namespace
