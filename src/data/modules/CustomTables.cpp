@@ -45,8 +45,7 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
     // Posting and deleting.
-    "ContacfBeforePost", "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentBeforeEdit",
-    "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete",
+    "ContacfBeforePost", "TStaffRemunerationBeforeDelete",
     // New-record defaults.
     "TStaffRemunerationNewRecord", "TPositionNewRecord", "TPositionSkillNewRecord", "TStaffLeaveNewRecord",
     "TPositionEducationNewRecord",
