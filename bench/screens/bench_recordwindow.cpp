@@ -45,6 +45,7 @@ QString quoted(const Engine::Database &database, const QString &table)
     return QStringLiteral("\"%1\".\"%2\"").arg(database.schemaName(), table);
 }
 
+// The HR fixture's databases are schemas on the server, so the rows go in by qualified name.
 void insertRows(Engine::Database &database, const QString &table, const QStringList &columns, int count,
                 const std::function<QVariantList(int)> &values)
 {
@@ -131,10 +132,18 @@ struct Data
     }
 };
 
+// Made on first use and freed before the application goes, as its windows and timers need.
+std::unique_ptr<Data> &madeData()
+{
+    static std::unique_ptr<Data> made;
+    return made;
+}
+
 Data &data()
 {
-    static Data made;
-    return made;
+    if (!madeData())
+        madeData() = std::make_unique<Data>();
+    return *madeData();
 }
 
 std::unique_ptr<TFSub> openEmployees()
@@ -246,5 +255,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Custom::FreeKindForms();
+    madeData().reset();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "foundation/neighbours/WindowOpeners.h"
 #include "platform/AppState.h"
 #include "screens/main/KindLists.h"
+#include "screens/main/ModuleLookup.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/FormSources.h"
 #include "toolkit/DBLookupCombo.h"
@@ -49,14 +50,6 @@ private:
     Toolkit::DBLookupCombo &m_combo;
 };
 
-TCommonTables *commonModule()
-{
-    for (DataModule *module : DataModule::modules())
-        if (auto *common = dynamic_cast<TCommonTables *>(module))
-            return common;
-    return nullptr;
-}
-
 // The adders the form set-up names, by name.
 using Adder = void (*)(TCommonTables &, CommonData::LookupControl &, const QString &, bool &);
 struct NotInListAdder
@@ -79,7 +72,7 @@ void notInList(const QString &handler, QWidget &widget, const QString &text, boo
 {
     accept = false;
     auto *combo = qobject_cast<Toolkit::DBLookupCombo *>(&widget);
-    TCommonTables *common = commonModule();
+    TCommonTables *common = ModuleLookup::commonTables();
     if (!combo || !common)
         return;
     ComboLookup lookup(*combo);
