@@ -142,7 +142,8 @@ void TCustomTables::registerHandlers()
                          });
     // Until creation binds them over the other modules and the made fields, these do nothing.
     for (const char *name : {"OpenTablesBefore", "OpenTablesRely", "TPositionSkillBeforeDelete",
-                             "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen"})
+                             "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen", "TStaffEmploymentBeforeEdit",
+                             "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentAfterDelete"})
         registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
     CustomData::registerEditHandlers(*this, m_marks.edits);
