@@ -1,5 +1,6 @@
 #include "admin/login/ConfirmIdPassword.h"
 #include "admin/login/TFSplash.h"
+#include "WidgetShot.h"
 
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
@@ -306,6 +307,7 @@ private slots:
         QVERIFY(splash.lblVersion->text().startsWith(QStringLiteral("Version ")));
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QVERIFY(!TestSupport::grabToPng(splash, QStringLiteral("login")).isEmpty());
 
         // Enter moves on; a refusal keeps the window open for another attempt.
         splash.edtLogin->setFocus();
@@ -333,6 +335,8 @@ private slots:
         splash.Progress(QStringLiteral("  "));
         QCOMPARE(splash.lblLoading->text(), QStringLiteral("Common Tables"));
         QCOMPARE(splash.lblThisLoad->text(), QStringLiteral("0 secs"));
+        splash.Progress(QStringLiteral("Custom Tables"));
+        QVERIFY(!TestSupport::grabToPng(splash, QStringLiteral("progress")).isEmpty());
         QVERIFY(splash.GetNamePassword());
     }
 
