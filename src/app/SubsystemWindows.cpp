@@ -7,12 +7,14 @@
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "screens/main/TFMain.h"
+#include "screens/record/window/SubFormHost.h"
 
 void installSubsystemWindows()
 {
     FirstTimeCommon::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
+    RecordWindow::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());

@@ -3,6 +3,8 @@
 #include "engine/DataSet.h"
 #include "platform/Clock.h"
 
+#include <QList>
+
 namespace CommonData {
 
 namespace {
@@ -43,14 +45,20 @@ int checkChangeActiveFlag(Engine::DataSet &table, const QString &startField, con
     FilterCleared cleared{table};
     table.setFilter(activeFlagFilter(startField, finishField, activeField, Clock::today()));
     table.setFiltered(true);
-    table.first();
-    const int count = table.recordCount();
-    for (int flipped = 0; flipped < count; ++flipped) {
+    // The rows are gathered in one pass and flipped with the filter off: under the filter every
+    // post would look for the flipped row's neighbours among the rows that still show, a scan of
+    // the table each time.
+    QList<Engine::Bookmark> stale;
+    for (table.first(); !table.eof(); table.next())
+        stale.append(table.bookmark());
+    table.setFiltered(false);
+    for (const Engine::Bookmark &row : std::as_const(stale)) {
+        table.gotoBookmark(row);
         table.edit();
         active->setAsBoolean(!active->asBoolean());
         table.post();
-        table.first();
     }
+    const int count = int(stale.size());
     return count;
 }
 

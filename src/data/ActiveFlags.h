@@ -14,8 +14,7 @@ namespace CommonData {
 QString activeFlagFilter(const QString &startField, const QString &finishField, const QString &activeField,
                          const QDate &today);
 
-// Flips the active flag of every row the filter selects, one row at a time from the first (each
-// flipped row leaves the filtered set). The three fields are checked before anything changes
+// Flips the active flag of every row the filter selects, in the table's order. The three fields are checked before anything changes
 // (Engine::NotFound names the one missing); the filter is switched off and cleared on every path.
 // Errors reach the caller. Returns the number of rows flipped.
 int checkChangeActiveFlag(Engine::DataSet &table, const QString &startField, const QString &finishField,

@@ -19,12 +19,21 @@ public:
     virtual void setControlVisible(const QString &control, bool visible) { Q_UNUSED(control) Q_UNUSED(visible) }
     virtual void setControlColour(const QString &control, Colour colour) { Q_UNUSED(control) Q_UNUSED(colour) }
     virtual void setControlText(const QString &control, const QString &text) { Q_UNUSED(control) Q_UNUSED(text) }
+    // A check box's state; setting it runs the box's own click handler, as a user's click would.
+    virtual bool controlChecked(const QString &control) const { Q_UNUSED(control) return false; }
+    virtual void setControlChecked(const QString &control, bool checked) { Q_UNUSED(control) Q_UNUSED(checked) }
     // Attaches a data-aware control to a data source; an empty source detaches and empties it.
     virtual void bindControl(const QString &control, const QString &dataSource) { Q_UNUSED(control) Q_UNUSED(dataSource) }
     // The control of a field on the current form (for colouring by field), empty when none.
     virtual QString controlOfField(const QString &dataSet, const QString &field) const
     {
         Q_UNUSED(dataSet) Q_UNUSED(field) return QString();
+    }
+    // The payroll field-control list: the ';' list of the controls whose fields the payroll
+    // connection of the key maps (each name followed by ';'), empty for an unknown key.
+    virtual QString payrollFieldControls(const QString &key) const
+    {
+        Q_UNUSED(key) return QString();
     }
     // The page's editable group is locked for this user (its first control carries Tag 1).
     virtual bool pageLocked() const { return false; }

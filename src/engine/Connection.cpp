@@ -4,6 +4,7 @@
 #include "Excerpt.h"
 #include "IntegrityCheck.h"
 #include "RecordLocks.h"
+#include "SchemaCache.h"
 #include "SqlSupport.h"
 #include "TextRules.h"
 
@@ -63,6 +64,7 @@ Connection::~Connection()
     }
     m_locks.reset();
     m_lockHolders.clear();
+    m_schemaCache.reset(); // its prepared statements go before the connection
     if (m_inTransaction) {
         try {
             rollback();
@@ -84,6 +86,7 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
     connection->m_filePath = QDir(connection->m_folder).filePath(dataFileName());
     connection->m_alias = alias;
     connection->m_schema = QStringLiteral("main");
+    connection->m_schemaCache = std::make_unique<SchemaCache>();
 
     const QFileInfo file(connection->m_filePath);
     if (file.exists() && (!file.isReadable() || !file.isWritable()))
@@ -172,6 +175,7 @@ void Connection::attach(const Connection *other)
     }
     runSql(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(other->alias())), {other->filePath()});
     m_attached.insert(other, other->alias());
+    m_schemaCache->clear();
 }
 
 void Connection::detach(const Connection *other)
@@ -186,6 +190,7 @@ void Connection::detach(const Connection *other)
         // A statement still open on it; the attachment ends with this connection.
     }
     m_attached.erase(it);
+    m_schemaCache->clear();
 }
 
 void Connection::attachPending()
@@ -226,6 +231,8 @@ void Connection::rollback()
     if (!m_inTransaction)
         throw StateError(QStringLiteral("Rollback without a transaction"));
     m_inTransaction = false;
+    if (m_schemaCache)
+        m_schemaCache->clear();
     runSql(m_db, QStringLiteral("ROLLBACK"));
     attachPending();
 }

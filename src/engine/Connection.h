@@ -12,6 +12,7 @@
 namespace Engine {
 
 class RecordLocks;
+class SchemaCache;
 
 // One Qt SQL connection of a session, shared by every database name that lives on it: a data
 // folder's SQLite file (with the session's other folders attached) or the session's PostgreSQL
@@ -68,6 +69,9 @@ public:
     // Waits for the disk to hold every commit writeBeforeSync made; throws EngineError if it cannot.
     void syncPending();
 
+    // What was read of this connection's catalogue (SQLite; see SchemaDdl).
+    SchemaCache *schemaCache() const { return m_schemaCache.get(); }
+
 private:
     Connection() = default;
     void attachPending();
@@ -86,6 +90,7 @@ private:
     QHash<const Connection *, QString> m_pendingAttach; // other -> its file
     QHash<QString, const void *> m_lockHolders;         // "TABLE\nkey" -> cursor
     std::unique_ptr<RecordLocks> m_locks;
+    std::unique_ptr<SchemaCache> m_schemaCache;
 };
 
 } // namespace Engine

@@ -123,7 +123,7 @@ Field *DataSet::field(int index) const
 
 Field *DataSet::findField(const QString &name) const
 {
-    return d->fieldsByName.value(name.toUpper());
+    return d->fieldsByName.value(CaselessName{name});
 }
 
 Field *DataSet::fieldByName(const QString &name) const
@@ -154,7 +154,7 @@ Field *DataSet::addField(const QString &name, FieldType type, int size, FieldKin
     field->m_index = fieldCount();
     Field *added = field.get();
     m_fields.push_back(std::move(field));
-    d->fieldsByName.insert(name.toUpper(), added);
+    d->fieldsByName.insert(CaselessName{name}, added);
     if (kind == FieldKind::Data) {
         d->dataFieldList << added;
         d->hasCurrency = d->hasCurrency || type == FieldType::Currency;
@@ -191,7 +191,7 @@ void DataSet::reindexFields()
     for (size_t i = 0; i < m_fields.size(); ++i) {
         Field *field = m_fields[i].get();
         field->m_index = int(i);
-        d->fieldsByName.insert(field->fieldName().toUpper(), field);
+        d->fieldsByName.insert(CaselessName{field->fieldName()}, field);
         if (field->fieldKind() == FieldKind::Data) {
             d->dataFieldList << field;
             d->hasCurrency = d->hasCurrency || field->dataType() == FieldType::Currency;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaselessName.h"
 #include "DataSet.h"
 
 #include <QHash>
@@ -29,7 +30,7 @@ struct DataSet::Private
     QVariant returnRowId;           // where cancelling an insert goes back to
     bool returnToLast = false;      // cancelling an append goes to the last row
     QList<DataSetListener *> listeners;
-    QHash<QString, Field *> fieldsByName; // upper-cased names
+    QHash<CaselessName, Field *> fieldsByName;
     QList<Field *> dataFieldList;
     bool hasCurrency = false;       // a data field keeps its values scaled
     bool defaultFields = false;     // made at open from the source's columns, dropped at close

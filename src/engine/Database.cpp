@@ -116,7 +116,7 @@ bool Database::inTransaction() const
 SchemaDdl Database::ddl() const
 {
     Connection &connection = openConnection();
-    return SchemaDdl(connection.db(), connection.backend(), connection.ownSchema());
+    return SchemaDdl(connection.db(), connection.backend(), connection.ownSchema(), connection.schemaCache());
 }
 
 bool Database::tableExists(const QString &tableName) const

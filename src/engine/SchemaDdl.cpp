@@ -1,12 +1,15 @@
 #include "SchemaDdl.h"
 
 #include "Errors.h"
+#include "SchemaCache.h"
 #include "SqlSupport.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace Engine {
 
@@ -227,12 +230,39 @@ QString sqlTypeText(const TypeSql &row, Backend backend, const ColumnDef &column
 
 } // namespace
 
-SchemaDdl::SchemaDdl(const QSqlDatabase &db, Backend backend, const QString &schema)
+SchemaDdl::SchemaDdl(const QSqlDatabase &db, Backend backend, const QString &schema, SchemaCache *cache)
     : m_db(db)
     , m_backend(backend)
     , m_schema(schema)
+    , m_cache(backend == Backend::SQLite ? cache : nullptr)
 {
 }
+
+namespace {
+
+// The kept answer for key, else what read() gives, kept.
+template<typename Value, typename Read>
+Value cachedAnswer(SchemaCache *cache, const QSqlDatabase &db, const QString &schema,
+                   QHash<QString, Value> SchemaCache::Tables::*answers, const QString &key, Read read)
+{
+    const SchemaCache::Stamp stamp = cache ? cache->stamp(db, schema) : SchemaCache::Stamp();
+    if (!stamp.isValid())
+        return read();
+    const QString lower = key.toLower();
+    std::optional<Value> kept;
+    cache->withTables(stamp, [&](SchemaCache::Tables &tables) {
+        const auto found = (tables.*answers).constFind(lower);
+        if (found != (tables.*answers).constEnd())
+            kept = *found;
+    });
+    if (kept)
+        return *kept;
+    Value value = read();
+    cache->withTables(stamp, [&](SchemaCache::Tables &tables) { (tables.*answers).insert(lower, value); });
+    return value;
+}
+
+} // namespace
 
 QString SchemaDdl::physicalIndexName(const QString &tableName, const QString &indexName)
 {
@@ -267,11 +297,13 @@ QString SchemaDdl::storedName(const QString &tableName) const
     const QString base = tableBaseName(tableName);
     // Table names are ASCII, so the catalogue's own case folding finds the one match.
     if (m_backend == Backend::SQLite) {
-        return selectValue(m_db, QStringLiteral("SELECT name FROM %1 WHERE type = 'table' AND name = ? COLLATE NOCASE "
-                                                "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name LIMIT 1")
-                                     .arg(quoteName(m_schema, QStringLiteral("sqlite_master"))),
-                           {base})
-            .toString();
+        return cachedAnswer(m_cache, m_db, m_schema, &SchemaCache::Tables::storedNames, base, [&] {
+            return selectValue(m_db, QStringLiteral("SELECT name FROM %1 WHERE type = 'table' AND name = ? COLLATE NOCASE "
+                                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name LIMIT 1")
+                                         .arg(quoteName(m_schema, QStringLiteral("sqlite_master"))),
+                               {base})
+                .toString();
+        });
     }
     for (const QString &name : tableNames()) {
         if (name.compare(base, Qt::CaseInsensitive) == 0)
@@ -541,6 +573,12 @@ QList<IndexDef> SchemaDdl::storedIndexes(const QString &table) const
 
 QList<ColumnDef> SchemaDdl::sqliteColumns(const QString &table) const
 {
+    return cachedAnswer(m_cache, m_db, m_schema, &SchemaCache::Tables::columns, table,
+                        [&] { return readSqliteColumns(table); });
+}
+
+QList<ColumnDef> SchemaDdl::readSqliteColumns(const QString &table) const
+{
     const QString createSql = selectValue(m_db, QStringLiteral("SELECT sql FROM %1 WHERE type = 'table' AND name = ? COLLATE NOCASE")
                                                    .arg(quoteName(m_schema, QStringLiteral("sqlite_master"))),
                                           {table}).toString();
@@ -602,6 +640,12 @@ static QString logicalIndexName(const QString &table, const QString &physical)
 }
 
 QList<IndexDef> SchemaDdl::sqliteIndexes(const QString &table) const
+{
+    return cachedAnswer(m_cache, m_db, m_schema, &SchemaCache::Tables::indexes, table,
+                        [&] { return readSqliteIndexes(table); });
+}
+
+QList<IndexDef> SchemaDdl::readSqliteIndexes(const QString &table) const
 {
     QList<IndexDef> result;
     // An INTEGER PRIMARY KEY column is the row id: the primary index without an index of its own.

@@ -15,11 +15,14 @@ namespace Engine {
 // Physical index names carry the table name ("Staff__idxSurname"), since the system reuses index
 // names across tables; the primary index is "<table>__PK" (on SQLite an auto-increment primary key
 // is the row id itself and needs none).
+class SchemaCache;
+
 class SchemaDdl
 {
 public:
     // schema: "main" or an attached alias on SQLite, the schema (normally "public") on PostgreSQL.
-    SchemaDdl(const QSqlDatabase &db, Backend backend, const QString &schema);
+    // With a cache (the connection's), what is read of a SQLite catalogue is kept there.
+    SchemaDdl(const QSqlDatabase &db, Backend backend, const QString &schema, SchemaCache *cache = nullptr);
 
     QStringList tableNames() const;
     // The stored spelling of a table named in any case, with or without ".DAT" and quotes;
@@ -60,10 +63,13 @@ private:
     QList<ColumnDef> postgresColumns(const QString &tableName) const;
     QList<IndexDef> sqliteIndexes(const QString &tableName) const;
     QList<IndexDef> postgresIndexes(const QString &tableName) const;
+    QList<ColumnDef> readSqliteColumns(const QString &tableName) const;
+    QList<IndexDef> readSqliteIndexes(const QString &tableName) const;
 
     QSqlDatabase m_db;
     Backend m_backend;
     QString m_schema;
+    SchemaCache *m_cache = nullptr;
 };
 
 } // namespace Engine

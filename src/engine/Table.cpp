@@ -1,5 +1,6 @@
 #include "TablePrivate.h"
 
+#include "Connection.h"
 #include "Errors.h"
 #include "SchemaDdl.h"
 #include "SqlSupport.h"
@@ -56,7 +57,10 @@ bool Table::exists() const
     try {
         const Private::Place place = d->resolvePlace();
         return !place.schema.isEmpty()
-            && !SchemaDdl(place.db->connection(), place.db->backend(), place.schema).storedName(m_tableName).isEmpty();
+            && !SchemaDdl(place.db->connection(), place.db->backend(), place.schema,
+                          place.db->connectionObject()->schemaCache())
+                    .storedName(m_tableName)
+                    .isEmpty();
     } catch (const EngineError &) {
         return false;
     }

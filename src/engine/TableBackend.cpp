@@ -20,7 +20,8 @@ QList<DataSet::ColumnInfo> Table::backendColumns()
     QList<ColumnDef> columns = d->columns;
     if (!d->described) {
         const Private::Place place = d->resolvePlace();
-        const SchemaDdl ddl(place.db->connection(), place.db->backend(), place.schema);
+        const SchemaDdl ddl(place.db->connection(), place.db->backend(), place.schema,
+                            place.db->connectionObject()->schemaCache());
         if (!place.schema.isEmpty())
             columns = ddl.columnsIfAny(m_tableName);
         if (columns.isEmpty())

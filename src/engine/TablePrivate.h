@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaselessName.h"
 #include "CursorStatements.h"
 #include "Database.h"
 #include "Schema.h"
@@ -56,7 +57,7 @@ struct Table::Private : public DataSetListener
     QString qualified;
     bool described = false;
     QList<ColumnDef> columns;
-    QHash<QString, int> columnIndex; // upper-cased name -> columns
+    QHash<CaselessName, int> columnIndex; // name -> columns
     QList<IndexDef> indexes;
     QList<OrderPart> identity;
     // Order and the select list (rebuilt when the fields or the order change).

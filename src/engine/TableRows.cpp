@@ -2,6 +2,7 @@
 
 #include "ColumnValues.h"
 #include "FieldConversion.h"
+#include "Connection.h"
 #include "MemoryDatabase.h"
 #include "SchemaDdl.h"
 #include "Errors.h"
@@ -69,7 +70,7 @@ void Table::Private::describe()
     db = place.db;
     memory = place.memory;
     backend = db->backend();
-    const SchemaDdl ddl(db->connection(), backend, place.schema);
+    const SchemaDdl ddl(db->connection(), backend, place.schema, db->connectionObject()->schemaCache());
     stored = place.schema.isEmpty() ? QString() : ddl.storedName(q->m_tableName);
     if (stored.isEmpty())
         throw NotFound(QStringLiteral("Table %1 does not exist in database %2")
@@ -78,7 +79,7 @@ void Table::Private::describe()
     columns = ddl.storedColumns(stored);
     columnIndex.clear();
     for (int i = 0; i < columns.size(); ++i)
-        columnIndex.insert(columns.at(i).name.toUpper(), i);
+        columnIndex.insert(CaselessName{columns.at(i).name}, i);
     indexes = ddl.storedIndexes(stored);
     statements = CursorStatements::create(db->connection(), backend);
     identity.clear();
@@ -100,7 +101,7 @@ void Table::Private::describe()
 
 const ColumnDef &Table::Private::column(const QString &name) const
 {
-    const auto it = columnIndex.constFind(name.toUpper());
+    const auto it = columnIndex.constFind(CaselessName{name});
     if (it != columnIndex.constEnd())
         return columns.at(it.value());
     throw NotFound(QStringLiteral("Table %1 has no field %2").arg(stored, name));

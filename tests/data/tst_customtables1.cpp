@@ -314,15 +314,19 @@ void TestCustomTables1::creationOpensNothing()
     QVERIFY(TovrinCommon::LastError.isEmpty());
 }
 
-// The custom module binds the association and tree twins when it makes this module; the pair is
-// checked whole in tst_edithandlers.
+// The custom module binds the twins of its association, tree, pay and area rules when it makes this
+// module; the pair is checked whole in tst_edithandlers.
 void TestCustomTables1::everyHandlerBoundOrPending()
 {
     QStringList unbound = m_module->unboundHandlers();
     unbound.sort();
-    QCOMPARE(unbound, QStringList({"ContactChange", "SetEmergencyTypeValidate", "TAreaParentCodeValidate",
-                                   "TCommitteeParentCodeValidate", "TLocationParentCodeValidate",
-                                   "TreeNameChange", "TreeParentCodeChange"}));
+    QCOMPARE(unbound, QStringList({"ContactChange", "FStaffEmploymentWorkBeforeDelete",
+                                   "FStaffSkillWorkAchieveCurrentChange", "SetConsiderTypeChange",
+                                   "SetEmergencyTypeValidate", "TAreaContactTypeChange",
+                                   "TAreaContactTypeValidate", "TAreaLocationCodeChange",
+                                   "TAreaParentCodeValidate", "TCommitteeParentCodeValidate",
+                                   "TLocationDateChange", "TLocationParentCodeValidate", "TreeNameChange",
+                                   "TreeParentCodeChange"}));
 }
 
 void TestCustomTables1::inoculationWorkRunsTheRecordWindowsPostRules()

@@ -72,20 +72,7 @@ void TestEditHandlers::cleanup()
 
 LocationSettings TestEditHandlers::settings() const
 {
-    LocationSettings location;
-    TestDatabase &data = m_fixture->data();
-    if (data.isPostgres()) {
-        const Engine::ServerSettings &server = data.serverSettings();
-        location.RemoteHost = server.host;
-        location.serverPort = server.port;
-        location.serverDatabase = server.database;
-        location.serverUser = server.user;
-        location.serverPassword = server.password;
-    } else {
-        location.CommonDir = data.folder();
-        location.CustomDir = data.folder();
-    }
-    return location;
+    return m_fixture->locationSettings();
 }
 
 TtvnDBISAMTable &TestEditHandlers::openOnSmith()

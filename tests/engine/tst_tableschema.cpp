@@ -5,7 +5,9 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Schema.h"
+#include "engine/Session.h"
 #include "engine/SqlSupport.h"
+#include "engine/Table.h"
 
 #include <QTest>
 
@@ -237,6 +239,44 @@ private slots:
         Database *db = data.addDatabase(QStringLiteral("DBCustom"));
         db->ensureTable(everyType());
         QCOMPARE(db->checkIntegrity(), QStringList());
+    }
+
+    // What was read of a table is not kept past a change made by another program (its own
+    // connection to the same data) or undone by a rollback.
+    void changedTableIsReadAfresh()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        db->ensureTable(staffTable());
+        Table staff;
+        staff.setDatabase(db);
+        staff.setTableName(QStringLiteral("Staff"));
+        staff.open();
+        QCOMPARE(staff.fieldCount(), 2);
+        staff.close();
+        QVERIFY(!findIndex(db->storedIndexes(QStringLiteral("Staff")), QStringLiteral("idxCode")));
+
+        std::unique_ptr<Session> other = data.newSession(QStringLiteral("sesOther"));
+        Database *otherDb = other->addDatabase(QStringLiteral("DBCustom"), data.isPostgres() ? QString() : data.folder());
+        TableDef newer = staffTable();
+        newer.columns << Engine::columnDef(QStringLiteral("Notes"), FieldType::Memo);
+        newer.indexes.append({QStringLiteral("idxCode"), {QStringLiteral("Code")}, {}});
+        otherDb->ensureTable(newer);
+
+        staff.open();
+        QCOMPARE(staff.fieldCount(), 3);
+        QVERIFY(staff.findField(QStringLiteral("notes")));
+        staff.close();
+        QVERIFY(findIndex(db->storedIndexes(QStringLiteral("Staff")), QStringLiteral("idxCode")));
+
+        db->startTransaction();
+        TableDef extra = staffTable();
+        extra.name = QStringLiteral("Extra");
+        db->ensureTable(extra);
+        QCOMPARE(db->storedColumns(QStringLiteral("Extra")).size(), 2);
+        db->rollback();
+        QVERIFY(!db->tableExists(QStringLiteral("Extra")));
+        QVERIFY_THROWS_EXCEPTION(NotFound, db->storedColumns(QStringLiteral("Extra")));
     }
 
     void catalogueFindsDeclarationsInAnyCase()

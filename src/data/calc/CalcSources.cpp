@@ -41,6 +41,8 @@ public:
 
     QVariantList lookup(const QString &keyFields, const QVariantList &keys, const QString &resultFields)
     {
+        if (!m_loaded && m_asked.size() < PointLookups)
+            return pointLookup(keyFields, keys, resultFields);
         const QList<int> results = fieldIndexes(resultFields);
         const Index &index = indexOf(keyFields);
         const auto found = index.find(keyText(keys));
@@ -57,6 +59,7 @@ public:
     {
         m_rows.clear();
         m_indexes.clear();
+        m_asked.clear();
         m_loaded = false;
     }
 
@@ -74,6 +77,24 @@ public:
 
 private:
     using Index = QHash<QString, int>;
+
+    // A record window or a cursor that just opened asks for a handful of keys: those are read one
+    // by one through the source's own search (an indexed query on a table); only a source asked
+    // for more keys than this is read whole.
+    static constexpr int PointLookups = 32;
+
+    QVariantList pointLookup(const QString &keyFields, const QVariantList &keys, const QString &resultFields)
+    {
+        const QString asked = keyFields.toLower() + QChar(0x1e) + resultFields.toLower() + QChar(0x1e) + keyText(keys);
+        const auto known = m_asked.constFind(asked);
+        if (known != m_asked.constEnd())
+            return *known;
+        fieldIndexes(resultFields); // a missing result field fails even when no row matches
+        ScopedValue noCalc(m_source->onCalcFields, Engine::DataSet::Event());
+        const QVariantList found = m_source->lookup(keyFields, keys, resultFields);
+        m_asked.insert(asked, found);
+        return found;
+    }
 
     QList<int> fieldIndexes(const QString &names) const
     {
@@ -117,6 +138,7 @@ private:
     Engine::DataSet *m_source;
     QList<QList<QVariant>> m_rows;
     QHash<QString, Index> m_indexes;
+    QHash<QString, QVariantList> m_asked; // the answers of the point lookups, until the source is read whole
     bool m_loaded = false;
 };
 

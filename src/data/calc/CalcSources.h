@@ -9,8 +9,9 @@ class DataSet;
 
 // The cursors the '@' fields read their names and texts from, and a per-cursor cache of their
 // rows. A source is found by component name: one installed here (tests, the report screen), else
-// the component of that name of a live data module. Each source is read once, in one pass that
-// neither moves it nor computes its own '@' fields, and kept until that cursor is refreshed,
+// the component of that name of a live data module. The first few keys asked of a source are
+// searched one by one; past those the source is read once, in one pass. Neither moves it or
+// computes its own '@' fields, and what was read is kept until that cursor is refreshed,
 // refiltered, closed or written, or any table-class cursor of the program writes its table.
 namespace CalcSources {
 

@@ -77,7 +77,12 @@ CommonData::CodeListEntryServices TCommonTables::codeListEntryServices()
                                                      QStringLiteral("TableCode"), databaseName(), sessionName(),
                                                      CommonDataShare::NextKey, 1, false);
             },
-            tableCode, {}};
+            tableCode,
+            // A new leave type gets its accrual row for every employee; its unit is not known yet.
+            [](qint64 leaveCode) {
+                if (TCustomTables *custom = TCustomTables::instance())
+                    custom->AddLeaveAccrual(leaveCode, 0);
+            }};
 }
 
 // The registered companies are the security module's; without it nothing can be checked, so

@@ -5,8 +5,12 @@
 #include "OpenTables.h"
 
 #include "data/associations/AssociationRules.h"
+#include "data/accruals/LeaveAccrualRules.h"
+#include "data/imports/ImportDoors.h"
+#include "data/weblogins/WebLogins.h"
 #include "data/calc/CustomCalcBindings.h"
 #include "data/posting/PostingRules.h"
+#include "data/staffpay/StaffPayRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -40,27 +44,12 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
-    // Opening a record kind's tables.
-    "FAreaLookupBeforeOpen", "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen",
-    // Scrolling and the synchronisation of the detail tables.
-    "AllAfterCancel",
     // Posting and deleting.
-    "AllBeforePost", "AllAfterPost", "AllSubBeforeDelete", "ContacfBeforePost", "EmploymentBeforePost",
-    "EmploymentAfterPost", "TStaffEmploymentBeforeEdit", "TStaffEmploymentBeforeDelete",
-    "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete", "TStaffRemunerationAfterDelete",
-    "TLocationBeforePost", "TLocationAfterPost", "TPositionBeforePost", "TPositionAfterPost", "FPositionBeforePost",
-    "TPositionStaffBeforeDelete", "TPositionSkillBeforeDelete", "TStaffEmergencyConAfterPost",
-    "TAreaContactAfterPost",
+    "ContacfBeforePost", "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentBeforeEdit",
+    "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete",
     // New-record defaults.
-    "TStaffNewRecord", "TStaffEducationNewRecord", "TStaffEmploymentNewRecord", "TStaffPerformanceNewRecord",
-    "TStaffMembershipNewRecord", "TStaffSkillNewRecord", "TStaffIssueNewRecord", "TStaffRemunerationNewRecord",
-    "TPositionNewRecord", "TPositionSkillNewRecord", "TMedicalHistoryNewRecord", "TAreaGuidelineNewRecord",
-    "TLocationPolicyNewRecord", "TStaffLeaveNewRecord", "TPositionEducationNewRecord",
-    // The code lists' own rules.
-    "QSkillTypeNewRecord", "QCourseDurNewRecord", "QFrequencyTypeNewRecord", "QAccrualTypeBeforePost",
-    "QAccrualTypeNewRecord",
-    // The data sources' change handlers.
-    "AllOnDataChange",
+    "TStaffRemunerationNewRecord", "TPositionNewRecord", "TPositionSkillNewRecord", "TStaffLeaveNewRecord",
+    "TPositionEducationNewRecord",
 };
 
 // The cursors that take their master's fields, '@' fields included, when the master opens,
@@ -160,13 +149,17 @@ void TCustomTables::registerHandlers()
                          [this](Engine::DataSet &dataSet, const Engine::EngineError &error, Engine::DataAction &action) {
                              passEditError(true, dataSet, error, action);
                          });
-    // Until creation binds them over the other modules, opening a master prepares nothing.
-    for (const char *name : {"OpenTablesBefore", "OpenTablesRely"})
+    // Until creation binds them over the other modules and the made fields, these do nothing.
+    for (const char *name : {"OpenTablesBefore", "OpenTablesRely", "TPositionSkillBeforeDelete",
+                             "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen"})
         registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
     CustomData::registerEditHandlers(*this, m_marks.edits);
     AssociationRules::registerHandlers(*this);
     PostingRules::registerHandlers(*this);
+    LeaveAccruals::registerHandlers(*this);
+    WebLogins::registerHandlers(*this);
+    ImportDoors::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -226,7 +219,11 @@ bool TCustomTables::create()
         prepareFields();
         CustomData::bindDateChecks(*this);
         PostingRules::bindFieldEvents(*this);
+        AssociationRules::bindFieldEvents(*this);
+        LeaveAccruals::bindFieldEvents(*this);
+        ImportDoors::bindFieldEvents(*this);
         bindKindTables();
+        StaffPayRules::registerHandlers(*this);
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
                               std::current_exception()));
@@ -250,6 +247,7 @@ void TCustomTables::makeSecondModule()
                                         Engine::DataAction &action) { passEditError(true, dataSet, error, action); };
     neighbours.common = dynamic_cast<TCommonTables *>(liveModuleNamed(QStringLiteral("TCommonTables")));
     neighbours.custom = this;
+    neighbours.addEmployeeLeaveAccrualDefaults = [this](qint64 staffCode) { AddEmployeeLeaveAccrualDefaults(staffCode); };
     m_second = std::make_unique<TCustomTables1>(neighbours);
     AssociationRules::registerWorkHandlers(*this, *m_second);
 }

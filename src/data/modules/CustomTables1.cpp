@@ -115,7 +115,6 @@ const char *const PendingHandlers[] = {
     "FStaffEmploymentWorkBeforeEdit",
     "FStaffEmploymentWorkBeforePost",
     "FStaffEmploymentWorkAfterPost",
-    "FStaffEmploymentWorkBeforeDelete",
     "FStaffEmploymentWorkAfterDelete",
     "TStaffTerminateDateChange",
     "TStaffCompanyCodeChange",
@@ -124,16 +123,10 @@ const char *const PendingHandlers[] = {
     "TStaffHireDateChange",
     "TStaffEmploymentTypeChange",
     "TStaffSpouseCodeChange",
-    "SetConsiderTypeChange",
     "TPositionStaffContactCodeChange",
     "TPositionStaffStartFinishChange",
     "FStaffPositionWorkActiveChange",
     "FStaffEducationWorkCostChange",
-    "FStaffSkillWorkAchieveCurrentChange",
-    "TLocationDateChange",
-    "TAreaLocationCodeChange",
-    "TAreaContactTypeChange",
-    "TAreaContactTypeValidate",
 };
 
 // One integer field per security-filter list.

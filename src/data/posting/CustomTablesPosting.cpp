@@ -1,14 +1,18 @@
 // The custom data module's public methods of the posting rules.
 
+#include "AreaRules.h"
+#include "AreaTimesheets.h"
 #include "IncidentActionLinks.h"
 #include "PostingRules.h"
 #include "RuleContext.h"
 #include "SafetyRecords.h"
 #include "BodyParts.h"
+#include "StaffPostRules.h"
 
 #include "data/modules/CustomTables.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "foundation/ErrorReport.h"
 
 using namespace Posting;
 
@@ -59,4 +63,75 @@ void TCustomTables::JoinBodyParts()
 void TCustomTables::ShowIncidentRegisterWarning()
 {
     SafetyRecords::showRegisterWarning(m_marks.incidentRegisterWarningPending);
+}
+
+void TCustomTables::AreaContactChildren(qint64 areaCode, qint64 contactType, qint64 contactCode)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.AreaContactChildren"), [&] {
+        AreaRules::AreaContactChildren(PostingRules::context(*this), areaCode, contactType, contactCode);
+    });
+}
+
+void TCustomTables::AreaTimesheetRollUp(Engine::DataSet &timesheet, const QString &field, double amount)
+{
+    AreaTimesheets::AreaTimesheetRollUp(PostingRules::context(*this), timesheet, field, amount);
+}
+
+void TCustomTables::AreaTimesheetAddToParents(Engine::DataSet &timesheet, const QString &field, bool memoryCopy,
+                                              double amount)
+{
+    AreaTimesheets::AreaTimesheetAddToParents(PostingRules::context(*this), timesheet, field, memoryCopy, amount);
+}
+
+void TCustomTables::AreaTimesheetAddToChildren(Engine::DataSet &timesheet, const QString &field, bool memoryCopy,
+                                               double amount)
+{
+    AreaTimesheets::AreaTimesheetAddToChildren(PostingRules::context(*this), timesheet, field, memoryCopy, amount);
+}
+
+qint64 TCustomTables::GetParentAreaCode(Engine::DataSet &areas, qint64 areaCode)
+{
+    return AreaTimesheets::GetParentAreaCode(areas, areaCode);
+}
+
+qint64 TCustomTables::GetChildAreaCode(Engine::DataSet &areas, qint64 areaCode)
+{
+    return AreaTimesheets::GetChildAreaCode(areas, areaCode);
+}
+
+void TCustomTables::AddAreaTimeSheetDefault(qint64 newAreaCode, Engine::DataSet &timesheets)
+{
+    AreaTimesheets::AddAreaTimeSheetDefault(PostingRules::context(*this), newAreaCode, timesheets);
+}
+
+void TCustomTables::AreaTimesheetSubtractFromParents(qint64 ancestorCode, qint64 removedCode)
+{
+    AreaTimesheets::AreaTimesheetSubtractFromParents(PostingRules::context(*this), ancestorCode, removedCode);
+}
+
+void TCustomTables::CreateAutoInitReview(qint64 staffCode)
+{
+    StaffPostRules::CreateAutoInitReview(*this, staffCode);
+}
+
+void TCustomTables::CreateAutoInitTrain(qint64 staffCode)
+{
+    StaffPostRules::CreateAutoInitTrain(*this, staffCode);
+}
+
+void TCustomTables::RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.RegistrationChange"), [&] {
+        StaffPostRules::RegistrationChange(PostingRules::context(*this), companyCode, companyName, registrationCode);
+    });
+}
+
+Engine::DataSet *TCustomTables::AssignIndexTable(int indexKind)
+{
+    return StaffPostRules::AssignIndexTable(PostingRules::context(*this), indexKind);
+}
+
+QVariant TCustomTables::StrToVariantOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
 }

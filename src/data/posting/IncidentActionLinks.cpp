@@ -177,14 +177,7 @@ void planLeave(const RuleContext &context, Engine::DataSet &action, bool show, L
     RuleSupport::openOrRefresh(work);
     RuleSupport::openOrRefresh(accruals);
     const qint64 employee = Links::staffOfContact(context, codeOf(action, QStringLiteral("ContactCode")));
-    const qint64 actionCode = codeOf(action, QStringLiteral("ActionCode"));
-    if (actionCode <= 0)
-        return;
-    const QString actionName = Links::lookupValue(context.dataSet(QStringLiteral("QIncAction")), QStringLiteral("Code"),
-                                                  actionCode, QStringLiteral("DescriptionLong"))
-                                   .toString();
-    const qint64 leaveType =
-        Links::codeOfText(context, QStringLiteral("QAccrualType"), QStringLiteral("DescriptionLong"), actionName);
+    const qint64 leaveType = Links::leaveTypeOfAction(context, codeOf(action, QStringLiteral("ActionCode")));
     // The accrual row must be the employee's own: another employee's row of the type is no reason.
     if (leaveType <= 0 || !Links::hasRow(accruals, QStringLiteral("StaffCode;LeaveCode"), {employee, leaveType}))
         return;

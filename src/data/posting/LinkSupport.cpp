@@ -86,6 +86,16 @@ qint64 codeOfText(const RuleContext &context, const QString &list, const QString
     return code.isValid() ? code.toLongLong() : 0;
 }
 
+qint64 leaveTypeOfAction(const RuleContext &context, qint64 actionCode)
+{
+    if (actionCode <= 0)
+        return 0;
+    const QString name = lookupValue(context.dataSet(QStringLiteral("QIncAction")), QStringLiteral("Code"), actionCode,
+                                     QStringLiteral("DescriptionLong"))
+                             .toString();
+    return codeOfText(context, QStringLiteral("QAccrualType"), QStringLiteral("DescriptionLong"), name);
+}
+
 void writeValues(Engine::DataSet &row, const Values &values)
 {
     for (const auto &[field, value] : values)

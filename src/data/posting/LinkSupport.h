@@ -41,6 +41,10 @@ qint64 mappedCode(const RuleContext &context, const QString &sourceList, const Q
 // the text; 0 for an empty text or no such row.
 qint64 codeOfText(const RuleContext &context, const QString &list, const QString &textField, const QString &text);
 
+// The leave type (a QAccrualType code) named like the incident action code (QIncAction); 0 when
+// there is none.
+qint64 leaveTypeOfAction(const RuleContext &context, qint64 actionCode);
+
 // A field's values written into a row, in order.
 using Values = QList<QPair<QString, QVariant>>;
 void writeValues(Engine::DataSet &row, const Values &values);
