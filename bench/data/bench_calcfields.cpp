@@ -10,6 +10,7 @@
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/MemTable.h"
+#include "engine/Query.h"
 #include "engine/Table.h"
 #include "foundation/DateRoutines.h"
 #include "platform/Clock.h"
@@ -143,8 +144,8 @@ struct Data
         copyIntoMemory(leave, QStringLiteral("Leave"));
     }
 
-    // The report screen's memory table: the chosen columns of the table; its '@' fields are added
-    // before it opens.
+    // The report screen's memory table: the chosen columns of the table, then its '@' fields,
+    // which are added before it opens.
     void defineMemory(Engine::MemTable &memory, const QString &table, const QList<QPair<const char *, FieldType>> &fields)
     {
         memory.setName(QStringLiteral("Report") + table);
@@ -152,13 +153,18 @@ struct Data
             memory.addField(QLatin1String(name), type);
     }
 
-    // The table's rows copied once.
+    // The chosen columns' values copied once, in the memory table's field order (the copy goes
+    // by position).
     void copyIntoMemory(Engine::MemTable &memory, const QString &table)
     {
         memory.open();
-        Engine::Table source;
+        QStringList columns;
+        for (int i = 0; i < memory.fieldCount(); ++i)
+            if (memory.field(i)->fieldKind() == FieldKind::Data)
+                columns << QLatin1Char('"') + memory.field(i)->fieldName() + QLatin1Char('"');
+        Engine::Query source;
         source.setDatabase(custom);
-        source.setTableName(table);
+        source.setSql(QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QStringLiteral(", ")), table));
         source.open();
         memory.copyRowsFrom(source);
     }

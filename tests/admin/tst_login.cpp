@@ -307,7 +307,7 @@ private slots:
         QVERIFY(splash.lblVersion->text().startsWith(QStringLiteral("Version ")));
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
-        QVERIFY(!TestSupport::grabToPng(splash, QStringLiteral("login")).isEmpty());
+        QVERIFY(TestSupport::grabToPng(splash, QStringLiteral("login")));
 
         // Enter moves on; a refusal keeps the window open for another attempt.
         splash.edtLogin->setFocus();
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(splash.lblLoading->text(), QStringLiteral("Common Tables"));
         QCOMPARE(splash.lblThisLoad->text(), QStringLiteral("0 secs"));
         splash.Progress(QStringLiteral("Custom Tables"));
-        QVERIFY(!TestSupport::grabToPng(splash, QStringLiteral("progress")).isEmpty());
+        QVERIFY(TestSupport::grabToPng(splash, QStringLiteral("progress")));
         QVERIFY(splash.GetNamePassword());
     }
 

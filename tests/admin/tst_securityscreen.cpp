@@ -594,7 +594,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
         screen->tlUsers->expandAll();
         select(*screen, QStringLiteral("DAN"));
-        QVERIFY(!TestSupport::grabToPng(*screen, QStringLiteral("security-screen")).isEmpty());
+        QVERIFY(TestSupport::grabToPng(*screen, QStringLiteral("security-screen")));
     }
 };
 

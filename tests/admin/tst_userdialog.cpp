@@ -148,7 +148,7 @@ private slots:
         change.edtNewPwd->setText(QStringLiteral("NEWPW"));
         change.edtConfirmPwd->setText(QStringLiteral("NEWPX"));
         change.btnOkClick();
-        QVERIFY(!TestSupport::grabToPng(change, QStringLiteral("user-dialog")).isEmpty());
+        QVERIFY(TestSupport::grabToPng(change, QStringLiteral("user-dialog")));
     }
 };
 

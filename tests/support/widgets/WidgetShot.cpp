@@ -7,19 +7,16 @@
 
 namespace TestSupport {
 
-QString grabToPng(QWidget &window, const QString &name)
+bool grabToPng(QWidget &window, const QString &name)
 {
     QApplication::processEvents();
     const QPixmap picture = window.grab();
     if (picture.isNull())
-        return {};
-    const QString folder = qEnvironmentVariableIsSet("PS_SCREENSHOT_DIR")
-                               ? qEnvironmentVariable("PS_SCREENSHOT_DIR")
-                               : QDir::current().filePath(QStringLiteral("screenshots"));
-    if (!QDir().mkpath(folder))
-        return {};
-    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
-    return picture.save(file, "PNG") ? file : QString();
+        return false;
+    const QString folder = qEnvironmentVariable("PS_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return true;
+    return QDir().mkpath(folder) && picture.save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG");
 }
 
 } // namespace TestSupport

@@ -6,10 +6,10 @@ class QWidget;
 
 namespace TestSupport {
 
-// Grabs a shown window, as it is painted now, to "<name>.png" in the folder that PS_SCREENSHOT_DIR
-// names, else in "screenshots" under the test's working folder. Returns the file written, or an
-// empty text when nothing could be painted or written. Run under Xvfb (QT_QPA_PLATFORM=xcb) for
-// pictures with the desktop's fonts; the offscreen platform paints the same layout.
-QString grabToPng(QWidget &window, const QString &name);
+// Grabs a shown window as it is painted now. When PS_SCREENSHOT_DIR names a folder, the picture
+// is written there as "<name>.png", for a person to look at (under Xvfb with
+// QT_QPA_PLATFORM=xcb for the desktop's fonts; the offscreen platform paints the same layout).
+// False when nothing could be painted, or the file could not be written.
+bool grabToPng(QWidget &window, const QString &name);
 
 } // namespace TestSupport
