@@ -306,7 +306,8 @@ private slots:
         QCOMPARE(splash.lblRegisteredTo->text(), QStringLiteral("001/"));
         QVERIFY(splash.lblVersion->text().startsWith(QStringLiteral("Version ")));
         splash.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        splash.activateWindow(); // without a window manager (Xvfb) nothing else makes it active
+        QVERIFY(QTest::qWaitForWindowActive(&splash));
         QVERIFY(TestSupport::grabToPng(splash, QStringLiteral("login")));
 
         // Enter moves on; a refusal keeps the window open for another attempt.
