@@ -19,6 +19,7 @@ struct AppState
     bool fieldChangeRunning = false;
     bool calculationRunning = false;
     bool newPositionRunning = false; // a new position is being created: its date-order rules wait
+    bool newAreaRunning = false;     // a new area is being created: its parent check waits
     // Open-window flags the data modules check before forwarding to a window.
     bool contactWindowOpen = false;
     bool companyWindowOpen = false;

@@ -4,7 +4,9 @@
 #include "HrFixture.h"
 #include "TestBackend.h"
 
+#include "data/associations/PositionLinks.h"
 #include "data/contacts/ContactAssociations.h"
+#include "data/contacts/ContactFields.h"
 #include "engine/Database.h"
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
@@ -76,6 +78,12 @@ private slots:
     void clearEmptiesTheWrittenRows();
 
     void registrationMakesOneLocation();
+
+    void contactTakesStaffField();
+    void companyCodeValidate_data();
+    void companyCodeValidate();
+    void employmentCompanies();
+    void incumbentRemoved();
 };
 
 void TestContactAssociations::staffAndContact_data()
@@ -327,6 +335,85 @@ void TestContactAssociations::registrationMakesOneLocation()
     QCOMPARE(fixture.stored(QStringLiteral("Location"), made, QStringLiteral("Level1")).toLongLong(), made);
     QCOMPARE(fixture.stored(QStringLiteral("Location"), made, QStringLiteral("Level2")).toLongLong(), 0);
     QCOMPARE(fixture.stored(QStringLiteral("Location"), made, QStringLiteral("Level")).toInt(), 1);
+}
+
+void TestContactAssociations::contactTakesStaffField()
+{
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    TovrinCommon::LastError.clear();
+    auto contacts = fixture.newCursor(QStringLiteral("Contact"));
+    QVERIFY(contacts->locate(QStringLiteral("Code"), HrFixture::ContactBrown));
+    ContactAssociations::contactChangeDo(*contacts, QStringLiteral("EmailAddress"), QStringLiteral("ann@acme.test"));
+    QCOMPARE(fixture.stored(QStringLiteral("Contact"), HrFixture::ContactBrown, QStringLiteral("EmailAddress")).toString(),
+             QStringLiteral("ann@acme.test"));
+    QVERIFY(!contacts->isEditing());
+    // A field the contact does not have is ignored, and the cursor is left browsing.
+    ContactAssociations::contactChangeDo(*contacts, QStringLiteral("NoSuchField"), 1);
+    QVERIFY(!contacts->isEditing());
+    QCOMPARE(TovrinCommon::LastError, QString());
+}
+
+void TestContactAssociations::companyCodeValidate_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("businessPhone");
+    QTest::newRow("bioAddress 1: the company's phone") << 1 << "9555 0200";
+    QTest::newRow("bioAddress 0: nothing") << 0 << "9555 0100";
+}
+
+void TestContactAssociations::companyCodeValidate()
+{
+    QFETCH(int, option);
+    QFETCH(QString, businessPhone);
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    OptionValues::setInteger(fixture.options(), QStringLiteral("bioAddress"), option);
+    auto contacts = fixture.newCursor(QStringLiteral("Contact"));
+    auto companies = fixture.newCursor(QStringLiteral("Company"));
+    auto addresses = fixture.newCursor(QStringLiteral("Address"));
+    auto phones = fixture.newCursor(QStringLiteral("Phone"));
+    contacts->fieldByName(QStringLiteral("CompanyCode"))->onValidate = [&](Engine::Field &field) {
+        ContactAssociations::companyCodeValidate(field, *companies, *addresses, *phones);
+    };
+    QVERIFY(contacts->locate(QStringLiteral("Code"), HrFixture::ContactBrown));
+    contacts->edit();
+    contacts->fieldByName(QStringLiteral("CompanyCode"))->setAsInteger(HrFixture::Bolt);
+    contacts->post();
+    QCOMPARE(setField(fixture, QStringLiteral("Phone"), 8002, 105, QStringLiteral("Number")), businessPhone);
+    // Bolt has no street address: the business address stays.
+    QCOMPARE(setField(fixture, QStringLiteral("Address"), 7002, 100, QStringLiteral("Street1")),
+             QStringLiteral("12 Foundry Road"));
+    QCOMPARE(fixture.stored(QStringLiteral("Contact"), HrFixture::ContactBrown, QStringLiteral("CompanyCode")).toLongLong(),
+             HrFixture::Bolt);
+}
+
+void TestContactAssociations::employmentCompanies()
+{
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    auto assignments = fixture.newCursor(QStringLiteral("PositionStaff"));
+    auto employment = fixture.newCursor(QStringLiteral("Employment"));
+    PositionLinks::staffEmploymentCompanyUpdate(*assignments, *employment, 0, HrFixture::LineSupervisor, HrFixture::Bolt);
+    for (qint64 entry : {5004, 5005})
+        QCOMPARE(fixture.stored(QStringLiteral("Employment"), entry, QStringLiteral("CompanyCode")).toLongLong(),
+                 HrFixture::Bolt);
+    QCOMPARE(fixture.stored(QStringLiteral("Employment"), 5003, QStringLiteral("CompanyCode")).toLongLong(),
+             HrFixture::Acme);
+    PositionLinks::staffEmploymentCompanyUpdate(*assignments, *employment, 0, HrFixture::LineSupervisor, 0);
+    QVERIFY(fixture.stored(QStringLiteral("Employment"), 5004, QStringLiteral("CompanyCode")).isNull());
+    QCOMPARE(assignments->filter(), QString());
+    QVERIFY(!assignments->isFiltered());
+}
+
+void TestContactAssociations::incumbentRemoved()
+{
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    auto positions = fixture.newCursor(QStringLiteral("Position"));
+    QVERIFY(positions->locate(QStringLiteral("Code"), HrFixture::LineSupervisor));
+    PositionLinks::updateIncumbentFld(QStringLiteral("D"), *positions, QString(), HrFixture::HoldingBrown22);
+    QVERIFY(positions->isEditing());
+    QCOMPARE(positions->fieldByName(QStringLiteral("IncumbentCodesCurrent"))->asString(), QStringLiteral("4005;"));
+    QCOMPARE(positions->fieldByName(QStringLiteral("IncumbentNamesCurrent"))->asString(),
+             QStringLiteral("Nguyen, Peter Mr;"));
+    positions->cancel();
 }
 
 QTEST_GUILESS_MAIN(TestContactAssociations)

@@ -4,6 +4,7 @@
 #include "CustomTables1.h"
 #include "OpenTables.h"
 
+#include "data/associations/AssociationRules.h"
 #include "data/calc/CustomCalcBindings.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -176,6 +177,7 @@ void TCustomTables::registerHandlers()
                              passEditError(true, dataSet, error, action);
                          });
     CustomCalc::bindCalcFields(*this);
+    AssociationRules::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -260,6 +262,7 @@ void TCustomTables::makeSecondModule()
     neighbours.custom = this;
     m_second = std::make_unique<TCustomTables1>(neighbours);
     CustomCalc::bindCalcFields(*m_second);
+    AssociationRules::registerWorkHandlers(*this, *m_second);
 }
 
 void TCustomTables::passEditError(bool secondCursor, Engine::DataSet &dataSet, const Engine::EngineError &error,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/contacts/ContactAssociations.h"
 #include "shared/DataModule.h"
 #include "shared/LocationFile.h"
 
@@ -13,6 +14,10 @@
 
 namespace Engine {
 class Field;
+}
+namespace OrganisationTrees {
+struct TreeCursors;
+struct TreeDescriptor;
 }
 namespace Toolkit {
 class DataSource;
@@ -93,6 +98,30 @@ public:
     // defaults call first; it sets nothing.
     static void AllNewRecord(Engine::DataSet &dataSet);
 
+    // Contacts, associations, dependencies and organisation trees: the rules live in
+    // src/data/contacts, associations and trees; these forward with the module's cursors.
+    qint64 FindStaffFromContact(qint64 contactCode);
+    qint64 FindContactFromStaff(qint64 staffCode);
+    void ContactChange(Engine::Field &field);
+    void ContactChangeDo(const QString &fieldName, const QVariant &value);
+    void CompanyCodeValidate(Engine::Field &field);
+    void AssignEmpDefaultCompany(const QString &kind, qint64 staffCode, qint64 positionCode);
+    void AssignEmpDefaultClear(qint64 staffCode);
+    bool AssociatedPhoneAddress(const QString &kind, const QString &owner, qint64 code);
+    void LocationAddressPhoneUpdateCheck(Engine::DataSet &dataSet);
+    // The structure form raises them when a location's address or phone slot is edited.
+    ContactAssociations::LocationMarks &locationMarks() { return m_locationMarks; }
+    void AddNewRegistration();
+    void UpdateIncumbentFld(const QString &mode, Engine::DataSet &table, const QString &name, qint64 code);
+    void StaffEmploymentCompanyUpdate(qint64 locationCode, qint64 positionCode, qint64 companyCode);
+    QString GetParentDesc(Engine::DataSet &dataSet);
+    void TreeNameChange(Engine::Field &sender);
+    void TreeParentCodeChange(Engine::Field &sender);
+    void TLocationParentCodeValidate(Engine::Field &sender);
+    void TPositionParentCodeValidate(Engine::Field &sender);
+    void TAreaParentCodeValidate(Engine::Field &sender);
+    void TCommitteeParentCodeValidate(Engine::Field &sender);
+
 protected:
     bool boundElsewhere(const QString &name) const override;
 
@@ -108,6 +137,13 @@ private:
     void passEditError(bool secondCursor, Engine::DataSet &dataSet, const Engine::EngineError &error,
                        Engine::DataAction &action);
     CustomData::KindTableHooks kindTableHooks();
+    // Contacts, associations, dependencies and organisation trees.
+    DataModule &commonModule() const;
+    DataModule &workModule() const;
+    ContactAssociations::Cursors associationCursors() const;
+    OrganisationTrees::TreeCursors treeCursors(const OrganisationTrees::TreeDescriptor &tree) const;
+    void parentCodeValidate(Engine::Field &sender);
+    ContactAssociations::LocationMarks m_locationMarks;
 
     LocationSettings m_settings;
     EditErrors m_editErrors;

@@ -5,6 +5,9 @@
 #include <functional>
 
 class TtvnDBISAMTable;
+namespace Engine {
+class DataSet;
+}
 
 // The send settings of the e-mail module, as the logged-in user's SMTP settings give them.
 struct SmtpSendSettings
@@ -66,6 +69,19 @@ public:
     // user, with the user list, the user's and the program's options and the logged-in user.
     // Until the e-mail module shows its window: "Not Available This Release".
     virtual void EmailSettingsWindow(const QString &userCode);
+
+    // TEmailTables.LoadTriggerDefinitions: reloads the record-change trigger lists from the alert
+    // definitions. Nothing until the e-mail module.
+    virtual void LoadTriggerDefinitions() {}
+    // TFEmail.Execute: prepares the record e-mail window for a record's alerts (caption, key
+    // prefix, the record's dataset, the tab or -1 for none, the record kind and code); true when
+    // the window is to be shown. False until the e-mail module.
+    virtual bool EmailWindowExecute(const QString &caption, const QString &keyPrefix, Engine::DataSet *dataSet,
+                                    int tab, int kind, qint64 code)
+    {
+        Q_UNUSED(caption) Q_UNUSED(keyPrefix) Q_UNUSED(dataSet) Q_UNUSED(tab) Q_UNUSED(kind) Q_UNUSED(code)
+        return false;
+    }
 
     EmailServices();
 

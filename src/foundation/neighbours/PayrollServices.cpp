@@ -46,6 +46,11 @@ void PayrollServices::PayrollTrackAfterPost(TtvnDBISAMTable &table)
     table.ChangedFlags.AuditPending = false;
 }
 
+void PayrollServices::PayrollChangeDo(Engine::Field &changed)
+{
+    Q_UNUSED(changed)
+}
+
 void PayrollServices::RenameCompanyCode(const QString &oldCode, const QString &newCode)
 {
     Q_UNUSED(oldCode)

@@ -4,6 +4,9 @@
 
 class MemIniFile;
 class TtvnDBISAMTable;
+namespace Engine {
+class Field;
+}
 
 // What the foundation needs of the payroll link: its tracking hooks, the template import's
 // running mark and its view of the options store. The payroll link installs its own; until
@@ -24,6 +27,27 @@ public:
     // TPaylinkTables.OpenPayrollConnections: reloads the company connections after a
     // registration was deleted.
     virtual void OpenPayrollConnections();
+    // TCustomTables.PayrollChangeDo: a staff field that the payroll link follows has changed. It
+    // changes no data and never throws; the least behaviour does nothing.
+    virtual void PayrollChangeDo(Engine::Field &changed);
+
+    // The Haldrow payroll module has made its connection; only then do the tables get the tracking
+    // hooks. None until the payroll link.
+    virtual bool HaldrowModuleLoaded() const { return false; }
+    // The payroll connections of the companies: how many are loaded, and how many are active.
+    virtual int ConnectionCount() const { return 0; }
+    virtual int ActiveConnectionCount() const { return 0; }
+    // Custom.ActiveTemplateOfCompany: the payroll program number of the company's active
+    // connection (1 Paveno, 3 Attache, 4 ArrowD, 5 ArrowS, 6 Myob, 11 Payroll), 0 without one.
+    virtual int ActiveTemplateOfCompany(const QString &companyCode) const
+    {
+        Q_UNUSED(companyCode)
+        return 0;
+    }
+    // Custom.PayrollSynchronize: hands the queued payroll updates to the active connections.
+    virtual void PayrollSynchronize() {}
+    // Custom.RecordFormProcess: the record form's sub-process 11 to 19.
+    virtual void RecordFormProcess(int number) { Q_UNUSED(number) }
 
     // Set while the template import writes a template's datasets.
     bool TemplateImportRunning = false;

@@ -25,9 +25,9 @@ void assignRegistration(Engine::DataSet &staff, Engine::DataSet &registration, c
     fields[1]->setValue(registered.isEmpty() ? QVariant() : registered.at(1));
 }
 
-// The company's street address and switchboard phone as the contact's business address and
-// phone, notes left behind.
-void copyCompanyAddress(Engine::DataSet &contacts, Engine::DataSet &companies, Engine::Table &addresses,
+} // namespace
+
+void CopyCompanyAddress(Engine::DataSet &contacts, Engine::DataSet &companies, Engine::Table &addresses,
                         Engine::Table &phones, const QVariant &companyCode, bool silent)
 {
     const QVariantList company =
@@ -42,8 +42,6 @@ void copyCompanyAddress(Engine::DataSet &contacts, Engine::DataSet &companies, E
                                     CommonDataShare::BusinessPhone, false, silent);
 }
 
-} // namespace
-
 void TStaffCompanyCodeChange(Engine::Field &changed, Engine::DataSet &registration, Engine::DataSet &contacts,
                              Engine::DataSet &companies, Engine::Table &addresses, Engine::Table &phones, bool silent)
 {
@@ -56,7 +54,7 @@ void TStaffCompanyCodeChange(Engine::Field &changed, Engine::DataSet &registrati
             return;
         SetCodeField(contacts, QStringLiteral("CompanyCode"), companyCode);
         if (OptionValues::integer(QStringLiteral("bioAddress")) == 1)
-            copyCompanyAddress(contacts, companies, addresses, phones, companyCode, silent);
+            CopyCompanyAddress(contacts, companies, addresses, phones, companyCode, silent);
     } catch (const Engine::Abort &) {
         throw;
     } catch (const std::exception &error) {

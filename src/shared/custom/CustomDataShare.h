@@ -50,6 +50,13 @@ void TStaffCompanyCodeChange(Engine::Field &changed, Engine::DataSet &registrati
                              Engine::DataSet &companies, Engine::Table &addresses, Engine::Table &phones,
                              bool silent);
 
+// The company's street address and switchboard phone (its TcomCompany sets) copied into the
+// current contact row's sets as its business address and phone, notes left behind; nothing
+// for a company that is not there. What the staff company change and the staff contacts'
+// company check share.
+void CopyCompanyAddress(Engine::DataSet &contacts, Engine::DataSet &companies, Engine::Table &addresses,
+                        Engine::Table &phones, const QVariant &companyCode, bool silent);
+
 // The next automatic case number of hazards (kind 6, counter row 821) or incidents (kind 7,
 // row 822), stored back in the counter row; empty when numbering is off, the row is missing or
 // the kind is another.

@@ -1,0 +1,222 @@
+// The custom module's methods for contacts, associations, dependencies and organisation trees:
+// each forwards to its rule with the module's own cursors and those of its neighbours.
+
+#include "CustomTables.h"
+
+#include "data/associations/PositionLinks.h"
+#include "data/contacts/ContactFields.h"
+#include "data/trees/OrganisationTrees.h"
+#include "engine/Errors.h"
+#include "engine/Table.h"
+#include "foundation/DataSetHelpers.h"
+#include "foundation/ErrorReport.h"
+#include "shared/CommonDataShare.h"
+#include "shared/TtvnDBISAMTable.h"
+
+namespace {
+
+DataModule *liveModuleNamed(const QString &name)
+{
+    for (DataModule *module : DataModule::modules())
+        if (module->name() == name)
+            return module;
+    return nullptr;
+}
+
+} // namespace
+
+DataModule &TCustomTables::commonModule() const
+{
+    DataModule *common = liveModuleNamed(QStringLiteral("TCommonTables"));
+    if (!common)
+        throw Engine::NotFound(QStringLiteral("TCustomTables: the common data module is not there"));
+    return *common;
+}
+
+DataModule &TCustomTables::workModule() const
+{
+    if (!m_second)
+        throw Engine::NotFound(QStringLiteral("TCustomTables: the second custom data module is not there"));
+    return *m_second;
+}
+
+ContactAssociations::Cursors TCustomTables::associationCursors() const
+{
+    DataModule &work = workModule();
+    DataModule &common = commonModule();
+    return {work.dataSet(QStringLiteral("FStaffWork")),
+            work.dataSet(QStringLiteral("FLocationWork")),
+            work.dataSet(QStringLiteral("FPositionWork")),
+            work.dataSet(QStringLiteral("FStaffPositionWork")),
+            common.dataSet(QStringLiteral("FcomContactWork")),
+            common.table(QStringLiteral("FcomAddressWork")),
+            common.table(QStringLiteral("FcomPhoneWork")),
+            common.dataSet(QStringLiteral("TcomCompany"))};
+}
+
+// The descendants go through the tree's lookup once it has its fields from its master, else
+// through the work cursor.
+OrganisationTrees::TreeCursors TCustomTables::treeCursors(const OrganisationTrees::TreeDescriptor &tree) const
+{
+    DataModule &work = workModule();
+    TtvnDBISAMTable &lookup = table(QLatin1String(tree.lookup));
+    Engine::Table &rows = lookup.fieldCount() > 0 ? static_cast<Engine::Table &>(lookup)
+                                                  : static_cast<Engine::Table &>(work.table(QLatin1String(tree.work)));
+    OrganisationTrees::TreeCursors cursors{rows};
+    if (tree.location) {
+        cursors.locations = &work.dataSet(QStringLiteral("FLocationWork"));
+        cursors.positions = &work.dataSet(QStringLiteral("FPositionWork"));
+        cursors.assignments = &work.dataSet(QStringLiteral("FPositionStaffWork"));
+        cursors.employment = &dataSet(QStringLiteral("FStaffEmploymentLookup"));
+    }
+    return cursors;
+}
+
+qint64 TCustomTables::FindStaffFromContact(qint64 contactCode)
+{
+    return m_second ? ContactAssociations::findStaffFromContact(m_second->dataSet(QStringLiteral("FStaffWork")),
+                                                                contactCode)
+                    : 0;
+}
+
+qint64 TCustomTables::FindContactFromStaff(qint64 staffCode)
+{
+    return m_second ? ContactAssociations::findContactFromStaff(m_second->dataSet(QStringLiteral("FStaffWork")),
+                                                                staffCode)
+                    : 0;
+}
+
+void TCustomTables::ContactChange(Engine::Field &field)
+{
+    ContactAssociations::contactChange(field, dataSet(QStringLiteral("FContactStaff")));
+}
+
+void TCustomTables::ContactChangeDo(const QString &fieldName, const QVariant &value)
+{
+    ContactAssociations::contactChangeDo(dataSet(QStringLiteral("FContactStaff")), fieldName, value);
+}
+
+void TCustomTables::CompanyCodeValidate(Engine::Field &field)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.CompanyCodeValidate"), [&] {
+        DataModule &common = commonModule();
+        ContactAssociations::companyCodeValidate(field, common.dataSet(QStringLiteral("TcomCompany")),
+                                                 common.table(QStringLiteral("FcomAddressWork")),
+                                                 common.table(QStringLiteral("FcomPhoneWork")));
+    });
+}
+
+void TCustomTables::AssignEmpDefaultCompany(const QString &kind, qint64 staffCode, qint64 positionCode)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.AssignEmpDefaultCompany"), [&] {
+        ContactAssociations::assignEmpDefaultCompany(associationCursors(), kind, staffCode, positionCode);
+    });
+}
+
+void TCustomTables::AssignEmpDefaultClear(qint64 staffCode)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.AssignEmpDefaultClear"),
+                          [&] { ContactAssociations::assignEmpDefaultClear(associationCursors(), staffCode); });
+}
+
+bool TCustomTables::AssociatedPhoneAddress(const QString &kind, const QString &owner, qint64 code)
+{
+    bool passed = false;
+    TovrinCommon::Guarded(QStringLiteral("CustomData.AssociatedPhoneAddress"), [&] {
+        Engine::DataSet &changed = commonModule().dataSet(kind == QLatin1String("Phone") ? QStringLiteral("TcomPhone")
+                                                                                         : QStringLiteral("TcomAddress"));
+        passed = ContactAssociations::associatedPhoneAddress(associationCursors(), changed, kind, owner, code);
+    });
+    return passed;
+}
+
+void TCustomTables::LocationAddressPhoneUpdateCheck(Engine::DataSet &dataSet)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.LocationAddressPhoneUpdateCheck"), [&] {
+        ContactAssociations::locationAddressPhoneUpdateCheck(dataSet, m_locationMarks, associationCursors());
+    });
+}
+
+void TCustomTables::AddNewRegistration()
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.AddNewRegistration"), [&] {
+        DataModule &common = commonModule();
+        TovrinCommon::OpenOrRefresh(dataSet(QStringLiteral("TLocation")));
+        ContactAssociations::addNewRegistration(
+            common.dataSet(QStringLiteral("TcomCompany")), workModule().dataSet(QStringLiteral("FLocationWork")),
+            {common.table(QStringLiteral("TcomCheckKey")), common.dataSet(QStringLiteral("TcomTableCode"))});
+    });
+}
+
+void TCustomTables::UpdateIncumbentFld(const QString &mode, Engine::DataSet &table, const QString &name, qint64 code)
+{
+    PositionLinks::updateIncumbentFld(mode, table, name, code);
+}
+
+void TCustomTables::StaffEmploymentCompanyUpdate(qint64 locationCode, qint64 positionCode, qint64 companyCode)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.StaffEmploymentCompanyUpdate"), [&] {
+        PositionLinks::staffEmploymentCompanyUpdate(workModule().dataSet(QStringLiteral("FPositionStaffWork")),
+                                                    dataSet(QStringLiteral("FStaffEmploymentLookup")), locationCode,
+                                                    positionCode, companyCode);
+    });
+}
+
+QString TCustomTables::GetParentDesc(Engine::DataSet &dataSet)
+{
+    return OrganisationTrees::GetParentDesc(dataSet);
+}
+
+void TCustomTables::TreeNameChange(Engine::Field &sender)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.TreeNameChange"), [&] {
+        if (const OrganisationTrees::TreeDescriptor *tree = OrganisationTrees::treeOf(*sender.dataSet()))
+            OrganisationTrees::TreeNameChange(sender, treeCursors(*tree));
+    });
+}
+
+void TCustomTables::TreeParentCodeChange(Engine::Field &sender)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.TreeParentCodeChange"), [&] {
+        if (const OrganisationTrees::TreeDescriptor *tree = OrganisationTrees::treeOf(*sender.dataSet()))
+            OrganisationTrees::TreeParentCodeChange(sender, treeCursors(*tree));
+    });
+}
+
+// The tree is known from the field's dataset; the check reads the table behind the work cursor.
+void TCustomTables::parentCodeValidate(Engine::Field &sender)
+{
+    const OrganisationTrees::TreeDescriptor *tree = OrganisationTrees::treeOf(*sender.dataSet());
+    if (!tree)
+        return;
+    Engine::Table *shape = nullptr;
+    try {
+        shape = &workModule().table(QLatin1String(tree->work));
+    } catch (...) {
+        TovrinCommon::CallError(TovrinCommon::routineErrorText(
+            QStringLiteral("CustomData.T%1ParentCodeValidate").arg(QLatin1String(tree->word)),
+            TovrinCommon::exceptionMessage(std::current_exception())));
+        throw Engine::Abort();
+    }
+    OrganisationTrees::ParentCodeValidate(sender, *tree, *shape);
+}
+
+void TCustomTables::TLocationParentCodeValidate(Engine::Field &sender)
+{
+    parentCodeValidate(sender);
+}
+
+void TCustomTables::TPositionParentCodeValidate(Engine::Field &sender)
+{
+    parentCodeValidate(sender);
+}
+
+void TCustomTables::TAreaParentCodeValidate(Engine::Field &sender)
+{
+    parentCodeValidate(sender);
+}
+
+void TCustomTables::TCommitteeParentCodeValidate(Engine::Field &sender)
+{
+    parentCodeValidate(sender);
+}
