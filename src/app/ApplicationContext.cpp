@@ -1,7 +1,6 @@
 #include "ApplicationContext.h"
 
 #include "LoadingForm.h"
-#include "MainShell.h"
 #include "RunLogWindow.h"
 
 #include "data/modules/CommonTables.h"
@@ -21,6 +20,7 @@
 #include "screens/contacts/AddressBox.h"
 #include "screens/contacts/PhoneBox.h"
 #include "screens/contacts/SetEditDialogs.h"
+#include "screens/main/TFMain.h"
 #include "shared/ModuleSessions.h"
 #include "shared/ShareDates.h"
 #include "engine/Database.h"
@@ -45,9 +45,15 @@ struct PhoneScreen
     std::unique_ptr<SetEditDialogs> setWindows;
 };
 
-QString databaseLocation(const LocationSettings &settings)
+// The machine check's light request on the common and the custom module's sessions, which keeps
+// both server sessions in use; the answer is not used.
+void keepSessionsAlive(TCommonTables &common)
 {
-    return settings.RemoteMode() ? settings.serverSettings().host : settings.CommonDir;
+    for (int selector : {1, 2}) {
+        QString unused;
+        common.ExecuteQuery(QStringLiteral("SELECT CURRENT_TIMESTAMP AS ServerTime"), QStringLiteral("ServerTime"),
+                            selector, unused);
+    }
 }
 
 } // namespace
@@ -242,9 +248,12 @@ ApplicationContext::Next ApplicationContext::LoadPayroll()
 
 ApplicationContext::Next ApplicationContext::CreateMainScreen()
 {
-    m_main = own(QStringLiteral("MainScreen"), std::make_unique<MainShell>(databaseLocation(ProgramLocations::settings())));
-    if (auto *qt = dynamic_cast<QtUiServices *>(&UiServices::instance()))
-        qt->setCurrentStatusBar(m_main->statusBar());
+    TFMain::Links links;
+    links.userList = &m_security->dataSet(QStringLiteral("QUserList"));
+    links.reportItems = &m_common->dataSet(QStringLiteral("TcomReportItem"));
+    TCommonTables *common = m_common;
+    links.keepSessionsAlive = [common] { keepSessionsAlive(*common); };
+    m_main = own(QStringLiteral("MainScreen"), std::make_unique<TFMain>(links));
     return Next::Go;
 }
 

@@ -10,7 +10,7 @@
 namespace AdministrationServices {
 class LoginWindow;
 }
-class MainShell;
+class TFMain;
 class TCommonTables;
 class TEmailTables;
 class TFAddress;
@@ -47,7 +47,7 @@ public:
     TSecurityTables *security() const { return m_security; }
     TCommonTables *common() const { return m_common; }
     TEmailTables *email() const { return m_email; }
-    MainShell *mainWindow() const { return m_main; }
+    TFMain *mainWindow() const { return m_main; }
 
 private:
     enum class Next { Go, Finish, End };
@@ -100,7 +100,7 @@ private:
     TSecurityTables *m_security = nullptr;
     TCommonTables *m_common = nullptr;
     TEmailTables *m_email = nullptr;
-    MainShell *m_main = nullptr;
+    TFMain *m_main = nullptr;
     TFAddress *m_address = nullptr;
     bool m_cancelled = false;
 };

@@ -1,8 +1,7 @@
 #include "Application.h"
 #include "ApplicationContext.h"
+#include "SubsystemWindows.h"
 
-#include "admin/firsttime/FirstTime.h"
-#include "admin/login/SplashLogin.h"
 #include "foundation/DatabaseStart.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/QtUiServices.h"
@@ -133,9 +132,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The administration subsystem's windows and set-up in place of the foundation's stand-ins.
-    FirstTimeCommon::install();
-    Admin::installSplashLogin();
+    installSubsystemWindows();
 
     ApplicationContext context;
     if (!context.Start())

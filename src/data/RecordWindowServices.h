@@ -19,6 +19,9 @@ public:
     virtual void setControlVisible(const QString &control, bool visible) { Q_UNUSED(control) Q_UNUSED(visible) }
     virtual void setControlColour(const QString &control, Colour colour) { Q_UNUSED(control) Q_UNUSED(colour) }
     virtual void setControlText(const QString &control, const QString &text) { Q_UNUSED(control) Q_UNUSED(text) }
+    // A check box's state; setting it runs the box's own click handler, as a user's click would.
+    virtual bool controlChecked(const QString &control) const { Q_UNUSED(control) return false; }
+    virtual void setControlChecked(const QString &control, bool checked) { Q_UNUSED(control) Q_UNUSED(checked) }
     // Attaches a data-aware control to a data source; an empty source detaches and empties it.
     virtual void bindControl(const QString &control, const QString &dataSource) { Q_UNUSED(control) Q_UNUSED(dataSource) }
     // The control of a field on the current form (for colouring by field), empty when none.
@@ -26,11 +29,23 @@ public:
     {
         Q_UNUSED(dataSet) Q_UNUSED(field) return QString();
     }
+    // The payroll field-control list: the ';' list of the controls whose fields the payroll
+    // connection of the key maps (each name followed by ';'), empty for an unknown key.
+    virtual QString payrollFieldControls(const QString &key) const
+    {
+        Q_UNUSED(key) return QString();
+    }
     // The page's editable group is locked for this user (its first control carries Tag 1).
     virtual bool pageLocked() const { return false; }
 
     // The Tag of the active page of the front record form (the tab number), 0 without one.
     virtual int activePageTag() const { return 0; }
+    // The position of the active page of the front record form among its visible pages, counted
+    // from 1; 0 without one.
+    virtual int activeVisiblePage() const { return 0; }
+    // The 1-based position of the last entry equal to the key in the program's tab-key list, -1
+    // when it is not there.
+    virtual int tabIndexOfKey(int key) const { Q_UNUSED(key) return -1; }
     // The current slot's list grid exists and has a filter text.
     virtual bool listGridFiltered() const { return false; }
 

@@ -177,18 +177,32 @@ void DataModule::markPending(const QStringList &names)
         m_pending << key(name);
 }
 
+bool DataModule::isBound(const QString &name) const
+{
+    const auto event = m_handlers.value(key(name));
+    const auto error = m_errorHandlers.value(key(name));
+    const auto field = m_fieldHandlers.value(key(name));
+    return (event && *event) || (error && *error) || (field && *field) || boundElsewhere(name);
+}
+
 QStringList DataModule::unboundHandlers() const
 {
     QStringList unbound;
     for (const QString &name : m_declared) {
-        const auto event = m_handlers.value(key(name));
-        const auto error = m_errorHandlers.value(key(name));
-        const auto field = m_fieldHandlers.value(key(name));
-        const bool bound = (event && *event) || (error && *error) || (field && *field) || boundElsewhere(name);
-        if (!bound && !m_pending.contains(key(name)) && !unbound.contains(name))
+        if (!isBound(name) && !m_pending.contains(key(name)) && !unbound.contains(name))
             unbound << name;
     }
     return unbound;
+}
+
+QStringList DataModule::boundAndPending() const
+{
+    QStringList both;
+    for (const QString &name : m_declared) {
+        if (isBound(name) && m_pending.contains(key(name)) && !both.contains(name))
+            both << name;
+    }
+    return both;
 }
 
 QStringList DataModule::declaredHandlers() const

@@ -101,6 +101,9 @@ public:
     void bindFieldEvent(Engine::Field &field, const QString &event, const QString &handler);
     // Declared names that have no handler and are not pending; a module's test expects none.
     QStringList unboundHandlers() const;
+    // Declared names that have a handler and are still listed as pending; the pending lists are
+    // trimmed when the rules arrive, so a module's test expects none.
+    QStringList boundAndPending() const;
     // Every handler name declared, in declaration order, once each.
     QStringList declaredHandlers() const;
 
@@ -118,6 +121,7 @@ protected:
     void declareHandler(const QString &name);
     // Whether the module binds the name through a registry of its own.
     virtual bool boundElsewhere(const QString &name) const;
+    bool isBound(const QString &name) const;
 
 private:
     std::unique_ptr<Engine::DataSet> makeComponent(const ComponentDecl &decl) const;

@@ -117,8 +117,8 @@ const Definition definitions[] = {
 
     // Structure
     {Custom, "StructureActive", B, "1"},
-    {Custom, "strucPolNewToAll", B, "0"},
-    {Custom, "strucPolNewWebVisible", B, "0"},
+    {Custom, "strucPolNewToAll", B, "1"},
+    {Custom, "strucPolNewWebVisible", B, "1"},
     {Custom, "LocationList", T, ""},
 
     // Web logins

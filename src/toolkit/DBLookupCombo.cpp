@@ -33,10 +33,7 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
 
     connect(m_link, &FieldDataLink::refresh, this, &DBLookupCombo::showValue);
     connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBLookupCombo::commitTyped);
-    connect(this, &QComboBox::activated, this, [this](int row) {
-        m_typed = false;
-        store(m_items->index(row, 0).data(KeyRole));
-    });
+    connect(this, &QComboBox::activated, this, &DBLookupCombo::chooseRow);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (m_showing)
             return;
@@ -50,19 +47,112 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
 void DBLookupCombo::setLookupDataSet(Engine::DataSet *dataSet)
 {
     m_lookup = dataSet;
-    refreshList();
+    invalidateList();
 }
 
 void DBLookupCombo::setLookupField(const QString &field)
 {
     m_lookupField = field;
-    refreshList();
+    invalidateList();
 }
 
 void DBLookupCombo::setDisplayFields(const QStringList &fields)
 {
     m_displayFields = fields;
-    refreshList();
+    invalidateList();
+}
+
+void DBLookupCombo::setSelectedColumns(const QStringList &lines)
+{
+    m_columnLines = lines;
+    m_columns.clear();
+    QStringList fields;
+    for (const QString &line : lines) {
+        Column column;
+        if (line.contains(QLatin1String(";CheckBox;"), Qt::CaseInsensitive)) {
+            column.field = line.section(QLatin1Char(';'), 0, 0);
+            column.checkBox = true;
+            // A control-type line marks a column listed by its own line.
+            bool listed = false;
+            for (Column &existing : m_columns)
+                if (existing.field.compare(column.field, Qt::CaseInsensitive) == 0) {
+                    existing.checkBox = true;
+                    listed = true;
+                }
+            if (listed)
+                continue;
+        } else {
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            column.field = parts.value(0);
+            column.width = parts.value(1).toInt();
+            column.title = parts.value(2);
+        }
+        m_columns << column;
+        fields << column.field;
+    }
+    setDisplayFields(fields);
+}
+
+void DBLookupCombo::setShowTitles(bool on)
+{
+    m_showTitles = on;
+    static_cast<QTableView *>(view())->horizontalHeader()->setVisible(on);
+}
+
+void DBLookupCombo::setListOnly(bool on)
+{
+    m_listOnly = on;
+    lineEdit()->setReadOnly(on || (m_link->dataSource() && !m_link->canModify()));
+}
+
+void DBLookupCombo::chooseRow(int row)
+{
+    m_typed = false;
+    const QString before = m_value;
+    store(m_items->index(row, 0).data(KeyRole));
+    emit closeUp(m_value != before);
+}
+
+void DBLookupCombo::showPopup()
+{
+    m_valueAtDropDown = m_value;
+    emit dropDown();
+    ensureList();
+    QComboBox::showPopup();
+}
+
+void DBLookupCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+}
+
+QString DBLookupCombo::lookupText(const QString &key) const
+{
+    if (key.isEmpty() || !m_lookup || !m_lookup->isActive() || m_displayFields.isEmpty())
+        return key;
+    if (!m_lookup->findField(m_lookupField) || !m_lookup->findField(m_displayFields.first()))
+        return key;
+    const QVariantList found = m_lookup->lookup(m_lookupField, {key}, m_displayFields.first());
+    return found.isEmpty() || !found.first().isValid() ? key : found.first().toString();
+}
+
+void DBLookupCombo::invalidateList()
+{
+    if (!m_readOnDemand) {
+        refreshList();
+        return;
+    }
+    m_showing = true;
+    m_items->clear();
+    m_listRead = false;
+    m_showing = false;
+    showKey(m_value);
+}
+
+void DBLookupCombo::ensureList()
+{
+    if (!m_listRead)
+        refreshList();
 }
 
 void DBLookupCombo::refreshList()
@@ -79,8 +169,13 @@ void DBLookupCombo::refreshList()
     if (shown.isEmpty() && key)
         shown << key;
     QStringList headers;
-    for (const Engine::Field *field : std::as_const(shown))
-        headers << field->displayLabel();
+    for (const Engine::Field *field : std::as_const(shown)) {
+        QString title = field->displayLabel();
+        for (const Column &column : std::as_const(m_columns))
+            if (column.field.compare(field->fieldName(), Qt::CaseInsensitive) == 0 && !column.title.isEmpty())
+                title = column.title;
+        headers << title;
+    }
     m_items->setColumnCount(int(shown.size()));
     m_items->setHorizontalHeaderLabels(headers);
     if (key) {
@@ -88,12 +183,21 @@ void DBLookupCombo::refreshList()
         rows.fetchAll();
         for (int row = 0; row < rows.rowCount(); ++row) {
             QList<QStandardItem *> cells;
-            for (Engine::Field *field : std::as_const(shown))
-                cells << new QStandardItem(DataSetModel::displayText(*field, rows.value(row, field->index())));
+            for (Engine::Field *field : std::as_const(shown)) {
+                const QVariant value = rows.value(row, field->index());
+                auto *cell = new QStandardItem(DataSetModel::displayText(*field, value));
+                for (const Column &column : std::as_const(m_columns))
+                    if (column.checkBox && column.field.compare(field->fieldName(), Qt::CaseInsensitive) == 0) {
+                        cell->setText(QString());
+                        cell->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
+                    }
+                cells << cell;
+            }
             cells.first()->setData(rows.value(row, key->index()).toString(), KeyRole);
             m_items->appendRow(cells);
         }
     }
+    m_listRead = key != nullptr;
     m_showing = false;
     fitListColumns();
     showKey(m_value);
@@ -103,6 +207,10 @@ void DBLookupCombo::fitListColumns()
 {
     auto *list = static_cast<QTableView *>(view());
     list->resizeColumnsToContents();
+    const int charWidth = list->fontMetrics().averageCharWidth();
+    for (int column = 0; column < m_items->columnCount() && column < m_columns.size(); ++column)
+        if (m_columns.at(column).width > 0)
+            list->setColumnWidth(column, m_columns.at(column).width * charWidth + 8);
     int width = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < m_items->columnCount(); ++column)
         width += list->columnWidth(column);
@@ -140,7 +248,7 @@ void DBLookupCombo::showKey(const QString &key)
     m_showing = true;
     const int row = rowOfKey(key);
     setCurrentIndex(row);
-    setEditText(row >= 0 ? m_items->item(row, 0)->text() : key);
+    setEditText(row >= 0 ? m_items->item(row, 0)->text() : lookupText(key));
     m_typed = false;
     m_showing = false;
 }
@@ -152,7 +260,7 @@ void DBLookupCombo::showValue()
         return;
     m_value = field && m_link->value().isValid() ? field->asString() : QString();
     showKey(m_value);
-    lineEdit()->setReadOnly(!m_link->canModify());
+    lineEdit()->setReadOnly(m_listOnly || !m_link->canModify());
     setEnabled(m_link->canModify() || !field);
 }
 
@@ -172,7 +280,7 @@ bool DBLookupCombo::store(const QVariant &key)
 
 void DBLookupCombo::commitTyped()
 {
-    if (m_typed)
+    if (m_typed && !m_listOnly)
         commitText(currentText());
 }
 
@@ -184,6 +292,7 @@ void DBLookupCombo::commitText(const QString &typed)
         store(QVariant());
         return;
     }
+    ensureList();
     int row = rowOfText(text);
     if (row >= 0) {
         store(m_items->item(row, 0)->data(KeyRole));

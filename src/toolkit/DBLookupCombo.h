@@ -28,18 +28,51 @@ public:
     const QStringList &displayFields() const { return m_displayFields; }
     void setDisplayFields(const QStringList &fields);
 
+    // Drop-down columns as lines "Field<tab>Width<tab>Title" (width in characters); a line
+    // "Field;CheckBox;True;False" shows that column's Boolean as a check box. Setting them
+    // replaces the display fields; an empty list clears them.
+    struct Column
+    {
+        QString field;
+        int width = 0;
+        QString title;
+        bool checkBox = false;
+    };
+    void setSelectedColumns(const QStringList &lines);
+    QStringList selectedColumns() const { return m_columnLines; }
+    const QList<Column> &columns() const { return m_columns; }
+    // Column titles over the drop-down list (off unless asked for).
+    bool showTitles() const { return m_showTitles; }
+    void setShowTitles(bool on);
+    // A list-only combo takes no typed text: only entries of the list can be chosen.
+    bool isListOnly() const { return m_listOnly; }
+    void setListOnly(bool on);
+
     // The chosen key as text, also without a data source.
     QString value() const { return m_value; }
     void setValue(const QString &key);
 
     // Re-reads the lookup rows (after an entry was added).
     void refreshList();
+    void ensureList();
+    // Read the list only when it first drops down or typed text is looked for (long lists on
+    // forms with many combos); until then the shown text is looked up. Off unless asked for.
+    void setReadOnDemand(bool on) { m_readOnDemand = on; }
     // Takes typed text as if the user had left the box.
     void commitText(const QString &text);
+    // Picks the entry of the list row as the user does (the close-up follows).
+    void chooseRow(int row);
+
+    void showPopup() override;
+    void hidePopup() override;
 
 signals:
     void notInList(const QString &text, bool *accept);
     void valueChanged(const QString &key);
+    // The list is about to drop down; the list has been closed (changed: the user picked
+    // another entry than the one stored before).
+    void dropDown();
+    void closeUp(bool changed);
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
@@ -53,6 +86,9 @@ private:
     void commitTyped();
     // Columns as wide as their headers and texts, the drop-down as wide as its columns.
     void fitListColumns();
+    void invalidateList();
+    // The shown text of a key read from the lookup dataset when the list was not read yet.
+    QString lookupText(const QString &key) const;
 
     QStandardItemModel *m_items;
     Engine::DataSet *m_lookup = nullptr;
@@ -61,6 +97,13 @@ private:
     QString m_value;
     bool m_showing = false;
     bool m_typed = false;
+    bool m_showTitles = false;
+    bool m_listOnly = false;
+    bool m_listRead = false;
+    bool m_readOnDemand = false;
+    QString m_valueAtDropDown;
+    QStringList m_columnLines;
+    QList<Column> m_columns;
 };
 
 } // namespace Toolkit

@@ -4,7 +4,7 @@
 
 #include "app/Application.h"
 #include "app/ApplicationContext.h"
-#include "app/MainShell.h"
+#include "screens/main/TFMain.h"
 
 #include "admin/firsttime/FirstTime.h"
 #include "admin/login/ConfirmIdPassword.h"
@@ -105,6 +105,7 @@ public:
 const QStringList StepTexts = {
     "Login", "ShowProgress", "Progress:Common Tables", "Progress:Email Tables", "Progress:Custom Tables",
     "Progress:Loading Payroll", "Progress:Payroll Module Loaded.", "Progress:Main Screen",
+    "Progress:Automatic Processes", // the main window's daily pre-processing
     "Progress:Address Screen", "Progress:Phone Screen", "Progress:Final Processing",
     // the main window's first showing
     "Progress:Email Processing", "Progress:Final Processing", "Finish"};
@@ -359,7 +360,7 @@ private slots:
         scriptLogin(false);
         ApplicationContext context;
         QVERIFY2(context.Start(), qPrintable(TovrinCommon::LastError));
-        MainShell *shell = context.mainWindow();
+        TFMain *shell = context.mainWindow();
         shell->setWindowState(Qt::WindowMinimized);
 
         QProcess second;

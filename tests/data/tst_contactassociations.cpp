@@ -2,11 +2,14 @@
 // the inheriting locations, the company's contacts and the current assignees, on the HR fixture.
 
 #include "HrFixture.h"
+#include "ScriptedRecordWindow.h"
 #include "TestBackend.h"
 
 #include "data/associations/PositionLinks.h"
 #include "data/contacts/ContactAssociations.h"
 #include "data/contacts/ContactFields.h"
+#include "data/contacts/AddressPhoneDisplay.h"
+#include "data/trees/OrganisationTrees.h"
 #include "engine/Database.h"
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
@@ -84,6 +87,11 @@ private slots:
     void companyCodeValidate();
     void employmentCompanies();
     void incumbentRemoved();
+
+    void locationSlots_data();
+    void locationSlots();
+    void employeeSlots();
+    void companyNameReachesTheBranch();
 };
 
 void TestContactAssociations::staffAndContact_data()
@@ -414,6 +422,122 @@ void TestContactAssociations::incumbentRemoved()
     QCOMPARE(positions->fieldByName(QStringLiteral("IncumbentNamesCurrent"))->asString(),
              QStringLiteral("Nguyen, Peter Mr;"));
     positions->cancel();
+}
+
+namespace {
+
+// What the address and phone windows would show: the owner kind, set and type.
+QString shownSet(const QString &kind, qint64 owner, qint64 type)
+{
+    return QStringLiteral("%1 %2 %3").arg(kind).arg(owner).arg(type);
+}
+
+} // namespace
+
+void TestContactAssociations::locationSlots_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("the user may change the page") << false;
+    QTest::newRow("the page is locked") << true;
+}
+
+void TestContactAssociations::locationSlots()
+{
+    QFETCH(bool, locked);
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    fixture.addLocationSets();
+    TtvnDBISAMTable &locations = fixture.table(QStringLiteral("Location"));
+    for (qint64 code : {HrFixture::HeadOffice, HrFixture::Factory}) {
+        QVERIFY(locations.locate(QStringLiteral("Code"), code));
+        locations.edit();
+        for (const auto &[field, type] : {std::pair{"SetAddress1", 110}, std::pair{"SetAddress2", 111},
+                                          std::pair{"SetPhone1", 115}, std::pair{"SetPhone2", 116}})
+            locations.fieldByName(QLatin1String(field))->setAsInteger(type);
+        locations.post();
+    }
+    ScriptedRecordWindow window;
+    window.locked = locked;
+    window.checked[QStringLiteral("CheckBox1")] = true; // left from the location shown before
+    auto shown = fixture.newCursor(QStringLiteral("Location"));
+    auto tree = fixture.newCursor(QStringLiteral("Location"));
+    auto staff = fixture.newCursor(QStringLiteral("Staff"));
+    auto emergency = fixture.newCursor(QStringLiteral("Emergency"));
+    auto addresses = fixture.newCursor(QStringLiteral("Address"));
+    auto phones = fixture.newCursor(QStringLiteral("Phone"));
+    QVERIFY(shown->locate(QStringLiteral("Code"), HrFixture::Factory));
+    const ContactAssociations::DisplaySources sources{&shownSet, &shownSet, *staff, *emergency, *emergency,
+                                                      *shown, *tree, *addresses, *phones};
+    ContactAssociations::synchronizeAddressPhone(0, 11, 1, sources);
+    QVERIFY(!AppState::instance().starting); // only while the boxes changed
+
+    // The street address is Factory's own; the postal address and both phones come from Head Office.
+    QCOMPARE(window.texts.value(QStringLiteral("Memo1")), QStringLiteral("Company 7011 110"));
+    QCOMPARE(window.texts.value(QStringLiteral("Memo2")), QStringLiteral("Company 7100 111"));
+    QCOMPARE(window.texts.value(QStringLiteral("Edit1")), QStringLiteral("Company 8100 115"));
+    QCOMPARE(window.texts.value(QStringLiteral("Edit2")), QStringLiteral("Company 8100 116"));
+    QCOMPARE(window.checked.value(QStringLiteral("CheckBox1")), false);
+    QCOMPARE(window.checked.value(QStringLiteral("CheckBox2")), true);
+    QCOMPARE(window.checked.value(QStringLiteral("CheckBox3")), true);
+    QVERIFY(window.calls.contains(QStringLiteral("enabled Memo1 %1").arg(!locked)));
+    for (const char *control : {"Memo2", "Edit1", "Edit2"})
+        QVERIFY(window.calls.contains(QStringLiteral("enabled %1 0").arg(QLatin1String(control))));
+
+    // One slot only, on a top-level location: its own row, never inherited.
+    window.calls.clear();
+    QVERIFY(shown->locate(QStringLiteral("Code"), HrFixture::HeadOffice));
+    ContactAssociations::synchronizeAddressPhone(3, 11, 1, sources);
+    QCOMPARE(window.texts.value(QStringLiteral("Edit1")), QStringLiteral("Company 8100 115"));
+    QCOMPARE(window.checked.value(QStringLiteral("CheckBox3")), false);
+    QVERIFY(!window.calls.contains(QStringLiteral("text Memo1 Company 7100 110")));
+}
+
+void TestContactAssociations::employeeSlots()
+{
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    ScriptedRecordWindow window;
+    auto staff = fixture.newCursor(QStringLiteral("Staff"));
+    auto location = fixture.newCursor(QStringLiteral("Location"));
+    auto emergency = fixture.newCursor(QStringLiteral("Emergency"));
+    auto addresses = fixture.newCursor(QStringLiteral("Address"));
+    auto phones = fixture.newCursor(QStringLiteral("Phone"));
+    QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffBrown));
+    staff->edit();
+    staff->fieldByName(QStringLiteral("SetAddress1"))->setAsInteger(101);
+    staff->fieldByName(QStringLiteral("SetPhone2"))->setAsInteger(105);
+    staff->post();
+    const ContactAssociations::DisplaySources sources{&shownSet, &shownSet, *staff, *emergency, *emergency,
+                                                      *location, *location, *addresses, *phones};
+    ContactAssociations::synchronizeAddressPhone(0, 2, 1, sources);
+    QCOMPARE(window.texts.value(QStringLiteral("Memo1")), QStringLiteral("Contact 3002 101"));
+    QCOMPARE(window.texts.value(QStringLiteral("Edit2")), QStringLiteral("Contact 3002 105"));
+    QVERIFY(window.calls.contains(QStringLiteral("Custom.PhoneEditLock")));
+    QVERIFY(window.calls.contains(QStringLiteral("Custom.AddressEditLock")));
+    // Another kind or tab shows nothing.
+    window.calls.clear();
+    ContactAssociations::synchronizeAddressPhone(0, 2, 2, sources);
+    ContactAssociations::synchronizeAddressPhone(0, 5, 1, sources);
+    QVERIFY(window.calls.isEmpty());
+}
+
+void TestContactAssociations::companyNameReachesTheBranch()
+{
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    auto locations = fixture.newCursor(QStringLiteral("Location"));
+    locations->setName(QStringLiteral("FLocationWork"));
+    auto lookup = fixture.newCursor(QStringLiteral("Location"));
+    QVERIFY(ContactAssociations::changeCompanyName(*locations, HrFixture::Acme, QStringLiteral("Acme Holdings"),
+                                                   OrganisationTrees::TreeCursors{*lookup}));
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), HrFixture::HeadOffice, QStringLiteral("Name")).toString(),
+             QStringLiteral("Acme Holdings"));
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), HrFixture::HeadOffice, QStringLiteral("NameWithParents")).toString(),
+             QStringLiteral("Acme Holdings "));
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), HrFixture::AssemblyLine, QStringLiteral("Parents")).toString(),
+             QStringLiteral("Acme Holdings/Factory"));
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), HrFixture::Factory, QStringLiteral("LevelDescription1")).toString(),
+             QStringLiteral("Acme Holdings"));
+    // A company without a location changes nothing.
+    QVERIFY(ContactAssociations::changeCompanyName(*locations, HrFixture::Bolt, QStringLiteral("Bolt"),
+                                                   OrganisationTrees::TreeCursors{*lookup}));
 }
 
 QTEST_GUILESS_MAIN(TestContactAssociations)

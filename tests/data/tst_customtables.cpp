@@ -474,13 +474,13 @@ void TestCustomTables::createsWithoutOpening()
 {
     AppState::instance().fieldChangeRunning = true;
     auto module = newModule(settings());
-    module->marks().lastSynchronisedStaff = 1001;
+    module->marks().edits.sync.lastStaff = 1001;
     QVERIFY(module->create());
     QVERIFY(!AppState::instance().databaseError);
     QCOMPARE(reported(), QString());
     QCOMPARE(TCustomTables::instance(), module.get());
     QVERIFY(!AppState::instance().fieldChangeRunning);
-    QCOMPARE(module->marks().lastSynchronisedStaff, 0);
+    QCOMPARE(module->marks().edits.sync.lastStaff, 0);
     QCOMPARE(MainWindowServices::values().NewContactType, QStringLiteral("HROther"));
     QVERIFY(dynamic_cast<TCustomTables1 *>(module->secondModule()));
     QCOMPARE(module->secondModule()->unboundHandlers(), QStringList());

@@ -8,6 +8,7 @@
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables1.h"
 #include "engine/Database.h"
+#include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
 #include "foundation/ErrorReport.h"
@@ -171,6 +172,7 @@ private slots:
     void creationOpensNothing();
     void everyHandlerBoundOrPending();
     void inoculationWorkRunsTheRecordWindowsPostRules();
+    void workCursorDatesKeepTheirOrder();
 
     void newStaffWorkRowGetsCodeContactAndDefaults();
     void newStaffWorkRowWithoutKeyOrContactIsCancelled_data();
@@ -312,9 +314,19 @@ void TestCustomTables1::creationOpensNothing()
     QVERIFY(TovrinCommon::LastError.isEmpty());
 }
 
+// The custom module binds the twins of its association, tree, pay and area rules when it makes this
+// module; the pair is checked whole in tst_edithandlers.
 void TestCustomTables1::everyHandlerBoundOrPending()
 {
-    QCOMPARE(m_module->unboundHandlers(), QStringList());
+    QStringList unbound = m_module->unboundHandlers();
+    unbound.sort();
+    QCOMPARE(unbound, QStringList({"ContactChange", "FStaffEmploymentWorkBeforeDelete",
+                                   "FStaffSkillWorkAchieveCurrentChange", "SetConsiderTypeChange",
+                                   "SetEmergencyTypeValidate", "TAreaContactTypeChange",
+                                   "TAreaContactTypeValidate", "TAreaLocationCodeChange",
+                                   "TAreaParentCodeValidate", "TCommitteeParentCodeValidate",
+                                   "TLocationDateChange", "TLocationParentCodeValidate", "TreeNameChange",
+                                   "TreeParentCodeChange"}));
 }
 
 void TestCustomTables1::inoculationWorkRunsTheRecordWindowsPostRules()
@@ -332,6 +344,24 @@ void TestCustomTables1::inoculationWorkRunsTheRecordWindowsPostRules()
     inoculation.post();
     QCOMPARE(m_custom->multiBeforePost, QStringList({"FInoculationWork"}));
     QCOMPARE(m_custom->multiAfterPost, QStringList({"FInoculationWork"}));
+}
+
+void TestCustomTables1::workCursorDatesKeepTheirOrder()
+{
+    AppState::instance().currentRecordKind = 11;
+    TtvnDBISAMTable &locations = m_module->table(QStringLiteral("FLocationWork"));
+    locations.open();
+    QVERIFY(locations.locate(QStringLiteral("Code"), HrFixture::Factory));
+    locations.edit();
+    m_fixture->ui.dialogs.clear();
+    QVERIFY_THROWS_EXCEPTION(Engine::Abort,
+                             locations.fieldByName(QStringLiteral("Ceased"))->setAsDate(QDate(2009, 6, 1)));
+    QVERIFY(locations.fieldByName(QStringLiteral("Ceased"))->isNull());
+    QVERIFY(!AppState::instance().dateValidationPassed);
+    QCOMPARE(m_fixture->ui.dialogs.size(), 1);
+    QCOMPARE(m_fixture->ui.dialogs.first().lines.value(1), QStringLiteral("(C47) Ceased Date must be later than Created Date"));
+    locations.cancel();
+    AppState::instance().dateValidationPassed = true;
 }
 
 int TestCustomTables1::rowCount(const QString &table, const QString &filter)

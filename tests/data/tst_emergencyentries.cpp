@@ -3,6 +3,7 @@
 // the considerations that say nothing.
 
 #include "HrFixture.h"
+#include "ScriptedRecordWindow.h"
 #include "TestBackend.h"
 
 #include "data/staff/EmergencyEntries.h"
@@ -38,6 +39,8 @@ private slots:
     void repeatedConsiderationKeepsWindowOpen();
     void emptyConsiderationLeavesNoRow_data();
     void emptyConsiderationLeavesNoRow();
+    void lookupsFollowTheType_data();
+    void lookupsFollowTheType();
 };
 
 void TestEmergencyEntries::firstDisplayMakesOneRow()
@@ -150,6 +153,36 @@ void TestEmergencyEntries::emptyConsiderationLeavesNoRow()
     consideration->post();
     QVERIFY(EmergencyEntries::considerationAfterPost(*consideration));
     QCOMPARE(rowsOf(fixture, QStringLiteral("EmergencyConsideration"), HrFixture::StaffBrown), kept ? 1 : 0);
+}
+
+void TestEmergencyEntries::lookupsFollowTheType_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("contactEnabled");
+    QTest::addColumn<bool>("typesEnabled");
+    QTest::newRow("a type") << qint64(5) << false << true << true;
+    QTest::newRow("a type, page locked") << qint64(5) << true << false << true;
+    QTest::newRow("no type") << qint64(0) << false << false << false;
+}
+
+void TestEmergencyEntries::lookupsFollowTheType()
+{
+    QFETCH(qint64, type);
+    QFETCH(bool, locked);
+    QFETCH(bool, contactEnabled);
+    QFETCH(bool, typesEnabled);
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    ScriptedRecordWindow window;
+    window.locked = locked;
+    window.fieldControls[QStringLiteral("tstaffemergency2.contactcode")] = QStringLiteral("cboContact2");
+    auto emergency = fixture.newCursor(QStringLiteral("Emergency"));
+    emergency->setName(QStringLiteral("TStaffEmergency2"));
+    QVERIFY(EmergencyEntries::synchronizeEmergency(*emergency, HrFixture::StaffBrown, type));
+    QVERIFY(window.calls.contains(QStringLiteral("enabled cboContact2 %1").arg(contactEnabled)));
+    QVERIFY(window.calls.contains(QStringLiteral("enabled SetPhoneType %1").arg(typesEnabled)));
+    QVERIFY(window.calls.contains(QStringLiteral("enabled SetAddressType %1").arg(typesEnabled)));
+    QCOMPARE(window.texts.contains(QStringLiteral("cboContact2")), type == 0);
 }
 
 QTEST_GUILESS_MAIN(TestEmergencyEntries)

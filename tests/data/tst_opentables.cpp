@@ -136,11 +136,6 @@ void TestOpenTables::init()
     QVERIFY(m_custom->create());
     m_custom1 = m_custom->secondModule();
     QVERIFY(m_custom1);
-    // The incident's body parts list is defined by the incident rules; until they exist it reads
-    // a stored table, so that the incident person's table can open.
-    auto &bodyParts = dynamic_cast<Engine::Table &>(m_custom->dataSet(QStringLiteral("FIncidentBodyParts")));
-    bodyParts.setDatabase(m_fixture->database(QStringLiteral("DBCustom")));
-    bodyParts.setTableName(QStringLiteral("IncidentEmployee.DAT"));
     m_trace = std::make_unique<OpeningTrace>();
     m_trace->watch(*m_custom);
     m_trace->watch(*m_custom1);

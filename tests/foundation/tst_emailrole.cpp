@@ -217,10 +217,12 @@ private slots:
         settings.port = port;
         QString error;
         bool connected = false;
-        for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
+        // A loaded machine can take many seconds to start the interpreter; a server that exited
+        // (its port taken) will never answer.
+        for (int attempt = 0; attempt < 600 && !connected && server.state() != QProcess::NotRunning; ++attempt) {
             connected = SmtpConnection::test(settings, error);
             if (!connected)
-                QThread::msleep(100);
+                server.waitForFinished(100);
         }
         server.kill();
         server.waitForFinished();

@@ -9,5 +9,7 @@ namespace AssociationRules {
 
 void registerHandlers(TCustomTables &custom);
 void registerWorkHandlers(TCustomTables &custom, DataModule &second);
+// Binds the custom module's own fields to the handlers, once its tables have their fields.
+void bindFieldEvents(TCustomTables &custom);
 
 } // namespace AssociationRules

@@ -4,6 +4,8 @@
 #include "engine/Field.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
+#include "platform/Clock.h"
+#include "shared/OptionValues.h"
 #include "shared/custom/CustomDataShare.h"
 
 namespace PositionLinks {
@@ -53,6 +55,51 @@ void staffEmploymentCompanyUpdate(Engine::DataSet &assignments, Engine::DataSet 
     Q_UNUSED(locationCode)
     TovrinCommon::Guarded(QStringLiteral("CustomData.StaffEmploymentCompanyUpdate"),
                           [&] { setEmploymentCompanies(assignments, employment, positionCode, companyCode); });
+}
+
+void positionStaffBeforeDelete(Engine::DataSet &assignment, Engine::DataSet &employmentWork,
+                               Engine::DataSet *positions, bool &deletingAssignment)
+{
+    deletingAssignment = true;
+    TovrinCommon::Guarded(QStringLiteral("CustomData.TPositionStaffBeforeDelete"), [&] {
+        const qint64 holding = assignment.fieldByName(QStringLiteral("Code"))->asInteger();
+        TovrinCommon::OpenOrRefresh(employmentWork);
+        if (holding > 0 && employmentWork.locate(QStringLiteral("PositionStaffCode"), holding)) {
+            if (OptionValues::boolean(QStringLiteral("posDeleteEmployment"))) {
+                employmentWork.deleteRecord();
+            } else {
+                employmentWork.edit();
+                try {
+                    Engine::Field *until = employmentWork.fieldByName(QStringLiteral("ToDate"));
+                    if (until->isNull())
+                        until->setAsDate(Clock::today());
+                    employmentWork.fieldByName(QStringLiteral("PositionStaffCode"))->clear();
+                    employmentWork.post();
+                } catch (...) {
+                    employmentWork.cancel();
+                    throw;
+                }
+            }
+        }
+        if (positions && positions->isActive() && !positions->isEmpty())
+            updateIncumbentFld(QStringLiteral("D"), *positions, QString(), holding);
+    });
+    deletingAssignment = false;
+}
+
+void employmentBeforeDelete(Engine::DataSet &employment, Engine::DataSet &assignmentsWork, bool deletingAssignment,
+                            qint64 &deletedStaffCode, const QString &where)
+{
+    TovrinCommon::Guarded(where, [&] {
+        TovrinCommon::OpenOrRefresh(assignmentsWork);
+        deletedStaffCode = employment.fieldByName(QStringLiteral("StaffCode"))->asInteger();
+        if (deletingAssignment)
+            return;
+        Engine::Field *holding = employment.fieldByName(QStringLiteral("PositionStaffCode"));
+        if (!holding->isNull() && holding->asInteger() > 0
+            && assignmentsWork.locate(QStringLiteral("Code"), holding->asInteger()))
+            assignmentsWork.deleteRecord();
+    });
 }
 
 } // namespace PositionLinks

@@ -27,4 +27,18 @@ void setEmploymentCompanies(Engine::DataSet &assignments, Engine::DataSet &emplo
 void staffEmploymentCompanyUpdate(Engine::DataSet &assignments, Engine::DataSet &employment, qint64 locationCode,
                                   qint64 positionCode, qint64 companyCode);
 
+// BeforeDelete of an assignment: with the option posDeleteEmployment (default on) the employment
+// entry made from it goes too; otherwise the entry is ended today (unless it has an end) and
+// unlinked. The holder leaves the position's incumbent lists (positions: the position row,
+// left in edit). The deleting flag is set for the run, so that the employment rule leaves the
+// assignment alone. Failures are reported; the deletion goes on.
+void positionStaffBeforeDelete(Engine::DataSet &assignment, Engine::DataSet &employmentWork,
+                               Engine::DataSet *positions, bool &deletingAssignment);
+
+// BeforeDelete of an employment entry: remembers its StaffCode for the after-delete rule and,
+// unless an assignment is being deleted, deletes the assignment it was made from. Failures are
+// reported under where; the deletion goes on.
+void employmentBeforeDelete(Engine::DataSet &employment, Engine::DataSet &assignmentsWork, bool deletingAssignment,
+                            qint64 &deletedStaffCode, const QString &where);
+
 } // namespace PositionLinks

@@ -2,6 +2,7 @@
 
 #include "AddressPhoneSets.h"
 
+#include "data/trees/OrganisationTrees.h"
 #include "engine/Database.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
@@ -14,6 +15,7 @@
 #include "shared/OptionValues.h"
 
 #include <optional>
+#include <utility>
 
 namespace ContactAssociations {
 
@@ -426,6 +428,36 @@ qint64 addNewRegistration(Engine::DataSet &company, Engine::DataSet &locations, 
         result = location;
     });
     return done ? result : -1;
+}
+
+bool changeCompanyName(Engine::DataSet &locations, qint64 companyCode, const QString &name,
+                       const OrganisationTrees::TreeCursors &treeCursors)
+{
+    return TovrinCommon::Guarded(QStringLiteral("ChangeCompanyName"), [&] {
+        TovrinCommon::OpenOrRefresh(locations);
+        const qint64 location = companyLocation(locations, companyCode);
+        if (location <= 0 || !locations.locate(Code, location))
+            return;
+        locations.edit();
+        try {
+            // The rename rule runs once, here, whatever the cursor's own change handler is.
+            Engine::Field *field = locations.fieldByName(QStringLiteral("Name"));
+            const auto ownHandler = std::exchange(field->onChange, nullptr);
+            try {
+                field->setAsString(name);
+            } catch (...) {
+                field->onChange = ownHandler;
+                throw;
+            }
+            field->onChange = ownHandler;
+            OrganisationTrees::TreeNameChange(*field, treeCursors);
+            locations.post();
+        } catch (...) {
+            if (locations.isEditing())
+                locations.cancel();
+            throw;
+        }
+    });
 }
 
 } // namespace ContactAssociations

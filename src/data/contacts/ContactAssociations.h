@@ -15,6 +15,9 @@ class Table;
 namespace CommonDataShare {
 struct KeyCursors;
 }
+namespace OrganisationTrees {
+struct TreeCursors;
+}
 
 namespace ContactAssociations {
 
@@ -77,5 +80,11 @@ void locationAddressPhoneUpdateCheck(Engine::DataSet &dataSet, LocationMarks &ma
 // new code, 0 when the company already has a location, or -1 after a reported failure.
 qint64 addNewRegistration(Engine::DataSet &company, Engine::DataSet &locations,
                           const CommonDataShare::KeyCursors &keys);
+
+// The company's level-1 location takes the company's new name, and the tree-name rule passes it
+// to the location's descendants when it is posted (through the tree cursors). A failure is
+// reported; false then.
+bool changeCompanyName(Engine::DataSet &locations, qint64 companyCode, const QString &name,
+                       const OrganisationTrees::TreeCursors &treeCursors);
 
 } // namespace ContactAssociations

@@ -15,7 +15,7 @@ class LookupControl;
 
 // What adding a code-list entry needs: a key from counter 12 (0 or less when none could be
 // drawn, already reported), the code-list table new entries are written into (TcomTableCode),
-// and the leave-accrual rule a new leave type triggers (empty until it exists).
+// and the leave-accrual rule a new leave type triggers.
 struct CodeListEntryServices
 {
     std::function<qint64()> nextKey;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Engine {
 class Query;
@@ -17,7 +18,13 @@ class Table;
 } // namespace Engine
 
 namespace CommonData {
+class LookupControl;
 class SlotControls;
+struct CodeListEntryServices;
+struct DeletionCursors;
+}
+namespace DataRules {
+struct PostOutcome;
 }
 
 // The data module of the common database: companies, contacts, their address and phone sets, the
@@ -96,6 +103,18 @@ public:
     QString GetLeaveExportReportItems();
     QString GetLeavePrintReportItems();
 
+    // Edits that hold: lookups not in their list, pending edits, whole deletions (the rules in
+    // src/data/lookups, src/data/edits and src/data/contacts).
+    void NotInList(CommonData::LookupControl &lookup, const QString &text, bool &accept);
+    void NotInListChoice(CommonData::LookupControl &lookup, const QString &text, bool &accept);
+    void CompanyNotInList(CommonData::LookupControl &lookup, const QString &text, bool &accept);
+    void ContactNotInList(qint64 companyCode, CommonData::LookupControl &lookup, const QString &text, bool &accept);
+    // "End" posts the common tables' pending edits, then the custom module's; the outcome tells
+    // the record window whether it may move on.
+    DataRules::PostOutcome TransactionProcess(const QString &step);
+    bool ContactDelete(qint64 code, const QString &mode, bool silent, bool checkDependencies);
+    bool CompanyDelete(qint64 code);
+
     // Stores the plain text of a rich-text field into its "...Plain" companion; the custom
     // module binds its notes fields to the same routine.
     static void SaveMemoToPlainChange(Engine::Field &field);
@@ -112,6 +131,8 @@ private:
     bool showEdit(const QString &routine, const char *setTable, qint64 setCode, qint64 type,
                   const std::function<int()> &show);
     Engine::Query &workQuery(int selector) const;
+    CommonData::CodeListEntryServices codeListEntryServices();
+    std::optional<CommonData::DeletionCursors> deletionCursors(const QString &routine);
 
     Security m_security;
     std::unique_ptr<CommonDataCalc::CountryNames> m_countryNames;

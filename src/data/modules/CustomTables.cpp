@@ -5,7 +5,12 @@
 #include "OpenTables.h"
 
 #include "data/associations/AssociationRules.h"
+#include "data/accruals/LeaveAccrualRules.h"
+#include "data/imports/ImportDoors.h"
+#include "data/weblogins/WebLogins.h"
 #include "data/calc/CustomCalcBindings.h"
+#include "data/posting/PostingRules.h"
+#include "data/staffpay/StaffPayRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -39,44 +44,12 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
-    // Opening a record kind's tables.
-    "OpenTablesBefore", "OpenTablesRely", "FAreaLookupBeforeOpen", "FIncidentBodyPartsBeforeOpen",
-    "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen",
-    // Scrolling and the synchronisation of the detail tables.
-    "AllBeforeScroll", "AllAfterScroll", "AllAfterCancel", "AllSubAfterScroll", "TIncidentEmployeeBeforeScroll",
-    "TIncidentEmployeeAfterScroll",
     // Posting and deleting.
-    "AllBeforePost", "AllAfterPost", "AllSubBeforePost", "AllSubBeforeDelete", "ContacfBeforePost",
-    "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentBeforeEdit", "TStaffEmploymentBeforeDelete",
-    "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete", "TStaffRemunerationAfterDelete",
-    "TLocationBeforePost", "TLocationAfterPost", "TPositionBeforePost", "TPositionAfterPost", "FPositionBeforePost",
-    "TPositionStaffBeforeDelete", "TPositionSkillBeforeDelete", "TStaffEmergencyConAfterPost",
-    "TAreaContactAfterPost", "TIncidentEmployeeAfterPost", "TIncidentEmployeeAfterDelete",
-    "FIncidentBodyPartsAfterPost",
-    // The staff panels' one-per-employee lists.
-    "TStaffMultiBeforePost", "TStaffMultiAfterPost", "TStaffMultiPostError", "spinNewRecord", "spinDeleteRecord",
-    "TMedicalAfterInsert", "TInoculationAfterInsert",
+    "ContacfBeforePost", "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentBeforeEdit",
+    "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete",
     // New-record defaults.
-    "TStaffNewRecord", "TStaffEducationNewRecord", "TStaffEmploymentNewRecord", "TStaffPerformanceNewRecord",
-    "TStaffMembershipNewRecord", "TStaffSkillNewRecord", "TStaffIssueNewRecord", "TStaffRemunerationNewRecord",
-    "TPositionNewRecord", "TPositionSkillNewRecord", "TMedicalHistoryNewRecord", "THazardNewRecord",
-    "THazardActionNewRecord", "TEquipmentNewRecord", "TAreaGuidelineNewRecord", "TCommitteePositionNewRecord",
-    "TCommitteeMeetingNewRecord", "TCommitteeAuditNewRecord", "TCommitteeIssueNewRecord", "TIncidentNewRecord",
-    "TIncidentActionNewRecord", "TIncidentCompensationNewRecord", "TLocationPolicyNewRecord", "TStaffLeaveNewRecord",
+    "TStaffRemunerationNewRecord", "TPositionNewRecord", "TPositionSkillNewRecord", "TStaffLeaveNewRecord",
     "TPositionEducationNewRecord",
-    // The code lists' own rules.
-    "QSkillTypeNewRecord", "QCourseDurNewRecord", "QFrequencyTypeNewRecord", "QAccrualTypeBeforePost",
-    "QAccrualTypeNewRecord",
-    // Calculated fields of the safety, biography and structure tables.
-    "TStaffEmergencyConCalcFields", "TMedicalCalcFields", "FMedicationCalcFields", "THazardCalcFields",
-    "THazardActionCalcFields", "TEquipmentCalcFields", "TEquipmentHistoryCalcFields", "TAreaCalcFields",
-    "TAreaContactCalcFields", "TAreaGuidelineCalcFields", "TAreaTimesheetCalcFields", "TCommitteeCalcFields",
-    "TCommitteePositionCalcFields", "TCommitteeMeetingCalcFields", "TCommitteeAuditCalcFields",
-    "TCommitteeIssueCalcFields", "TIncidentCalcFields", "TIncidentActionCalcFields",
-    "TIncidentCompensationCalcFields", "TIncidentEmployeeCalcFields", "TIncidentRTWCalcFields",
-    "TLocationPolicyCalcFields", "TPrescriptionCalcFields", "TPositionEducationCalcFields",
-    // The data sources' change handlers.
-    "AllOnDataChange", "SPrescriptionDataChange",
 };
 
 // The cursors that take their master's fields, '@' fields included, when the master opens,
@@ -176,8 +149,17 @@ void TCustomTables::registerHandlers()
                          [this](Engine::DataSet &dataSet, const Engine::EngineError &error, Engine::DataAction &action) {
                              passEditError(true, dataSet, error, action);
                          });
+    // Until creation binds them over the other modules and the made fields, these do nothing.
+    for (const char *name : {"OpenTablesBefore", "OpenTablesRely", "TPositionSkillBeforeDelete",
+                             "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen"})
+        registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
+    CustomData::registerEditHandlers(*this, m_marks.edits);
     AssociationRules::registerHandlers(*this);
+    PostingRules::registerHandlers(*this);
+    LeaveAccruals::registerHandlers(*this);
+    WebLogins::registerHandlers(*this);
+    ImportDoors::registerHandlers(*this);
     QStringList pending;
     for (const char *name : PendingHandlers)
         pending << QLatin1String(name);
@@ -235,7 +217,13 @@ bool TCustomTables::create()
         connectDatabase(m_settings);
         makeSecondModule();
         prepareFields();
+        CustomData::bindDateChecks(*this);
+        PostingRules::bindFieldEvents(*this);
+        AssociationRules::bindFieldEvents(*this);
+        LeaveAccruals::bindFieldEvents(*this);
+        ImportDoors::bindFieldEvents(*this);
         bindKindTables();
+        StaffPayRules::registerHandlers(*this);
     } catch (...) {
         CallError(failureText(QStringLiteral("(28) CustomData.CustomTablesCreate\rProblem Accessing Custom Files"),
                               std::current_exception()));
@@ -245,8 +233,7 @@ bool TCustomTables::create()
     return true;
 }
 
-// The second module reaches this one's datasets and the common module's; its calculated-field
-// handlers are bound from the same table as this module's.
+// The second module reaches this one's datasets and the common module's.
 void TCustomTables::makeSecondModule()
 {
     if (const SecondModuleFactory &factory = secondModuleFactory()) {
@@ -260,8 +247,8 @@ void TCustomTables::makeSecondModule()
                                         Engine::DataAction &action) { passEditError(true, dataSet, error, action); };
     neighbours.common = dynamic_cast<TCommonTables *>(liveModuleNamed(QStringLiteral("TCommonTables")));
     neighbours.custom = this;
+    neighbours.addEmployeeLeaveAccrualDefaults = [this](qint64 staffCode) { AddEmployeeLeaveAccrualDefaults(staffCode); };
     m_second = std::make_unique<TCustomTables1>(neighbours);
-    CustomCalc::bindCalcFields(*m_second);
     AssociationRules::registerWorkHandlers(*this, *m_second);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "data/contacts/ContactAssociations.h"
+#include "data/staffpay/Remuneration.h"
+#include "data/edits/EditHandlers.h"
 #include "shared/DataModule.h"
 #include "shared/LocationFile.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -24,6 +27,10 @@ class DataSource;
 }
 namespace CustomData {
 struct KindTableHooks;
+}
+namespace StaffPay {
+struct Requirement;
+struct SkillCursors;
 }
 
 // The data module of the HR and safety record: every dataset the record windows of record kinds
@@ -52,10 +59,19 @@ public:
     struct Marks
     {
         bool positionStaffDeleting = false;  // a position-staff entry is being deleted
-        bool areaContactsSyncing = false;    // area contact rows are being appended
-        qint64 lastSynchronisedStaff = 0;    // the employee shown at the last synchronisation
+        CustomData::EditMarks edits;         // the panels' emptied entry, the last synchronisation
         bool incidentRegisterWarningPending = false;
         bool positionDescriptionsChanged = false; // a posted position's level descriptions changed
+        qint64 deletedStaffCode = 0;         // the StaffCode of the employment entry being deleted
+        // Posting rules.
+        qint64 initialReviewCode = 0;      // the performance entry made for a new employee
+        qint64 initialTrainingCode = 0;    // the education entry made for a new employee
+        qint64 newPositionStaffCode = 0;   // the holding made for a new employee
+        qint64 pendingPositionStart = 0;   // the holding whose Start the staff post sets, 0 for none
+        bool locationLevelsChanged = false; // Level1..Level10 of a posted location changed
+        bool locationNameChanged = false;   // Name of a posted location changed
+        bool incidentPersonChanged = false; // ContactCode or BodyParts of a posted incident person changed
+        bool terminateDateChanged = false;  // TerminateDate of a posted staff row changed
     };
 
     // The session sesDBCustom is made now and configured from the settings at creation.
@@ -98,6 +114,12 @@ public:
     // defaults call first; it sets nothing.
     static void AllNewRecord(Engine::DataSet &dataSet);
 
+    // Edits that hold: the custom tables' step of TCommonTables::TransactionProcess, and the
+    // restricted views (1: staff, positions, locations and contacts; 2: areas and the safety
+    // records tied to them) over the second module's visible-code lists.
+    DataRules::PostOutcome TransactionProcess(const QString &step, bool &errorFlag, QString &errorText);
+    int SecurityFiltersOn(int which);
+
     // Contacts, associations, dependencies and organisation trees: the rules live in
     // src/data/contacts, associations and trees; these forward with the module's cursors.
     qint64 FindStaffFromContact(qint64 contactCode);
@@ -121,6 +143,100 @@ public:
     void TPositionParentCodeValidate(Engine::Field &sender);
     void TAreaParentCodeValidate(Engine::Field &sender);
     void TCommitteeParentCodeValidate(Engine::Field &sender);
+    bool DependenciesFound(const QString &kind, qint64 code, bool silent, const QString &scope);
+    void AssociatedList(qint64 code, const QString &kind, QString &list, const QString &mode);
+    void TPositionStaffBeforeDelete(Engine::DataSet &dataSet);
+    void TStaffEmploymentBeforeDelete(Engine::DataSet &dataSet);
+    // The second module's twin, on its own assignment work cursor.
+    void FStaffEmploymentWorkBeforeDelete(Engine::DataSet &dataSet);
+    void SynchronizeAddressPhone(int slot);
+    void ChangeCompanyName(qint64 companyCode, const QString &name);
+    void SynchronizeEmergency(Engine::DataSet &table, qint64 staffCode, qint64 type);
+    void ConsiderChangeRec(qint64 staffCode, qint64 type, Engine::DataSet &table);
+    void SetEmergencyTypeValidate(Engine::Field &field);
+    void EmergencyConTypeValidate(Engine::Field &field);
+    void TStaffEmergencyConAfterPost(Engine::DataSet &dataSet);
+
+    // Posting rules (src/data/posting): linked entries, incidents, areas and timesheets, locations,
+    // positions and staff.
+    void IncidentCompensationHandle(bool showInCompensation);
+    void IncidentHistoryHandle(bool showInHistory);
+    void IncidentLeaveHandle(bool showInLeave);
+    void IncidentRTWHistoryHandle(bool include);
+    void JoinBodyParts();
+    void ShowIncidentRegisterWarning();
+    void AreaContactChildren(qint64 areaCode, qint64 contactType, qint64 contactCode);
+    void AreaTimesheetRollUp(Engine::DataSet &timesheet, const QString &field, double amount);
+    void AreaTimesheetAddToParents(Engine::DataSet &timesheet, const QString &field, bool memoryCopy, double amount);
+    void AreaTimesheetAddToChildren(Engine::DataSet &timesheet, const QString &field, bool memoryCopy, double amount);
+    qint64 GetParentAreaCode(Engine::DataSet &areas, qint64 areaCode);
+    qint64 GetChildAreaCode(Engine::DataSet &areas, qint64 areaCode);
+    void AddAreaTimeSheetDefault(qint64 newAreaCode, Engine::DataSet &timesheets);
+    void AreaTimesheetSubtractFromParents(qint64 ancestorCode, qint64 removedCode);
+    void CreateAutoInitReview(qint64 staffCode);
+    void CreateAutoInitTrain(qint64 staffCode);
+    void RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode);
+    Engine::DataSet *AssignIndexTable(int indexKind);
+    static QVariant StrToVariantOrNull(const QString &text);
+
+    // Staff pay, skills, termination, positions and employment (src/data/staffpay): the
+    // module's own cursors handed to the rules there.
+    // The remuneration entry rule for the changed field of an entry, with the calculation cursor
+    // over the employee's entries; the bulk processing's dataset plays no part in it.
+    void RemunerationChangeProcess(Engine::DataSet &calc, Engine::DataSet *second, Engine::Field &changed);
+    // Rebuilds the employee's remuneration totals on the staff row.
+    void RemunerationTotalCalc(Engine::DataSet &calc, Engine::DataSet *second, bool includeAll, qint64 staffCode,
+                               qint64 entryCode, const StaffPay::PaySums &start = {});
+    // Skill analysis; each reports its own failure ("(PRG) CustomData." and its name).
+    void CalculateSkillAnalysis(qint64 staffCode, qint64 skillCode, qint64 &largestPercent, qint64 &largestNumber,
+                                qint64 excludedPosition);
+    void SkillChange(qint64 staffCode, qint64 positionCode, qint64 requiredPercent, qint64 requiredNumber,
+                     qint64 skillCode);
+    void SkillChange(qint64 staffCode, qint64 positionCode, const StaffPay::Requirement &required, qint64 skillCode);
+    void PositionGetSkills(QString &list, qint64 positionCode);
+    void PositionAssignSkills(const QString &list, const QString &mode);
+    void TStaffSkillAchieveChange(Engine::Field &changed);
+    // The termination process: mode 0 moves a termination to the new date, 1 undoes it, 2
+    // performs it. An invalid date is no date.
+    void HRTerminateProcess(qint64 staffCode, int mode, const QString &reason, const QDate &previousDate,
+                            const QDate &newDate);
+    void TStaffTerminateDateChange(Engine::Field &terminateDate);
+    // Positions and employment: the location rule of a position row, the date rule of an
+    // assignment row, the location descriptions of a row's location field (with the company of
+    // the position's employment entries when asked), the previous-position copy of a staff row,
+    // and the position summary of the employees of an employment entry ("AfterPost",
+    // "AfterDelete" or another event).
+    void TPositionLocationCodeChange(Engine::Field &locationCode);
+    void TPositionStaffStartFinishChange(Engine::Field &changed);
+    void SetLocationDescriptions(Engine::Field &locationField, bool updateCompany);
+    void AssignPosLocPrevious(Engine::DataSet &staff);
+    void EmploymentChange(Engine::DataSet &employment, const QString &event);
+
+    // --- Leave accruals, web logins and the payroll import doors (src/data/accruals, weblogins,
+    // imports) ---
+    // The default accrual rows of one employee, of every employee (with progress), and one
+    // type's row for every employee (unit 0: none). Errors reach the caller.
+    void AddEmployeeLeaveAccrualDefaults(qint64 staffCode);
+    void AddEmployeeLeaveAccrualDefaultsAll();
+    void AddLeaveAccrual(qint64 leaveType, qint64 unitCode);
+    // Total and the hour columns of the changed field's accrual row.
+    static void CalcLeaveAccrualHours(Engine::Field &changed);
+    // The automatic web login of a program user's employee; reports its own failure.
+    void CreateWebLoginForUser(const QString &userCode);
+    // The proposed user name for the staff row's employee; raises for a blank payroll key.
+    QString MakeWebLoginName(Engine::DataSet &staff);
+    // Appends or updates a login (password stored hashed); raises "Login cannot be blank".
+    void SaveWebLogin(const QString &name, const QString &previousName, bool append, qint64 staffCode,
+                      const QString &password);
+    bool WebLoginExists(const QString &name);
+    void UpdateWebLoginDisableDate(qint64 staffCode);
+    QString GetWebPasswordPolicy();
+    static QString IntToStrOrEmpty(qint64 number);
+    // The payroll import's helpers and the options screen's superannuation recalculations.
+    static QString AppendWithSeparator(const QString &text, const QString &separator, const QString &value);
+    void RecalcSuperTotals(bool flag);
+    void RecalcSuperAmounts(double percentage);
+    static void SetFormControlsEnabled(const QString &form, const QString &key, bool enabled);
 
 protected:
     bool boundElsewhere(const QString &name) const override;
@@ -144,6 +260,9 @@ private:
     OrganisationTrees::TreeCursors treeCursors(const OrganisationTrees::TreeDescriptor &tree) const;
     void parentCodeValidate(Engine::Field &sender);
     ContactAssociations::LocationMarks m_locationMarks;
+
+    StaffPay::PayCursors payCursors(Engine::DataSet &calc) const;
+    StaffPay::SkillCursors skillCursors() const;
 
     LocationSettings m_settings;
     EditErrors m_editErrors;

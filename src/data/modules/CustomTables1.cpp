@@ -3,7 +3,9 @@
 #include "CommonTables.h"
 
 #include "data/access/UserAccessNames.h"
+#include "data/calc/CustomCalcBindings.h"
 #include "data/checklists/Checklists.h"
+#include "data/edits/EditHandlers.h"
 #include "data/staff/EducationFacilitator.h"
 #include "data/staff/StaffWork.h"
 #include "data/staff/WorkRowDefaults.h"
@@ -107,22 +109,13 @@ const char *const PlainCopyCursors[] = {"FStaffWork", "FEquipmentWork", "FHazard
                                         "FIncidentRTWWork"};
 
 // Rules of later work: the twins of the custom module's staff, employment, position, tree, area
-// and emergency rules, the termination trigger, and the calculated fields of the custom
-// calculations.
+// and emergency rules, and the termination trigger.
 const char *const PendingHandlers[] = {
     "FStaffWorkAfterPost",
     "FStaffEmploymentWorkBeforeEdit",
     "FStaffEmploymentWorkBeforePost",
     "FStaffEmploymentWorkAfterPost",
-    "FStaffEmploymentWorkBeforeDelete",
     "FStaffEmploymentWorkAfterDelete",
-    "FCommitteeWorkCalcFields",
-    "FMedicalHistoryWorkCalcFields",
-    "TreeNameChange",
-    "TreeParentCodeChange",
-    "TLocationParentCodeValidate",
-    "TAreaParentCodeValidate",
-    "TCommitteeParentCodeValidate",
     "TStaffTerminateDateChange",
     "TStaffCompanyCodeChange",
     "FStaffWorkNameChange",
@@ -130,19 +123,10 @@ const char *const PendingHandlers[] = {
     "TStaffHireDateChange",
     "TStaffEmploymentTypeChange",
     "TStaffSpouseCodeChange",
-    "ContactChange",
-    "SetEmergencyTypeValidate",
-    "SetConsiderTypeChange",
     "TPositionStaffContactCodeChange",
     "TPositionStaffStartFinishChange",
     "FStaffPositionWorkActiveChange",
     "FStaffEducationWorkCostChange",
-    "FStaffSkillWorkAchieveCurrentChange",
-    "DateCompareValidate",
-    "TLocationDateChange",
-    "TAreaLocationCodeChange",
-    "TAreaContactTypeChange",
-    "TAreaContactTypeValidate",
 };
 
 // One integer field per security-filter list.
@@ -169,6 +153,7 @@ TCustomTables1::TCustomTables1(const Neighbours &neighbours)
     declare();
     defineMemoryLists();
     registerHandlers();
+    CustomCalc::bindCalcFields(*this);
     registerKeyDefaults();
     registerPending();
     takeOverInoculationRules();
@@ -238,6 +223,7 @@ void TCustomTables1::registerHandlers()
     const auto plainCopy = [](Engine::Field &field) { TCommonTables::SaveMemoToPlainChange(field); };
     registerFieldHandler(QStringLiteral("SaveMemoToPlainChange"), plainCopy);
     registerFieldHandler(QStringLiteral("FStaffSkillWorkNotesChange"), plainCopy);
+    CustomData::registerDateChecks(*this);
 
     registerHandler(QStringLiteral("FStaffWorkNewRecord"), [this](Engine::DataSet &dataSet) {
         auto &staffWork = static_cast<Engine::Table &>(dataSet);

@@ -3,8 +3,14 @@
 
 #include "CustomTables.h"
 
+#include "data/associations/Dependencies.h"
 #include "data/associations/PositionLinks.h"
+#include "data/contacts/AddressPhoneDisplay.h"
 #include "data/contacts/ContactFields.h"
+#include "data/RecordWindowServices.h"
+#include "data/staff/EmergencyEntries.h"
+#include "CommonTables.h"
+#include "platform/AppState.h"
 #include "data/trees/OrganisationTrees.h"
 #include "engine/Errors.h"
 #include "engine/Table.h"
@@ -219,4 +225,111 @@ void TCustomTables::TAreaParentCodeValidate(Engine::Field &sender)
 void TCustomTables::TCommitteeParentCodeValidate(Engine::Field &sender)
 {
     parentCodeValidate(sender);
+}
+
+bool TCustomTables::DependenciesFound(const QString &kind, qint64 code, bool silent, const QString &scope)
+{
+    bool found = true;
+    TovrinCommon::Guarded(QStringLiteral("CustomData.DependenciesFound"), [&] {
+        found = Dependencies::dependenciesFound(*database(), workModule().dataSet(QStringLiteral("FStaffWork")), kind,
+                                                code, silent, scope);
+    });
+    return found;
+}
+
+void TCustomTables::AssociatedList(qint64 code, const QString &kind, QString &list, const QString &mode)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.AssociatedList"), [&] {
+        DataModule &work = workModule();
+        const Dependencies::FindDataSet find = [this, &work](const QString &name, const QString &) -> Engine::DataSet & {
+            Engine::DataSet *own = component(name);
+            return own ? *own : work.dataSet(name);
+        };
+        Dependencies::associatedList(*database(), find, work.dataSet(QStringLiteral("FStaffWork")), code, kind, list,
+                                     mode);
+    });
+}
+
+void TCustomTables::TPositionStaffBeforeDelete(Engine::DataSet &dataSet)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.TPositionStaffBeforeDelete"), [&] {
+        PositionLinks::positionStaffBeforeDelete(dataSet, workModule().dataSet(QStringLiteral("FStaffEmploymentWork")),
+                                                 component(QStringLiteral("TPosition")), m_marks.positionStaffDeleting);
+    });
+}
+
+void TCustomTables::TStaffEmploymentBeforeDelete(Engine::DataSet &dataSet)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.TStaffEmploymentBeforeDelete"), [&] {
+        PositionLinks::employmentBeforeDelete(dataSet, workModule().dataSet(QStringLiteral("FPositionStaffWork")),
+                                              m_marks.positionStaffDeleting, m_marks.deletedStaffCode,
+                                              QStringLiteral("CustomData.TStaffEmploymentBeforeDelete"));
+    });
+}
+
+void TCustomTables::FStaffEmploymentWorkBeforeDelete(Engine::DataSet &dataSet)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData1.FStaffEmploymentBeforeDelete"), [&] {
+        PositionLinks::employmentBeforeDelete(dataSet, workModule().dataSet(QStringLiteral("FStaffPositionWork")),
+                                              m_marks.positionStaffDeleting, m_marks.deletedStaffCode,
+                                              QStringLiteral("CustomData1.FStaffEmploymentBeforeDelete"));
+    });
+}
+
+void TCustomTables::SynchronizeAddressPhone(int slot)
+{
+    TovrinCommon::Guarded(QStringLiteral("CustomData.SynchronizeAddressPhone"), [&] {
+        auto *common = dynamic_cast<TCommonTables *>(&commonModule());
+        if (!common)
+            return;
+        DataModule &work = workModule();
+        const ContactAssociations::DisplaySources sources{
+            [common](const QString &kind, qint64 owner, qint64 type) { return common->SetAddress(kind, owner, type); },
+            [common](const QString &kind, qint64 owner, qint64 type) { return common->SetPhone(kind, owner, type); },
+            dataSet(QStringLiteral("TStaff")),
+            dataSet(QStringLiteral("TStaffEmergency")),
+            dataSet(QStringLiteral("TStaffEmergency2")),
+            dataSet(QStringLiteral("TLocation")),
+            work.dataSet(QStringLiteral("FLocationWork")),
+            common->dataSet(QStringLiteral("FcomAddressWork")),
+            common->dataSet(QStringLiteral("FcomPhoneWork"))};
+        ContactAssociations::synchronizeAddressPhone(slot, AppState::instance().currentRecordKind,
+                                                     RecordWindowServices::instance().activePageTag(), sources);
+    });
+}
+
+void TCustomTables::ChangeCompanyName(qint64 companyCode, const QString &name)
+{
+    TovrinCommon::Guarded(QStringLiteral("ChangeCompanyName"), [&] {
+        TovrinCommon::OpenOrRefresh(dataSet(QStringLiteral("TLocation")));
+        ContactAssociations::changeCompanyName(workModule().dataSet(QStringLiteral("FLocationWork")), companyCode, name,
+                                               treeCursors(*OrganisationTrees::treeNamed(QStringLiteral("Location"))));
+    });
+}
+
+void TCustomTables::SynchronizeEmergency(Engine::DataSet &table, qint64 staffCode, qint64 type)
+{
+    EmergencyEntries::synchronizeEmergency(table, staffCode, type);
+}
+
+void TCustomTables::ConsiderChangeRec(qint64 staffCode, qint64 type, Engine::DataSet &table)
+{
+    EmergencyEntries::considerChangeRec(table, staffCode, type);
+}
+
+void TCustomTables::SetEmergencyTypeValidate(Engine::Field &field)
+{
+    EmergencyEntries::setEmergencyTypeValidate(field);
+}
+
+void TCustomTables::EmergencyConTypeValidate(Engine::Field &field)
+{
+    EmergencyEntries::emergencyConTypeValidate(field, {component(QStringLiteral("TStaffEmergencyCon")),
+                                                       component(QStringLiteral("TStaffEmergencyCon2")),
+                                                       component(QStringLiteral("TStaffEmergencyCon3"))});
+}
+
+void TCustomTables::TStaffEmergencyConAfterPost(Engine::DataSet &dataSet)
+{
+    EmergencyEntries::considerationAfterPost(dataSet);
 }

@@ -18,6 +18,33 @@ constexpr int ViewSecurityLevel = 8;
 constexpr int ViewChosen = 16;
 constexpr int ListPage = 1000;
 
+enum class Rule { Staff, Codes, Areas };
+
+// Each filtered table, the list of codes it is held against and the rule.
+struct FilteredTable
+{
+    SecurityFilterGroup group;
+    const char *table;
+    const char *list;
+    const char *column;
+    Rule rule;
+};
+
+const FilteredTable FilteredTables[] = {
+    {SecurityFilterGroup::People, "TStaff", "memStaff", "StaffCode", Rule::Staff},
+    {SecurityFilterGroup::People, "TPosition", "memPosition", "PositionCode", Rule::Codes},
+    {SecurityFilterGroup::People, "TLocation", "memLocation", "LocationCode", Rule::Codes},
+    {SecurityFilterGroup::People, "TcomContact", "memContact", "ContactCode", Rule::Codes},
+    {SecurityFilterGroup::Areas, "TArea", "memArea", "AreaCode", Rule::Areas},
+    {SecurityFilterGroup::Areas, "FAreaLookup", "memArea", "AreaCode", Rule::Areas},
+    {SecurityFilterGroup::Areas, "FAreaWork", "memArea", "AreaCode", Rule::Areas},
+    {SecurityFilterGroup::Areas, "TCommittee", "memArea", "AreaCode", Rule::Areas},
+    {SecurityFilterGroup::Areas, "TEquipment", "memArea", "AreaCode", Rule::Areas},
+    {SecurityFilterGroup::Areas, "TIncident", "memArea", "AreaCode", Rule::Areas},
+    {SecurityFilterGroup::Areas, "THazard", "memArea", "AreaCode", Rule::Areas},
+    {SecurityFilterGroup::Areas, "TCommitteeAudit", "memArea", "AreaCode", Rule::Areas},
+};
+
 bool has(const ViewScope &scope, int bit)
 {
     return (scope.which & bit) != 0;
@@ -102,9 +129,38 @@ QString areaFilter(bool hasAreaField, const QSet<qint64> &areas)
     return text;
 }
 
+int SwitchSecurityFilters(SecurityFilterGroup group, const DataRules::DataSetFinder &find, const ViewScope &scope)
+{
+    if (scope.which == 0 || has(scope, 1))
+        return 0;
+    int filtered = 0;
+    for (const FilteredTable &row : FilteredTables) {
+        Engine::DataSet *table = row.group == group ? find(QLatin1String(row.table)) : nullptr;
+        const Engine::DataSet *list = table ? find(QLatin1String(row.list)) : nullptr;
+        if (!list)
+            continue;
+        const QSet<qint64> codes = visibleCodes(*list, QLatin1String(row.column));
+        switch (row.rule) {
+        case Rule::Staff:
+            applySecurityFilter(*table, staffFilter(codes, scope));
+            break;
+        case Rule::Codes:
+            applySecurityFilter(*table, codeSetFilter(QStringLiteral("Code"), codes));
+            break;
+        case Rule::Areas:
+            applySecurityFilter(*table, areaFilter(table->findField(QStringLiteral("AreaCode")) != nullptr, codes));
+            break;
+        }
+        ++filtered;
+    }
+    return filtered;
+}
+
 void applySecurityFilter(Engine::DataSet &dataSet, const QString &securityFilter)
 {
     const QString current = dataSet.filter();
+    if (current.contains(securityFilter)) // switched on already
+        return;
     dataSet.setFilter(current.trimmed().isEmpty()
                           ? securityFilter
                           : QStringLiteral("(%1) and (%2)").arg(current, securityFilter));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/edits/PendingPosts.h"
+
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -42,5 +44,13 @@ QString areaFilter(bool hasAreaField, const QSet<qint64> &areas);
 // Installs a security filter on a dataset, kept apart from any other filter text it has
 // (both must pass), and switches filtering on.
 void applySecurityFilter(Engine::DataSet &dataSet, const QString &securityFilter);
+
+// The groups of record filters a restricted view switches on: the staff, position, location and
+// contact filters, and the area filters of the area tables and the safety records tied to areas.
+enum class SecurityFilterGroup { People = 1, Areas = 2 };
+
+// Switches on the group's filters over the visible-code lists, on every table of the group that
+// find reaches; returns how many tables were filtered. Nothing for a view that is not restricted.
+int SwitchSecurityFilters(SecurityFilterGroup group, const DataRules::DataSetFinder &find, const ViewScope &scope);
 
 } // namespace CustomData

@@ -1,5 +1,6 @@
 #include "EmergencyEntries.h"
 
+#include "data/RecordWindowServices.h"
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "foundation/ErrorReport.h"
@@ -42,12 +43,32 @@ bool takenByAnotherSlot(const Engine::Field &field, const TypeGroup &group)
     return false;
 }
 
+// The slot's lookups follow the chosen type: enabled only for a type (the contact lookup also only
+// while the emergency page is not locked for the user), emptied for none.
+void showEmergencyControls(const Engine::DataSet &emergency, qint64 type)
+{
+    RecordWindowServices &window = RecordWindowServices::instance();
+    const bool chosen = type >= 1;
+    for (const char *field : {"ContactCode", "SetPhoneType", "SetAddressType"}) {
+        const QString control = window.controlOfField(emergency.name(), QLatin1String(field));
+        if (control.isEmpty())
+            continue;
+        const bool enabled = chosen && !(qstrcmp(field, "ContactCode") == 0 && window.pageLocked());
+        window.setControlEnabled(control, enabled);
+        window.setControlColour(control, enabled ? RecordWindowServices::Colour::Window
+                                                 : RecordWindowServices::Colour::Disabled);
+        if (!chosen)
+            window.setControlText(control, QString());
+    }
+}
+
 } // namespace
 
 bool synchronizeEmergency(Engine::DataSet &emergency, qint64 staffCode, qint64 type)
 {
     return TovrinCommon::Guarded(QStringLiteral("CustomData.SynchronizeEmergency"), [&] {
         emergency.refresh();
+        showEmergencyControls(emergency, type);
         if (type < 1 || emergency.locate(CodeType, {staffCode, type}))
             return;
         postPending(emergency);
@@ -103,6 +124,9 @@ void emergencyConTypeValidate(Engine::Field &field, const std::array<Engine::Dat
     TovrinCommon::Guarded(QStringLiteral("CustomData.SetConsiderTypeChange"), [&] {
         if (code && !considerChangeRec(*considerations[size_t(slot)], code->asInteger(), value))
             throw Engine::Abort(); // already reported
+        // Each consideration note shows only while its type lookup shows a type.
+        RecordWindowServices::instance().RecordKindRoutine(QStringLiteral("Custom.DisplayConsideration"),
+                                                           {int(slot + 1)});
     });
 }
 

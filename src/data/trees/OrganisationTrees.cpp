@@ -7,9 +7,13 @@
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Query.h"
+#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
+
+#include <QMultiHash>
 
 #include <algorithm>
 #include <array>
@@ -217,19 +221,26 @@ qint64 companyOfTop(const TreeCursors &cursors, qint64 top)
     return found.isEmpty() || found.first().isNull() ? 0 : found.first().toLongLong();
 }
 
-void moveEmploymentCompanies(const TreeCursors &cursors, qint64 location, qint64 company)
+// The positions at each location, read once for a whole pass.
+QMultiHash<qint64, qint64> positionsByLocation(Engine::DataSet &positions)
 {
-    if (!cursors.positions || !cursors.assignments || !cursors.employment)
-        return;
-    QList<qint64> positions;
-    {
-        TovrinCommon::OpenOrRefresh(*cursors.positions);
-        TovrinCommon::ScopedFilter scope(*cursors.positions, QStringLiteral("LocationCode = %1").arg(location));
-        for (cursors.positions->first(); !cursors.positions->eof(); cursors.positions->next())
-            positions.append(cursors.positions->fieldByName(Code)->asInteger());
+    QMultiHash<qint64, qint64> found;
+    if (auto *table = dynamic_cast<Engine::Table *>(&positions)) {
+        Engine::Query query;
+        query.setDatabase(table->database());
+        query.setSql(QStringLiteral("SELECT Code, LocationCode FROM %1 WHERE LocationCode > 0")
+                         .arg(Engine::tableBaseName(table->tableName())));
+        query.open();
+        for (query.first(); !query.eof(); query.next())
+            found.insert(query.field(1)->asInteger(), query.field(0)->asInteger());
+        return found;
     }
-    for (qint64 position : positions)
-        PositionLinks::setEmploymentCompanies(*cursors.assignments, *cursors.employment, position, company);
+    TovrinCommon::OpenOrRefresh(positions);
+    TovrinCommon::ScopedFilter scope(positions, QStringLiteral("LocationCode > 0"));
+    for (positions.first(); !positions.eof(); positions.next())
+        found.insert(positions.fieldByName(QStringLiteral("LocationCode"))->asInteger(),
+                     positions.fieldByName(Code)->asInteger());
+    return found;
 }
 
 // Every descendant's copy is rebuilt from its parent's, parents before children.
@@ -245,6 +256,9 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
     const QList<qint64> descendants = scope.keysUnder(
         QStringLiteral("(Level%1 = %2) and (Code <> %2)").arg(storedRowLevel).arg(code));
     Engine::Table &rows = cursors.rows;
+    const bool employment = tree.location && cursors.positions && cursors.assignments && cursors.employment;
+    const QMultiHash<qint64, qint64> positions =
+        employment ? positionsByLocation(*cursors.positions) : QMultiHash<qint64, qint64>();
     for (qint64 descendant : descendants) {
         if (!rows.locate(Code, descendant))
             continue;
@@ -262,8 +276,11 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
         branch.cut(branch.level);
         editAndPost(rows, [&] { writeBranch(rows, tree, branch); });
         rebuilt.insert(descendant, branch);
-        if (tree.location)
-            moveEmploymentCompanies(cursors, descendant, companyOfTop(cursors, branch.codes[1]));
+        if (!employment)
+            continue;
+        const qint64 company = companyOfTop(cursors, branch.codes[1]);
+        for (qint64 position : positions.values(descendant))
+            PositionLinks::setEmploymentCompanies(*cursors.assignments, *cursors.employment, position, company);
     }
 }
 

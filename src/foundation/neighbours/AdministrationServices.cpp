@@ -89,3 +89,54 @@ bool UserRight(int position)
 }
 
 } // namespace AdministrationServices
+
+namespace AdministrationServices {
+
+MainFormStart &mainFormStart()
+{
+    static MainFormStart installed;
+    return installed;
+}
+
+void FMainFormCreateEnd(QTimer &payrollTimer)
+{
+    if (mainFormStart().FMainFormCreateEnd)
+        mainFormStart().FMainFormCreateEnd(payrollTimer);
+}
+
+bool KindAvailable(int kind)
+{
+    return mainFormStart().KindAvailable && mainFormStart().KindAvailable(kind);
+}
+
+} // namespace AdministrationServices
+
+namespace AdministrationServices {
+
+OptionsInForce &optionsInForce()
+{
+    static OptionsInForce state;
+    return state;
+}
+
+bool OptionsInForce::boolean(const QString &key) const
+{
+    return values.value(key.toUpper()).toBool();
+}
+
+qint64 OptionsInForce::integer(const QString &key) const
+{
+    return values.value(key.toUpper()).toLongLong();
+}
+
+double OptionsInForce::real(const QString &key) const
+{
+    return values.value(key.toUpper()).toDouble();
+}
+
+QString OptionsInForce::text(const QString &key) const
+{
+    return values.value(key.toUpper()).toString();
+}
+
+} // namespace AdministrationServices

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 #include <functional>
+
+class QTimer;
 
 namespace Engine {
 class DataSet;
@@ -54,6 +58,37 @@ bool UserRight(int position);
 // labels stay as they are. Errors reach the caller.
 void SetLevelFields();
 void setLevelFieldsRoutine(std::function<void()> routine);
+
+// The option values in force: read once when the main window's creation ends, changed later only
+// by the option pages. The user's linked contact is MainWindowServices::values().UserContactCode,
+// the full name AppState::userFullName and the level names AppState::locationLevelNames.
+struct OptionsInForce
+{
+    bool StructureActive = true;
+    int LevelCount = 0;                // location levels in use
+    bool UserSelectedAreasOnly = false; // the user sees only the areas chosen for him or his group
+    QHash<QString, QVariant> values;   // the other option keys read at start, by key (any case)
+
+    // A value read at start, converted; the type's empty value for a key not read.
+    bool boolean(const QString &key) const;
+    qint64 integer(const QString &key) const;
+    double real(const QString &key) const;
+    QString text(const QString &key) const;
+};
+OptionsInForce &optionsInForce();
+
+// What the main window's creation asks of the administration: the option values read at its
+// end (Custom.FMainFormCreateEnd, which arms the payroll synchronise timer it is given) and
+// whether a record kind is offered to the user (Custom.KindAvailable). The option values
+// subsystem installs them; until then nothing is read and no kind is offered.
+struct MainFormStart
+{
+    std::function<void(QTimer &payrollTimer)> FMainFormCreateEnd;
+    std::function<bool(int kind)> KindAvailable;
+};
+MainFormStart &mainFormStart();
+void FMainFormCreateEnd(QTimer &payrollTimer);
+bool KindAvailable(int kind);
 
 // The users-and-rights screen: its open mark and its handling of the user table's rows, which
 // the security module passes on while the mark is set. The screen's scroll handlers do

@@ -65,6 +65,9 @@ struct RecordRoutines
     std::function<qint64(int kind, Engine::DataSet *child, bool postNow, qint64 parentCode, int tab)> NewSubRecord;
     // Custom.ShowChecklist (form code, tab code, key): the checklist window of one record.
     std::function<void(int formCode, int tabCode, qint64 key)> ShowChecklist;
+    // Custom.PreProcessing (mode): the daily pass over date-ranged records; the main window runs
+    // it with 0 when it is created. Nothing until the daily pre-processing is installed.
+    std::function<void(int mode)> PreProcessing;
 };
 RecordRoutines &recordRoutines();
 

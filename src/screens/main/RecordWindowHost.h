@@ -61,6 +61,8 @@ public:
     virtual void setDeleteButtonEnabled(bool enabled) = 0;
     virtual bool deleteButtonEnabled() const = 0;
     // The slot's view was switched (grid, tree list or chart): show that one in the list panel.
+    // The views belong to the main window: before the panel goes, the window hands them back
+    // (KindLists::takeBack).
     virtual void showListView(QWidget *view) = 0;
 
     // The record-window unit's host; an empty factory restores the stand-in. The main window asks

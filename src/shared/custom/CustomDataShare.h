@@ -6,7 +6,11 @@
 namespace Engine {
 class DataSet;
 class Field;
+class Query;
 class Table;
+}
+namespace CommonDataShare {
+struct KeyCursors;
 }
 
 // Record rules of the HR and safety tables that the program and the web library apply alike.
@@ -24,6 +28,14 @@ namespace CustomDataShare {
 // again, an open one refreshed.
 void LoadCodeTable(Engine::DataSet &accrualTypes);
 void LoadCodeTableFloat(Engine::DataSet &durationUnits);
+
+// The default leave-accrual rows of one employee (also called RecalcLeaveAccrual): one row per
+// entry of the accrual-type list cursor (every entry, reloaded into ShareState::LeaveTypes), a
+// missing one appended with a key of counter 317 drawn through the keys, an existing one only
+// dated today. The rows are written through the work query; the accrual table is opened or
+// refreshed before and refreshed after, the type cursor left open. Errors reach the caller.
+void AddLeaveAccrualDefaults(qint64 staffCode, Engine::DataSet &accruals, Engine::DataSet &accrualTypes,
+                             Engine::Query &work, const CommonDataShare::KeyCursors &keys);
 
 // Sets the field of the current row and posts it, only when the row's Code is above 0.
 void SetCodeField(Engine::DataSet &table, const QString &fieldName, const QVariant &value);

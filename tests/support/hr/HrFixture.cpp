@@ -566,3 +566,20 @@ void HrFixture::fillSafety()
     addRow("IncidentEmployee",
            {{"Code", VictimJones}, {"IncidentCode", Incident}, {"ContactCode", ContactJones}, {"BodyParts", "Right knee"}});
 }
+
+LocationSettings HrFixture::locationSettings() const
+{
+    LocationSettings location;
+    if (m_data->isPostgres()) {
+        const Engine::ServerSettings &server = m_data->serverSettings();
+        location.RemoteHost = server.host;
+        location.serverPort = server.port;
+        location.serverDatabase = server.database;
+        location.serverUser = server.user;
+        location.serverPassword = server.password;
+    } else {
+        location.CommonDir = m_data->folder();
+        location.CustomDir = m_data->folder();
+    }
+    return location;
+}

@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 
 #include "shared/CommonDataShare.h"
+#include "shared/LocationFile.h"
 #include "shared/TtvnDBISAMTable.h"
 
 #include <QDateTime>
@@ -73,6 +74,8 @@ public:
     static QDateTime now();
 
     TestDatabase &data() { return *m_data; }
+    // Where the modules find this database: its server, else its folder for the common and product files.
+    LocationSettings locationSettings() const;
     Engine::Session &session() { return m_data->session(); }
     // DBSecurity, DBCommon or DBCustom; all three share one folder, as a first start makes them.
     Engine::Database *database(const QString &name);

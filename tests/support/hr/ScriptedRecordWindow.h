@@ -17,15 +17,19 @@ public:
 
     // Answers.
     int pageTag = 0;
+    int visiblePage = 0;
+    QList<int> tabKeys; // the program's tab-key list
     bool gridFiltered = false;
     bool locked = false;
     QMap<QString, QString> fieldControls; // "dataSet.field" (lower case) -> control
+    QMap<QString, QString> payrollControls; // payroll connection key -> "Control1;Control2;"
 
     // Record: one line per call, "what control value".
     QStringList calls;
     QMap<QString, QString> texts;
     QMap<QString, QString> bindings;
     QMap<QString, Colour> colours;
+    QMap<QString, bool> checked;
 
     void setControlEnabled(const QString &control, bool enabled) override
     {
@@ -41,6 +45,12 @@ public:
         texts[control] = text;
         calls << QStringLiteral("text %1 %2").arg(control, text);
     }
+    bool controlChecked(const QString &control) const override { return checked.value(control); }
+    void setControlChecked(const QString &control, bool state) override
+    {
+        checked[control] = state;
+        calls << QStringLiteral("checked %1 %2").arg(control).arg(state);
+    }
     void bindControl(const QString &control, const QString &dataSource) override
     {
         bindings[control] = dataSource;
@@ -50,8 +60,15 @@ public:
     {
         return fieldControls.value((dataSet + QLatin1Char('.') + field).toLower(), field);
     }
+    QString payrollFieldControls(const QString &key) const override { return payrollControls.value(key); }
     bool pageLocked() const override { return locked; }
     int activePageTag() const override { return pageTag; }
+    int activeVisiblePage() const override { return visiblePage; }
+    int tabIndexOfKey(int key) const override
+    {
+        const qsizetype at = tabKeys.lastIndexOf(key);
+        return at < 0 ? -1 : int(at) + 1;
+    }
     bool listGridFiltered() const override { return gridFiltered; }
     void UpdateCounter(int mode) override { calls << QStringLiteral("UpdateCounter %1").arg(mode); }
     void UpdateSubCounter(int tab) override { calls << QStringLiteral("UpdateSubCounter %1").arg(tab); }

@@ -1,0 +1,25 @@
+#pragma once
+
+class TCustomTables;
+
+namespace Posting {
+class RuleContext;
+}
+
+// The posting rules of the custom data module: new-record defaults, active flags, linked entries
+// kept in step on post and unlinked on delete, the incident's body parts and victim texts, the
+// area contacts and timesheets, and the location, position and staff rules. Every handler is bound
+// by name from here.
+namespace PostingRules {
+
+// Registers the dataset handlers (called once while the module is made).
+void registerHandlers(TCustomTables &module);
+// Binds the field handlers of the module's tables and registers the second module's twins;
+// called once the module's tables have their fields.
+void bindFieldEvents(TCustomTables &module);
+
+// The datasets the rules reach through the module: its own, the second module's, the common
+// module's.
+Posting::RuleContext context(TCustomTables &module);
+
+} // namespace PostingRules

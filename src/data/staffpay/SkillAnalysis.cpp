@@ -1,0 +1,303 @@
+#include "SkillAnalysis.h"
+
+#include "engine/DataSet.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "shared/custom/RuleSupport.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
+namespace StaffPay {
+
+namespace {
+
+const QString Code = QStringLiteral("Code");
+const QString StaffCode = QStringLiteral("StaffCode");
+const QString SkillCode = QStringLiteral("SkillCode");
+const QString PositionCode = QStringLiteral("PositionCode");
+const QString PositionCurrentCodes = QStringLiteral("PositionCurrentCodes");
+
+// Above this many employees their position lists are read in one pass instead of one by one.
+constexpr int LookupLimit = 32;
+
+// What the positions that require one skill ask of it, read once: active positions only.
+class SkillRequirements
+{
+public:
+    SkillRequirements(const SkillCursors &cursors, qint64 skillCode)
+    {
+        QList<QVariantList> rows;
+        {
+            const RuleSupport::ScopedFilter bySkill(cursors.positionSkills,
+                                                    QStringLiteral("SkillCode = %1").arg(skillCode));
+            rows = RuleSupport::readRows(cursors.positionSkills,
+                                         {PositionCode, QStringLiteral("RequiredNbr"), QStringLiteral("RequiredPercent")});
+        }
+        for (const QVariantList &row : rows) {
+            const qint64 position = row.at(0).toLongLong();
+            if (m_required.contains(position) || !active(cursors.positions, position))
+                continue;
+            m_required.insert(position, {row.at(1).toLongLong(), row.at(2).toLongLong()});
+        }
+    }
+
+    void raise(const QString &currentCodes, qint64 excluded, Requirement &largest) const
+    {
+        for (const qint64 position : codesOf(currentCodes)) {
+            if (position == 0 || position == excluded)
+                continue;
+            const auto found = m_required.constFind(position);
+            if (found == m_required.constEnd())
+                continue;
+            largest.number = std::max(largest.number, found->number);
+            largest.percent = std::max(largest.percent, found->percent);
+        }
+    }
+
+private:
+    static bool active(Engine::DataSet &positions, qint64 position)
+    {
+        return !positions.lookup(QStringLiteral("Code;Active"), {position, true}, Code).isEmpty();
+    }
+
+    QHash<qint64, Requirement> m_required;
+};
+
+QString currentCodesOf(Engine::DataSet &staff, qint64 staffCode)
+{
+    const QVariantList found = staff.lookup(Code, {staffCode}, PositionCurrentCodes);
+    return found.isEmpty() ? QString() : found.at(0).toString();
+}
+
+// The position lists of the employees, by staff code.
+QHash<qint64, QString> currentCodesOf(Engine::DataSet &staff, const QList<qint64> &employees)
+{
+    QHash<qint64, QString> codes;
+    if (employees.size() <= LookupLimit) {
+        for (const qint64 employee : employees)
+            codes.insert(employee, currentCodesOf(staff, employee));
+        return codes;
+    }
+    const QSet<qint64> wanted(employees.begin(), employees.end());
+    for (const QVariantList &row : RuleSupport::readRows(staff, {Code, PositionCurrentCodes}))
+        if (wanted.contains(row.at(0).toLongLong()))
+            codes.insert(row.at(0).toLongLong(), row.at(1).toString());
+    return codes;
+}
+
+// The skill row's derived columns; the row is left in edit when they change.
+bool assignAnalysis(Engine::DataSet &row, const Requirement &required, qint64 achieved, qint64 achievedPercent)
+{
+    const QList<Engine::Field *> f = RuleSupport::requireFields(
+        row, {QStringLiteral("RequiredCurrent"), QStringLiteral("RequiredPercent"), QStringLiteral("GapCurrent"),
+              QStringLiteral("GapPercent")});
+    const qint64 values[] = {required.number, required.percent, std::max<qint64>(0, required.number - achieved),
+                             std::max<qint64>(0, required.percent - achievedPercent)};
+    bool changed = false;
+    for (int i = 0; i < 4; ++i)
+        changed = changed || f[i]->isNull() || f[i]->asInteger() != values[i];
+    if (!changed)
+        return false;
+    RuleSupport::beginEdit(row);
+    for (int i = 0; i < 4; ++i)
+        f[i]->setAsInteger(values[i]);
+    return true;
+}
+
+struct SkillRow
+{
+    qint64 code;
+    qint64 staffCode;
+    qint64 achieved;
+    qint64 achievedPercent;
+};
+
+// The skill rows for the skill (of one employee when staffCode is 1 or more), the first row of
+// each employee.
+QList<SkillRow> skillRowsOf(Engine::DataSet &staffSkills, qint64 skillCode, qint64 staffCode)
+{
+    QString filter = QStringLiteral("SkillCode = %1").arg(skillCode);
+    if (staffCode >= 1)
+        filter = QStringLiteral("(%1) and (StaffCode = %2)").arg(filter).arg(staffCode);
+    QList<QVariantList> rows;
+    {
+        const RuleSupport::ScopedFilter bySkill(staffSkills, filter);
+        rows = RuleSupport::readRows(staffSkills, {Code, StaffCode, QStringLiteral("AchieveCurrent"),
+                                                   QStringLiteral("AchievePercent")});
+    }
+    QList<SkillRow> result;
+    QSet<qint64> seen;
+    for (const QVariantList &row : rows) {
+        const qint64 employee = row.at(1).toLongLong();
+        if (seen.contains(employee))
+            continue;
+        seen.insert(employee);
+        result.append({row.at(0).toLongLong(), employee, row.at(2).toLongLong(), row.at(3).toLongLong()});
+    }
+    return result;
+}
+
+void storeAnalysis(Engine::DataSet &staffSkills, const SkillRow &row, const Requirement &required)
+{
+    if (!staffSkills.locate(Code, row.code))
+        return;
+    if (assignAnalysis(staffSkills, required, row.achieved, row.achievedPercent))
+        staffSkills.post();
+}
+
+void openAll(const SkillCursors &cursors)
+{
+    for (Engine::DataSet *dataSet : {&cursors.positions, &cursors.positionSkills, &cursors.staff, &cursors.staffSkills})
+        RuleSupport::openOrRefresh(*dataSet);
+}
+
+// Recomputes the rows; figures of one employee that cannot be stored are passed over.
+void recompute(const SkillCursors &cursors, const QList<SkillRow> &rows, const QHash<qint64, QString> &codes,
+               const std::function<bool(const QString &, Requirement &)> &required)
+{
+    for (const SkillRow &row : rows) {
+        try {
+            Requirement largest;
+            if (required(codes.value(row.staffCode), largest))
+                storeAnalysis(cursors.staffSkills, row, largest);
+        } catch (...) {
+            if (cursors.staffSkills.isEditing())
+                cursors.staffSkills.cancel();
+        }
+    }
+}
+
+QList<qint64> employeesOf(const QList<SkillRow> &rows)
+{
+    QList<qint64> employees;
+    for (const SkillRow &row : rows)
+        employees.append(row.staffCode);
+    return employees;
+}
+
+} // namespace
+
+QList<qint64> codesOf(const QString &list)
+{
+    QList<qint64> codes;
+    for (const QString &item : list.split(u';')) {
+        const QString trimmed = item.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 code = trimmed.toLongLong(&ok);
+        codes.append(ok ? code : 0);
+    }
+    return codes;
+}
+
+void CalculateSkillAnalysis(const SkillCursors &cursors, qint64 staffCode, qint64 skillCode, Requirement &largest,
+                            qint64 excludedPosition)
+{
+    for (Engine::DataSet *dataSet : {&cursors.positions, &cursors.positionSkills, &cursors.staff})
+        RuleSupport::openOrRefresh(*dataSet);
+    SkillRequirements(cursors, skillCode).raise(currentCodesOf(cursors.staff, staffCode), excludedPosition, largest);
+}
+
+void SkillChange(const SkillCursors &cursors, qint64 staffCode, qint64 positionCode, Requirement required,
+                 qint64 skillCode)
+{
+    if (skillCode <= 0)
+        return;
+    openAll(cursors);
+    const SkillRequirements requirements(cursors, skillCode);
+    const QList<SkillRow> rows = skillRowsOf(cursors.staffSkills, skillCode, staffCode);
+    const QHash<qint64, QString> codes = currentCodesOf(cursors.staff, employeesOf(rows));
+    const RuleSupport::ScopedFilter bySkill(cursors.staffSkills, QStringLiteral("SkillCode = %1").arg(skillCode));
+    recompute(cursors, rows, codes, [&](const QString &current, Requirement &largest) {
+        if (!codesOf(current).contains(positionCode))
+            return false;
+        requirements.raise(current, positionCode, largest);
+        largest.number = std::max(largest.number, required.number);
+        largest.percent = std::max(largest.percent, required.percent);
+        return true;
+    });
+}
+
+void RecalculateEmployeeSkills(const SkillCursors &cursors, qint64 staffCode, const QString &list)
+{
+    if (staffCode <= 0)
+        return;
+    openAll(cursors);
+    const QString current = currentCodesOf(cursors.staff, staffCode);
+    for (const qint64 skill : codesOf(list)) {
+        if (skill <= 0)
+            continue;
+        const SkillRequirements requirements(cursors, skill);
+        const QList<SkillRow> rows = skillRowsOf(cursors.staffSkills, skill, staffCode);
+        const RuleSupport::ScopedFilter bySkill(cursors.staffSkills, QStringLiteral("SkillCode = %1").arg(skill));
+        recompute(cursors, rows, {{staffCode, current}}, [&](const QString &codes, Requirement &largest) {
+            requirements.raise(codes, 0, largest);
+            return true;
+        });
+    }
+}
+
+void PositionGetSkills(const SkillCursors &cursors, QString &list, qint64 positionCode)
+{
+    RuleSupport::openOrRefresh(cursors.positionSkills);
+    QList<QVariantList> rows;
+    {
+        const RuleSupport::ScopedFilter byPosition(cursors.positionSkills,
+                                                   QStringLiteral("PositionCode = %1").arg(positionCode));
+        rows = RuleSupport::readRows(cursors.positionSkills, {SkillCode});
+    }
+    QList<qint64> held = codesOf(list);
+    for (const QVariantList &row : rows) {
+        const qint64 skill = row.at(0).toLongLong();
+        if (held.contains(skill))
+            continue;
+        held.append(skill);
+        if (!list.isEmpty() && !list.endsWith(u';'))
+            list += u';';
+        list += QString::number(skill);
+    }
+}
+
+void PositionAssignSkills(const SkillCursors &cursors, const QString &list, const QString &mode)
+{
+    Q_UNUSED(mode)
+    RuleSupport::openOrRefresh(cursors.positionSkills);
+    RuleSupport::openOrRefresh(cursors.positions);
+    if (list.trimmed().isEmpty())
+        return;
+    for (const qint64 skill : codesOf(list)) {
+        QList<QVariantList> rows;
+        {
+            const RuleSupport::ScopedFilter bySkill(cursors.positionSkills, QStringLiteral("SkillCode = %1").arg(skill));
+            rows = RuleSupport::readRows(cursors.positionSkills,
+                                         {PositionCode, QStringLiteral("RequiredNbr"), QStringLiteral("RequiredPercent")});
+        }
+        for (const QVariantList &row : rows) {
+            const qint64 position = row.at(0).toLongLong();
+            const QVariantList found = cursors.positions.lookup(Code, {position}, QStringLiteral("Active"));
+            if (found.isEmpty())
+                continue;
+            Requirement required;
+            if (found.at(0).toBool())
+                required = {row.at(1).toLongLong(), row.at(2).toLongLong()};
+            SkillChange(cursors, 0, position, required, skill);
+        }
+    }
+}
+
+void TStaffSkillAchieveChange(const SkillCursors &cursors, Engine::Field &changed)
+{
+    Engine::DataSet &row = *changed.dataSet();
+    const QList<Engine::Field *> f = RuleSupport::requireFields(
+        row, {StaffCode, SkillCode, QStringLiteral("AchieveCurrent"), QStringLiteral("AchievePercent")});
+    Requirement largest;
+    CalculateSkillAnalysis(cursors, f[0]->asInteger(), f[1]->asInteger(), largest, 0);
+    assignAnalysis(row, largest, f[2]->asInteger(), f[3]->asInteger());
+}
+
+} // namespace StaffPay

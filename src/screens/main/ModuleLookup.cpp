@@ -1,0 +1,34 @@
+#include "ModuleLookup.h"
+
+#include "data/modules/CommonTables.h"
+#include "shared/DataModule.h"
+
+namespace ModuleLookup {
+
+DataModule *moduleNamed(const QString &name)
+{
+    for (DataModule *module : DataModule::modules())
+        if (module->name().compare(name, Qt::CaseInsensitive) == 0)
+            return module;
+    return nullptr;
+}
+
+TCommonTables *commonTables()
+{
+    return dynamic_cast<TCommonTables *>(moduleNamed(QStringLiteral("TCommonTables")));
+}
+
+Engine::DataSet *dataSet(const QString &name)
+{
+    QString moduleName = QStringLiteral("TCustomTables");
+    QString component = name;
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        moduleName = name.left(dot);
+        component = name.mid(dot + 1);
+    }
+    DataModule *module = moduleNamed(moduleName);
+    return module ? module->component(component) : nullptr;
+}
+
+} // namespace ModuleLookup

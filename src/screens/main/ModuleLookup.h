@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class DataModule;
+class TCommonTables;
+namespace Engine {
+class DataSet;
+}
+
+// The data modules the main window reaches, found among the live modules by name.
+namespace ModuleLookup {
+
+DataModule *moduleNamed(const QString &name); // any case; nullptr when none
+TCommonTables *commonTables();
+// A component by "Module.Component" ("TCustomTables1.FStaffWork"), or of the custom module when
+// no module is named; nullptr when there is none.
+Engine::DataSet *dataSet(const QString &name);
+
+} // namespace ModuleLookup

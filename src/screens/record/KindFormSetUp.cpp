@@ -1,0 +1,609 @@
+#include "KindFormSetUp.h"
+
+#include "FormSources.h"
+#include "KindForm.h"
+#include "LookupColumns.h"
+#include "window/RecordWindowRoutines.h"
+#include "window/TFSub.h"
+
+#include "engine/DataSet.h"
+#include "engine/Field.h"
+#include "foundation/DatePickerOptions.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Rights.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "platform/AppState.h"
+#include "screens/main/ScreenState.h"
+#include "shared/OptionValues.h"
+#include "shared/ShareState.h"
+#include "toolkit/DBDateEdit.h"
+#include "toolkit/DBLookupCombo.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/DataSource.h"
+#include "toolkit/FormHelpers.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+
+using RecordForms::LookupKind;
+
+namespace Custom {
+
+namespace {
+
+constexpr const char *HandlerProperty = "notInListHandler";
+
+// --- Not-in-list handlers ---------------------------------------------------------------------
+
+// The numbered combos of the biography and knowledge forms, whose handler goes by number.
+struct NumberedHandlers
+{
+    int kind;
+    int last; // "wwDBLookupCombo1" to this number
+    std::vector<int> none, contact, company, choice;
+};
+
+const NumberedHandlers Numbered[] = {
+    {2, 56, {9, 10, 29, 52, 54}, {13, 19, 26, 38, 45, 46, 47}, {}, {49}},
+    {3, 18, {11, 15, 17}, {6}, {4, 5}, {2, 9, 10, 13}},
+};
+
+bool listed(const std::vector<int> &numbers, int number)
+{
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+}
+
+// The combo's number when it is one of its form's numbered combos, else 0.
+int comboNumber(const NumberedHandlers &rule, const QString &name)
+{
+    static const QString prefix = QStringLiteral("wwDBLookupCombo");
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return 0;
+    bool isNumber = false;
+    const int number = name.mid(prefix.size()).toInt(&isNumber);
+    return isNumber && number >= 1 && number <= rule.last ? number : 0;
+}
+
+QString handlerByLookup(LookupKind kind)
+{
+    switch (kind) {
+    case LookupKind::CodeList: return QStringLiteral("NotInList");
+    case LookupKind::Company: return QStringLiteral("CompanyNotInList");
+    case LookupKind::Contact: return QStringLiteral("ContactNotInList");
+    case LookupKind::None: return QString();
+    default: return QStringLiteral("NotInListRefuse"); // areas, locations, parents, equipment, incumbents
+    }
+}
+
+QString notInListHandler(int kind, const TKindForm &form, const Toolkit::DBLookupCombo &combo)
+{
+    for (const NumberedHandlers &rule : Numbered) {
+        if (rule.kind != kind)
+            continue;
+        const int number = comboNumber(rule, combo.objectName());
+        if (!number)
+            break;
+        if (listed(rule.none, number))
+            return QString();
+        if (listed(rule.contact, number))
+            return QStringLiteral("ContactNotInList");
+        if (listed(rule.company, number))
+            return QStringLiteral("CompanyNotInList");
+        if (listed(rule.choice, number))
+            return QStringLiteral("NotInListChoice");
+        return QStringLiteral("NotInList");
+    }
+    return handlerByLookup(form.lookupOf(&combo).kind);
+}
+
+void wireNotInList(Toolkit::DBLookupCombo &combo)
+{
+    if (combo.property("notInListWired").toBool())
+        return;
+    combo.setProperty("notInListWired", true);
+    QObject::connect(&combo, &Toolkit::DBLookupCombo::notInList, &combo, [&combo](const QString &text, bool *accept) {
+        const QString handler = combo.property(HandlerProperty).toString();
+        *accept = false;
+        if (handler.isEmpty() || handler == QLatin1String("NotInListRefuse")) {
+            NotInListRefuse(*accept);
+            return;
+        }
+        if (const auto &routine = RecordWindowRoutines::instance().NotInList)
+            TovrinCommon::Guarded(QStringLiteral("Custom.") + handler,
+                                  [&] { routine(handler, combo, text, *accept); });
+    });
+}
+
+// --- Close-ups and drop-downs ---------------------------------------------------------------
+
+enum class CloseUp { CodeCategory, ShortCode, Course, ContactCompany };
+
+struct CloseUpBinding
+{
+    int kind;
+    const char *combo;
+    CloseUp handler;
+};
+
+const CloseUpBinding CloseUps[] = {
+    {2, "wwDBLookupCombo49", CloseUp::CodeCategory}, {3, "wwDBLookupCombo13", CloseUp::CodeCategory},
+    {12, "wwDBLookupCombo7", CloseUp::CodeCategory},
+    {3, "wwDBLookupCombo2", CloseUp::Course},        {12, "wwDBLookupCombo10", CloseUp::Course},
+    {6, "hzdLookupCombo3", CloseUp::ShortCode},      {6, "hzdLookupCombo4", CloseUp::ShortCode},
+    {6, "hzdLookupCombo5", CloseUp::ShortCode},      {6, "hzdLookupCombo6", CloseUp::ShortCode},
+    {7, "incLookupCombo3", CloseUp::ShortCode},      {7, "incLookupCombo5", CloseUp::ShortCode},
+    {7, "incLookupCombo7", CloseUp::ShortCode},      {7, "incLookupCombo8", CloseUp::ShortCode},
+    {7, "incLookupCombo10", CloseUp::ShortCode},     {7, "incLookupCombo11", CloseUp::ShortCode},
+    {7, "incLookupCombo12", CloseUp::ShortCode},     {7, "incLookupCombo14", CloseUp::ShortCode},
+    {7, "incLookupCombo16", CloseUp::ShortCode},     {7, "incLookupCombo29", CloseUp::ShortCode},
+    {2, "wwDBLookupCombo38", CloseUp::ContactCompany}, {3, "wwDBLookupCombo6", CloseUp::ContactCompany},
+    {4, "issLookupCombo1", CloseUp::ContactCompany}, {4, "issLookupCombo3", CloseUp::ContactCompany},
+    {6, "hzdLookupCombo16", CloseUp::ContactCompany}, {7, "incLcCompensationClaimContact", CloseUp::ContactCompany},
+    {7, "incLookupCombo33", CloseUp::ContactCompany}, {7, "incLookupCombo39", CloseUp::ContactCompany},
+    {8, "eqpLookupCombo10", CloseUp::ContactCompany}, {8, "eqpLookupCombo12", CloseUp::ContactCompany},
+    {9, "comLookupCombo5", CloseUp::ContactCompany}, {9, "comLookupCombo9", CloseUp::ContactCompany},
+    {9, "comLookupCombo12", CloseUp::ContactCompany}, {9, "comLookupCombo14", CloseUp::ContactCompany},
+    {12, "wwDBLookupCombo15", CloseUp::ContactCompany},
+};
+
+void wireCloseUps(int kind, TKindForm &form)
+{
+    for (const CloseUpBinding &binding : CloseUps) {
+        if (binding.kind != kind)
+            continue;
+        auto *combo = form.controlAs<Toolkit::DBLookupCombo>(QLatin1String(binding.combo));
+        if (!combo || combo->property("closeUpWired").toBool())
+            continue;
+        combo->setProperty("closeUpWired", true);
+        const CloseUp handler = binding.handler;
+        QObject::connect(combo, &Toolkit::DBLookupCombo::closeUp, combo, [combo, handler, kind](bool changed) {
+            switch (handler) {
+            case CloseUp::CodeCategory: CodeCategoryCloseUp(*combo, changed); break;
+            case CloseUp::ShortCode: ShortCodeCloseUp(*combo, changed); break;
+            case CloseUp::Course: CourseCloseUp(*combo, changed); break;
+            case CloseUp::ContactCompany: ContactCompanyCloseUp(kind, *combo, changed); break;
+            }
+        });
+    }
+}
+
+void wireDropDown(Toolkit::DBLookupCombo &combo, LookupKind kind)
+{
+    if (combo.property("dropDownWired").toBool())
+        return;
+    void (*order)(Toolkit::DBLookupCombo &) = kind == LookupKind::Location   ? SetLocationSortOrder
+                                              : kind == LookupKind::Area     ? SetAreaSortOrder
+                                              : kind == LookupKind::Position ? SetPositionIndex
+                                                                             : nullptr;
+    if (!order)
+        return;
+    combo.setProperty("dropDownWired", true);
+    QObject::connect(&combo, &Toolkit::DBLookupCombo::dropDown, &combo, [&combo, order] { order(combo); });
+}
+
+// --- Rights -----------------------------------------------------------------------------------
+
+// The tabs whose child rows have sub-navigator buttons.
+struct TabRange
+{
+    int kind, first, last;
+};
+const TabRange SubNavigatorTabs[] = {{2, 5, 8}, {3, 1, 5}, {4, 1, 2},  {5, 1, 1},  {6, 2, 2},  {7, 3, 6},
+                                     {8, 2, 2}, {9, 1, 4}, {10, 2, 3}, {11, 1, 2}, {12, 1, 4}};
+// The tabs whose page change sets the sub-navigator and the counter.
+const TabRange CounterTabs[] = {{2, 5, 8}, {3, 1, 5}, {4, 1, 2},  {5, 1, 1},  {6, 1, 3},  {7, 1, 6},
+                                {8, 2, 2}, {9, 1, 4}, {10, 2, 3}, {11, 1, 2}, {12, 1, 4}};
+
+bool inRange(const TabRange (&ranges)[11], int kind, int tab)
+{
+    for (const TabRange &range : ranges)
+        if (range.kind == kind && tab >= range.first && tab <= range.last)
+            return true;
+    return false;
+}
+
+QList<QWidget *> detailPanels(const TKindForm &form, int tab)
+{
+    QList<QWidget *> panels;
+    if (QWidget *page = form.page(tab))
+        for (QGroupBox *box : page->findChildren<QGroupBox *>())
+            panels << box;
+    return panels;
+}
+
+void lockTab(TKindForm &form, int tab, bool mayChange)
+{
+    for (QWidget *panel : detailPanels(form, tab))
+        Toolkit::setChildrenEnabled(panel, mayChange, false);
+    for (const char *button : {"SubAdd", "SubDelete"})
+        if (QWidget *widget = form.control(QLatin1String(button) + QString::number(tab)))
+            widget->setVisible(mayChange);
+    QWidget *page = form.page(tab);
+    if (!page)
+        return;
+    for (QWidget *control : page->findChildren<QWidget *>()) {
+        if (!dynamic_cast<Toolkit::DataAware *>(control))
+            continue;
+        if (!mayChange)
+            control->setProperty("tag", 1); // read-only: other routines leave it locked
+        else if (control->property("tag").toInt() == 1)
+            control->setProperty("tag", 0);
+        auto *combo = qobject_cast<Toolkit::DBLookupCombo *>(control);
+        if (combo && form.lookupOf(combo).kind == LookupKind::CodeList) {
+            combo->setListOnly(!mayChange);
+            if (!mayChange)
+                combo->setProperty(HandlerProperty, QString());
+        }
+    }
+}
+
+// --- Columns ----------------------------------------------------------------------------------
+
+struct GridColumns
+{
+    int kind;
+    const char *grid;
+    const char *columns;
+};
+
+const GridColumns DefaultColumns[] = {
+    {2, "dxDBGrid1", "@PositionDescription;Ratio;Start;Finish;Role"},
+    {2, "dxDBGrid5", "@MedicationName;StartDate;EndDate;@DosageUnit;Method;@FrequencyUnit;ActiveFlag"},
+    {2, "dxDBGrid6", "@ActionDescription;StartDate;FinishDate;AttendedFlag"},
+    {2, "dxDBGrid7", "@LeaveDescription;@DurationTypeDescription;Accrued;Prorata;RolloverDate;Total"},
+    {2, "dxDBGrid8", "@LeaveDescription;StartDate;FinishDate;Duration;@DurationTypeDescription"},
+    {3, "dxDBGrid1", "@CourseDescription;StartDate;FinishDate;@CompanyName"},
+    {3, "dxDBGrid2", "PositionDescription;FromDate;ToDate;@CompanyName"},
+    {3, "dxDBGrid3", "@PerformDescription;Date;@FollowByName;FollowDate"},
+    {3, "dxDBGrid4", "@MemberDescription;JoinedDate;ExpiryDate;@ContribCombined"},
+    {3, "dxDBGrid5", "@SkillDescription;AchieveCurrent;AchievePercent;AchieveDate;ReviewDate"},
+    {4, "dxDBGrid1", "@Description;Identifier;Value;IssueDate;ReplaceDate"},
+    {4, "dxDBGrid2", "@Description;Identifier;Value;IssueDate;ReplaceDate"},
+    {5, "dxDBGrid1", "@ComponentDescription;@IndicatorDescription;EffectiveDate;AmountTotalPlusFBT"},
+    {6, "hzdGrid1", "@ActionDescription;StartDate;FinishDate;Duration;DurationType"},
+    {6, "hzdGrid2", "OccurDate;Description;CaseCode;Category;Reference"},
+    {7, "incGrid1", "@VictimName;PositionAtTime;@AgeAtTime"},
+    {7, "incGrid2", "@ActionDescription;@StaffName;Date;Time"},
+    {7, "incGrid3", "@ActionDescription;@StaffName;Date;Cost"},
+    {7, "incGridRTW", "@ActionDescription;@StaffName;Status"},
+    {8, "eqpGrid1", "@ActionDescription;StartDate;FinishDate;Cost"},
+    {9, "comGrid1", "Type;@IncumbentName;StartDate;FinishDate"},
+    {9, "comGrid2", "Type;StartDate;StartTime;FinishDate;FinishTime"},
+    {9, "comGrid3", "Type;StartDate;FinishDate;Duration;DurationType"},
+    {9, "comGrid4", "Description;ReportDate;Type;Id"},
+    {10, "areGrid2", "Type;ReviseDate;Version;Target"},
+    {10, "areGrid3", "Duration;PeriodStart;PeriodEnd"},
+    {11, "dxDBGrid2", "Description;Equivalence;@ParentPosLocDesc"},
+    {11, "locGrid2", "Type;ReviseDate;Version;Target"},
+    {12, "dxDBGrid1", "@comNameCombined;Ratio;Start;Finish;Role"},
+    {12, "dxDBGrid5", "@CourseDescription;@CompanyName"},
+    {12, "dxDBGrid2", "@SkillDescription;Category;RequiredNbr;RequiredPercent"},
+    {12, "dxDBGrid4", "@SkillDescription;RequiredNbr;RequiredPercent;@AttainedNbr;@AttainedPercent;@GapNbr;@GapPercent"},
+};
+
+// The drop-down columns of combos that look up neither a code list, an employee, a location
+// nor equipment: field, width, title.
+struct PlainColumns
+{
+    LookupKind kind;
+    const char *field;
+    int width;
+    const char *title;
+};
+const PlainColumns OtherColumns[] = {
+    {LookupKind::Contact, "FullName", 30, "Name"},     {LookupKind::Company, "Name", 30, "Company"},
+    {LookupKind::Area, "Name", 30, "Area"},           {LookupKind::Committee, "Name", 30, "Committee"},
+    {LookupKind::Position, "Description", 30, "Position"}, {LookupKind::Hazard, "Description", 30, "Hazard"},
+    {LookupKind::Country, "Name", 25, "Country"},     {LookupKind::Occupation, "Description", 40, "Occupation"},
+};
+
+QString labelOf(const TKindForm &form, const QWidget *control)
+{
+    const auto *label = form.controlAs<QLabel>(QStringLiteral("lbl_") + control->objectName());
+    return label ? label->text() : QString();
+}
+
+// --- Page change ------------------------------------------------------------------------------
+
+void postWhenEditing(Engine::DataSet *dataSet)
+{
+    if (dataSet && dataSet->isActive()
+        && (dataSet->state() == Engine::DataSetState::Edit || dataSet->state() == Engine::DataSetState::Insert))
+        dataSet->post();
+}
+
+Engine::DataSet *gridDataSet(const Toolkit::DataGrid *grid)
+{
+    return grid && grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
+}
+
+} // namespace
+
+bool kindMayChange(int kind)
+{
+    return Rights::user(kind + 14);
+}
+
+bool tabMayChange(int kind, int tab)
+{
+    return kindMayChange(kind) && Rights::user(kind * 10 + 169 + tab);
+}
+
+void AssignSubNavIcons(int tab, TFSub &window)
+{
+    TKindForm *form = window.kindForm();
+    if (!form)
+        return;
+    const QString number = QString::number(tab);
+    if (auto *attach = form->controlAs<QToolButton>(QStringLiteral("SubAttach") + number))
+        attach->setProperty("tag", tab);
+    const bool limited = ShareState::instance().UserViewWhich == 4;
+    if (QWidget *email = form->control(QStringLiteral("SubEmail") + number))
+        email->setVisible(RecordWindowRoutines::instance().emailShown() && !limited);
+    if (QWidget *checklist = form->control(QStringLiteral("SubChecklist") + number)) {
+        checklist->setProperty("tag", tab);
+        checklist->setVisible(RecordWindowRoutines::instance().questionsExist(form->kind(), tab));
+    }
+}
+
+void AddFormExtra1(int kind, TFSub &window)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.AddFormExtra1"), [&] {
+        TKindForm *form = window.kindForm();
+        if (!form)
+            return;
+        for (Toolkit::DBDateEdit *picker : form->findChildren<Toolkit::DBDateEdit *>())
+            if (!picker->property("dateOptionsSet").toBool()) {
+                TovrinCommon::wollSetDateOptions(*picker, 5, 5);
+                picker->setProperty("dateOptionsSet", true);
+            }
+        for (Toolkit::DBLookupCombo *combo : form->lookupCombos()) {
+            combo->setProperty(HandlerProperty, notInListHandler(kind, *form, *combo));
+            combo->setListOnly(false);
+            wireNotInList(*combo);
+            wireDropDown(*combo, form->lookupOf(combo).kind);
+        }
+        wireCloseUps(kind, *form);
+        for (const TabRange &range : SubNavigatorTabs)
+            if (range.kind == kind)
+                for (int tab = range.first; tab <= range.last; ++tab)
+                    AssignSubNavIcons(tab, window);
+        if (kind == 2) {
+            const bool emails = RecordWindowRoutines::instance().emailShown();
+            for (const char *button : {"emlChildren", "emlCitizenship", "emlPassport", "emlVisa", "emlAllergy",
+                                       "emlInoculation", "emlAilment", "emlDisability"})
+                if (QWidget *widget = form->control(QLatin1String(button)))
+                    widget->setVisible(emails);
+        }
+        DisplayFields(kind, *form);
+    });
+}
+
+void DisplayFields(int kind, TKindForm &form)
+{
+    if (kind == 10) {
+        const bool worked = OptionValues::boolean(QStringLiteral("areaShowWorkedTime"));
+        const bool heads = OptionValues::boolean(QStringLiteral("areaShowHeadCount"));
+        for (const char *name : {"edtWorkedTime", "lbl_edtWorkedTime", "lblWorkedUnit", "lbl_lblWorkedUnit"})
+            if (QWidget *widget = form.control(QLatin1String(name)))
+                widget->setVisible(worked);
+        for (const char *name : {"edtHeadCount", "lbl_edtHeadCount"})
+            if (QWidget *widget = form.control(QLatin1String(name)))
+                widget->setVisible(heads);
+    }
+}
+
+void ApplyFormRights(int kind, TFSub &window)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.AllowChanges"), [&] {
+        TKindForm *form = window.kindForm();
+        if (!form)
+            return;
+        bool addDelete = false;
+        if (kind == 2)
+            addDelete = tabMayChange(kind, 1) && tabMayChange(kind, 2);
+        else if (kind >= 6 && kind <= 12)
+            addDelete = tabMayChange(kind, 1);
+        window.AddDeleteOptions(addDelete);
+        for (int tab = 1; tab <= form->pageCount(); ++tab)
+            lockTab(*form, tab, tabMayChange(kind, tab));
+        // Independent of the rights.
+        if (kind == 11)
+            if (QWidget *box = form->control(QStringLiteral("locCheckBox1")))
+                box->setEnabled(false);
+        if (kind == 5) {
+            const bool autoSuper = OptionValues::boolean(QStringLiteral("remAutoCalcSuper"));
+            if (QWidget *box = form->control(QStringLiteral("chkSuperFlag")))
+                box->setVisible(autoSuper);
+            if (QWidget *edit = form->control(QStringLiteral("edtSuperAmount")))
+                Toolkit::setControlReadOnly(edit, !autoSuper);
+        }
+        if (kind == 2) {
+            const bool monetary = Rights::user(4) && Rights::user(70);
+            for (const char *name : {"edtCostLostTime", "lbl_edtCostLostTime"})
+                if (QWidget *widget = form->control(QLatin1String(name)))
+                    widget->setVisible(monetary);
+        }
+    });
+}
+
+void AllowChanges(int, TFSub &)
+{
+    // No payroll connection exports controls yet: every list stays empty.
+}
+
+void AllowControl(const QString &name)
+{
+    if (name != QLatin1String("Employment"))
+        return;
+    TovrinCommon::Guarded(QStringLiteral("Custom.AllowControl"), [] {
+        TFSub *window = TFSub::instance();
+        TKindForm *form = window ? window->kindForm() : nullptr;
+        Engine::DataSet *employment = RecordForms::formDataSet(QStringLiteral("TStaffEmployment"));
+        if (!form || form->kind() != 3 || !employment || !employment->isActive())
+            return;
+        const Engine::Field *holding = employment->findField(QStringLiteral("PositionStaffCode"));
+        const bool tied = AdministrationServices::optionsInForce().StructureActive && holding && holding->asInteger() >= 1;
+        QWidget *description = form->control(QStringLiteral("edtPositionDescription"));
+        const bool editable = !tied && !(description && description->property("tag").toInt() == 1);
+        for (const char *name : {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5", "DBDateEdit8",
+                                 "DBDateEdit9"})
+            if (QWidget *control = form->control(QLatin1String(name)))
+                Toolkit::setControlReadOnly(control, editable);
+    });
+}
+
+void DisplayColumns(int kind, TKindForm &form)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.DisplayColumns"), [&] {
+        for (const GridColumns &entry : DefaultColumns) {
+            if (entry.kind != kind)
+                continue;
+            auto *grid = form.controlAs<Toolkit::DataGrid>(QLatin1String(entry.grid));
+            if (!grid)
+                continue;
+            QList<Toolkit::GridColumn> columns;
+            for (const QString &field : QString::fromLatin1(entry.columns).split(QLatin1Char(';')))
+                {
+                Toolkit::GridColumn column;
+                column.fieldName = field;
+                columns << column;
+            }
+            grid->setColumns(columns);
+        }
+        for (Toolkit::DBLookupCombo *combo : form.lookupCombos()) {
+            const RecordForms::LookupTarget target = form.lookupOf(combo);
+            switch (target.kind) {
+            case LookupKind::CodeList: CodeLookupColumns(*combo, labelOf(form, combo), 15); break;
+            case LookupKind::Staff: StaffLookupColumns(*combo); break;
+            case LookupKind::Location: LocationLookupColumns(*combo, labelOf(form, combo)); break;
+            case LookupKind::Equipment: EquipmentLookupColumns(*combo); break;
+            default:
+                for (const PlainColumns &plain : OtherColumns)
+                    if (plain.kind == target.kind)
+                        combo->setSelectedColumns({QStringLiteral("%1\t%2\t%3").arg(QLatin1String(plain.field)).arg(plain.width).arg(QLatin1String(plain.title))});
+                break;
+            }
+        }
+    });
+}
+
+void TabSheetChange(TFSub &window)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.TabSheetChange"), [&] {
+        TKindForm *form = window.kindForm();
+        if (!form)
+            return;
+        const int kind = form->kind();
+        const int tab = window.activePageTag();
+        RecordWindowRoutines &routines = RecordWindowRoutines::instance();
+        ScreenState &screen = ScreenState::instance();
+        Toolkit::DataGrid *grid = form->pageGrid(tab);
+        if (kind == 7 && tab >= 3 && tab <= 6)
+            postWhenEditing(RecordForms::formDataSet(QStringLiteral("TIncidentEmployee")));
+        if (kind == 4 && routines.SynchronizeIssue)
+            routines.SynchronizeIssue();
+        if (kind == 2 && (tab == 1 || tab == 3)) {
+            if (routines.SynchronizeAddressPhone)
+                routines.SynchronizeAddressPhone(0);
+            return;
+        }
+        if (grid) {
+            screen.CurrentChildGrid = grid;
+            window.NavigatorSub()->setDataSource(grid->dataSource());
+            Engine::DataSet *child = gridDataSet(grid);
+            const bool afterScroll = (kind == 2 && tab >= 6) || (kind == 7 && tab >= 4);
+            if (afterScroll && child && child->isActive() && routines.AllSubAfterScroll)
+                routines.AllSubAfterScroll(*child);
+        }
+        if (kind == 2 && tab == 5) {
+            if (QWidget *background = form->entriesBackground(5)) {
+                Engine::DataSet *prescriptions = gridDataSet(grid);
+                const bool rows = prescriptions && prescriptions->isActive() && !prescriptions->isEmpty();
+                auto *caption = background->findChild<QLabel *>();
+                if (caption) {
+                    QFont font(rows ? QStringLiteral("MS Sans Serif") : QStringLiteral("Arial"), rows ? 8 : 12);
+                    font.setBold(!rows);
+                    caption->setFont(font);
+                }
+                if (rows)
+                    background->lower();
+                else
+                    background->raise();
+            }
+        }
+        if (kind == 2 && tab == 8 && routines.SetLeavePanelHeights)
+            routines.SetLeavePanelHeights();
+        if (kind == 3 && tab == 2)
+            AllowControl(QStringLiteral("Employment"));
+        if (kind == 12 && tab == 4 && routines.RefreshButton)
+            routines.RefreshButton();
+        if (inRange(CounterTabs, kind, tab)) {
+            window.AssignSubNavButtons(tab, window.NavigatorSub());
+            window.UpdateSubCounter(tab, window.NavigatorSub(), 0);
+        }
+    });
+}
+
+void TabSheetChanging(TFSub &window)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.TabSheetChanging"), [&] {
+        TKindForm *form = window.kindForm();
+        if (!form)
+            return;
+        const int kind = form->kind();
+        const int tab = window.activePageTag();
+        if (kind == 6 && RecordWindowRoutines::instance().RiskMatrixClose)
+            RecordWindowRoutines::instance().RiskMatrixClose();
+        if (kind == 7 && tab >= 3 && tab <= 6) {
+            Engine::DataSet *child = gridDataSet(form->pageGrid(tab));
+            if (child && child->isActive() && child->state() != Engine::DataSetState::Browse)
+                child->post();
+        }
+        if (kind == 12) {
+            Toolkit::DataSource *source = window.NavigatorSub()->dataSource();
+            postWhenEditing(source ? source->dataSet() : nullptr);
+        }
+    });
+}
+
+void PanelEnable(int tab, int count, Engine::DataSet *child)
+{
+    if (const auto &routine = RecordWindowRoutines::instance().PanelEnable) {
+        routine(tab, count, child);
+        return;
+    }
+    TovrinCommon::Guarded(QStringLiteral("Custom.PanelEnable"), [&] {
+        TFSub *window = TFSub::instance();
+        TKindForm *form = window ? window->kindForm() : nullptr;
+        if (!form || !form->entriesBackground(tab))
+            return;
+        for (QWidget *panel : form->pagePanels(tab))
+            panel->setVisible(count > 0);
+    });
+}
+
+void OwnStaffFilter(int kind)
+{
+    if (kind < 2 || kind > 5)
+        return;
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    if (!staff || !staff->isActive())
+        return;
+    const qint64 contact = AdministrationServices::values().UserLinkedContact;
+    qint64 code = 0;
+    if (const auto &routine = RecordWindowRoutines::instance().OwnStaffFilter) {
+        routine(*staff, contact);
+        return;
+    }
+    if (contact > 0) {
+        const QVariantList found = staff->lookup(QStringLiteral("ContactCode"), {contact}, QStringLiteral("Code"));
+        code = found.isEmpty() ? 0 : found.first().toLongLong();
+    }
+    staff->setFilter(QStringLiteral("Code = %1").arg(code));
+    staff->setFiltered(true);
+}
+
+} // namespace Custom

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class TFSub;
+class TKindForm;
+
+namespace Engine {
+class DataSet;
+}
+
+// The set-up of a kind form inside the record window and the rules that follow its pages: the
+// handler wiring, what the user may change, the lookup and grid columns, the page change and
+// page leaving and the employment-row locks (whether a kind may open is the main window's
+// AllowScreen).
+namespace Custom {
+
+void AddFormExtra1(int kind, TFSub &window);
+void AssignSubNavIcons(int tab, TFSub &window);
+void DisplayFields(int kind, TKindForm &form);
+// Reported as "(PRG) Custom.AllowChanges".
+void ApplyFormRights(int kind, TFSub &window);
+// The controls that payroll exports own, per payroll connection (none until payroll links are
+// built).
+void AllowChanges(int kind, TFSub &window);
+void AllowControl(const QString &name);
+void DisplayColumns(int kind, TKindForm &form);
+
+void TabSheetChange(TFSub &window);
+void TabSheetChanging(TFSub &window);
+void PanelEnable(int tab, int count, Engine::DataSet *child);
+void OwnStaffFilter(int kind);
+
+// The rights read by the set-up: the kind's change right, a tab's change right (within the
+// kind's).
+bool kindMayChange(int kind);
+bool tabMayChange(int kind, int tab);
+
+} // namespace Custom

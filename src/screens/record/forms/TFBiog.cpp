@@ -1,0 +1,6 @@
+#include "TFBiog.h"
+
+TFBiog::TFBiog(QWidget *parent)
+    : TKindForm(RecordForms::biographyForm(), parent)
+{
+}

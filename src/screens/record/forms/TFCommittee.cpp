@@ -1,0 +1,6 @@
+#include "TFCommittee.h"
+
+TFCommittee::TFCommittee(QWidget *parent)
+    : TKindForm(RecordForms::committeeForm(), parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "TFEquipment.h"
+
+TFEquipment::TFEquipment(QWidget *parent)
+    : TKindForm(RecordForms::equipmentForm(), parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "TFIssue.h"
+
+TFIssue::TFIssue(QWidget *parent)
+    : TKindForm(RecordForms::issueForm(), parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "TFMonetary.h"
+
+TFMonetary::TFMonetary(QWidget *parent)
+    : TKindForm(RecordForms::monetaryForm(), parent)
+{
+}

@@ -1,0 +1,20 @@
+#include "TFPositionForm.h"
+
+TFPositionForm::TFPositionForm(QWidget *parent)
+    : TKindForm(RecordForms::positionForm(), parent)
+{
+    FormCreate();
+}
+
+void TFPositionForm::FormCreate()
+{
+    ShowAreaFields();
+}
+
+void TFPositionForm::ShowAreaFields()
+{
+    // The area picker stays beside the location picker.
+    for (const char *name : {"cboPositionEducationArea", "lbl_cboPositionEducationArea"})
+        if (QWidget *widget = control(QLatin1String(name)))
+            widget->setVisible(true);
+}

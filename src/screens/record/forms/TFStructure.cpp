@@ -1,0 +1,14 @@
+#include "TFStructure.h"
+
+#include "screens/record/WebVisibleBoxes.h"
+
+TFStructure::TFStructure(QWidget *parent)
+    : TKindForm(RecordForms::structureForm(), parent)
+{
+    RecordForms::followWebVisible(*this, "cbPolWebVisible", "cbPolWebVisibleToAll", "locGrid2");
+}
+
+void TFStructure::cbPolWebVisibleClick()
+{
+    RecordForms::enableVisibleToAll(*this, "cbPolWebVisible", "cbPolWebVisibleToAll");
+}

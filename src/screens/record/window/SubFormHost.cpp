@@ -1,0 +1,170 @@
+#include "SubFormHost.h"
+
+#include "RecordWindowRoutines.h"
+#include "SubFormServices.h"
+#include "TFSub.h"
+
+#include "engine/DataSet.h"
+#include "foundation/ErrorReport.h"
+#include "platform/AppState.h"
+#include "screens/main/RecordWindowHost.h"
+
+#include "toolkit/DataSource.h"
+
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace {
+
+class SubFormHost : public RecordWindowHost
+{
+public:
+    bool Create(QMdiArea &area, int kind) override
+    {
+        auto *window = new TFSub(kind);
+        if (window->creationFailed()) {
+            delete window;
+            return false;
+        }
+        m_frame = area.addSubWindow(window);
+        m_frame->setAttribute(Qt::WA_DeleteOnClose);
+        m_window = window;
+        window->show();
+        return true;
+    }
+
+    void Swap(int kind) override
+    {
+        if (m_window && m_window->kind() == kind && m_frame) {
+            m_frame->raise();
+            m_frame->setFocus();
+        }
+    }
+
+    bool Close() override
+    {
+        if (!m_window)
+            return true;
+        if (!m_window->FormCloseQuery())
+            return false;
+        if (m_frame)
+            m_frame->close();
+        else
+            delete m_window.data();
+        return true;
+    }
+
+    QWidget *window() const override { return m_window; }
+    int openKind() const override { return m_window ? m_window->kind() : 0; }
+
+    void Navigate(Move move) override
+    {
+        using Nav = Toolkit::RecordNavigator;
+        static const Nav::Button buttons[] = {Nav::First, Nav::Prior, Nav::Next, Nav::Last,
+                                              Nav::Insert, Nav::Cancel, Nav::Delete};
+        if (m_window)
+            m_window->NavigatorNavClick(buttons[int(move)]);
+    }
+
+    void SubNavigate(SubMove move) override
+    {
+        if (m_window)
+            m_window->NavigatorSubNavClick(move == SubMove::Insert ? Toolkit::RecordNavigator::Insert
+                                                                   : Toolkit::RecordNavigator::Delete);
+    }
+
+    void AttachmentShow() override
+    {
+        if (!m_window)
+            return;
+        if (auto *attach = m_window->findChild<QWidget *>(QStringLiteral("SpeedButton8")))
+            QMetaObject::invokeMethod(attach, "click");
+    }
+
+    void FormMode() override
+    {
+        if (m_window)
+            m_window->FormMode();
+    }
+
+    void StartNewEntry() override
+    {
+        if (m_window)
+            m_window->StartNewEntry();
+    }
+
+    void Position(const QRect &freeArea) override
+    {
+        if (m_window)
+            m_window->Position(freeArea.height(), freeArea.width());
+    }
+
+    bool PostPendingEdit() override
+    {
+        Engine::DataSet *main = m_window && m_window->Navigator()->dataSource()
+                                    ? m_window->Navigator()->dataSource()->dataSet()
+                                    : nullptr;
+        if (!main || !main->isActive())
+            return true;
+        if (main->state() == Engine::DataSetState::Edit || main->state() == Engine::DataSetState::Insert) {
+            try {
+                m_window->Navigator()->dataSource()->post();
+            } catch (...) {
+                TovrinCommon::CallError(TovrinCommon::routineErrorText(
+                    QStringLiteral("SubForm.PostPendingEdit"), TovrinCommon::exceptionMessage(std::current_exception())));
+                return false;
+            }
+        }
+        return main->state() == Engine::DataSetState::Browse;
+    }
+
+    QWidget *listPanel() const override { return m_window ? m_window->PanelA() : nullptr; }
+
+    void setDeleteButtonEnabled(bool enabled) override
+    {
+        if (QWidget *button = deleteButton())
+            button->setEnabled(enabled);
+    }
+
+    bool deleteButtonEnabled() const override
+    {
+        QWidget *button = deleteButton();
+        return button && button->isEnabled();
+    }
+
+    void showListView(QWidget *view) override
+    {
+        if (!m_window || !view)
+            return;
+        if (QLayout *layout = m_window->PanelA()->layout()) {
+            for (QWidget *other : m_window->PanelA()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (other != view)
+                    other->hide();
+            layout->addWidget(view);
+            view->show();
+        }
+    }
+
+private:
+    QWidget *deleteButton() const
+    {
+        return m_window ? m_window->findChild<QWidget *>(QStringLiteral("SpeedButton7")) : nullptr;
+    }
+
+    QPointer<TFSub> m_window;
+    QPointer<QMdiSubWindow> m_frame;
+};
+
+} // namespace
+
+namespace RecordWindow {
+
+void install()
+{
+    SubFormServices::installOnce();
+    RecordWindowHost::setFactory([](TFMain &) { return std::make_unique<SubFormHost>(); });
+}
+
+} // namespace RecordWindow

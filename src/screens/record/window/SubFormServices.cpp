@@ -1,0 +1,172 @@
+#include "SubFormServices.h"
+
+#include "TFSub.h"
+
+#include "foundation/ErrorReport.h"
+#include "screens/record/KindForm.h"
+#include "screens/record/KindFormSetUp.h"
+#include "screens/record/FormSources.h"
+#include "toolkit/DataAware.h"
+#include "toolkit/DataSource.h"
+#include "toolkit/FormHelpers.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The names already reported as missing, so each is reported once.
+QSet<QString> &reported()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+} // namespace
+
+QWidget *SubFormServices::find(const QString &control) const
+{
+    TFSub *window = TFSub::instance();
+    if (!window)
+        return nullptr;
+    QWidget *found = window->component(control);
+    if (!found) {
+        const QString form = window->kindForm() ? window->kindForm()->objectName() : QStringLiteral("FSub");
+        const QString key = form + QLatin1Char('.') + control.toUpper();
+        if (!reported().contains(key)) {
+            reported().insert(key);
+            TovrinCommon::CallError(TovrinCommon::routineErrorText(
+                QStringLiteral("SubForm.Controls"),
+                QStringLiteral("The form %1 has no control %2").arg(form, control)));
+        }
+    }
+    return found;
+}
+
+void SubFormServices::setControlEnabled(const QString &control, bool enabled)
+{
+    if (QWidget *widget = find(control))
+        widget->setEnabled(enabled);
+}
+
+void SubFormServices::setControlVisible(const QString &control, bool visible)
+{
+    if (QWidget *widget = find(control))
+        widget->setVisible(visible);
+}
+
+void SubFormServices::setControlColour(const QString &control, Colour colour)
+{
+    QWidget *widget = find(control);
+    if (!widget)
+        return;
+    switch (colour) {
+    case Colour::Disabled: Toolkit::setCheckBoxEnabled(widget, false); break;
+    case Colour::Shared: Toolkit::setControlColour(widget, QColor(0xE0, 0xF0, 0xFF)); break;
+    case Colour::Window: Toolkit::setControlColour(widget, widget->palette().color(QPalette::Base)); break;
+    }
+}
+
+void SubFormServices::setControlText(const QString &control, const QString &text)
+{
+    QWidget *widget = find(control);
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->setText(text);
+    else if (auto *line = qobject_cast<QLineEdit *>(widget))
+        line->setText(text);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        plain->setPlainText(text);
+    else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+        rich->setPlainText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setText(text);
+}
+
+void SubFormServices::bindControl(const QString &control, const QString &dataSource)
+{
+    auto *aware = dynamic_cast<Toolkit::DataAware *>(find(control));
+    if (aware)
+        aware->setDataSource(dataSource.isEmpty() ? nullptr : RecordForms::formSource(dataSource));
+}
+
+QString SubFormServices::controlOfField(const QString &dataSet, const QString &field) const
+{
+    TFSub *window = TFSub::instance();
+    TKindForm *form = window ? window->kindForm() : nullptr;
+    if (!form)
+        return QString();
+    for (QWidget *widget : form->PageControl1()->findChildren<QWidget *>()) {
+        const auto *aware = dynamic_cast<Toolkit::DataAware *>(widget);
+        if (aware && aware->dataSource() && aware->dataSource()->dataSet()
+            && aware->dataSource()->dataSet()->name().compare(dataSet, Qt::CaseInsensitive) == 0
+            && aware->dataField().compare(field, Qt::CaseInsensitive) == 0)
+            return widget->objectName();
+    }
+    return QString();
+}
+
+bool SubFormServices::pageLocked() const
+{
+    TFSub *window = TFSub::instance();
+    TKindForm *form = window ? window->kindForm() : nullptr;
+    if (!form)
+        return false;
+    return !Custom::tabMayChange(form->kind(), window->activePageTag());
+}
+
+int SubFormServices::activePageTag() const
+{
+    TFSub *window = TFSub::instance();
+    return window ? window->activePageTag() : 0;
+}
+
+bool SubFormServices::listGridFiltered() const
+{
+    return false; // the list filters come with the main window's lists
+}
+
+void SubFormServices::UpdateCounter(int mode)
+{
+    if (TFSub *window = TFSub::instance())
+        window->UpdateCounter(mode);
+}
+
+void SubFormServices::UpdateSubCounter(int tab)
+{
+    if (TFSub *window = TFSub::instance())
+        window->UpdateSubCounter(tab, window->NavigatorSub(), 0);
+}
+
+void SubFormServices::DisplayAttachNbr()
+{
+    if (TFSub *window = TFSub::instance())
+        window->DisplayAttachNbr();
+}
+
+void SubFormServices::DisplayAttachSubNbr(int tab)
+{
+    if (TFSub *window = TFSub::instance())
+        window->DisplayAttachSubNbr(tab);
+}
+
+void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantList &arguments)
+{
+    TFSub *window = TFSub::instance();
+    if (!window)
+        return;
+    if (routine == QLatin1String("Custom.AllowControl"))
+        Custom::AllowControl(arguments.value(0).toString());
+    else if (routine == QLatin1String("Custom.TabPageSetup"))
+        Custom::TabSheetChange(*window);
+}
+
+void SubFormServices::installOnce()
+{
+    static SubFormServices services;
+    RecordWindowServices::install(&services);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "toolkit/RecordNavigator.h"
+
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class TKindForm;
+
+namespace Toolkit {
+class DataSource;
+}
+
+// The record window: the list of the kind's main records on the left (PanelA), the kind form's
+// page control on the right (PanelControl, "NO ENTRIES" while it is hidden) and a top line with
+// the navigator's buttons, the record counter and the attachment, e-mail and checklist buttons.
+// At most one exists (instance()).
+class TFSub : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Mode { ListAndForm = 1, ListOnly = 2, FormOnly = 3 };
+
+    // Builds the window for the kind (FormCreate); a failed creation is reported and
+    // creationFailed() answers true.
+    explicit TFSub(int kind, QWidget *parent = nullptr);
+    ~TFSub() override;
+
+    static TFSub *instance();
+
+    bool creationFailed() const { return m_creationFailed; }
+    int kind() const { return m_kind; }
+    int displayMode() const { return m_displayMode; }
+    TKindForm *kindForm() const { return m_form; }
+    QTabWidget *pageControl() const { return m_pageControl; }
+    QWidget *component(const QString &name) const; // the window's own or its kind form's
+
+    void FormMode();
+    void Position(int height, int width);
+    void UpdateCounter(int mode);
+    void UpdateSubCounter(int tab, Toolkit::RecordNavigator *subNavigator, int mode);
+    void StartNewEntry();
+    void NavigatorNavClick(Toolkit::RecordNavigator::Button button);
+    void NavigatorSubNavClick(Toolkit::RecordNavigator::Button button);
+    void AssignSubNavButtons(int tab, Toolkit::RecordNavigator *subNavigator);
+    void AddDeleteOptions(bool mayChange);
+    void DisplayAttachNbr();
+    void DisplayAttachSubNbr(int tab);
+    void PageControl1Change();
+    // The close query; true when the window may close (it then gave the page control back).
+    bool FormCloseQuery();
+
+    Toolkit::RecordNavigator *Navigator() const { return m_navigator; }
+    Toolkit::RecordNavigator *NavigatorSub() const { return m_navigatorSub; }
+    QWidget *PanelA() const { return m_panelA; }
+    QWidget *PanelControl() const { return m_panelControl; }
+    QLabel *LRecCount() const { return m_recCount; }
+    int activePageTag() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildWindow();
+    void FormCreate();
+    void setUpSheets();
+    void NavigatorBtnEnable();
+    void DeleteForm();
+    qint64 mainCode() const;
+    QToolButton *speedButton(int number) const;
+
+    int m_kind;
+    bool m_creationFailed = false;
+    bool m_closed = false;
+    bool m_counted = false; // counted in the open record windows
+    int m_displayMode = ListAndForm;
+    QSize m_savedSize;
+    TKindForm *m_form = nullptr;
+    QTabWidget *m_pageControl = nullptr;
+    QWidget *m_panelA = nullptr;
+    QWidget *m_panelControl = nullptr;
+    QLabel *m_noEntries = nullptr;
+    QLabel *m_recCount = nullptr;
+    QLabel *m_attachCount = nullptr;
+    QLabel *m_viewOnly = nullptr;
+    QMenu *m_popProcess = nullptr;
+    Toolkit::RecordNavigator *m_navigator = nullptr;
+    Toolkit::RecordNavigator *m_navigatorSub = nullptr;
+    QList<QMetaObject::Connection> m_subButtons;
+};

@@ -1,0 +1,122 @@
+// Location and position posts through the custom module's handlers: the employment company of a
+// location's positions, and a rename that reaches the positions and incumbents of every location
+// below, not only of its direct children.
+
+#include "tst_postingmodules.h"
+
+#include "TestBackend.h"
+
+using namespace Engine;
+
+class TestPostingStructure : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PS_REQUIRE_BACKEND(); }
+    void init();
+    void cleanup() { m.reset(); }
+
+    void level1SetsTheEmploymentCompanyOfTheLocationsPositions();
+    void aRenameReachesTheIncumbentsOfEveryLocationBelow();
+    void anIncumbentsActiveFlagKeepsThePositionsLists();
+
+private:
+    void setStored(const QString &table, qint64 code, const HrFixture::Values &values);
+    QString staffLevel(qint64 staff, int level)
+    {
+        return m->stored(QStringLiteral("Staff"), staff, QStringLiteral("LocLevelDescription%1").arg(level)).toString();
+    }
+
+    std::unique_ptr<PostingModules> m;
+};
+
+void TestPostingStructure::init()
+{
+    m = std::make_unique<PostingModules>();
+    AppState::instance().currentRecordKind = 11;
+}
+
+void TestPostingStructure::setStored(const QString &table, qint64 code, const HrFixture::Values &values)
+{
+    std::unique_ptr<TtvnDBISAMTable> cursor = m->fixture->newCursor(table);
+    QVERIFY(cursor->locate(QStringLiteral("Code"), code));
+    cursor->edit();
+    for (const auto &[field, value] : values)
+        cursor->fieldByName(field)->setValue(value);
+    cursor->post();
+}
+
+void TestPostingStructure::level1SetsTheEmploymentCompanyOfTheLocationsPositions()
+{
+    // A third position at Assembly Line, held by Smith with an employment entry of its own.
+    m->addRow(QStringLiteral("Position"), {{"Code", 24}, {"Description", "Fitter"}, {"LocationCode", HrFixture::AssemblyLine}});
+    m->addRow(QStringLiteral("PositionStaff"),
+              {{"Code", 4008}, {"PositionCode", 24}, {"ContactCode", HrFixture::ContactSmith}, {"Active", true}});
+    m->addRow(QStringLiteral("Employment"), {{"Code", 5008},
+                                             {"StaffCode", HrFixture::StaffSmith},
+                                             {"PositionStaffCode", 4008},
+                                             {"CompanyCode", HrFixture::Acme}});
+    m->addRow(QStringLiteral("Location"),
+              {{"Code", 13}, {"Name", "Depot"}, {"Level", 1}, {"Level1", 13}, {"CompanyCode", HrFixture::Bolt}});
+    m->opened(QStringLiteral("TStaffEmployment"));
+    DataSet &locations = m->opened(QStringLiteral("TLocation"));
+    QVERIFY(locations.locate(QStringLiteral("Code"), HrFixture::AssemblyLine));
+    locations.edit();
+    locations.fieldByName(QStringLiteral("Level1"))->setAsInteger(13);
+    locations.cancel();
+    const auto company = [&](qint64 employment) {
+        return m->stored(QStringLiteral("Employment"), employment, QStringLiteral("CompanyCode")).toLongLong();
+    };
+    for (const qint64 employment : {5002, 5004, 5005, 5008}) // the holdings of positions 22, 23 and 24
+        QCOMPARE(company(employment), HrFixture::Bolt);
+    QCOMPARE(company(5001), HrFixture::Acme);
+    QCOMPARE(company(5003), HrFixture::Acme);
+    QVERIFY(m->errors().isEmpty());
+}
+
+void TestPostingStructure::aRenameReachesTheIncumbentsOfEveryLocationBelow()
+{
+    // The positions' copies as the location rules left them; Nguyen holds only the grandchild's position.
+    setStored(QStringLiteral("Position"), HrFixture::ProductionManager,
+              {{"LocLevelDescription1", "Head Office"}, {"LocLevelDescription2", "Factory"}});
+    setStored(QStringLiteral("Position"), HrFixture::LineSupervisor,
+              {{"LocLevelDescription1", "Head Office"}, {"LocLevelDescription2", "Factory"},
+               {"LocLevelDescription3", "Assembly Line"}});
+    setStored(QStringLiteral("Staff"), HrFixture::StaffNguyen, {{"PositionCurrentCodes", "22"}});
+    setStored(QStringLiteral("Staff"), HrFixture::StaffBrown, {{"PositionCurrentCodes", "21;22"}});
+    DataSet &locations = m->opened(QStringLiteral("TLocation"));
+    QVERIFY(locations.locate(QStringLiteral("Code"), HrFixture::HeadOffice));
+    locations.edit();
+    locations.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Head Office East"));
+    locations.post();
+    QVERIFY2(m->errors().isEmpty(), qPrintable(m->errors().join('\n')));
+    QCOMPARE(staffLevel(HrFixture::StaffNguyen, 3), QStringLiteral("Assembly Line"));
+    QCOMPARE(staffLevel(HrFixture::StaffNguyen, 1), QStringLiteral("Head Office"));
+    QCOMPARE(staffLevel(HrFixture::StaffBrown, 2), QStringLiteral("Factory"));
+    QCOMPARE(staffLevel(HrFixture::StaffBrown, 3), QStringLiteral("Assembly Line"));
+    QVERIFY(!m->custom->marks().locationNameChanged);
+    QVERIFY(!m->custom->marks().positionDescriptionsChanged);
+}
+
+void TestPostingStructure::anIncumbentsActiveFlagKeepsThePositionsLists()
+{
+    AppState::instance().currentRecordKind = 2;
+    DataSet &staff = m->opened(QStringLiteral("TStaff"));
+    QVERIFY(staff.locate(QStringLiteral("Code"), HrFixture::StaffNguyen));
+    DataSet &holdings = m->filtered(QStringLiteral("TStaffPosition"), QStringLiteral("ContactCode = 3003"));
+    QVERIFY(holdings.locate(QStringLiteral("Code"), HrFixture::HoldingNguyen));
+    holdings.edit();
+    holdings.fieldByName(QStringLiteral("Active"))->setAsBoolean(false);
+    QVERIFY(!m->stored(QStringLiteral("Position"), HrFixture::LineSupervisor, QStringLiteral("IncumbentCodesCurrent"))
+                 .toString()
+                 .contains(QStringLiteral("4005")));
+    holdings.fieldByName(QStringLiteral("Active"))->setAsBoolean(true);
+    const QString names =
+        m->stored(QStringLiteral("Position"), HrFixture::LineSupervisor, QStringLiteral("IncumbentNamesCurrent")).toString();
+    QVERIFY2(names.contains(QStringLiteral("Nguyen")), qPrintable(names));
+    holdings.cancel();
+}
+
+QTEST_GUILESS_MAIN(TestPostingStructure)
+#include "tst_posting_structure.moc"

@@ -1,0 +1,587 @@
+// The record window over the real data modules: its counters, sheets by the catalogue and the
+// rights, display modes and position, the attachment keys, the close query with each refusal,
+// a limited user on his own record, the change rights, and the forms' lookup handlers.
+
+#include "HrFixture.h"
+#include "TestBackend.h"
+
+#include "data/RecordWindowServices.h"
+#include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
+#include "engine/DataSet.h"
+#include "engine/Field.h"
+#include "engine/MemTable.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/Rights.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "platform/AppState.h"
+#include "screens/catalogue/FormCatalogue.h"
+#include "screens/main/AllowScreen.h"
+#include "screens/main/ScreenState.h"
+#include "screens/record/KindForm.h"
+#include "screens/record/KindFormSetUp.h"
+#include "screens/record/KindForms.h"
+#include "screens/record/LookupColumns.h"
+#include "screens/record/window/RecordKeys.h"
+#include "screens/record/window/RecordWindowRoutines.h"
+#include "screens/record/window/SubFormHost.h"
+#include "screens/record/window/TFSub.h"
+#include "shared/LocationFile.h"
+#include "shared/MemIniFile.h"
+#include "shared/OptionValues.h"
+#include "shared/ShareState.h"
+#include "toolkit/DBLookupCombo.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/DataSource.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+class TestRecordWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void countersByEntries_data();
+    void countersByEntries();
+    void firstInsertCountsTheNewRow();
+    void failedCreationIsReported();
+    void childTabWithoutRows();
+    void sheetsByCatalogueAndRights();
+    void positionAndDisplayModes();
+    void attachmentKeys();
+    void closeQueryRefusals_data();
+    void closeQueryRefusals();
+    void reopeningReturnsToTheLastRecord();
+    void limitedUserOnHisOwnRecord_data();
+    void limitedUserOnHisOwnRecord();
+    void changeRights_data();
+    void changeRights();
+    void readOnlyTabTakesNoTypedCode();
+    void structureKindsNeedTheOption();
+    void employmentRowsFromPositionsLocked();
+    void leavingVictimsPostsTheVictim();
+    void codeColumnsWithTitles();
+    void facilitatorCompany();
+    void durationTypeIndex_data();
+    void durationTypeIndex();
+    void typedAreaRefusedWithoutAQuestion();
+    void aRuleNamingAMissingControlIsReportedOnce();
+
+private:
+    std::unique_ptr<TFSub> open(int kind);
+    LocationSettings settings() const;
+    void setRight(int position, bool granted);
+
+    std::unique_ptr<HrFixture> m_fixture;
+    std::unique_ptr<TCommonTables> m_common;
+    std::unique_ptr<TCustomTables> m_custom;
+    std::unique_ptr<Engine::MemTable> m_memForm, m_memTab;
+};
+
+void TestRecordWindow::initTestCase()
+{
+    PS_REQUIRE_BACKEND();
+    RecordWindow::install();
+}
+
+void TestRecordWindow::init()
+{
+    m_fixture = std::make_unique<HrFixture>();
+    for (const char *database : {"DBCommon", "DBCustom"})
+        m_fixture->createTables(QLatin1String(database));
+    m_common = std::make_unique<TCommonTables>(TCommonTables::Security{});
+    QVERIFY(m_common->create());
+    m_custom = std::make_unique<TCustomTables>(settings());
+    QVERIFY(m_custom->create());
+    m_memForm = std::make_unique<Engine::MemTable>();
+    m_memTab = std::make_unique<Engine::MemTable>();
+    FormCatalogue::defineFormTable(*m_memForm);
+    FormCatalogue::defineTabTable(*m_memTab);
+    FormCatalogue::load(*m_memForm, *m_memTab, m_fixture->options());
+    AdministrationServices::values().UserRights = Rights::all(true);
+    ShareState::instance().UserViewWhich = 1;
+    ScreenState::instance().resetSlots();
+    AppState::instance().recordWindowMayClose = true;
+    AppState::instance().dateValidationPassed = true;
+    RecordWindowRoutines::instance() = {};
+    TovrinCommon::LastError.clear();
+}
+
+void TestRecordWindow::cleanup()
+{
+    Custom::FreeKindForms();
+    RecordWindowRoutines::instance() = {};
+    AdministrationServices::values() = {};
+    ShareState::instance().UserViewWhich = 0;
+    ScreenState::instance() = ScreenState{};
+    AppState::instance().currentRecordKind = 0;
+    AppState::instance().openRecordWindows = 0;
+    AppState::instance().kindTablesOpened.fill(false);
+    m_custom.reset();
+    m_common.reset();
+    m_memForm.reset();
+    m_memTab.reset();
+    m_fixture.reset();
+}
+
+LocationSettings TestRecordWindow::settings() const
+{
+    return m_fixture->locationSettings();
+}
+
+void TestRecordWindow::setRight(int position, bool granted)
+{
+    QString &rights = AdministrationServices::values().UserRights;
+    rights[position] = granted ? QLatin1Char('Y') : QLatin1Char('N');
+}
+
+std::unique_ptr<TFSub> TestRecordWindow::open(int kind)
+{
+    ScreenState::instance().CurrentKindSlot = kind;
+    auto window = std::make_unique<TFSub>(kind);
+    return window;
+}
+
+void TestRecordWindow::countersByEntries_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<bool>("pagesShown");
+    QTest::newRow("no equipment") << 8 << "No entries" << false;
+    QTest::newRow("one hazard") << 6 << "1 entry" << true;
+    QTest::newRow("three employees") << 2 << "3 entries" << true;
+}
+
+void TestRecordWindow::countersByEntries()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, counter);
+    QFETCH(bool, pagesShown);
+    auto window = open(kind);
+    QVERIFY(!window->creationFailed());
+    QCOMPARE(window->LRecCount()->text(), counter);
+    QCOMPARE(window->pageControl()->isVisibleTo(window.get()), pagesShown);
+    QCOMPARE(window->pageControl()->parentWidget(), window->PanelControl());
+    QCOMPARE(window->windowTitle(), TovrinCommon::FormInfo[size_t(kind)].Name);
+    QVERIFY(!AppState::instance().starting);
+    QCOMPARE(AppState::instance().openRecordWindows, 1);
+    QVERIFY(TovrinCommon::FormInfo[size_t(kind)].Open);
+    QCOMPARE(TovrinCommon::LastError, QString());
+}
+
+void TestRecordWindow::firstInsertCountsTheNewRow()
+{
+    auto window = open(8);
+    Engine::DataSet *equipment = ScreenState::instance().CurrentMainTable;
+    QVERIFY(equipment);
+    equipment->append();
+    window->UpdateCounter(0);
+    QCOMPARE(window->LRecCount()->text(), QStringLiteral("1 entry"));
+    QVERIFY(window->pageControl()->isVisibleTo(window.get()));
+    equipment->cancel();
+}
+
+void TestRecordWindow::failedCreationIsReported()
+{
+    auto window = open(1); // the root kind has no form
+    QVERIFY(window->creationFailed());
+    QVERIFY(!m_fixture->ui.dialogs.isEmpty());
+    QVERIFY2(m_fixture->ui.dialogs.last().text.startsWith(QStringLiteral("(PRG) SubForm.FormCreate\r\r")),
+             qPrintable(m_fixture->ui.dialogs.last().text));
+    QVERIFY(!AppState::instance().starting);
+    window.reset();
+    QCOMPARE(AppState::instance().openRecordWindows, 0);
+    QVERIFY(!TovrinCommon::FormInfo[1].Open);
+}
+
+void TestRecordWindow::childTabWithoutRows()
+{
+    auto window = open(6);
+    window->pageControl()->setCurrentIndex(1); // Actions: the hazard has none
+    TKindForm *form = window->kindForm();
+    QCOMPARE(form->controlAs<QLabel>(QStringLiteral("SubLabel2"))->text(), QStringLiteral("No entries"));
+    QVERIFY(!form->control(QStringLiteral("SubAttach2"))->isEnabled());
+    QVERIFY(!form->control(QStringLiteral("SubChecklist2"))->isEnabled());
+    QCOMPARE(ScreenState::instance().CurrentChildGrid, form->control(QStringLiteral("hzdGrid1")));
+    QCOMPARE(window->NavigatorSub()->dataSource()->dataSet()->name(), QStringLiteral("THazardAction"));
+}
+
+void TestRecordWindow::sheetsByCatalogueAndRights()
+{
+    TovrinCommon::tabOf(10, 2).Caption = QStringLiteral("  ");
+    setRight(47, false); // biography tab 8's view right
+    {
+        auto window = open(10);
+        QTabWidget *pages = window->pageControl();
+        QVERIFY(pages->isTabVisible(0));
+        QVERIFY(!pages->isTabVisible(1));
+        QCOMPARE(pages->widget(2)->property("tag").toInt(), 3);
+        QVERIFY(window->FormCloseQuery());
+    }
+    auto window = open(2);
+    QTabWidget *pages = window->pageControl();
+    QVERIFY(!pages->isTabVisible(7));
+    QVERIFY(pages->isTabVisible(6));
+    QCOMPARE(pages->widget(7)->property("tag").toInt(), 8);
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(window->activePageTag(), 1);
+}
+
+void TestRecordWindow::positionAndDisplayModes()
+{
+    auto window = open(6);
+    window->Position(600, 800);
+    QCOMPARE(window->geometry(), QRect(2, 2, 780, 565));
+    const QSize before = window->size();
+    QCOMPARE(window->displayMode(), int(TFSub::ListAndForm));
+    window->FormMode();
+    QCOMPARE(window->displayMode(), int(TFSub::ListOnly));
+    QVERIFY(!window->PanelControl()->isVisibleTo(window.get()));
+    window->FormMode();
+    QCOMPARE(window->displayMode(), int(TFSub::FormOnly));
+    QVERIFY(!window->PanelA()->isVisibleTo(window.get()));
+    QCOMPARE(window->size(), QSize(493, 460)); // 487 wide asked, the minimum holds
+    window->FormMode();
+    QCOMPARE(window->displayMode(), int(TFSub::ListAndForm));
+    QCOMPARE(window->size(), before);
+    QVERIFY(window->PanelA()->isVisibleTo(window.get()));
+}
+
+void TestRecordWindow::attachmentKeys()
+{
+    QCOMPARE(RecordKeys::mainAttachKey(2, 1001), QStringLiteral("HRStaffBiog1001"));
+    for (int kind = 3; kind <= 5; ++kind)
+        QCOMPARE(RecordKeys::mainAttachKey(kind, 1001), RecordKeys::mainAttachKey(2, 1001));
+    QCOMPARE(RecordKeys::childAttachKey(7, 6201, 5), QStringLiteral("HROHSIncide6201_5"));
+    QVERIFY(RecordKeys::childAttachKey(3, 5, 1) != RecordKeys::childAttachKey(2, 5, 1));
+    QCOMPARE(RecordKeys::mainEmailPrefix(4), QStringLiteral("HRStaffBiog"));
+    QCOMPARE(RecordKeys::childEmailPrefix(7, 3), QStringLiteral("HROHSIncide_3"));
+    QCOMPARE(RecordKeys::counterText(0), QStringLiteral("No entries"));
+    QCOMPARE(RecordKeys::counterText(1), QStringLiteral("1 entry"));
+    QCOMPARE(RecordKeys::counterText(12), QStringLiteral("12 entries"));
+}
+
+void TestRecordWindow::closeQueryRefusals_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a post was aborted") << "record";
+    QTest::newRow("the save step fails") << "save";
+    QTest::newRow("a date order fails") << "date";
+    QTest::newRow("the pending edits do not post") << "post";
+}
+
+void TestRecordWindow::closeQueryRefusals()
+{
+    QFETCH(QString, refusal);
+    auto window = open(6);
+    int saves = 0, posts = 0;
+    RecordWindowRoutines &routines = RecordWindowRoutines::instance();
+    routines.FSubSaveRec = [&] {
+        ++saves;
+        return refusal != QLatin1String("save");
+    };
+    routines.TransactionProcess = [&](const QString &step) {
+        DataRules::PostOutcome outcome;
+        if (step == QLatin1String("End"))
+            ++posts;
+        outcome.posted = refusal != QLatin1String("post");
+        return outcome;
+    };
+    if (refusal == QLatin1String("record"))
+        AppState::instance().recordWindowMayClose = false;
+    if (refusal == QLatin1String("date")) {
+        AppState::instance().dateValidationPassed = false;
+        TovrinCommon::LastError = QStringLiteral("(C31) The finish date is before the start date");
+    }
+    m_fixture->ui.dialogs.clear();
+
+    QVERIFY(!window->FormCloseQuery());
+    QCOMPARE(window->pageControl()->parentWidget(), window->PanelControl());
+    QCOMPARE(AppState::instance().openRecordWindows, 1);
+    QCOMPARE(saves, refusal == QLatin1String("record") ? 0 : 1);
+    QCOMPARE(posts, refusal == QLatin1String("post") ? 1 : 0);
+    if (refusal == QLatin1String("date")) {
+        QVERIFY(!m_fixture->ui.dialogs.isEmpty());
+        QVERIFY(m_fixture->ui.dialogs.last().text.contains(QStringLiteral("finish date")));
+    }
+
+    // Once the cause is gone the window closes and gives the page control back.
+    AppState::instance().recordWindowMayClose = true;
+    AppState::instance().dateValidationPassed = true;
+    refusal.clear();
+    QVERIFY(window->FormCloseQuery());
+    QCOMPARE(window->pageControl()->parentWidget(), window->kindForm());
+    QCOMPARE(AppState::instance().openRecordWindows, 0);
+    QVERIFY(!TovrinCommon::FormInfo[6].Open);
+}
+
+void TestRecordWindow::reopeningReturnsToTheLastRecord()
+{
+    {
+        auto window = open(2);
+        Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+        QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffNguyen));
+        QVERIFY(window->FormCloseQuery());
+        QCOMPARE(ScreenState::instance().LastRecordCode[1], HrFixture::StaffNguyen);
+        staff->first();
+    }
+    auto window = open(2);
+    QCOMPARE(ScreenState::instance().CurrentMainTable->fieldByName(QStringLiteral("Code"))->asInteger(),
+             HrFixture::StaffNguyen);
+}
+
+void TestRecordWindow::limitedUserOnHisOwnRecord_data()
+{
+    QTest::addColumn<qint64>("contact");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("linked") << HrFixture::ContactBrown << "1 entry";
+    QTest::newRow("not linked") << qint64(0) << "No entries";
+}
+
+void TestRecordWindow::limitedUserOnHisOwnRecord()
+{
+    QFETCH(qint64, contact);
+    QFETCH(QString, counter);
+    ShareState::instance().UserViewWhich = 4;
+    AdministrationServices::values().UserLinkedContact = contact;
+    RecordWindowRoutines::instance().EmailShown = [] { return true; };
+    auto window = open(2);
+    QCOMPARE(window->displayMode(), int(TFSub::FormOnly));
+    QCOMPARE(window->LRecCount()->text(), counter);
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    if (contact)
+        QCOMPARE(staff->fieldByName(QStringLiteral("Code"))->asInteger(), HrFixture::StaffBrown);
+    for (const char *button : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton9"})
+        QVERIFY2(!window->findChild<QToolButton *>(QLatin1String(button))->isVisibleTo(window.get()), button);
+    staff->setFiltered(false);
+}
+
+void TestRecordWindow::changeRights_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("deniedPosition");
+    QTest::addColumn<bool>("addDelete");
+    QTest::newRow("biography, all") << 2 << -1 << true;
+    QTest::newRow("biography, tab 2 denied") << 2 << 2 * 10 + 169 + 2 << false;
+    QTest::newRow("biography, kind denied") << 2 << 2 + 14 << false;
+    QTest::newRow("monetary never") << 5 << -1 << false;
+    QTest::newRow("knowledge never") << 3 << -1 << false;
+    QTest::newRow("hazard, all") << 6 << -1 << true;
+    QTest::newRow("hazard, tab 1 denied") << 6 << 6 * 10 + 169 + 1 << false;
+}
+
+void TestRecordWindow::changeRights()
+{
+    QFETCH(int, kind);
+    QFETCH(int, deniedPosition);
+    QFETCH(bool, addDelete);
+    if (deniedPosition >= 0)
+        setRight(deniedPosition, false);
+    auto window = open(kind);
+    for (const char *button : {"SpeedButton5", "SpeedButton7"})
+        QCOMPARE(window->findChild<QToolButton *>(QLatin1String(button))->isVisibleTo(window.get()), addDelete);
+    QVERIFY(!window->findChild<QToolButton *>(QStringLiteral("SpeedButton6"))->isVisibleTo(window.get()));
+}
+
+void TestRecordWindow::readOnlyTabTakesNoTypedCode()
+{
+    setRight(6 * 10 + 169 + 2, false); // hazard actions
+    auto window = open(6);
+    TKindForm *form = window->kindForm();
+    auto *actions = form->controlAs<Toolkit::DBLookupCombo>(QStringLiteral("hzdLookupCombo12"));
+    QVERIFY(actions->isListOnly());
+    QVERIFY(actions->lineEdit()->isReadOnly());
+    QCOMPARE(actions->property("tag").toInt(), 1);
+    QVERIFY(!form->control(QStringLiteral("SubAdd2"))->isVisibleTo(form->page(2)));
+    QVERIFY(!form->control(QStringLiteral("SubDelete2"))->isVisibleTo(form->page(2)));
+    // The details tab keeps its rights.
+    auto *category = form->controlAs<Toolkit::DBLookupCombo>(QStringLiteral("hzdLookupCombo3"));
+    QVERIFY(!category->isListOnly());
+    QCOMPARE(category->property("notInListHandler").toString(), QStringLiteral("NotInList"));
+}
+
+void TestRecordWindow::structureKindsNeedTheOption()
+{
+    QString message;
+    QVERIFY(Custom::AllowScreen(message, 11));
+    const bool structureActive = AdministrationServices::optionsInForce().StructureActive;
+    AdministrationServices::optionsInForce().StructureActive = false;
+    for (int kind : {11, 12}) {
+        message.clear();
+        QVERIFY(!Custom::AllowScreen(message, kind));
+        QCOMPARE(message, QStringLiteral("The Structure/Position option is currently turned off\r\r"
+                                         "Check options for further details"));
+    }
+    QVERIFY(Custom::AllowScreen(message, 10));
+    AdministrationServices::optionsInForce().StructureActive = structureActive;
+}
+
+void TestRecordWindow::employmentRowsFromPositionsLocked()
+{
+    auto window = open(3);
+    window->pageControl()->setCurrentIndex(1);
+    Engine::DataSet *employment = m_custom->component(QStringLiteral("TStaffEmployment"));
+    QVERIFY(employment && employment->isActive());
+    TKindForm *form = window->kindForm();
+    auto *description = form->control(QStringLiteral("edtPositionDescription"));
+    employment->setFiltered(false);
+    QVERIFY(!employment->isEmpty());
+    for (bool tied : {true, false}) {
+        employment->edit();
+        employment->fieldByName(QStringLiteral("PositionStaffCode"))->setValue(tied ? HrFixture::HoldingSmith : 0);
+        Custom::AllowControl(QStringLiteral("Employment"));
+        QCOMPARE(qobject_cast<QLineEdit *>(description)->isReadOnly() || !description->isEnabled(), tied);
+        employment->cancel();
+    }
+}
+
+void TestRecordWindow::leavingVictimsPostsTheVictim()
+{
+    auto window = open(7);
+    window->pageControl()->setCurrentIndex(2);
+    QCOMPARE(window->activePageTag(), 3);
+    Engine::DataSet *victims = m_custom->component(QStringLiteral("TIncidentEmployee"));
+    QVERIFY2(victims->isActive(), qPrintable(m_fixture->ui.dialogs.isEmpty() ? QString() : m_fixture->ui.dialogs.last().text));
+    victims->setFiltered(false);
+    QVERIFY(!victims->isEmpty());
+    victims->edit();
+    victims->fieldByName(QStringLiteral("Detail"))->setValue(QStringLiteral("Slipped on the loading dock"));
+    window->pageControl()->setCurrentIndex(3);
+    Custom::TabSheetChanging(*window); // the page being left is still tab 3 for the rule
+    QCOMPARE(victims->state(), Engine::DataSetState::Browse);
+}
+
+void TestRecordWindow::codeColumnsWithTitles()
+{
+    Toolkit::DBLookupCombo combo;
+    combo.setLookupField(QStringLiteral("Code"));
+    Custom::CodeLookupColumns(combo, QStringLiteral("*Type"), 15);
+    QCOMPARE(combo.selectedColumns(),
+             (QStringList{"DescriptionLong\t15\tType", "DescriptionShort\t10\tCode"}));
+    QVERIFY(combo.showTitles());
+    QCOMPARE(combo.lookupField(), QStringLiteral("Code"));
+    Toolkit::DBLookupCombo plain;
+    Custom::CodeLookupColumns(plain, QStringLiteral("Category"), 15);
+    QCOMPARE(plain.selectedColumns(), QStringList{"DescriptionLong\t15\tCategory"});
+    QVERIFY(!plain.showTitles());
+    Toolkit::DBLookupCombo location;
+    Custom::LocationLookupColumns(location, QStringLiteral("Location"));
+    QCOMPARE(location.columns().size(), 3);
+    QVERIFY(location.columns().at(2).checkBox);
+}
+
+void TestRecordWindow::facilitatorCompany()
+{
+    auto window = open(3);
+    TKindForm *form = window->kindForm();
+    auto *facilitator = form->controlAs<Toolkit::DBLookupCombo>(QStringLiteral("wwDBLookupCombo6"));
+    Engine::DataSet *education = facilitator->dataSource()->dataSet();
+    Engine::DataSet *contacts = m_common->component(QStringLiteral("FcomContactWork"));
+    if (!contacts->isActive())
+        contacts->open();
+    education->append();
+    education->fieldByName(QStringLiteral("CompanyCode"))->setValue(HrFixture::Bolt);
+    // Jones has no company: choosing him clears the company.
+    m_fixture->addRow(QStringLiteral("Contact"), {{"Code", 3099}, {"Surname", "Contractor"}});
+    contacts->refresh();
+    education->fieldByName(QStringLiteral("FacilitatorCode"))->setValue(3099);
+    facilitator->setValue(QStringLiteral("3099"));
+    Custom::ContactCompanyCloseUp(3, *facilitator, true);
+    QVERIFY(education->fieldByName(QStringLiteral("CompanyCode"))->isNull());
+    // A facilitator with a company fills it; a cleared facilitator leaves it.
+    education->fieldByName(QStringLiteral("FacilitatorCode"))->setValue(HrFixture::ContactSmith);
+    Custom::ContactCompanyCloseUp(3, *facilitator, true);
+    QCOMPARE(education->fieldByName(QStringLiteral("CompanyCode"))->asInteger(), HrFixture::Acme);
+    education->fieldByName(QStringLiteral("FacilitatorCode"))->clear();
+    Custom::ContactCompanyCloseUp(3, *facilitator, true);
+    QCOMPARE(education->fieldByName(QStringLiteral("CompanyCode"))->asInteger(), HrFixture::Acme);
+    // Unchanged: nothing happens.
+    education->fieldByName(QStringLiteral("FacilitatorCode"))->setValue(3099);
+    Custom::ContactCompanyCloseUp(3, *facilitator, false);
+    QCOMPARE(education->fieldByName(QStringLiteral("CompanyCode"))->asInteger(), HrFixture::Acme);
+    education->cancel();
+}
+
+void TestRecordWindow::durationTypeIndex_data()
+{
+    QTest::addColumn<int>("twice");     // the second place of "Fortnights" (0 none)
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("later of two") << 12 << "Fortnights" << 12;
+    QTest::newRow("only at 21") << 0 << "Quarters" << 0;
+    QTest::newRow("case-sensitive") << 0 << "fortnights" << 0;
+    QTest::newRow("unknown") << 0 << "Aeons" << 0;
+}
+
+void TestRecordWindow::durationTypeIndex()
+{
+    QFETCH(int, twice);
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QList<TUnitTypes> &units = ShareState::instance().UnitTypes;
+    units.clear();
+    for (int i = 1; i <= 25; ++i)
+        units.append({i, QStringLiteral("Unit %1").arg(i), 1.0});
+    units[4].Description = QStringLiteral("Fortnights");
+    if (twice)
+        units[twice - 1].Description = QStringLiteral("Fortnights");
+    units[20].Description = QStringLiteral("Quarters");
+    QCOMPARE(Custom::DurationTypeIndex(text), expected == 0 && text == "Fortnights" ? 5 : expected);
+    units.clear();
+}
+
+void TestRecordWindow::typedAreaRefusedWithoutAQuestion()
+{
+    int asked = 0;
+    RecordWindowRoutines::instance().NotInList = [&](const QString &, QWidget &, const QString &, bool &accept) {
+        ++asked;
+        accept = true;
+    };
+    auto window = open(3);
+    auto *area = window->kindForm()->controlAs<Toolkit::DBLookupCombo>(QStringLiteral("cboKnowledgeArea"));
+    QCOMPARE(area->property("notInListHandler").toString(), QStringLiteral("NotInListRefuse"));
+    bool accept = true;
+    emit area->notInList(QStringLiteral("Loading Dock"), &accept);
+    QVERIFY(!accept);
+    QCOMPARE(asked, 0);
+    // A code list asks its handler.
+    auto *category = window->kindForm()->controlAs<Toolkit::DBLookupCombo>(QStringLiteral("wwDBLookupCombo1"));
+    QCOMPARE(category->property("notInListHandler").toString(), QStringLiteral("NotInList"));
+    emit category->notInList(QStringLiteral("Seminar"), &accept);
+    QVERIFY(accept);
+    QCOMPARE(asked, 1);
+    // The numbered exceptions.
+    const auto handler = [&](const char *name) {
+        return window->kindForm()->control(QLatin1String(name))->property("notInListHandler").toString();
+    };
+    QCOMPARE(handler("wwDBLookupCombo2"), QStringLiteral("NotInListChoice"));
+    QCOMPARE(handler("wwDBLookupCombo4"), QStringLiteral("CompanyNotInList"));
+    QCOMPARE(handler("wwDBLookupCombo6"), QStringLiteral("ContactNotInList"));
+    QCOMPARE(handler("wwDBLookupCombo11"), QString());
+}
+
+void TestRecordWindow::aRuleNamingAMissingControlIsReportedOnce()
+{
+    auto window = open(10);
+    m_fixture->ui.dialogs.clear();
+    RecordWindowServices::instance().setControlEnabled(QStringLiteral("RxLabel99"), false);
+    RecordWindowServices::instance().setControlVisible(QStringLiteral("RxLabel99"), false);
+    QCOMPARE(m_fixture->ui.dialogs.size(), 1);
+    QVERIFY(m_fixture->ui.dialogs.first().text.contains(QStringLiteral("RxLabel99")));
+    QVERIFY(m_fixture->ui.dialogs.first().text.contains(QStringLiteral("FArea")));
+    // A control the form has is reached by name.
+    RecordWindowServices::instance().setControlEnabled(QStringLiteral("DBCheckBox1"), false);
+    QVERIFY(!window->kindForm()->control(QStringLiteral("DBCheckBox1"))->isEnabled());
+    QCOMPARE(m_fixture->ui.dialogs.size(), 1);
+}
+
+QTEST_MAIN(TestRecordWindow)
+#include "tst_recordwindow.moc"
