@@ -569,22 +569,6 @@ void TabSheetChanging(TFSub &window)
     });
 }
 
-void PanelEnable(int tab, int count, Engine::DataSet *child)
-{
-    if (const auto &routine = RecordWindowRoutines::instance().PanelEnable) {
-        routine(tab, count, child);
-        return;
-    }
-    TovrinCommon::Guarded(QStringLiteral("Custom.PanelEnable"), [&] {
-        TFSub *window = TFSub::instance();
-        TKindForm *form = window ? window->kindForm() : nullptr;
-        if (!form || !form->entriesBackground(tab))
-            return;
-        for (QWidget *panel : form->pagePanels(tab))
-            panel->setVisible(count > 0);
-    });
-}
-
 void OwnStaffFilter(int kind)
 {
     if (kind < 2 || kind > 5)
