@@ -1,6 +1,7 @@
 #include "SubFormHost.h"
 
 #include "RecordWindowRoutines.h"
+#include "RecordWindowWiring.h"
 #include "SubFormServices.h"
 #include "TFSub.h"
 
@@ -164,6 +165,7 @@ namespace RecordWindow {
 void install()
 {
     SubFormServices::installOnce();
+    installRoutines();
     RecordWindowHost::setFactory([](TFMain &) { return std::make_unique<SubFormHost>(); });
 }
 
