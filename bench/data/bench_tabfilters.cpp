@@ -96,6 +96,35 @@ void BM_RawTabFilterCount(benchmark::State &state)
 }
 BENCHMARK(BM_RawTabFilterCount)->Unit(benchmark::kMillisecond);
 
+// What the list needs after the change: the first window of rows in the list's order and the
+// count, each statement prepared afresh as the cursor prepares its own.
+void BM_RawWindowAndCount(benchmark::State &state)
+{
+    Rows &data = rows();
+    int tab = 0;
+    for (auto _ : state) {
+        tab = tab % 5 + 1;
+        const QString type = QString::fromUtf8(Types[tab - 1]);
+        QSqlQuery window(data.custom->connection());
+        window.prepare(QStringLiteral("SELECT * FROM \"Skill\" WHERE \"StaffCode\" = ? AND \"Type\" = ? "
+                                      "ORDER BY \"StaffCode\", \"Code\" LIMIT 64"));
+        window.bindValue(0, Employee);
+        window.bindValue(1, type);
+        window.exec();
+        int rows = 0;
+        while (window.next())
+            ++rows;
+        QSqlQuery count(data.custom->connection());
+        count.prepare(QStringLiteral("SELECT COUNT(*) FROM \"Skill\" WHERE \"StaffCode\" = ? AND \"Type\" = ?"));
+        count.bindValue(0, Employee);
+        count.bindValue(1, type);
+        count.exec();
+        count.next();
+        benchmark::DoNotOptimize(rows + count.value(0).toInt());
+    }
+}
+BENCHMARK(BM_RawWindowAndCount)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

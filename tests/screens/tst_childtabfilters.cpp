@@ -243,9 +243,8 @@ void TestChildTabFilters::issuePagesPickTheirType()
     QCOMPARE(issues.filter(), QStringLiteral("(Type = 'G') and (StaffCode = 1001)"));
     tabs->setCurrentIndex(1);
     QCOMPARE(issues.filter(), QStringLiteral("(Type = 'G') and (StaffCode = 1001) and ItemCode = 5"));
-    // The same tab control narrows the clothing list when it is re-applied there.
+    // Turning to the clothing page re-applies the general page's tab control there.
     window->pageControl()->setCurrentIndex(1);
-    RecordWindowServices::instance().TabFilterChange(QStringLiteral("TFIssue.tbcGeneralTabFilterChange"));
     QCOMPARE(issues.filter(), QStringLiteral("(Type = 'C') and (StaffCode = 1001) and ItemCode = 5"));
     QCOMPARE(issues.recordCount(), 1);
     QCOMPARE(issues.fieldByName(QStringLiteral("Code"))->asInteger(), 2);
