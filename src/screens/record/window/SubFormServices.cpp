@@ -5,6 +5,7 @@
 #include "foundation/ErrorReport.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"
+#include "screens/record/TabFilters.h"
 #include "screens/record/FormSources.h"
 #include "toolkit/DataAware.h"
 #include "toolkit/DataSource.h"
@@ -184,6 +185,11 @@ void SubFormServices::DisplayAttachSubNbr(int tab)
 {
     if (TFSub *window = TFSub::instance())
         window->DisplayAttachSubNbr(tab);
+}
+
+void SubFormServices::TabFilterChange(const QString &handler)
+{
+    Custom::TabFilterChange(handler);
 }
 
 void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantList &arguments)
