@@ -20,6 +20,9 @@ struct AppState
     bool calculationRunning = false;
     bool newPositionRunning = false; // a new position is being created: its date-order rules wait
     bool newAreaRunning = false;     // a new area is being created: its parent check waits
+    // The position summary an employee held is copied into the Previous columns before it is
+    // rebuilt; the termination process keeps one copy per termination.
+    bool savePreviousPosition = true;
     // Open-window flags the data modules check before forwarding to a window.
     bool contactWindowOpen = false;
     bool companyWindowOpen = false;

@@ -320,12 +320,17 @@ void TestCustomTables1::everyHandlerBoundOrPending()
 {
     QStringList unbound = m_module->unboundHandlers();
     unbound.sort();
-    QCOMPARE(unbound, QStringList({"ContactChange", "FStaffEmploymentWorkBeforeDelete",
-                                   "FStaffSkillWorkAchieveCurrentChange", "SetConsiderTypeChange",
-                                   "SetEmergencyTypeValidate", "TAreaContactTypeChange",
-                                   "TAreaContactTypeValidate", "TAreaLocationCodeChange",
-                                   "TAreaParentCodeValidate", "TCommitteeParentCodeValidate",
-                                   "TLocationDateChange", "TLocationParentCodeValidate", "TreeNameChange",
+    QCOMPARE(unbound, QStringList({"ContactChange", "FStaffEmploymentWorkAfterDelete",
+                                   "FStaffEmploymentWorkAfterPost", "FStaffEmploymentWorkBeforeDelete",
+                                   "FStaffEmploymentWorkBeforeEdit", "FStaffEmploymentWorkBeforePost",
+                                   "FStaffSkillWorkAchieveCurrentChange", "FStaffWorkAfterPost",
+                                   "FStaffWorkNameChange", "SetConsiderTypeChange", "SetEmergencyTypeValidate",
+                                   "TAreaContactTypeChange", "TAreaContactTypeValidate", "TAreaLocationCodeChange",
+                                   "TAreaParentCodeValidate", "TCommitteeParentCodeValidate", "TLocationDateChange",
+                                   "TLocationParentCodeValidate", "TPositionStaffContactCodeChange",
+                                   "TPositionStaffStartFinishChange", "TStaffBirthDateChange",
+                                   "TStaffCompanyCodeChange", "TStaffEmploymentTypeChange", "TStaffHireDateChange",
+                                   "TStaffSpouseCodeChange", "TStaffTerminateDateChange", "TreeNameChange",
                                    "TreeParentCodeChange"}));
 }
 

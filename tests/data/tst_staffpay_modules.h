@@ -44,6 +44,8 @@ public:
     }
     ~StaffPayModules()
     {
+        // A key draw leaves the common module's check cursor on the custom database.
+        common->dataSet(QStringLiteral("TcomCheckKey")).close();
         custom.reset();
         common.reset();
         StaffPay::PaySettings::instance() = {};

@@ -45,8 +45,7 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
     // Posting and deleting.
-    "ContacfBeforePost", "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentBeforeEdit",
-    "TStaffEmploymentAfterDelete", "TStaffRemunerationBeforeDelete",
+    "ContacfBeforePost", "TStaffRemunerationBeforeDelete",
     // New-record defaults.
     "TStaffRemunerationNewRecord", "TPositionNewRecord", "TPositionSkillNewRecord", "TStaffLeaveNewRecord",
     "TPositionEducationNewRecord",
@@ -143,7 +142,8 @@ void TCustomTables::registerHandlers()
                          });
     // Until creation binds them over the other modules and the made fields, these do nothing.
     for (const char *name : {"OpenTablesBefore", "OpenTablesRely", "TPositionSkillBeforeDelete",
-                             "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen"})
+                             "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen", "TStaffEmploymentBeforeEdit",
+                             "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentAfterDelete"})
         registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
     CustomData::registerEditHandlers(*this, m_marks.edits);

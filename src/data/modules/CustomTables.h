@@ -31,6 +31,8 @@ struct KindTableHooks;
 namespace StaffPay {
 struct Requirement;
 struct SkillCursors;
+struct WorkCursors;
+struct Neighbours;
 }
 
 // The data module of the HR and safety record: every dataset the record windows of record kinds
@@ -71,6 +73,8 @@ public:
         bool locationLevelsChanged = false; // Level1..Level10 of a posted location changed
         bool locationNameChanged = false;   // Name of a posted location changed
         bool incidentPersonChanged = false; // ContactCode or BodyParts of a posted incident person changed
+        qint64 previousEmploymentStaff = 0; // the employee of the employment entry being edited
+        qint64 deletedEmploymentStaff = 0;  // the employee of the employment entry being deleted
         bool terminateDateChanged = false;  // TerminateDate of a posted staff row changed
     };
 
@@ -211,6 +215,20 @@ public:
     void SetLocationDescriptions(Engine::Field &locationField, bool updateCompany);
     void AssignPosLocPrevious(Engine::DataSet &staff);
     void EmploymentChange(Engine::DataSet &employment, const QString &event);
+    // Staff field rules, one each for TStaff and the staff work cursor (the record window's
+    // effects for TStaff only).
+    void TStaffCompanyCodeChange(Engine::Field &companyCode);
+    void TStaffNameChange(Engine::Field &changed);
+    void TStaffBirthDateChange(Engine::Field &birthDate);
+    void TStaffHireDateChange(Engine::Field &hireDate);
+    void TStaffEmploymentTypeChange(Engine::Field &employmentType);
+    void TStaffSpouseCodeChange(Engine::Field &spouseCode);
+    void TPositionStaffContactCodeValidate(Engine::Field &contactCode);
+    // Position and assignment rules of the record windows' tables and the work cursors.
+    void TPositionChange(Engine::Field &changed);
+    void TPositionDateChange(Engine::Field &changed);
+    void TPositionAscoCodeChange(Engine::Field &ascoCode);
+    void TPositionStaffContactCodeChange(Engine::Field &contactCode);
 
     // --- Leave accruals, web logins and the payroll import doors (src/data/accruals, weblogins,
     // imports) ---
@@ -263,6 +281,8 @@ private:
 
     StaffPay::PayCursors payCursors(Engine::DataSet &calc) const;
     StaffPay::SkillCursors skillCursors() const;
+    StaffPay::WorkCursors workCursors() const;
+    StaffPay::Neighbours staffNeighbours();
 
     LocationSettings m_settings;
     EditErrors m_editErrors;

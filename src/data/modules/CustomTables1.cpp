@@ -111,20 +111,6 @@ const char *const PlainCopyCursors[] = {"FStaffWork", "FEquipmentWork", "FHazard
 // Rules of later work: the twins of the custom module's staff, employment, position, tree, area
 // and emergency rules, and the termination trigger.
 const char *const PendingHandlers[] = {
-    "FStaffWorkAfterPost",
-    "FStaffEmploymentWorkBeforeEdit",
-    "FStaffEmploymentWorkBeforePost",
-    "FStaffEmploymentWorkAfterPost",
-    "FStaffEmploymentWorkAfterDelete",
-    "TStaffTerminateDateChange",
-    "TStaffCompanyCodeChange",
-    "FStaffWorkNameChange",
-    "TStaffBirthDateChange",
-    "TStaffHireDateChange",
-    "TStaffEmploymentTypeChange",
-    "TStaffSpouseCodeChange",
-    "TPositionStaffContactCodeChange",
-    "TPositionStaffStartFinishChange",
     "FStaffPositionWorkActiveChange",
     "FStaffEducationWorkCostChange",
 };

@@ -1,15 +1,20 @@
 #include "StaffPayRules.h"
 
+#include "EmploymentSummary.h"
 #include "Remuneration.h"
 #include "SkillAnalysis.h"
+#include "Termination.h"
 
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
+#include "platform/AppState.h"
 #include "shared/OptionValues.h"
 #include "shared/custom/CustomShare.h"
 #include "shared/custom/RuleSupport.h"
+
+#include <memory>
 
 using TovrinCommon::Guarded;
 
@@ -37,6 +42,49 @@ const FieldBinding FieldBindings[] = {
     {"TStaffSkillAchieveChange", "OnChange", "TStaffSkill", "AchieveCurrent;AchievePercent;StaffCode;SkillCode"},
     {"TPositionSkillRequiredChange", "OnChange", "TPositionSkill", "RequiredNbr;RequiredPercent"},
     {"TPositionSkillSkillCodeChange", "OnChange", "TPositionSkill", "SkillCode"},
+    {"TStaffTerminateDateChange", "OnChange", "TStaff", "TerminateDate"},
+    {"TStaffCompanyCodeChange", "OnChange", "TStaff", "CompanyCode"},
+    {"TStaffNameChange", "OnChange", "TStaff", "Title;FirstName;OtherNames;PreferredName;Surname"},
+    {"TStaffBirthDateChange", "OnChange", "TStaff", "BirthDate"},
+    {"TStaffHireDateChange", "OnChange", "TStaff", "HireDate"},
+    {"TStaffEmploymentTypeChange", "OnChange", "TStaff", "EmploymentType"},
+    {"TStaffSpouseCodeChange", "OnChange", "TStaff", "SpouseCode"},
+    {"TPositionStaffContactCodeValidate", "OnValidate", "TPositionStaff", "ContactCode"},
+    {"TPositionChange", "OnChange", "TPosition;FPosition", "Description;FamilyDescription;Identifier"},
+    {"TPositionDateChange", "OnChange", "TPosition", "Created;Ceased"},
+    {"TPositionLocationCodeChange", "OnChange", "TPosition;FPosition", "LocationCode"},
+    {"TPositionAscoCodeChange", "OnChange", "TPosition;FPosition", "AscoCode"},
+    {"TPositionStaffContactCodeChange", "OnChange", "TPositionStaff;TStaffPosition", "ContactCode"},
+    {"TPositionStaffStartFinishChange", "OnChange", "TPositionStaff;TStaffPosition", "Start;Finish"},
+};
+
+using FieldRule = void (TCustomTables::*)(Engine::Field &);
+
+// Field rules of the custom module, and the names the second module's work cursors give the
+// same rules.
+struct FieldRuleName
+{
+    const char *handler;
+    FieldRule rule;
+    const char *twin; // nullptr: none
+};
+const FieldRuleName FieldRules[] = {
+    {"TStaffTerminateDateChange", &TCustomTables::TStaffTerminateDateChange, "TStaffTerminateDateChange"},
+    {"TStaffCompanyCodeChange", &TCustomTables::TStaffCompanyCodeChange, "TStaffCompanyCodeChange"},
+    {"TStaffNameChange", &TCustomTables::TStaffNameChange, "FStaffWorkNameChange"},
+    {"TStaffBirthDateChange", &TCustomTables::TStaffBirthDateChange, "TStaffBirthDateChange"},
+    {"TStaffHireDateChange", &TCustomTables::TStaffHireDateChange, "TStaffHireDateChange"},
+    {"TStaffEmploymentTypeChange", &TCustomTables::TStaffEmploymentTypeChange, "TStaffEmploymentTypeChange"},
+    {"TStaffSpouseCodeChange", &TCustomTables::TStaffSpouseCodeChange, "TStaffSpouseCodeChange"},
+    {"TPositionStaffContactCodeValidate", &TCustomTables::TPositionStaffContactCodeValidate, nullptr},
+    {"TPositionChange", &TCustomTables::TPositionChange, nullptr},
+    {"TPositionDateChange", &TCustomTables::TPositionDateChange, nullptr},
+    {"TPositionLocationCodeChange", &TCustomTables::TPositionLocationCodeChange, nullptr},
+    {"TPositionAscoCodeChange", &TCustomTables::TPositionAscoCodeChange, nullptr},
+    {"TPositionStaffContactCodeChange", &TCustomTables::TPositionStaffContactCodeChange,
+     "TPositionStaffContactCodeChange"},
+    {"TPositionStaffStartFinishChange", &TCustomTables::TPositionStaffStartFinishChange,
+     "TPositionStaffStartFinishChange"},
 };
 
 void bindFieldEvents(TCustomTables &module)
@@ -93,6 +141,83 @@ void registerPayHandlers(TCustomTables &module)
             entry.fieldByName(QStringLiteral("SuperFlag"))->setAsBoolean(found.at(0).toBool());
         });
     });
+}
+
+void registerFieldRules(TCustomTables &module)
+{
+    DataModule *second = module.secondModule();
+    for (const FieldRuleName &entry : FieldRules) {
+        const FieldRule rule = entry.rule;
+        const auto forward = [&module, rule](Engine::Field &field) { (module.*rule)(field); };
+        module.registerFieldHandler(QLatin1String(entry.handler), forward);
+        if (second && entry.twin)
+            second->registerFieldHandler(QLatin1String(entry.twin), forward);
+    }
+}
+
+// The employment entries' rules, the same for the record window's list and the work cursor but
+// for the sub-record step of the list's post; each reports under its own tag.
+void registerEmploymentHandlers(TCustomTables &module)
+{
+    DataModule *second = module.secondModule();
+    const auto bind = [&module, second](const char *own, const char *twin, const char *twinTag,
+                                        const std::function<void(Engine::DataSet &)> &rule) {
+        const QString ownName = QLatin1String(own);
+        module.registerHandler(ownName, [ownName, rule](Engine::DataSet &entry) {
+            if (!AppState::instance().starting)
+                Guarded(QStringLiteral("CustomData.") + ownName, [&] { rule(entry); });
+        });
+        if (second)
+            second->registerHandler(QLatin1String(twin), [tag = QLatin1String(twinTag), rule](Engine::DataSet &entry) {
+                if (!AppState::instance().starting)
+                    Guarded(QStringLiteral("CustomData1.") + tag, [&] { rule(entry); });
+            });
+    };
+    bind("TStaffEmploymentBeforeEdit", "FStaffEmploymentWorkBeforeEdit", "FStaffEmploymentBeforeEdit",
+         [&module](Engine::DataSet &entry) {
+             StaffPay::EmploymentMarks marks;
+             StaffPay::EmploymentBeforeEdit(entry, marks);
+             module.marks().previousEmploymentStaff = marks.previousStaffCode;
+         });
+    bind("EmploymentBeforePost", "FStaffEmploymentWorkBeforePost", "EmploymentBeforePost",
+         &StaffPay::EmploymentActiveFromDates);
+    bind("EmploymentAfterPost", "FStaffEmploymentWorkAfterPost", "EmploymentAfterPost",
+         [&module](Engine::DataSet &entry) { module.EmploymentChange(entry, QStringLiteral("AfterPost")); });
+    bind("TStaffEmploymentAfterDelete", "FStaffEmploymentWorkAfterDelete", "FStaffEmploymentAfterDelete",
+         [&module](Engine::DataSet &entry) { module.EmploymentChange(entry, QStringLiteral("AfterDelete")); });
+}
+
+// A staff row posted with another terminate date runs the termination process: the work
+// cursor's by its after-post handler, the record window's from its own post, so that a date is
+// processed even while the window stays on the employee.
+void registerTerminationTrigger(TCustomTables &module)
+{
+    auto trigger = std::make_shared<StaffPay::TerminationTrigger>();
+    const StaffPay::TerminationTrigger::Process process = [&module](qint64 staffCode, int mode, const QString &reason,
+                                                                     const QDate &previous, const QDate &date) {
+        module.HRTerminateProcess(staffCode, mode, reason, previous, date);
+    };
+    const auto watch = [trigger](Engine::DataSet &staff) {
+        staff.beforePost = [trigger, own = staff.beforePost](Engine::DataSet &row) {
+            if (own)
+                own(row);
+            trigger->beforePost(row);
+        };
+    };
+    if (Engine::DataSet *shown = module.component(QStringLiteral("TStaff"))) {
+        watch(*shown);
+        shown->afterPost = [trigger, process, own = shown->afterPost](Engine::DataSet &row) {
+            if (own)
+                own(row);
+            trigger->afterPost(row, process);
+        };
+    }
+    if (DataModule *second = module.secondModule()) {
+        if (Engine::DataSet *work = second->component(QStringLiteral("FStaffWork")))
+            watch(*work);
+        second->registerHandler(QStringLiteral("FStaffWorkAfterPost"),
+                                [trigger, process](Engine::DataSet &row) { trigger->afterPost(row, process); });
+    }
 }
 
 void registerSkillHandlers(TCustomTables &module)
@@ -154,6 +279,9 @@ void registerHandlers(TCustomTables &module)
     StaffPay::PaySettings::instance().load(OptionValues::store());
     registerPayHandlers(module);
     registerSkillHandlers(module);
+    registerFieldRules(module);
+    registerEmploymentHandlers(module);
+    registerTerminationTrigger(module);
     bindFieldEvents(module);
 }
 

@@ -49,6 +49,10 @@ public:
     // Custom.RecordFormProcess: the record form's sub-process 11 to 19.
     virtual void RecordFormProcess(int number) { Q_UNUSED(number) }
 
+    // TCustomTables.SynchronizeIntegration: the biography form's payroll-key controls and the
+    // key check for the employee the record window shows. Nothing until the payroll link.
+    virtual void SynchronizeIntegration() {}
+
     // Set while the template import writes a template's datasets.
     bool TemplateImportRunning = false;
     // The payroll link's options store (AppIni): the program's OptionsIni. Setting it replaces
