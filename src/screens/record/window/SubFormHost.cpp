@@ -1,5 +1,6 @@
 #include "SubFormHost.h"
 
+#include "RecordEntrySteps.h"
 #include "RecordWindowRoutines.h"
 #include "SubFormServices.h"
 #include "TFSub.h"
@@ -164,6 +165,7 @@ namespace RecordWindow {
 void install()
 {
     SubFormServices::installOnce();
+    RecordEntrySteps::install();
     RecordWindowHost::setFactory([](TFMain &) { return std::make_unique<SubFormHost>(); });
 }
 

@@ -1,5 +1,6 @@
 #include "SubFormServices.h"
 
+#include "RecordEntrySteps.h"
 #include "TFSub.h"
 
 #include "foundation/ErrorReport.h"
@@ -158,6 +159,8 @@ void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantLi
 {
     TFSub *window = TFSub::instance();
     if (!window)
+        return;
+    if (RecordEntrySteps::run(*window, routine, arguments))
         return;
     if (routine == QLatin1String("Custom.AllowControl"))
         Custom::AllowControl(arguments.value(0).toString());
