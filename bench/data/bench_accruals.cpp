@@ -3,53 +3,25 @@
 // rows over 5,000 employees and 8 types (40,000 rows). The rules also read the rows there are,
 // draw the keys and date existing rows, so the ratios are what that costs.
 
-#include "TestDatabase.h"
+#include "BenchModules.h"
+#include "BenchRows.h"
 
-#include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "engine/Database.h"
-#include "engine/Session.h"
 #include "engine/Table.h"
-#include "shared/catalogue/Catalogue.h"
 #include "shared/custom/LeaveAccrualRows.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
-#include <functional>
-
 namespace {
+
+using namespace BenchSupport;
 
 constexpr int AllEmployees = 20000;
 constexpr int DefaultsEmployees = 5000;
 constexpr int Types = 8;
-
-void run(Engine::Database &database, const QString &sql)
-{
-    QSqlQuery query(database.connection());
-    query.exec(sql);
-}
-
-void insertRows(Engine::Database &database, const QString &table, const QStringList &columns, int count,
-                const std::function<QVariantList(int)> &values)
-{
-    QStringList marks;
-    QStringList quoted;
-    for (const QString &column : columns) {
-        marks << QStringLiteral("?");
-        quoted << QLatin1Char('"') + column + QLatin1Char('"');
-    }
-    QSqlQuery insert(database.connection());
-    insert.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                       .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int row = 1; row <= count; ++row) {
-        for (const QVariant &value : values(row))
-            insert.addBindValue(value);
-        insert.exec();
-    }
-}
 
 const QStringList AccrualColumns = {"StaffCode",      "Code",         "LeaveCode",  "UnitCode",   "LastUpdateDate",
                                     "InitialAccrued", "InitialAccruedHours", "Accrued", "AccruedHours", "Prorata",
@@ -57,21 +29,12 @@ const QStringList AccrualColumns = {"StaffCode",      "Code",         "LeaveCode
 
 // One folder for both modules with the employees, 8 accrual types, a duration unit and the
 // counters of code-list entries (12) and accrual rows (317).
-struct Data
+struct Data : BenchModules
 {
-    TestDatabase data{QStringLiteral("sesBenchSetUp")};
-    std::unique_ptr<Engine::Session> commonSession;
-    Engine::Database *custom = nullptr;
-    std::unique_ptr<TCommonTables> common;
-    std::unique_ptr<TCustomTables> customTables;
     int employees = AllEmployees;
 
     Data()
     {
-        custom = data.addDatabase(QStringLiteral("DBCustom"));
-        for (const QString &home : {QStringLiteral("DBCustom"), QStringLiteral("DBCommon")})
-            for (const Engine::TableDef *table : Catalogue::tablesOf(home))
-                custom->ensureTable(*table);
         custom->startTransaction();
         insertRows(*custom, QStringLiteral("Staff"), {"Code", "Surname"}, AllEmployees,
                    [](int row) { return QVariantList{row, QStringLiteral("Surname%1").arg(row)}; });
@@ -82,15 +45,7 @@ struct Data
         insertRows(*custom, QStringLiteral("TableCode"), {"Code", "ParameterNumber1"}, 2,
                    [](int row) { return QVariantList{row == 1 ? 12 : CustomDataShare::LeaveAccrualCounter, 1000}; });
         custom->commit();
-        commonSession = data.newSession(QStringLiteral("sesDBCommon"));
-        commonSession->addDatabase(QStringLiteral("DBCommon"), data.isPostgres() ? QString() : data.folder());
-        common = std::make_unique<TCommonTables>(TCommonTables::Security{});
-        common->create();
-        LocationSettings location;
-        location.CommonDir = data.folder();
-        location.CustomDir = data.folder();
-        customTables = std::make_unique<TCustomTables>(location);
-        customTables->create();
+        openModules();
     }
 
     void keepEmployees(int count)
@@ -104,7 +59,7 @@ struct Data
         employees = count;
     }
 
-    void emptyAccruals() { run(*custom, QStringLiteral("DELETE FROM \"LeaveAccrual\"")); }
+    void emptyAccruals() { runSql(*custom, QStringLiteral("DELETE FROM \"LeaveAccrual\"")); }
 
     // The same rows as the rules write, through one prepared statement in one transaction.
     void rawInserts(int employeeCount, int typeCount)
@@ -167,7 +122,7 @@ void BM_AddEmployeeLeaveAccrualDefaultsAll(benchmark::State &state)
     Data &made = data();
     made.keepEmployees(DefaultsEmployees);
     // Only the 8 types of the set-up; the benchmark above added more.
-    run(*made.custom, QStringLiteral("DELETE FROM \"TableCode\" WHERE \"ParentCode\" = 365 AND \"Code\" > 108"));
+    runSql(*made.custom, QStringLiteral("DELETE FROM \"TableCode\" WHERE \"ParentCode\" = 365 AND \"Code\" > 108"));
     for (auto _ : state) {
         state.PauseTiming();
         made.emptyAccruals();
@@ -208,9 +163,5 @@ BENCHMARK(BM_RawDefaultsInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // then edit and post from the first row until none is left) beside the engine cursor editing and
 // posting the same rows by key.
 
+#include "BenchRows.h"
 #include "TestDatabase.h"
 
 #include "data/ActiveFlags.h"
@@ -10,7 +11,6 @@
 #include "platform/Clock.h"
 #include "shared/catalogue/Catalogue.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -102,9 +102,5 @@ BENCHMARK(BM_RawEditByKey)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // statements in one transaction: re-parenting a location with 2,000 descendants among 5,000
 // locations, and a company's changed switchboard phone reaching its 2,000 contacts.
 
+#include "BenchRows.h"
 #include "TestDatabase.h"
 
 #include "data/contacts/ContactAssociations.h"
@@ -11,7 +12,6 @@
 #include "shared/OptionValues.h"
 #include "shared/catalogue/Catalogue.h"
 
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -283,9 +283,5 @@ BENCHMARK(BM_RawCompanyPhoneToContacts)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // names and computes the same texts and periods in C++. The routines read each source table once
 // (one query each), so the two should stay within 2x.
 
+#include "BenchRows.h"
 #include "TestDatabase.h"
 
 #include "data/calc/CalcSources.h"
@@ -15,7 +16,6 @@
 #include "platform/Clock.h"
 #include "shared/catalogue/Catalogue.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -267,9 +267,5 @@ BENCHMARK(BM_LeaveRawSql)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // plain first-page queries of the same tables: creation opens every cursor on its first page, so
 // the two should stay within a small factor of each other.
 
+#include "BenchRows.h"
 #include "TestDatabase.h"
 
 #include "data/modules/CommonTables.h"
@@ -10,7 +11,6 @@
 #include "engine/Table.h"
 #include "shared/catalogue/Catalogue.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -101,9 +101,5 @@ BENCHMARK(BM_RawFirstPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

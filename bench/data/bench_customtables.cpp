@@ -3,6 +3,7 @@
 // creation opens no table but gives each dataset its stored and '@' fields, so the two should stay
 // within a small factor of each other.
 
+#include "BenchRows.h"
 #include "TestDatabase.h"
 
 #include "data/modules/CommonTables.h"
@@ -13,7 +14,6 @@
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/catalogue/Catalogue.h"
 
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -93,9 +93,5 @@ BENCHMARK(BM_RawColumnLists)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

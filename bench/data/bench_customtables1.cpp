@@ -2,6 +2,7 @@
 // the column lists of the same tables once with plain Qt SQL: creation opens nothing, so describing
 // the tables is its whole cost and the two should stay within a small factor of each other.
 
+#include "BenchRows.h"
 #include "TestDatabase.h"
 
 #include "data/modules/CommonTables.h"
@@ -10,7 +11,6 @@
 #include "engine/Table.h"
 #include "shared/catalogue/Catalogue.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -112,9 +112,5 @@ BENCHMARK(BM_RawColumnLists)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

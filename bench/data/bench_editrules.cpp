@@ -4,30 +4,25 @@
 // - one biography synchronisation of an employee over 100,000 rows of the staff panels, against
 //   the panels' counts read by hand.
 
-#include "TestDatabase.h"
+#include "BenchModules.h"
+#include "BenchRows.h"
 
 #include "data/edits/EditHandlers.h"
-#include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "data/panels/SecurityFilters.h"
 #include "engine/Database.h"
 #include "engine/Field.h"
-#include "engine/Session.h"
 #include "engine/Table.h"
-#include "foundation/Rights.h"
-#include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "shared/ShareState.h"
 #include "shared/TtvnDBISAMTable.h"
-#include "shared/catalogue/Catalogue.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
-#include <functional>
-
 namespace {
+
+using namespace BenchSupport;
 
 constexpr int Employees = 20000;
 constexpr int Visible = 2000;
@@ -37,57 +32,20 @@ constexpr qint64 Employee = 777; // the employee synchronised
 const QStringList Panels = {QStringLiteral("Passport"), QStringLiteral("Children"), QStringLiteral("Visa"),
                             QStringLiteral("Citizenship")};
 
-void insertRows(Engine::Database &database, const QString &table, const QStringList &columns, int count,
-                const std::function<QVariantList(int)> &values)
-{
-    QStringList marks;
-    QStringList quoted;
-    for (const QString &column : columns) {
-        marks << QStringLiteral("?");
-        quoted << QLatin1Char('"') + column + QLatin1Char('"');
-    }
-    QSqlQuery insert(database.connection());
-    insert.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                       .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int row = 1; row <= count; ++row) {
-        for (const QVariant &value : values(row))
-            insert.addBindValue(value);
-        insert.exec();
-    }
-}
-
 // Every tenth employee is visible.
 qint64 visibleCode(int n)
 {
     return qint64(n) * (Employees / Visible);
 }
 
-struct Data
+struct Data : BenchModules
 {
-    TestDatabase data{QStringLiteral("sesBenchSetUp")};
-    std::unique_ptr<Engine::Session> commonSession;
-    Engine::Database *custom = nullptr;
-    std::unique_ptr<TCommonTables> common;
-    std::unique_ptr<TCustomTables> customTables;
     QString visibleList; // "1, 2, ..." for the raw statements
 
     Data()
     {
-        custom = data.addDatabase(QStringLiteral("DBCustom"));
-        for (const QString &home : {QStringLiteral("DBCustom"), QStringLiteral("DBCommon")})
-            for (const Engine::TableDef *table : Catalogue::tablesOf(home))
-                custom->ensureTable(*table);
         fill();
-        commonSession = data.newSession(QStringLiteral("sesDBCommon"));
-        commonSession->addDatabase(QStringLiteral("DBCommon"), data.isPostgres() ? QString() : data.folder());
-        common = std::make_unique<TCommonTables>(TCommonTables::Security{});
-        common->create();
-        LocationSettings location;
-        location.CommonDir = data.folder();
-        location.CustomDir = data.folder();
-        customTables = std::make_unique<TCustomTables>(location);
-        customTables->create();
-        AdministrationServices::values().UserRights = Rights::all(true);
+        openModules();
         QStringList codes;
         for (int n = 1; n <= Visible; ++n)
             codes << QString::number(visibleCode(n));
@@ -222,9 +180,5 @@ BENCHMARK(BM_RawPanelCounts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

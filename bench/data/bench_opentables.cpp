@@ -3,84 +3,33 @@
 // cursor's first page, so the two should stay within a small factor of each other. The memory the
 // first opening takes is reported as "MB".
 
-#include "TestDatabase.h"
+#include "BenchModules.h"
+#include "BenchRows.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "engine/Database.h"
-#include "engine/Session.h"
 #include "engine/Table.h"
-#include "foundation/Rights.h"
-#include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
-#include "shared/catalogue/Catalogue.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
-#include <functional>
-
 namespace {
+
+using namespace BenchSupport;
 
 constexpr int Employees = 20000;
 
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> pages = status.readAll().split(' ');
-    return pages.size() > 1 ? pages.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
-void insertRows(Engine::Database &database, const QString &table, const QStringList &columns, int count,
-                const std::function<QVariantList(int)> &values)
-{
-    QStringList marks;
-    QStringList quoted;
-    for (const QString &column : columns) {
-        marks << QStringLiteral("?");
-        quoted << QLatin1Char('"') + column + QLatin1Char('"');
-    }
-    QSqlQuery insert(database.connection());
-    insert.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                       .arg(table, quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int row = 1; row <= count; ++row) {
-        for (const QVariant &value : values(row))
-            insert.addBindValue(value);
-        insert.exec();
-    }
-}
-
 // One database folder for both modules, as a first start makes it, with 20,000 employees and
 // their contacts, holdings and leave, and a tenth as many incidents.
-struct Data
+struct Data : BenchModules
 {
-    TestDatabase data{QStringLiteral("sesBenchSetUp")};
-    std::unique_ptr<Engine::Session> commonSession;
-    Engine::Database *custom = nullptr;
-    std::unique_ptr<TCommonTables> common;
-    std::unique_ptr<TCustomTables> customTables;
 
     Data()
     {
-        custom = data.addDatabase(QStringLiteral("DBCustom"));
-        for (const QString &home : {QStringLiteral("DBCustom"), QStringLiteral("DBCommon")})
-            for (const Engine::TableDef *table : Catalogue::tablesOf(home))
-                custom->ensureTable(*table);
         fill();
-        commonSession = data.newSession(QStringLiteral("sesDBCommon"));
-        commonSession->addDatabase(QStringLiteral("DBCommon"), data.isPostgres() ? QString() : data.folder());
-        common = std::make_unique<TCommonTables>(TCommonTables::Security{});
-        common->create();
-        LocationSettings location;
-        location.CommonDir = data.folder();
-        location.CustomDir = data.folder();
-        customTables = std::make_unique<TCustomTables>(location);
-        customTables->create();
-        AdministrationServices::values().UserRights = Rights::all(true);
+        openModules();
     }
 
     void fill()
@@ -191,9 +140,5 @@ BENCHMARK(BM_RawFirstPages)->Arg(2)->Arg(7)->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchSupport::runBenchmarks(argc, argv);
 }

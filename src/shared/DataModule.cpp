@@ -131,6 +131,21 @@ const std::vector<DataModule *> &DataModule::modules()
     return liveModules();
 }
 
+DataModule *DataModule::named(const QString &name)
+{
+    for (DataModule *module : liveModules())
+        if (module->name().compare(name, Qt::CaseInsensitive) == 0)
+            return module;
+    return nullptr;
+}
+
+DataModule &DataModule::existing(const QString &name)
+{
+    if (DataModule *module = named(name))
+        return *module;
+    throw Engine::NotFound(QStringLiteral("The data module %1 is not there").arg(name));
+}
+
 QString DataModule::databaseOf(const Engine::DataSet *component) const
 {
     const ComponentDecl *decl = declarationOf(component);

@@ -89,6 +89,10 @@ public:
     // The modules alive, in creation order: the dump and the walks over every dataset go
     // module by module in this order.
     static const std::vector<DataModule *> &modules();
+    // The live module of that name, compared in any case: nullptr, or NotFound from existing(),
+    // when there is none.
+    static DataModule *named(const QString &name);
+    static DataModule &existing(const QString &name);
 
     // Handlers by name, compared in any case; registered before or after build(). A declared
     // name without a handler does nothing when its event comes.

@@ -167,20 +167,7 @@ void TestOpenTables::cleanup()
 // The product database in the fixture's folder (or its server database).
 LocationSettings TestOpenTables::settings() const
 {
-    LocationSettings location;
-    TestDatabase &data = m_fixture->data();
-    if (data.isPostgres()) {
-        const Engine::ServerSettings &server = data.serverSettings();
-        location.RemoteHost = server.host;
-        location.serverPort = server.port;
-        location.serverDatabase = server.database;
-        location.serverUser = server.user;
-        location.serverPassword = server.password;
-    } else {
-        location.CommonDir = data.folder();
-        location.CustomDir = data.folder();
-    }
-    return location;
+    return m_fixture->locationSettings();
 }
 
 void TestOpenTables::screenOpensOnceUntilTheWindowsClose()

@@ -38,17 +38,9 @@ struct GroupRange
     int count;
 };
 
-DataModule *moduleNamed(const QString &name)
-{
-    for (DataModule *module : DataModule::modules())
-        if (module->name().compare(name, Qt::CaseInsensitive) == 0)
-            return module;
-    return nullptr;
-}
-
 Engine::DataSet *component(const char *module, const char *name)
 {
-    DataModule *owner = moduleNamed(QLatin1String(module));
+    DataModule *owner = DataModule::named(QLatin1String(module));
     return owner ? owner->component(QLatin1String(name)) : nullptr;
 }
 

@@ -31,14 +31,6 @@ constexpr int ProgressEvery = 10;
 using CustomDataShare::AccrualType;
 using CustomDataShare::LeaveAccrualKeys;
 
-DataModule &moduleNamed(const QString &name)
-{
-    for (DataModule *module : DataModule::modules())
-        if (module->name() == name)
-            return *module;
-    throw Engine::NotFound(QStringLiteral("The data module %1 is not there").arg(name));
-}
-
 // The accrual types of the list cursor, every row, its unit in ParameterNumber1.
 QList<AccrualType> typesOf(Engine::DataSet &accrualTypes)
 {
@@ -126,7 +118,7 @@ Cursors cursorsOf(TCustomTables &module)
     DataModule *second = module.secondModule();
     if (!second)
         throw Engine::NotFound(QStringLiteral("The second custom data module is not there"));
-    DataModule &common = moduleNamed(QStringLiteral("TCommonTables"));
+    DataModule &common = DataModule::existing(QStringLiteral("TCommonTables"));
     return {static_cast<Engine::Query &>(module.dataSet(QStringLiteral("qWork"))),
             second->dataSet(QStringLiteral("FStaffWork")),
             second->dataSet(QStringLiteral("FStaffLeaveAccrualWork")),

@@ -15,18 +15,10 @@ namespace {
 
 const QString StaffTable = QStringLiteral("TStaff");
 
-DataModule *liveModule(const QString &name)
-{
-    for (DataModule *module : DataModule::modules())
-        if (module->name() == name)
-            return module;
-    return nullptr;
-}
-
 // The common module's pass over the pending edits; without the module every step counts as posted.
 DataRules::PostOutcome commonTransactionProcess(const QString &step)
 {
-    if (auto *common = dynamic_cast<TCommonTables *>(liveModule(QStringLiteral("TCommonTables"))))
+    if (auto *common = dynamic_cast<TCommonTables *>(DataModule::named(QStringLiteral("TCommonTables"))))
         return common->TransactionProcess(step);
     return {};
 }

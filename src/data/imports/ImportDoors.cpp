@@ -31,14 +31,6 @@ constexpr int SkillCounter = 306;
 
 const QString Missing = QStringLiteral("\r\rEmployee Doesnot Exist");
 
-DataModule &moduleNamed(const QString &name)
-{
-    for (DataModule *module : DataModule::modules())
-        if (module->name() == name)
-            return *module;
-    throw Engine::NotFound(QStringLiteral("The data module %1 is not there").arg(name));
-}
-
 QString textOf(Engine::DataSet &row, const char *name)
 {
     const Engine::Field *field = row.findField(QLatin1String(name));
@@ -178,7 +170,7 @@ Cursors cursorsOf(TCustomTables &module)
     DataModule *second = module.secondModule();
     if (!second)
         throw Engine::NotFound(QStringLiteral("The second custom data module is not there"));
-    DataModule &common = moduleNamed(QStringLiteral("TCommonTables"));
+    DataModule &common = DataModule::existing(QStringLiteral("TCommonTables"));
     return {second->dataSet(QStringLiteral("FStaffWork")),
             common.dataSet(QStringLiteral("FcomContactWork")),
             common.dataSet(QStringLiteral("FcomAddressWork")),

@@ -62,14 +62,6 @@ const QStringList FieldsFromMaster = {
     QStringLiteral("FEquipmentLookup"), QStringLiteral("FCommitteeLookup"),      QStringLiteral("FAreaLookup"),
 };
 
-DataModule *liveModuleNamed(const QString &name)
-{
-    for (DataModule *module : DataModule::modules())
-        if (module->name() == name)
-            return module;
-    return nullptr;
-}
-
 QString failureText(const QString &lead, std::exception_ptr error)
 {
     return lead + QStringLiteral("\r\r") + TovrinCommon::exceptionMessage(error);
@@ -245,7 +237,7 @@ void TCustomTables::makeSecondModule()
                                         Engine::DataAction &action) { passEditError(false, dataSet, error, action); };
     neighbours.dbisamEditError = [this](Engine::DataSet &dataSet, const Engine::EngineError &error,
                                         Engine::DataAction &action) { passEditError(true, dataSet, error, action); };
-    neighbours.common = dynamic_cast<TCommonTables *>(liveModuleNamed(QStringLiteral("TCommonTables")));
+    neighbours.common = dynamic_cast<TCommonTables *>(DataModule::named(QStringLiteral("TCommonTables")));
     neighbours.custom = this;
     neighbours.addEmployeeLeaveAccrualDefaults = [this](qint64 staffCode) { AddEmployeeLeaveAccrualDefaults(staffCode); };
     m_second = std::make_unique<TCustomTables1>(neighbours);
@@ -281,7 +273,7 @@ CustomData::KindTableHooks TCustomTables::kindTableHooks()
 // stay unbound and opening a master prepares nothing.
 void TCustomTables::bindKindTables()
 {
-    DataModule *common = liveModuleNamed(QStringLiteral("TCommonTables"));
+    DataModule *common = DataModule::named(QStringLiteral("TCommonTables"));
     if (!common || !m_second)
         return;
     CustomData::KindTables::registerHandlers({*common, *this, *m_second}, kindTableHooks());
@@ -289,7 +281,7 @@ void TCustomTables::bindKindTables()
 
 void TCustomTables::OpenTables(const QString &mode, int kind)
 {
-    DataModule *common = liveModuleNamed(QStringLiteral("TCommonTables"));
+    DataModule *common = DataModule::named(QStringLiteral("TCommonTables"));
     if (!common || !m_second) {
         CallError(QStringLiteral("(PRG) CustomData.OpenTables\r\rThe common and the second custom data modules "
                                  "are not there"));

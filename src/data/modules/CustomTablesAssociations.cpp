@@ -19,21 +19,10 @@
 #include "shared/CommonDataShare.h"
 #include "shared/TtvnDBISAMTable.h"
 
-namespace {
-
-DataModule *liveModuleNamed(const QString &name)
-{
-    for (DataModule *module : DataModule::modules())
-        if (module->name() == name)
-            return module;
-    return nullptr;
-}
-
-} // namespace
 
 DataModule &TCustomTables::commonModule() const
 {
-    DataModule *common = liveModuleNamed(QStringLiteral("TCommonTables"));
+    DataModule *common = DataModule::named(QStringLiteral("TCommonTables"));
     if (!common)
         throw Engine::NotFound(QStringLiteral("TCustomTables: the common data module is not there"));
     return *common;

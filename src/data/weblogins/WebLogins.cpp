@@ -30,14 +30,6 @@ constexpr int NameAttempts = 10;
 using OptionValues::boolean;
 using OptionValues::integer;
 
-DataModule &moduleNamed(const QString &name)
-{
-    for (DataModule *module : DataModule::modules())
-        if (module->name() == name)
-            return *module;
-    throw Engine::NotFound(QStringLiteral("The data module %1 is not there").arg(name));
-}
-
 QString text(Engine::DataSet &row, const char *field)
 {
     return row.fieldByName(QLatin1String(field))->asString();
@@ -105,7 +97,7 @@ Cursors cursorsOf(TCustomTables &module)
     DataModule *second = module.secondModule();
     if (!second)
         throw Engine::NotFound(QStringLiteral("The second custom data module is not there"));
-    DataModule &common = moduleNamed(QStringLiteral("TCommonTables"));
+    DataModule &common = DataModule::existing(QStringLiteral("TCommonTables"));
     TSecurityTables *security = TSecurityTables::instance();
     return {second->dataSet(QStringLiteral("TWebLogin")), second->dataSet(QStringLiteral("tblWebSettings")),
             second->dataSet(QStringLiteral("FStaffWork")),

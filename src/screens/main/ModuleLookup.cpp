@@ -7,10 +7,7 @@ namespace ModuleLookup {
 
 DataModule *moduleNamed(const QString &name)
 {
-    for (DataModule *module : DataModule::modules())
-        if (module->name().compare(name, Qt::CaseInsensitive) == 0)
-            return module;
-    return nullptr;
+    return DataModule::named(name);
 }
 
 TCommonTables *commonTables()
