@@ -20,6 +20,7 @@
 #include "platform/TreeService.h"
 #include "platform/UiServices.h"
 #include "shared/OptionValues.h"
+#include "shared/custom/RuleSupport.h"
 
 namespace RecordRules {
 
@@ -28,7 +29,7 @@ namespace {
 using namespace RecordTables;
 
 // Codes bound to one statement at most.
-constexpr int CodesPerStatement = 500;
+constexpr int CodesPerStatement = 1000;
 
 // Rows of a child table of a tree kind, counted for the synopsis and deleted with the subtree.
 struct ChildRows
@@ -81,29 +82,40 @@ const TreeKind &treeKindOf(int kind)
     throw Engine::NotFound(QStringLiteral("No tree kind %1").arg(kind));
 }
 
-// Table and column names come from the tables above only; the codes are bound.
-// Runs the statement once per batch of codes, bound as :C0, :C1 ...; the counts are added up.
-qint64 overCodes(Engine::Database &database, const QString &head, const QList<qint64> &codes, bool counting)
+QString numberList(const QList<qint64> &codes)
+{
+    QStringList numbers;
+    numbers.reserve(codes.size());
+    for (const qint64 code : codes)
+        numbers << QString::number(code);
+    return numbers.join(QLatin1Char(','));
+}
+
+// Runs "head IN (codes)" once per batch of codes: counted, deleted, or the first column's codes
+// collected. The codes are 64-bit integers the rule read itself and go in as numbers: binding
+// thousands of named parameters costs more than the statement. Table and column names come from
+// the tables above only.
+enum class Over { Count, Delete, Select };
+qint64 overCodes(Engine::Database &database, const QString &head, const QList<qint64> &codes, Over what,
+                 QList<qint64> *selected = nullptr)
 {
     qint64 total = 0;
     for (qsizetype start = 0; start < codes.size(); start += CodesPerStatement) {
-        const QList<qint64> batch = codes.mid(start, CodesPerStatement);
-        QStringList names;
-        for (qsizetype i = 0; i < batch.size(); ++i)
-            names << QStringLiteral(":C%1").arg(i);
         Engine::Query query;
         query.setDatabase(&database);
-        query.setSql(head + QStringLiteral(" IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')'));
-        for (qsizetype i = 0; i < batch.size(); ++i)
-            query.setParam(QStringLiteral("C%1").arg(i), batch.at(i));
-        if (counting) {
-            query.open();
-            total += query.field(0)->asInteger();
-            query.close();
-        } else {
+        query.setSql(head + QStringLiteral(" IN (") + numberList(codes.mid(start, CodesPerStatement)) + QLatin1Char(')'));
+        if (what == Over::Delete) {
             query.execSql();
             total += query.rowsAffected();
+            continue;
         }
+        query.open();
+        if (what == Over::Count)
+            total += query.field(0)->asInteger();
+        else
+            for (const Engine::RowValues &row : query.rowsAt(1, query.recordCount()))
+                *selected << row.values.value(0).toLongLong();
+        query.close();
     }
     return total;
 }
@@ -111,12 +123,13 @@ qint64 overCodes(Engine::Database &database, const QString &head, const QList<qi
 qint64 countRows(Engine::Database &database, const char *table, const char *field, const QList<qint64> &codes)
 {
     return overCodes(database, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), QLatin1String(field)),
-                     codes, true);
+                     codes, Over::Count);
 }
 
 void deleteRows(Engine::Database &database, const char *table, const char *field, const QList<qint64> &codes)
 {
-    overCodes(database, QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), QLatin1String(field)), codes, false);
+    overCodes(database, QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), QLatin1String(field)), codes,
+              Over::Delete);
 }
 
 // The record and every row below it, read from the whole table (no cursor's filter).
@@ -246,33 +259,15 @@ void deleteAssignments(TCustomTables &module, const Posting::RuleContext &contex
     Engine::Database &database = *module.database();
     Engine::DataSet &assignments = context.dataSet(QStringLiteral("FPositionStaffWork"));
     Engine::DataSet &employment = context.dataSet(QStringLiteral("FStaffEmploymentWork"));
-    if (!assignments.isActive())
-        assignments.open();
-    Engine::Query holdings;
-    for (qsizetype start = 0; start < positions.size(); start += CodesPerStatement) {
-        const QList<qint64> batch = positions.mid(start, CodesPerStatement);
-        QStringList names;
-        holdings.close();
-        holdings.setDatabase(&database);
-        for (qsizetype i = 0; i < batch.size(); ++i)
-            names << QStringLiteral(":C%1").arg(i);
-        holdings.setSql(QStringLiteral("SELECT Code FROM PositionStaff WHERE PositionCode IN (%1)")
-                            .arg(names.join(QLatin1Char(','))));
-        holdings.clearParams();
-        for (qsizetype i = 0; i < batch.size(); ++i)
-            holdings.setParam(QStringLiteral("C%1").arg(i), batch.at(i));
-        holdings.open();
-        QList<qint64> codes;
-        for (const Engine::RowValues &row : holdings.rowsAt(1, holdings.recordCount()))
-            codes << row.values.value(0).toLongLong();
-        holdings.close();
-        for (const qint64 holding : std::as_const(codes)) {
-            if (!assignments.locate(QStringLiteral("Code"), holding))
-                continue;
-            PositionLinks::positionStaffBeforeDelete(assignments, employment, nullptr,
-                                                     module.marks().positionStaffDeleting);
-            assignments.deleteRecord();
-        }
+    RuleSupport::openOrRefresh(assignments);
+    QList<qint64> holdings;
+    overCodes(database, QStringLiteral("SELECT Code FROM PositionStaff WHERE PositionCode"), positions, Over::Select,
+              &holdings);
+    for (const qint64 holding : std::as_const(holdings)) {
+        if (!assignments.locate(QStringLiteral("Code"), holding))
+            continue;
+        PositionLinks::positionStaffBeforeDelete(assignments, employment, nullptr, module.marks().positionStaffDeleting);
+        assignments.deleteRecord();
     }
 }
 

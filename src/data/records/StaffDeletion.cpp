@@ -197,7 +197,7 @@ void deleteStaff(TCustomTables &module, Engine::DataSet &staff)
         ~ProgressEnd() { TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 1, 0, 0, QString(), true); }
     } progressEnd;
     // The employee's own rows go as one unit; the contacts, on the common database's own
-    // connection, as a second one once the first has held.
+    // connection, once it has held.
     runAsOneUnit(module, {&staff}, [&] {
         removeAssociatedEntries(module, code, QStringLiteral("Staff"));
         postIfEditing(staff);
@@ -206,17 +206,15 @@ void deleteStaff(TCustomTables &module, Engine::DataSet &staff)
             throw Engine::NotFound(QStringLiteral("The employee %1 is no longer there").arg(code));
         staff.deleteRecord();
     });
-    Engine::Table &contactTable = commonOf().table(QStringLiteral("FcomContact"));
-    Posting::runAsOneUnit(&common, {&contactTable}, [&] {
-        if (ticked(0)) {
-            if (ownContactGoes)
-                removeContact(ownContact);
-        } else {
-            keepAsOtherContact(ownContact);
-        }
-        for (const qint64 contact : std::as_const(others))
-            removeContact(contact);
-    });
+    // Each contact change is a unit of its own on the common database.
+    if (ticked(0)) {
+        if (ownContactGoes)
+            removeContact(ownContact);
+    } else {
+        keepAsOtherContact(ownContact);
+    }
+    for (const qint64 contact : std::as_const(others))
+        removeContact(contact);
     module.marks().edits.sync.lastStaff = 0;
 }
 
