@@ -23,15 +23,8 @@ int main(int argc, char *argv[])
     const qint64 leaveType = args.at(1).toLongLong();
     try {
         Engine::Session session(QStringLiteral("sesDBCommon"));
-        const bool server = TestBackend::isPostgres();
-        if (server) {
-            session.setMode(Engine::Session::Mode::Remote);
-            session.setServerSettings(TestBackend::serverSettings());
-        }
-        Engine::Database *common = session.addDatabase(QStringLiteral("DBCommon"), server ? QString() : args.at(2));
-        Engine::Database *custom = session.addDatabase(QStringLiteral("DBCustom"), server ? QString() : args.at(2));
-        common->open();
-        custom->open();
+        Engine::Database *common = TestBackend::openDatabase(session, QStringLiteral("DBCommon"), args.at(2));
+        Engine::Database *custom = TestBackend::openDatabase(session, QStringLiteral("DBCustom"), args.at(2));
 
         TtvnDBISAMTable counters;
         counters.setDatabase(common);

@@ -56,13 +56,7 @@ int main(int argc, char *argv[])
     const QString user = race ? args.value(5) : args.at(3);
     try {
         Engine::Session session(QStringLiteral("sesRole"));
-        const bool server = TestBackend::isPostgres();
-        if (server) {
-            session.setMode(Engine::Session::Mode::Remote);
-            session.setServerSettings(TestBackend::serverSettings());
-        }
-        Engine::Database *db = session.addDatabase(QStringLiteral("DBSecurity"), server ? QString() : folder);
-        db->open();
+        Engine::Database *db = TestBackend::openDatabase(session, QStringLiteral("DBSecurity"), folder);
         if (race) {
             const int rounds = args.at(2).toInt();
             const QDir barrier(args.at(3));

@@ -23,13 +23,7 @@ int main(int argc, char *argv[])
     const int count = args.at(1).toInt();
     try {
         Engine::Session session(KeyTestData::sessionName);
-        const bool server = TestBackend::isPostgres();
-        if (server) {
-            session.setMode(Engine::Session::Mode::Remote);
-            session.setServerSettings(TestBackend::serverSettings());
-        }
-        Engine::Database *db = session.addDatabase(KeyTestData::databaseName, server ? QString() : args.at(2));
-        db->open();
+        Engine::Database *db = TestBackend::openDatabase(session, KeyTestData::databaseName, args.at(2));
 
         TtvnDBISAMTable counters;
         counters.setDatabase(db);

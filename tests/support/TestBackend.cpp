@@ -1,6 +1,7 @@
 #include "TestBackend.h"
 
 #include "engine/ConnectionText.h"
+#include "engine/Database.h"
 
 #include <QStringList>
 
@@ -24,6 +25,18 @@ Engine::ServerSettings serverSettings()
 bool serverAvailable()
 {
     return !serverSettings().host.isEmpty();
+}
+
+Engine::Database *openDatabase(Engine::Session &session, const QString &name, const QString &folder)
+{
+    const bool server = isPostgres();
+    if (server && session.mode() != Engine::Session::Mode::Remote) {
+        session.setMode(Engine::Session::Mode::Remote);
+        session.setServerSettings(serverSettings());
+    }
+    Engine::Database *database = session.addDatabase(name, server ? QString() : folder);
+    database->open();
+    return database;
 }
 
 } // namespace TestBackend

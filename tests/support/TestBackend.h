@@ -14,6 +14,9 @@ bool isPostgres();
 // The server named by PS_TEST_PG; empty settings when it is not set.
 Engine::ServerSettings serverSettings();
 bool serverAvailable();
+// A helper program's database: on the server the session goes remote (the folder is then unused),
+// else the database lives in the folder. Opened.
+Engine::Database *openDatabase(Engine::Session &session, const QString &name, const QString &folder);
 
 } // namespace TestBackend
 

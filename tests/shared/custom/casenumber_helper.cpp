@@ -24,13 +24,7 @@ int main(int argc, char *argv[])
     const int count = args.at(1).toInt();
     try {
         Engine::Session session(QStringLiteral("sesDBCommon"));
-        const bool server = TestBackend::isPostgres();
-        if (server) {
-            session.setMode(Engine::Session::Mode::Remote);
-            session.setServerSettings(TestBackend::serverSettings());
-        }
-        Engine::Database *db = session.addDatabase(QStringLiteral("DBCommon"), server ? QString() : args.at(2));
-        db->open();
+        Engine::Database *db = TestBackend::openDatabase(session, QStringLiteral("DBCommon"), args.at(2));
         OptionValues::setBoolean(OptionValues::store(), QStringLiteral("AutoNumberHazard"), true);
 
         TtvnDBISAMTable codes;
