@@ -14,16 +14,23 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
+#include "foundation/neighbours/EmailServices.h"
+#include "foundation/neighbours/WindowOpeners.h"
 #include "platform/AppState.h"
+#include "platform/ScopedValue.h"
 #include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/AllowScreen.h"
 #include "screens/main/ScreenState.h"
+#include "screens/main/TFMain.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"
 #include "screens/record/KindForms.h"
 #include "screens/record/LookupColumns.h"
+#include "screens/main/RecordWindowHost.h"
+#include "screens/record/window/KindFiles.h"
 #include "screens/record/window/RecordKeys.h"
 #include "screens/record/window/RecordWindowRoutines.h"
+#include "screens/record/window/RecordWindowWiring.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/record/window/TFSub.h"
 #include "shared/LocationFile.h"
@@ -34,6 +41,8 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -74,6 +83,14 @@ private slots:
     void durationTypeIndex();
     void typedAreaRefusedWithoutAQuestion();
     void aRuleNamingAMissingControlIsReportedOnce();
+
+    void wiredNotInList_data();
+    void wiredNotInList();
+    void wiredAfterScrollAtCreation();
+    void wiredEmailAndChecklistButtons();
+    void wiredWindowsGetTheRecordsKeys();
+    void wiredSaveStepPostsTheLocation();
+    void childItemsFollowTheTab();
 
 private:
     std::unique_ptr<TFSub> open(int kind);
@@ -120,6 +137,10 @@ void TestRecordWindow::cleanup()
     Custom::FreeKindForms();
     RecordWindowRoutines::instance() = {};
     AdministrationServices::values() = {};
+    TFMain::values() = {};
+    EmailServices::install(nullptr);
+    for (const QString &name : WindowOpeners::installedForms())
+        WindowOpeners::install(name, {});
     ShareState::instance().UserViewWhich = 0;
     ScreenState::instance() = ScreenState{};
     AppState::instance().currentRecordKind = 0;
@@ -342,17 +363,24 @@ void TestRecordWindow::limitedUserOnHisOwnRecord_data()
 {
     QTest::addColumn<qint64>("contact");
     QTest::addColumn<QString>("counter");
-    QTest::newRow("linked") << HrFixture::ContactBrown << "1 entry";
-    QTest::newRow("not linked") << qint64(0) << "No entries";
+    QTest::addColumn<bool>("wired");
+    QTest::newRow("linked") << HrFixture::ContactBrown << "1 entry" << false;
+    QTest::newRow("not linked") << qint64(0) << "No entries" << false;
+    QTest::newRow("linked, the program's rules") << HrFixture::ContactBrown << "1 entry" << true;
+    QTest::newRow("not linked, the program's rules") << qint64(0) << "No entries" << true;
 }
 
 void TestRecordWindow::limitedUserOnHisOwnRecord()
 {
     QFETCH(qint64, contact);
     QFETCH(QString, counter);
+    QFETCH(bool, wired);
+    if (wired)
+        RecordWindow::installRoutines();
     ShareState::instance().UserViewWhich = 4;
     AdministrationServices::values().UserLinkedContact = contact;
     RecordWindowRoutines::instance().EmailShown = [] { return true; };
+    TFMain::values().EmailActive = TFMain::values().EmailFunctionsAllowed = true;
     auto window = open(2);
     QCOMPARE(window->displayMode(), int(TFSub::FormOnly));
     QCOMPARE(window->LRecCount()->text(), counter);
@@ -581,6 +609,280 @@ void TestRecordWindow::aRuleNamingAMissingControlIsReportedOnce()
     RecordWindowServices::instance().setControlEnabled(QStringLiteral("DBCheckBox1"), false);
     QVERIFY(!window->kindForm()->control(QStringLiteral("DBCheckBox1"))->isEnabled());
     QCOMPARE(m_fixture->ui.dialogs.size(), 1);
+}
+
+// --- The record window over the program's own rules ------------------------------------------
+
+namespace {
+
+// The e-mail module's preparation of the record e-mail window, recorded; it always agrees.
+class RecordingEmail : public EmailServices
+{
+public:
+    QStringList calls;
+    bool EmailWindowExecute(const QString &caption, const QString &keyPrefix, Engine::DataSet *dataSet, int tab,
+                            int kind, qint64 code) override
+    {
+        calls << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                     .arg(caption, keyPrefix, dataSet ? dataSet->name() : QString())
+                     .arg(tab)
+                     .arg(kind)
+                     .arg(code);
+        return true;
+    }
+};
+
+bool clickIn(QWidget &owner, const QString &name)
+{
+    auto *form = qobject_cast<TKindForm *>(&owner);
+    auto *button = form ? form->controlAs<QToolButton>(name) : owner.findChild<QToolButton *>(name);
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+} // namespace
+
+void TestRecordWindow::wiredNotInList_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("mayAdd");
+    QTest::addColumn<QString>("addedTo"); // the table that gets the entry; empty: none
+    QTest::addColumn<bool>("textStays");
+    const int yes = int(DialogResult::Yes), no = int(DialogResult::No);
+    QTest::newRow("code list, added") << "wwDBLookupCombo1" << yes << true << "TableCode" << true;
+    QTest::newRow("code list, declined: the text stays") << "wwDBLookupCombo1" << no << true << "" << true;
+    QTest::newRow("choice, declined: the text goes") << "wwDBLookupCombo2" << no << true << "" << false;
+    QTest::newRow("company, added") << "wwDBLookupCombo4" << yes << true << "Company" << true;
+    QTest::newRow("without the right nothing is asked") << "wwDBLookupCombo1" << yes << false << "" << false;
+}
+
+void TestRecordWindow::wiredNotInList()
+{
+    QFETCH(QString, combo);
+    QFETCH(int, answer);
+    QFETCH(bool, mayAdd);
+    QFETCH(QString, addedTo);
+    QFETCH(bool, textStays);
+    RecordWindow::installRoutines();
+    setRight(Rights::AddToDropdownLists, mayAdd);
+    auto window = open(3);
+    auto *lookup = window->kindForm()->controlAs<Toolkit::DBLookupCombo>(combo);
+    QVERIFY(lookup && lookup->dataSource());
+    Engine::DataSet *education = lookup->dataSource()->dataSet();
+    education->append();
+    m_fixture->ui.dialogs.clear();
+    m_fixture->ui.answers << DialogAnswer{DialogResult(answer), QString()};
+    const QString typed = QStringLiteral("Forklift Refresher");
+
+    lookup->commitText(typed);
+
+    QCOMPARE(m_fixture->ui.dialogs.size(), mayAdd ? 1 : 0);
+    const struct
+    {
+        const char *table;
+        const char *nameField;
+    } lists[] = {{"TableCode", "DescriptionLong"}, {"Company", "Name"}};
+    for (const auto &list : lists) {
+        auto cursor = m_fixture->newCursor(QLatin1String(list.table));
+        const bool found = cursor->locate(QLatin1String(list.nameField), typed);
+        QCOMPARE(found, addedTo == QLatin1String(list.table));
+        if (!found)
+            continue;
+        // A category list stores its text, the others the new entry's code.
+        const bool byCode = lookup->lookupField() == QLatin1String("Code");
+        QCOMPARE(education->fieldByName(lookup->dataField())->asString(),
+                 byCode ? cursor->fieldByName(QStringLiteral("Code"))->asString() : typed);
+        if (addedTo == QLatin1String("TableCode"))
+            QCOMPARE(cursor->fieldByName(QStringLiteral("ParentCode"))->asInteger(), qint64(lookup->lookupDataSet()->tag()));
+    }
+    QCOMPARE(lookup->currentText() == typed, textStays);
+    education->cancel();
+}
+
+void TestRecordWindow::wiredAfterScrollAtCreation()
+{
+    RecordWindow::installRoutines();
+    const struct
+    {
+        qint64 staff;
+        int attachments;
+    } owners[] = {{HrFixture::StaffSmith, 2}, {HrFixture::StaffBrown, 1}, {HrFixture::StaffNguyen, 3}};
+    int code = 1;
+    for (const auto &owner : owners)
+        for (int n = 0; n < owner.attachments; ++n)
+            m_fixture->addRow(QStringLiteral("Attachment"),
+                              {{"Code", code++}, {"AttachCode", RecordKeys::mainAttachKey(2, owner.staff)},
+                               {"FileName", QStringLiteral("/docs/%1.pdf").arg(code)}});
+    m_common->component(QStringLiteral("TcomAttachment"))->refresh();
+
+    auto window = open(3); // the knowledge kind counts the employee's attachments of the biography
+    const qint64 shown = ScreenState::instance().CurrentMainTable->fieldByName(QStringLiteral("Code"))->asInteger();
+    int expected = 0;
+    for (const auto &owner : owners)
+        if (owner.staff == shown)
+            expected = owner.attachments;
+    QVERIFY(expected > 0);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblAttach"))->text(), QStringLiteral("(%1)").arg(expected));
+}
+
+void TestRecordWindow::wiredEmailAndChecklistButtons()
+{
+    RecordWindow::installRoutines();
+    m_fixture->addRow(QStringLiteral("QuestionSetup"),
+                      {{"FormCode", 2}, {"TabCode", 1}, {"Question", "Induction completed?"}, {"Sort", 1}});
+    m_fixture->addRow(QStringLiteral("QuestionSetup"),
+                      {{"FormCode", 6}, {"TabCode", 2}, {"Question", "Action reviewed?"}, {"Sort", 1}});
+    for (bool email : {false, true}) {
+        TFMain::values().EmailActive = email;
+        TFMain::values().EmailFunctionsAllowed = email;
+        auto window = open(3); // the employee kinds ask for kind 2's questions
+        QCOMPARE(window->findChild<QToolButton *>(QStringLiteral("SpeedButton9"))->isVisibleTo(window.get()), email);
+        QVERIFY(window->findChild<QToolButton *>(QStringLiteral("btnChecklist"))->isVisibleTo(window.get()));
+        QCOMPARE(!window->kindForm()->control(QStringLiteral("SubEmail1"))->isHidden(), email);
+        QVERIFY(window->FormCloseQuery());
+    }
+    // E-mail allowed but not active: no button.
+    TFMain::values().EmailActive = false;
+    auto hazard = open(6);
+    QVERIFY(!hazard->findChild<QToolButton *>(QStringLiteral("SpeedButton9"))->isVisibleTo(hazard.get()));
+    QVERIFY(!hazard->findChild<QToolButton *>(QStringLiteral("btnChecklist"))->isVisibleTo(hazard.get()));
+    QVERIFY(!hazard->kindForm()->control(QStringLiteral("SubChecklist2"))->isHidden());
+}
+
+void TestRecordWindow::wiredWindowsGetTheRecordsKeys()
+{
+    RecordWindow::installRoutines();
+    RecordingEmail email;
+    EmailServices::install(&email);
+    QList<QPair<QString, QVariantList>> opened;
+    for (const char *form : {"FAttachment", "FEmail", "FQuestions"})
+        WindowOpeners::install(QLatin1String(form), [&opened, form](const QVariantList &arguments) {
+            opened << qMakePair(QString::fromLatin1(form), arguments);
+        });
+    TFMain::values().EmailActive = TFMain::values().EmailFunctionsAllowed = true;
+    {
+        auto window = open(3);
+        Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+        QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffBrown));
+        const QString name = staff->fieldByName(QStringLiteral("FullName"))->asString();
+        QVERIFY(!name.isEmpty());
+
+        QVERIFY(clickIn(*window, QStringLiteral("SpeedButton8")));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.last().first, QStringLiteral("FAttachment"));
+        QCOMPARE(opened.last().second, (QVariantList{QStringLiteral("HRStaffBiog1002"),
+                                                     QStringLiteral("Attachments for Staff - Biographical - ") + name}));
+        QCOMPARE(m_common->component(QStringLiteral("TcomAttachment"))->filter(),
+                 QStringLiteral("AttachCode = 'HRStaffBiog1002'"));
+
+        QVERIFY(clickIn(*window, QStringLiteral("SpeedButton9")));
+        QCOMPARE(email.calls, QStringList{QStringLiteral("Email for Staff - Knowledge - %1|HRStaffBiog|TStaff|-1|2|1002").arg(name)});
+        QCOMPARE(opened.last().first, QStringLiteral("FEmail"));
+
+        QVERIFY(clickIn(*window, QStringLiteral("btnChecklist")));
+        QCOMPARE(opened.last(), qMakePair(QStringLiteral("FQuestions"), QVariantList{2, 1, HrFixture::StaffBrown}));
+        QVERIFY(window->FormCloseQuery());
+    }
+    opened.clear();
+    email.calls.clear();
+    auto window = open(7);
+    window->pageControl()->setCurrentIndex(2); // Victims
+    QCOMPARE(window->activePageTag(), 3);
+    Engine::DataSet *victims = window->NavigatorSub()->dataSource()->dataSet();
+    QVERIFY(victims->locate(QStringLiteral("Code"), HrFixture::VictimJones));
+    const QString incident = ScreenState::instance().CurrentMainTable->fieldByName(Custom::CurrentNameField)->asString();
+    const QString tab = TovrinCommon::tabOf(7, 3).Caption.trimmed();
+    QVERIFY(!tab.isEmpty());
+    TKindForm *form = window->kindForm();
+
+    QVERIFY(clickIn(*form, QStringLiteral("SubAttach3")));
+    QCOMPARE(opened.last().second,
+             (QVariantList{QStringLiteral("HROHSIncide6202_3"),
+                           QStringLiteral("Attachments for OHS - Incidents - %1 - %2").arg(incident, tab)}));
+    QVERIFY(clickIn(*form, QStringLiteral("SubEmail3")));
+    QCOMPARE(email.calls,
+             QStringList{QStringLiteral("Email for OHS - Incidents - %1 - %2|HROHSIncide_3|TIncidentEmployee|3|7|6202")
+                             .arg(incident, tab)});
+    QVERIFY(clickIn(*form, QStringLiteral("SubChecklist3")));
+    QCOMPARE(opened.last(), qMakePair(QStringLiteral("FQuestions"), QVariantList{7, 3, HrFixture::VictimJones}));
+}
+
+void TestRecordWindow::wiredSaveStepPostsTheLocation()
+{
+    RecordWindow::installRoutines();
+    int posts = 0;
+    // The pending-edit step posts nothing here: what is posted is the save step's.
+    RecordWindowRoutines::instance().TransactionProcess = [&](const QString &) {
+        ++posts;
+        return DataRules::PostOutcome{};
+    };
+    auto window = open(11);
+    Engine::DataSet *location = ScreenState::instance().CurrentMainTable;
+    QVERIFY(location->locate(QStringLiteral("Code"), HrFixture::Factory));
+    location->edit();
+    location->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Factory North"));
+    QVERIFY(window->FormCloseQuery());
+    QCOMPARE(location->state(), Engine::DataSetState::Browse);
+    QCOMPARE(m_fixture->stored(QStringLiteral("Location"), HrFixture::Factory, QStringLiteral("Name")).toString(),
+             QStringLiteral("Factory North"));
+    QVERIFY(posts > 0);
+
+    // Other kinds have no save step of their own.
+    auto areas = open(10);
+    Engine::DataSet *area = ScreenState::instance().CurrentMainTable;
+    area->edit();
+    QVERIFY(RecordWindowRoutines::instance().saveRecord());
+    QCOMPARE(area->state(), Engine::DataSetState::Edit);
+    area->cancel();
+}
+
+void TestRecordWindow::childItemsFollowTheTab()
+{
+    RecordWindow::installRoutines();
+    QStringList inserts;
+    RecordWindowRoutines::instance().NewSubRecord = [&](Engine::DataSet &child, qint64 mainCode, int tab) {
+        inserts << QStringLiteral("%1 %2 %3").arg(child.name()).arg(mainCode).arg(tab);
+    };
+    ScopedValue<std::function<bool(int)>> everyKind(AdministrationServices::mainFormStart().KindAvailable,
+                                                    [](int) { return true; });
+    TFMain main;
+    FormCatalogue::load(main.memForm(), main.memTab(), m_fixture->options());
+    main.AssignAvailableScreens();
+    const int position = TovrinCommon::FormInfo[6].SelectorPosition;
+    QVERIFY(position >= 1);
+    main.selector()->setCurrentIndex(position - 1);
+    main.COptionSelectChange();
+    TFSub *window = TFSub::instance();
+    QVERIFY(window);
+    QAction *addChild = main.item(QStringLiteral("MAddChild"));
+    QAction *deleteChild = main.item(QStringLiteral("MDeleteChild"));
+    QVERIFY(main.item(QStringLiteral("MItem"))->isEnabled());
+    QCOMPARE(window->activePageTag(), 1); // the details have no child list
+    QVERIFY(!addChild->isVisible());
+    QVERIFY(!deleteChild->isVisible());
+    main.ActivateChoice(213);
+    QCOMPARE(inserts, QStringList());
+
+    window->pageControl()->setCurrentIndex(1); // actions: none yet
+    QVERIFY(addChild->isVisible());
+    QVERIFY(deleteChild->isVisible());
+    QVERIFY(!deleteChild->isEnabled());
+    main.ActivateChoice(213);
+    QCOMPARE(inserts, QStringList{QStringLiteral("THazardAction %1 2").arg(HrFixture::Hazard)});
+
+    m_fixture->addRow(QStringLiteral("HazardAction"), {{"Code", 6301}, {"HazardCode", HrFixture::Hazard}});
+    m_custom->component(QStringLiteral("THazardAction"))->refresh();
+    window->UpdateSubCounter(2, window->NavigatorSub(), 0);
+    QVERIFY(deleteChild->isEnabled());
+
+    QVERIFY(main.recordWindows().Close());
+    QVERIFY(!addChild->isVisible());
+    QVERIFY(!deleteChild->isVisible());
+    QVERIFY(!main.item(QStringLiteral("MItem"))->isEnabled());
+    QVERIFY(!main.item(QStringLiteral("IconFormDisplay"))->isEnabled());
 }
 
 QTEST_MAIN(TestRecordWindow)

@@ -339,6 +339,9 @@ void AssignSubNavIcons(int tab, TFSub &window)
     const QString number = QString::number(tab);
     if (auto *attach = form->controlAs<QToolButton>(QStringLiteral("SubAttach") + number))
         attach->setProperty("tag", tab);
+    if (auto *email = form->controlAs<QToolButton>(QStringLiteral("SubEmail") + number))
+        email->setProperty("tag", tab);
+    window.wireSubButtons(tab);
     const bool limited = ShareState::instance().UserViewWhich == 4;
     if (QWidget *email = form->control(QStringLiteral("SubEmail") + number))
         email->setVisible(RecordWindowRoutines::instance().emailShown() && !limited);
@@ -496,6 +499,7 @@ void TabSheetChange(TFSub &window)
         TKindForm *form = window.kindForm();
         if (!form)
             return;
+        TFSub::showChildItems(false);
         const int kind = form->kind();
         const int tab = window.activePageTag();
         RecordWindowRoutines &routines = RecordWindowRoutines::instance();

@@ -29,7 +29,12 @@ struct RecordWindowRoutines
     std::function<bool(int kind, int tab)> QuestionsExist;
     // The attachments and e-mail windows of the main and child records.
     std::function<void(const QString &key, const QString &caption)> ShowAttachments;
-    std::function<void(const QString &prefix, const QString &caption, int kind, qint64 code, int tab)> ShowEmail;
+    // The record's dataset is the one the e-mail window reads; tab -1 for a main record.
+    std::function<void(Engine::DataSet &record, const QString &prefix, const QString &caption, int kind, qint64 code,
+                       int tab)>
+        ShowEmail;
+    // Custom.ShowChecklist: the checklist of the kind's tab for the record.
+    std::function<void(int kind, int tab, qint64 code)> ShowChecklist;
 
     // Steps of the kinds' pages owned by the employee, incident and structure handlers.
     std::function<void(Engine::DataSet &dataSet)> AllSubAfterScroll;

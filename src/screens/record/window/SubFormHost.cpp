@@ -2,6 +2,7 @@
 
 #include "RecordEntrySteps.h"
 #include "RecordWindowRoutines.h"
+#include "RecordWindowWiring.h"
 #include "SubFormServices.h"
 #include "TFSub.h"
 
@@ -165,6 +166,7 @@ namespace RecordWindow {
 void install()
 {
     SubFormServices::installOnce();
+    installRoutines();
     RecordEntrySteps::install();
     RecordWindowHost::setFactory([](TFMain &) { return std::make_unique<SubFormHost>(); });
 }

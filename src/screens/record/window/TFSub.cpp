@@ -13,6 +13,7 @@
 #include "platform/ScopedValue.h"
 #include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/ScreenState.h"
+#include "screens/main/TFMain.h"
 #include "screens/record/FormSources.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
@@ -21,6 +22,7 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,20 +214,7 @@ void TFSub::buildWindow()
     }
     connect(m_navigator, &Toolkit::RecordNavigator::buttonsUpdated, this, &TFSub::NavigatorBtnEnable);
     connect(m_navigatorSub, &Toolkit::RecordNavigator::clicked, this, &TFSub::NavigatorSubNavClick);
-    if (auto *attach = findChild<QToolButton *>(QStringLiteral("SpeedButton8")))
-        connect(attach, &QToolButton::clicked, this, [this] {
-            TovrinCommon::Guarded(QStringLiteral("SubForm.AttachClick"), [this] {
-                const Engine::DataSet *main = ScreenState::instance().CurrentMainTable;
-                if (Custom::CurrentNameField.isEmpty() || !main || !RecordWindowRoutines::instance().ShowAttachments)
-                    return;
-                const int keyKind = RecordKeys::mainKeyKind(m_kind);
-                RecordWindowRoutines::instance().ShowAttachments(
-                    RecordKeys::mainAttachKey(m_kind, mainCode()),
-                    QStringLiteral("Attachments for ") + TovrinCommon::FormInfo[size_t(keyKind)].Name
-                        + QStringLiteral(" - ") + main->fieldByName(Custom::CurrentNameField)->asString());
-                DisplayAttachNbr();
-            });
-        });
+    wireTopButtons();
 
     auto *body = new QSplitter(Qt::Horizontal, this);
     body->setObjectName(QStringLiteral("splBody"));
@@ -296,6 +285,7 @@ void TFSub::FormCreate()
         m_counted = true;
         if (m_kind >= 0 && m_kind <= TovrinCommon::NumberOfScreens)
             TovrinCommon::FormInfo[size_t(m_kind)].Open = true;
+        itemMenuEnabled(true);
         // 8: the kind form's set-up.
         Custom::AddFormExtra1(m_kind, *this);
         Custom::ApplyFormRights(m_kind, *this);
@@ -449,6 +439,7 @@ void TFSub::UpdateSubCounter(int tab, Toolkit::RecordNavigator *subNavigator, in
             if (QWidget *widget = m_form->control(QLatin1String(button) + number))
                 widget->setEnabled(count > 0);
         Custom::PanelEnable(tab, count, child);
+        enableDeleteChild(count > 0);
     });
 }
 
@@ -544,6 +535,8 @@ void TFSub::AssignSubNavButtons(int tab, Toolkit::RecordNavigator *subNavigator)
                                 });
     }
     subNavigator->updateButtons();
+    if (auto *subDelete = m_form->control(QStringLiteral("SubDelete") + number))
+        showChildItems(!subDelete->isHidden());
 }
 
 void TFSub::NavigatorSubNavClick(Toolkit::RecordNavigator::Button button)
@@ -688,6 +681,11 @@ void TFSub::DeleteForm()
         screen.CurrentKindSlot = 0;
         screen.CurrentKindForm = nullptr;
         screen.CurrentPageControl = nullptr;
+        itemMenuEnabled(false);
+        if (TFMain *main = TFMain::instance())
+            if (QAction *formDisplay = main->item(QStringLiteral("IconFormDisplay")))
+                formDisplay->setEnabled(false);
+        showChildItems(false);
     }
 }
 

@@ -50,6 +50,22 @@ public:
     void DisplayAttachNbr();
     void DisplayAttachSubNbr(int tab);
     void PageControl1Change();
+
+    // Attachments, e-mail and checklists of the main record and of the child rows (tab n), and
+    // the main window's items that follow the record window.
+    void AttachmentShow();
+    void AttachmentSubShow(int tab);
+    void EmailShow();
+    void EmailSubShow(int tab);
+    void btnChecklistClick();
+    void ChecklistSubClick(int tab);
+    void btnRefreshClick();
+    // Wires the child buttons of tab n to the window (the kind form outlives the window).
+    void wireSubButtons(int tab);
+    // The Item menu's "Add Child" and "Delete Child"; the Item menu and the display toggle.
+    static void showChildItems(bool shown);
+    static void enableDeleteChild(bool enabled);
+    static void itemMenuEnabled(bool enabled);
     // The close query; true when the window may close (it then gave the page control back).
     bool FormCloseQuery();
 
@@ -65,6 +81,8 @@ protected:
 
 private:
     void buildWindow();
+    void wireTopButtons();
+    QString mainRecordName() const;
     void FormCreate();
     void setUpSheets();
     void NavigatorBtnEnable();

@@ -1,0 +1,261 @@
+// The employee record window over 20,000 employees: opened the first time (every cursor closed
+// and the kind form not yet made) and a second time (the form kept, the window closed before),
+// beside the plain first-page queries of the tables it opened; and a biography page change
+// among the four child-list pages beside the plain count of that page's child rows. Offscreen,
+// on the back end of PS_TEST_BACKEND (SQLite by default).
+
+#include "HrFixture.h"
+
+#include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
+#include "engine/Database.h"
+#include "engine/DataSet.h"
+#include "engine/Field.h"
+#include "engine/MemTable.h"
+#include "engine/Table.h"
+#include "foundation/Rights.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "platform/AppState.h"
+#include "screens/catalogue/FormCatalogue.h"
+#include "screens/main/ScreenState.h"
+#include "screens/record/KindForms.h"
+#include "screens/record/window/SubFormHost.h"
+#include "screens/record/window/TFSub.h"
+
+#include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int Employees = 20000;
+constexpr qint64 FirstStaff = 100000;
+constexpr int RowsPerChild = 2;
+// The biography's child-list pages (Prescriptions, Medical History, Accrual, Leave) and their tables.
+const int ChildPages[] = {5, 6, 7, 8};
+const char *const ChildTables[] = {"Prescription", "MedicalHistory", "LeaveAccrual", "Leave"};
+
+QString quoted(const Engine::Database &database, const QString &table)
+{
+    return QStringLiteral("\"%1\".\"%2\"").arg(database.schemaName(), table);
+}
+
+// The HR fixture's databases are schemas on the server, so the rows go in by qualified name.
+void insertRows(Engine::Database &database, const QString &table, const QStringList &columns, int count,
+                const std::function<QVariantList(int)> &values)
+{
+    QStringList marks, names;
+    for (const QString &column : columns) {
+        marks << QStringLiteral("?");
+        names << QLatin1Char('"') + column + QLatin1Char('"');
+    }
+    QSqlDatabase connection = database.connection();
+    connection.transaction();
+    QSqlQuery insert(connection);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(quoted(database, table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (int row = 1; row <= count; ++row) {
+        for (const QVariant &value : values(row))
+            insert.addBindValue(value);
+        if (!insert.exec())
+            qFatal("insert into %s failed: %s", qPrintable(table), qPrintable(insert.lastError().text()));
+    }
+    connection.commit();
+}
+
+struct Data
+{
+    HrFixture fixture;
+    std::unique_ptr<TCommonTables> common;
+    std::unique_ptr<TCustomTables> custom;
+    Engine::MemTable memForm, memTab;
+
+    Data()
+    {
+        for (const char *database : {"DBCommon", "DBCustom"})
+            fixture.createTables(QLatin1String(database));
+        fill();
+        common = std::make_unique<TCommonTables>(TCommonTables::Security{});
+        common->create();
+        custom = std::make_unique<TCustomTables>(fixture.locationSettings());
+        custom->create();
+        FormCatalogue::defineFormTable(memForm);
+        FormCatalogue::defineTabTable(memTab);
+        FormCatalogue::load(memForm, memTab, fixture.options());
+        AdministrationServices::values().UserRights = Rights::all(true);
+        RecordWindow::install();
+    }
+
+    void fill()
+    {
+        Engine::Database &commonDb = *fixture.database(QStringLiteral("DBCommon"));
+        Engine::Database &customDb = *fixture.database(QStringLiteral("DBCustom"));
+        insertRows(commonDb, QStringLiteral("Contact"), {"Code", "Type", "Surname", "FirstName"}, Employees,
+                   [](int row) {
+                       return QVariantList{FirstStaff + row, QStringLiteral("HRStaff"),
+                                           QStringLiteral("Surname%1").arg(row), QStringLiteral("First%1").arg(row % 97)};
+                   });
+        insertRows(customDb, QStringLiteral("Staff"), {"Code", "ContactCode", "Surname", "FirstName", "FullName"},
+                   Employees, [](int row) {
+                       return QVariantList{FirstStaff + row, FirstStaff + row, QStringLiteral("Surname%1").arg(row),
+                                           QStringLiteral("First%1").arg(row % 97),
+                                           QStringLiteral("Surname%1, First%2").arg(row).arg(row % 97)};
+                   });
+        qint64 code = 1000000;
+        for (const char *table : ChildTables)
+            insertRows(customDb, QLatin1String(table), {"Code", "StaffCode"}, Employees * RowsPerChild,
+                       [&code](int row) { return QVariantList{++code, FirstStaff + (row - 1) / RowsPerChild + 1}; });
+    }
+
+    QList<Engine::Table *> openTables() const
+    {
+        QList<Engine::Table *> tables;
+        for (DataModule *module : DataModule::modules())
+            for (Engine::DataSet *component : module->components())
+                if (auto *table = dynamic_cast<Engine::Table *>(component); table && table->isActive())
+                    tables << table;
+        return tables;
+    }
+
+    void closeEverything()
+    {
+        for (DataModule *module : DataModule::modules())
+            if (module != common.get())
+                for (Engine::DataSet *component : module->components())
+                    component->close();
+        AppState::instance().kindTablesOpened.fill(false);
+    }
+};
+
+// Made on first use and freed before the application goes, as its windows and timers need.
+std::unique_ptr<Data> &madeData()
+{
+    static std::unique_ptr<Data> made;
+    return made;
+}
+
+Data &data()
+{
+    if (!madeData())
+        madeData() = std::make_unique<Data>();
+    return *madeData();
+}
+
+std::unique_ptr<TFSub> openEmployees()
+{
+    ScreenState::instance().CurrentKindSlot = 2;
+    auto window = std::make_unique<TFSub>(2);
+    window->resize(1000, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// Arg 0: the first opening (cursors closed, no kind form); 1: the second (the form kept).
+void BM_OpenEmployeeWindow(benchmark::State &state)
+{
+    Data &made = data();
+    const bool first = state.range(0) == 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (first) {
+            Custom::FreeKindForms();
+            made.closeEverything();
+        }
+        state.ResumeTiming();
+        auto window = openEmployees();
+        state.PauseTiming();
+        if (window->creationFailed())
+            state.SkipWithError("the record window was not made");
+        window->FormCloseQuery();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cursors"] = double(made.openTables().size());
+}
+BENCHMARK(BM_OpenEmployeeWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first page of every table the window opened, read with plain Qt SQL.
+void BM_RawFirstPages(benchmark::State &state)
+{
+    Data &made = data();
+    made.closeEverything();
+    {
+        auto window = openEmployees();
+        window->FormCloseQuery();
+    }
+    QList<QPair<Engine::Database *, QString>> pages;
+    for (Engine::Table *table : made.openTables())
+        if (table->database())
+            pages << qMakePair(table->database(), Engine::tableBaseName(table->tableName()));
+    for (auto _ : state) {
+        for (const auto &page : pages) {
+            QSqlQuery rows(page.first->connection());
+            rows.exec(QStringLiteral("SELECT * FROM %1 LIMIT 100").arg(quoted(*page.first, page.second)));
+            while (rows.next())
+                benchmark::DoNotOptimize(rows.value(0));
+        }
+    }
+    state.counters["cursors"] = double(pages.size());
+}
+BENCHMARK(BM_RawFirstPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One page change a run, cycling through the four child-list pages of an employee.
+void BM_BiographyPageChange(benchmark::State &state)
+{
+    data();
+    auto window = openEmployees();
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    if (!staff || !staff->locate(QStringLiteral("Code"), FirstStaff + Employees / 2))
+        state.SkipWithError("the employee was not found");
+    QCoreApplication::processEvents();
+    size_t next = 0;
+    for (auto _ : state) {
+        window->pageControl()->setCurrentIndex(ChildPages[next++ % std::size(ChildPages)] - 1);
+        QCoreApplication::processEvents();
+    }
+    window->FormCloseQuery();
+}
+BENCHMARK(BM_BiographyPageChange)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The count of the page's child rows of the same employee, with plain Qt SQL.
+void BM_RawChildCounts(benchmark::State &state)
+{
+    Engine::Database &customDb = *data().fixture.database(QStringLiteral("DBCustom"));
+    QList<std::shared_ptr<QSqlQuery>> counts;
+    for (const char *table : ChildTables) {
+        auto count = std::make_shared<QSqlQuery>(customDb.connection());
+        count->prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"StaffCode\" = ?").arg(quoted(customDb, QLatin1String(table))));
+        counts << count;
+    }
+    size_t next = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery &count = *counts[int(next++ % size_t(counts.size()))];
+        count.addBindValue(FirstStaff + Employees / 2);
+        if (!count.exec() || !count.next())
+            state.SkipWithError(qPrintable(count.lastError().text()));
+        rows = count.value(0).toInt();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_RawChildCounts)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Custom::FreeKindForms();
+    madeData().reset();
+    return 0;
+}

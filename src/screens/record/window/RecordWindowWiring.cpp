@@ -1,0 +1,160 @@
+#include "RecordWindowWiring.h"
+
+#include "RecordWindowRoutines.h"
+
+#include "data/edits/EditHandlers.h"
+#include "data/edits/SaveStep.h"
+#include "data/lookups/LookupControl.h"
+#include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
+#include "data/modules/CustomTables1.h"
+#include "engine/DataSet.h"
+#include "foundation/neighbours/EmailServices.h"
+#include "foundation/neighbours/WindowOpeners.h"
+#include "platform/AppState.h"
+#include "screens/main/KindLists.h"
+#include "screens/main/ModuleLookup.h"
+#include "screens/main/TFMain.h"
+#include "screens/record/FormSources.h"
+#include "toolkit/DBLookupCombo.h"
+
+#include <stdexcept>
+
+namespace {
+
+// A record form's lookup combo as the not-in-list rules see it.
+class ComboLookup : public CommonData::LookupControl
+{
+public:
+    explicit ComboLookup(Toolkit::DBLookupCombo &combo)
+        : m_combo(combo)
+    {
+    }
+
+    Engine::DataSet &lookupDataSet() const override
+    {
+        if (!m_combo.lookupDataSet())
+            throw std::runtime_error("the lookup has no list");
+        return *m_combo.lookupDataSet();
+    }
+    QString lookupField() const override { return m_combo.lookupField(); }
+    Engine::DataSet *dataSet() const override
+    {
+        return m_combo.dataSource() ? m_combo.dataSource()->dataSet() : nullptr;
+    }
+    QString dataField() const override { return m_combo.dataField(); }
+    void setText(const QString &text) override { m_combo.setEditText(text); }
+    void setValue(const QString &value) override { m_combo.setValue(value); }
+
+private:
+    Toolkit::DBLookupCombo &m_combo;
+};
+
+// The adders the form set-up names, by name.
+using Adder = void (*)(TCommonTables &, CommonData::LookupControl &, const QString &, bool &);
+struct NotInListAdder
+{
+    const char *handler;
+    Adder add;
+};
+const NotInListAdder Adders[] = {
+    {"NotInList", [](TCommonTables &c, CommonData::LookupControl &l, const QString &t, bool &a) { c.NotInList(l, t, a); }},
+    {"NotInListChoice",
+     [](TCommonTables &c, CommonData::LookupControl &l, const QString &t, bool &a) { c.NotInListChoice(l, t, a); }},
+    {"CompanyNotInList",
+     [](TCommonTables &c, CommonData::LookupControl &l, const QString &t, bool &a) { c.CompanyNotInList(l, t, a); }},
+    // A contact typed into a record form belongs to no company.
+    {"ContactNotInList",
+     [](TCommonTables &c, CommonData::LookupControl &l, const QString &t, bool &a) { c.ContactNotInList(0, l, t, a); }},
+};
+
+void notInList(const QString &handler, QWidget &widget, const QString &text, bool &accept)
+{
+    accept = false;
+    auto *combo = qobject_cast<Toolkit::DBLookupCombo *>(&widget);
+    TCommonTables *common = ModuleLookup::commonTables();
+    if (!combo || !common)
+        return;
+    ComboLookup lookup(*combo);
+    for (const NotInListAdder &adder : Adders)
+        if (handler == QLatin1String(adder.handler)) {
+            adder.add(*common, lookup, text, accept);
+            return;
+        }
+}
+
+CustomData::SyncState *syncState()
+{
+    TCustomTables *custom = TCustomTables::instance();
+    return custom ? &custom->marks().edits.sync : nullptr;
+}
+
+void showAttachments(const QString &key, const QString &caption)
+{
+    if (Engine::DataSet *attachments = RecordForms::formDataSet(QStringLiteral("TcomAttachment"))) {
+        QString quoted = key;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        attachments->setFilter(QStringLiteral("AttachCode = '%1'").arg(quoted));
+        attachments->setFiltered(true);
+    }
+    WindowOpeners::open(QStringLiteral("FAttachment"), {key, caption});
+}
+
+void showEmail(Engine::DataSet &record, const QString &prefix, const QString &caption, int kind, qint64 code, int tab)
+{
+    if (EmailServices::instance().EmailWindowExecute(caption, prefix, &record, tab, kind, code))
+        WindowOpeners::open(QStringLiteral("FEmail"), {caption, prefix, kind, code, tab});
+    if (Engine::DataSet *email = RecordForms::formDataSet(QStringLiteral("TcomEmail"))) {
+        email->setFiltered(false);
+        email->setFilter(QString());
+    }
+}
+
+} // namespace
+
+namespace RecordWindow {
+
+void installRoutines()
+{
+    RecordWindowRoutines &routines = RecordWindowRoutines::instance();
+    routines.AllAfterScroll = [](Engine::DataSet *dataSet) {
+        if (CustomData::SyncState *state = syncState())
+            CustomData::synchronizerOver(*state).AllAfterScroll(dataSet);
+    };
+    routines.AllSubAfterScroll = [](Engine::DataSet &dataSet) {
+        if (CustomData::SyncState *state = syncState())
+            CustomData::synchronizerOver(*state).AllSubAfterScroll(dataSet);
+    };
+    routines.SynchronizeIssue = [] {
+        if (CustomData::SyncState *state = syncState())
+            CustomData::synchronizerOver(*state).SynchronizeIssue();
+    };
+    routines.SynchronizeAddressPhone = [](int which) {
+        if (TCustomTables *custom = TCustomTables::instance())
+            custom->SynchronizeAddressPhone(which);
+    };
+    routines.RefreshButton = [] {
+        if (TFMain *main = TFMain::instance())
+            main->lists().RefreshButton();
+    };
+    routines.FSubSaveRec = [] { return CustomData::FSubSaveRec(AppState::instance().currentRecordKind); };
+    routines.EmailShown = [] { return TFMain::values().EmailFunctionsAllowed && TFMain::values().EmailActive; };
+    routines.QuestionsExist = [](int kind, int tab) {
+        TCustomTables1 *second = TCustomTables1::instance();
+        return second && second->QuestionsExist(kind, tab);
+    };
+    routines.NotInList = &notInList;
+    routines.OwnStaffFilter = [](Engine::DataSet &staff, qint64 linkedContact) {
+        TCustomTables *custom = TCustomTables::instance();
+        const qint64 code = custom && linkedContact > 0 ? custom->FindStaffFromContact(linkedContact) : 0;
+        staff.setFilter(QStringLiteral("Code = %1").arg(code));
+        staff.setFiltered(true);
+    };
+    routines.ShowAttachments = &showAttachments;
+    routines.ShowEmail = &showEmail;
+    routines.ShowChecklist = [](int kind, int tab, qint64 code) {
+        WindowOpeners::open(QStringLiteral("FQuestions"), {kind, tab, code});
+    };
+}
+
+} // namespace RecordWindow
