@@ -1,5 +1,6 @@
 #include "SubFormServices.h"
 
+#include "RecordEntrySteps.h"
 #include "TFSub.h"
 
 #include "foundation/ErrorReport.h"
@@ -196,6 +197,8 @@ void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantLi
 {
     TFSub *window = TFSub::instance();
     if (!window)
+        return;
+    if (RecordEntrySteps::run(*window, routine, arguments))
         return;
     if (routine == QLatin1String("Custom.AllowControl"))
         Custom::AllowControl(arguments.value(0).toString());
