@@ -5,6 +5,7 @@
 
 #include "data/modules/CustomTables.h"
 #include "data/records/RecordRules.h"
+#include "data/staffpay/StaffEntries.h"
 #include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/ScreenState.h"
 #include "screens/record/KindForm.h"
@@ -78,6 +79,7 @@ void install()
 {
     RecordRules::install();
     RecordRules::services().TabCaption = [](int kind, int tab) { return TovrinCommon::tabOf(kind, tab).Caption; };
+    RecordRules::services().CreateEmployment = &Custom::CreateEmployment;
     RecordWindowRoutines &routines = RecordWindowRoutines::instance();
     routines.NewRecord = [](Engine::DataSet &main) {
         withModule([&](TCustomTables &module) {
