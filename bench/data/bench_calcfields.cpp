@@ -11,6 +11,7 @@
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/MemTable.h"
+#include "engine/Query.h"
 #include "engine/Table.h"
 #include "foundation/DateRoutines.h"
 #include "platform/Clock.h"
@@ -110,13 +111,14 @@ struct Data
             {"sprProvider", FieldType::Integer},   {"RemHrsWorkedType", FieldType::Integer}};
         const char *const calculated[] = {"@Age", "@PeriodOfService", "@PeriodOfPosition", "@TerminateText",
                                           "@sprProviderName", "@RemHrsWorkedTypeName"};
-        copyIntoMemory(staff, QStringLiteral("Staff"), fields);
+        defineMemory(staff, QStringLiteral("Staff"), fields);
         for (const char *name : calculated)
             staff.addField(QLatin1String(name), FieldType::String, 100, FieldKind::Calculated);
         for (const char *name : {"@AgeNbr", "@PeriodOfServiceNbr", "@PeriodOfPositionNbr"})
             staff.addField(QLatin1String(name), FieldType::Float, 0, FieldKind::Calculated);
         for (const char *name : {"@AgeNext", "@PeriodOfServiceNext"})
             staff.addField(QLatin1String(name), FieldType::Integer, 0, FieldKind::Calculated);
+        copyIntoMemory(staff, QStringLiteral("Staff"));
     }
 
     void fillLeave()
@@ -135,23 +137,34 @@ struct Data
             {"DurationType", FieldType::Integer},   {"ApprovedBy", FieldType::Integer},
             {"TakenEnteredBy", FieldType::Integer}, {"Contrib$", FieldType::Currency},
             {"Contrib%", FieldType::Float},         {"PayrollProcessNbr", FieldType::Integer}};
-        copyIntoMemory(leave, QStringLiteral("Leave"), fields);
+        defineMemory(leave, QStringLiteral("Leave"), fields);
         for (const char *name : {"@LeaveDescription", "@DurationTypeDescription", "@ApprovedByName",
                                  "@TakenEnteredByName", "@ContribCombined", "@ManualPayrollProcess"})
             leave.addField(QLatin1String(name), FieldType::String, 100, FieldKind::Calculated);
+        copyIntoMemory(leave, QStringLiteral("Leave"));
     }
 
-    // The report screen's memory table: the chosen columns of the table, copied once.
-    void copyIntoMemory(Engine::MemTable &memory, const QString &table,
-                        const QList<QPair<const char *, FieldType>> &fields)
+    // The report screen's memory table: the chosen columns of the table, then its '@' fields,
+    // which are added before it opens.
+    void defineMemory(Engine::MemTable &memory, const QString &table, const QList<QPair<const char *, FieldType>> &fields)
     {
         memory.setName(QStringLiteral("Report") + table);
         for (const auto &[name, type] : fields)
             memory.addField(QLatin1String(name), type);
+    }
+
+    // The chosen columns' values copied once, in the memory table's field order (the copy goes
+    // by position).
+    void copyIntoMemory(Engine::MemTable &memory, const QString &table)
+    {
         memory.open();
-        Engine::Table source;
+        QStringList columns;
+        for (int i = 0; i < memory.fieldCount(); ++i)
+            if (memory.field(i)->fieldKind() == FieldKind::Data)
+                columns << QLatin1Char('"') + memory.field(i)->fieldName() + QLatin1Char('"');
+        Engine::Query source;
         source.setDatabase(custom);
-        source.setTableName(table);
+        source.setSql(QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(QStringLiteral(", ")), table));
         source.open();
         memory.copyRowsFrom(source);
     }
@@ -195,6 +208,8 @@ void BM_StaffCalcFields(benchmark::State &state)
         const QList<Engine::RowValues> rows = made.staff.rowsAt(1, made.staff.recordCount());
         benchmark::DoNotOptimize(rows.size());
     }
+    made.staff.last();
+    state.counters["named"] = double(!made.staff.fieldByName(QStringLiteral("@sprProviderName"))->asString().isEmpty());
     made.staff.onCalcFields = nullptr;
 }
 BENCHMARK(BM_StaffCalcFields)->Unit(benchmark::kMillisecond);
@@ -219,6 +234,7 @@ void BM_StaffRawSql(benchmark::State &state)
             benchmark::DoNotOptimize(TovrinCommon::CalculateNextAnniversaryAge(birth, today));
         }
         benchmark::DoNotOptimize(texts.size());
+        state.counters["rows"] = double(texts.size() / 5);
     }
 }
 BENCHMARK(BM_StaffRawSql)->Unit(benchmark::kMillisecond);
@@ -232,6 +248,8 @@ void BM_LeaveCalcFields(benchmark::State &state)
         const QList<Engine::RowValues> rows = made.leave.rowsAt(1, made.leave.recordCount());
         benchmark::DoNotOptimize(rows.size());
     }
+    made.leave.last();
+    state.counters["named"] = double(!made.leave.fieldByName(QStringLiteral("@ApprovedByName"))->asString().isEmpty());
     made.leave.onCalcFields = nullptr;
 }
 BENCHMARK(BM_LeaveCalcFields)->Unit(benchmark::kMillisecond);
@@ -259,6 +277,7 @@ void BM_LeaveRawSql(benchmark::State &state)
                   << query.value(6).toString();
         }
         benchmark::DoNotOptimize(texts.size());
+        state.counters["rows"] = double(texts.size() / 6);
     }
 }
 BENCHMARK(BM_LeaveRawSql)->Unit(benchmark::kMillisecond);

@@ -2,48 +2,42 @@
 
 #include "engine/DataSet.h"
 #include "engine/Field.h"
-
-#include <QStringList>
+#include "engine/FilterExpression.h"
 
 namespace CustomData {
 
 namespace {
 
-// The text split at every word AND standing between blanks, in any case.
-QStringList pairsOf(const QString &filter)
+// Whether the name at the 1-based position is the first thing inside a bracket: "(Type = 'G')".
+bool opensBracket(const QString &text, int position)
 {
-    QStringList pairs;
-    int from = 0;
-    const QString upper = filter.toUpper();
-    for (int at = upper.indexOf(QLatin1String("AND")); at >= 0; at = upper.indexOf(QLatin1String("AND"), at + 3)) {
-        const bool wordStart = at > 0 && filter.at(at - 1).isSpace();
-        const bool wordEnd = at + 3 < filter.size() && filter.at(at + 3).isSpace();
-        if (!wordStart || !wordEnd)
+    for (int i = position - 2; i >= 0; --i) {
+        if (text.at(i).isSpace())
             continue;
-        pairs << filter.mid(from, at - from);
-        from = at + 3;
+        return text.at(i) == QLatin1Char('(');
     }
-    pairs << filter.mid(from);
-    return pairs;
+    return false;
 }
 
 } // namespace
 
 void DefaultsFromFilter(Engine::DataSet &dataSet)
 {
-    const QString filter = dataSet.filter().trimmed();
-    if (filter.isEmpty())
+    const QString filter = dataSet.filter();
+    if (filter.trimmed().isEmpty())
         return;
-    for (const QString &pair : pairsOf(filter)) {
-        const int equals = pair.indexOf(u'=');
-        if (equals < 0)
+    const auto expression = Engine::FilterExpression::parse(
+        filter,
+        [&dataSet](const QString &name) {
+            const Engine::Field *field = dataSet.findField(name);
+            return field ? field->dataType() : Engine::FieldType::Unknown;
+        },
+        dataSet.filterCaseInsensitive());
+    for (const Engine::FilterExpression::Equality &equality : expression->equalities()) {
+        if (opensBracket(filter, equality.position))
             continue;
-        Engine::Field *field = dataSet.findField(pair.left(equals).trimmed());
-        if (!field)
-            continue;
-        QString value = pair.mid(equals + 1).trimmed();
-        value.remove(u'\'');
-        field->setValue(value);
+        if (Engine::Field *field = dataSet.findField(equality.field))
+            field->setValue(equality.value);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "RecordLocks.h"
 #include "SchemaCache.h"
 #include "SqlSupport.h"
+#include "StatementCache.h"
 #include "TextRules.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ Connection::~Connection()
     m_locks.reset();
     m_lockHolders.clear();
     m_schemaCache.reset(); // its prepared statements go before the connection
+    m_statements.reset();
     if (m_inTransaction) {
         try {
             rollback();
@@ -87,6 +89,7 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
     connection->m_alias = alias;
     connection->m_schema = QStringLiteral("main");
     connection->m_schemaCache = std::make_unique<SchemaCache>();
+    connection->m_statements = std::make_unique<StatementCache>();
 
     const QFileInfo file(connection->m_filePath);
     if (file.exists() && (!file.isReadable() || !file.isWritable()))
@@ -129,6 +132,7 @@ std::unique_ptr<Connection> Connection::openServer(const ServerSettings &setting
     std::unique_ptr<Connection> connection(new Connection);
     connection->m_backend = Backend::PostgreSQL;
     connection->m_connectionName = connectionName;
+    connection->m_statements = std::make_unique<StatementCache>();
     QSqlDatabase &db = connection->m_db;
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(settings.host);
@@ -176,6 +180,7 @@ void Connection::attach(const Connection *other)
     runSql(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(other->alias())), {other->filePath()});
     m_attached.insert(other, other->alias());
     m_schemaCache->clear();
+    m_statements->clear();
 }
 
 void Connection::detach(const Connection *other)
@@ -184,6 +189,7 @@ void Connection::detach(const Connection *other)
     const auto it = m_attached.constFind(other);
     if (it == m_attached.constEnd())
         return;
+    m_statements->clear(); // none may keep the file open
     try {
         runSql(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteName(it.value())));
     } catch (const EngineError &) {
@@ -201,6 +207,7 @@ void Connection::attachPending()
         if (!m_attached.contains(it.key())) {
             runSql(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteName(it.key()->alias())), {it.value()});
             m_attached.insert(it.key(), it.key()->alias());
+            m_statements->clear();
         }
     }
 }

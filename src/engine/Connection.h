@@ -13,6 +13,7 @@ namespace Engine {
 
 class RecordLocks;
 class SchemaCache;
+class StatementCache;
 
 // One Qt SQL connection of a session, shared by every database name that lives on it: a data
 // folder's SQLite file (with the session's other folders attached) or the session's PostgreSQL
@@ -71,6 +72,11 @@ public:
 
     // What was read of this connection's catalogue (SQLite; see SchemaDdl).
     SchemaCache *schemaCache() const { return m_schemaCache.get(); }
+    // The statements the system's SQL prepared here, kept for their next run.
+    StatementCache &statements() const { return *m_statements; }
+    // Whether the connection is ready for the system's SQL (see MemoryDatabase); asked once.
+    bool isReadyForSql() const { return m_readyForSql; }
+    void setReadyForSql() { m_readyForSql = true; }
 
 private:
     Connection() = default;
@@ -91,6 +97,8 @@ private:
     QHash<QString, const void *> m_lockHolders;         // "TABLE\nkey" -> cursor
     std::unique_ptr<RecordLocks> m_locks;
     std::unique_ptr<SchemaCache> m_schemaCache;
+    std::unique_ptr<StatementCache> m_statements;
+    bool m_readyForSql = false;
 };
 
 } // namespace Engine

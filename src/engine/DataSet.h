@@ -141,6 +141,9 @@ public:
     // Up to count rows from the 1-based position recNo, in the current order and filter, read
     // without moving the cursor and without any event (for lists that show many rows).
     QList<RowValues> rowsAt(int recNo, int count) const;
+    // The values of the given fields of every row, in the current order and filter, read
+    // without moving the cursor and without any event. A stored table reads only those columns.
+    QList<QVariantList> columnValues(const QList<Field *> &fields) const;
 
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark &bookmark); // throws NotFound when the row is gone
@@ -273,6 +276,14 @@ protected:
     {
         Q_UNUSED(keys) Q_UNUSED(values) Q_UNUSED(options) Q_UNUSED(row)
         return LocateResult::Unsupported;
+    }
+    // A back end that can read a few data fields of every row (in its order, range and
+    // pushed-down filter, value forms) without the rest of each row does so; false lets the base
+    // read whole rows. Only asked when no filter is evaluated in memory.
+    virtual bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows)
+    {
+        Q_UNUSED(fields) Q_UNUSED(rows)
+        return false;
     }
     // Default values of a new record's data fields.
     virtual QList<QVariant> backendDefaults();

@@ -3,6 +3,9 @@
 #include "DataSetPrivate.h"
 #include "FieldConversion.h"
 
+#include <algorithm>
+#include <limits>
+
 // Records and moving between them: building a record from a back-end row, calculated and lookup
 // fields, the rows a filter lets through, and the cursor's moves with Eof and Bof.
 
@@ -353,6 +356,26 @@ QList<RowValues> DataSet::rowsAt(int recNo, int count) const
         rows << RowValues{Bookmark{record.rowId}, d->valueForms(record.values)};
         if (rows.size() < count)
             more = d->fetch(Move::Next, record.rowId, record);
+    }
+    return rows;
+}
+
+QList<QVariantList> DataSet::columnValues(const QList<Field *> &fields) const
+{
+    QList<QVariantList> rows;
+    if (!isActive())
+        return rows;
+    const bool allData =
+        std::all_of(fields.begin(), fields.end(), [](const Field *field) { return field->fieldKind() == FieldKind::Data; });
+    if (allData && !d->filteringInMemory() && const_cast<DataSet *>(this)->backendColumnValues(fields, rows))
+        return rows;
+    rows.clear();
+    for (const RowValues &row : rowsAt(1, std::numeric_limits<int>::max())) {
+        QVariantList values;
+        values.reserve(fields.size());
+        for (const Field *field : fields)
+            values << row.values.value(field->index());
+        rows << values;
     }
     return rows;
 }

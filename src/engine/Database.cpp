@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "SchemaDdl.h"
 #include "Session.h"
+#include "StatementCache.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -138,6 +139,7 @@ void Database::ensureTable(const TableDef &table)
 {
     SchemaDdl::validate(table);
     Connection &connection = openConnection();
+    connection.statements().clear(); // none may describe the table as it was
     // All of it or nothing: a failing index leaves no half-made table behind.
     const bool own = !connection.inTransaction();
     if (own)
@@ -155,6 +157,7 @@ void Database::ensureTable(const TableDef &table)
 
 void Database::dropTable(const QString &tableName)
 {
+    openConnection().statements().clear();
     ddl().dropTable(tableName);
 }
 
@@ -170,11 +173,13 @@ QList<IndexDef> Database::storedIndexes(const QString &tableName) const
 
 void Database::createIndex(const QString &tableName, const IndexDef &index)
 {
+    openConnection().statements().clear();
     ddl().createIndex(tableName, index);
 }
 
 void Database::dropIndex(const QString &tableName, const QString &indexName)
 {
+    openConnection().statements().clear();
     ddl().dropIndex(tableName, indexName);
 }
 

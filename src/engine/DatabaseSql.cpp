@@ -1,5 +1,6 @@
 #include "DatabaseSql.h"
 
+#include "Connection.h"
 #include "Database.h"
 #include "MemoryDatabase.h"
 #include "Session.h"
@@ -40,7 +41,7 @@ SqlRunResult DatabaseSql::run(Database &database, const QList<TranslatedStatemen
 {
     database.open();
     MemoryDatabase::prepare(&database);
-    SqlRunner runner(database.connection(), parameters);
+    SqlRunner runner(database.connection(), parameters, &database.connectionObject()->statements());
     return runner.run(statements, wantRows);
 }
 

@@ -48,6 +48,36 @@ bool FilterExpression::evaluateIndexed(const IndexedValueReader &values) const
     return !d->root || evaluateFilterNode(*d->root, nullptr, &values);
 }
 
+namespace {
+
+void collectEqualities(const FilterExpression::Node &node, QList<FilterExpression::Equality> &out)
+{
+    using Kind = FilterExpression::Node::Kind;
+    if (node.kind == Kind::And) {
+        for (const auto &child : node.children)
+            collectEqualities(*child, out);
+        return;
+    }
+    if (node.kind != Kind::Compare || node.compare != FilterCompare::Equal)
+        return;
+    const FilterExpression::Node *field = &node.child(0);
+    const FilterExpression::Node *literal = &node.child(1);
+    if (field->kind == Kind::Literal)
+        std::swap(field, literal);
+    if (field->kind == Kind::Field && literal->kind == Kind::Literal)
+        out.append({field->name, literal->value, field->position});
+}
+
+} // namespace
+
+QList<FilterExpression::Equality> FilterExpression::equalities() const
+{
+    QList<Equality> found;
+    if (d->root)
+        collectEqualities(*d->root, found);
+    return found;
+}
+
 FilterExpression::Sql FilterExpression::toSql(Backend backend, const ColumnQuoter &quote) const
 {
     Sql sql;

@@ -53,6 +53,18 @@ public:
     bool evaluateIndexed(const IndexedValueReader &values) const;
     Sql toSql(Backend backend, const ColumnQuoter &quote) const;
 
+    // A "field = value" comparison that every accepted row meets: one joined to the rest by AND
+    // alone (not under OR or NOT). The value has the field's type; position is the 1-based
+    // place of the field's name in the text.
+    struct Equality
+    {
+        QString field;
+        QVariant value;
+        int position = 0;
+    };
+    // In text order; none for an empty text.
+    QList<Equality> equalities() const;
+
     struct Node;
 
 private:

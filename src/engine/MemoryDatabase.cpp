@@ -1,5 +1,6 @@
 #include "MemoryDatabase.h"
 
+#include "Connection.h"
 #include "Database.h"
 #include "Errors.h"
 #include "TextRules.h"
@@ -33,13 +34,17 @@ QString MemoryDatabase::memoryNameOf(const Session *session)
 
 void MemoryDatabase::prepare(const Database *database)
 {
-    prepareConnection(database->connection(), database->backend(), memoryNameOf(database->session()));
+    Connection *connection = database->connectionObject();
+    if (connection->isReadyForSql())
+        return;
+    if (prepareConnection(database->connection(), database->backend(), memoryNameOf(database->session())))
+        connection->setReadyForSql();
 }
 
-void MemoryDatabase::prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName)
+bool MemoryDatabase::prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName)
 {
     if (backend != Backend::SQLite)
-        return;
+        return true;
     TextRules::installSqliteFunctions(connection);
     QSqlQuery query(connection);
     query.setForwardOnly(true);
@@ -47,7 +52,7 @@ void MemoryDatabase::prepareConnection(const QSqlDatabase &connection, Backend b
         throw SqlError(QStringLiteral("Cannot read the attached databases: %1").arg(query.lastError().text()));
     while (query.next()) {
         if (query.value(1).toString() == QLatin1String("memory"))
-            return;
+            return true;
     }
     query.finish();
     if (!query.exec(QStringLiteral("PRAGMA case_sensitive_like = ON")))
@@ -55,11 +60,11 @@ void MemoryDatabase::prepareConnection(const QSqlDatabase &connection, Backend b
     // Shared cache lets every connection of the session attach the same in-memory database.
     const QString uri = QStringLiteral("file:%1?mode=memory&cache=shared").arg(memoryName);
     if (query.exec(QStringLiteral("ATTACH DATABASE '%1' AS \"memory\"").arg(uri)))
-        return;
+        return true;
     // SQLite attaches nothing inside a transaction; the statements that name no memory table
     // still run, and the memory database is attached at the first statement after it.
     if (query.lastError().text().contains(QLatin1String("within transaction"), Qt::CaseInsensitive))
-        return;
+        return false;
     throw SqlError(QStringLiteral("Cannot attach the memory database: %1").arg(query.lastError().text()));
 }
 

@@ -21,11 +21,13 @@ public:
     // The schema name memory tables are qualified with in SQL.
     static QString schemaName(Backend backend);
 
-    // Makes the database's connection ready for the system's SQL (see prepareConnection).
+    // Makes the database's connection ready for the system's SQL (see prepareConnection), once
+    // per connection.
     static void prepare(const Database *database);
     // Makes a connection ready for the system's SQL: the session's shared memory database
-    // attached and LIKE comparing case-sensitively, as the dialect does. Cheap when already done.
-    static void prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName);
+    // attached and LIKE comparing case-sensitively, as the dialect does. False while it cannot
+    // be attached yet (inside a transaction): the next statement tries again.
+    static bool prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName);
 
     // The name of a session's memory database, unique in this process.
     static QString memoryNameOf(const Session *session);

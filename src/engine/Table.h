@@ -75,6 +75,7 @@ protected:
     bool backendApplyFilter(const FilterExpression *expression) override;
     LocateResult backendLocate(const QList<Field *> &keys, const QVariantList &values, LocateOptions options,
                                RowBuffer &row) override;
+    bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows) override;
     QList<QVariant> backendDefaults() override;
 
 private:

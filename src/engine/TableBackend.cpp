@@ -3,6 +3,7 @@
 #include "ColumnValues.h"
 #include "Connection.h"
 #include "Errors.h"
+#include "FieldConversion.h"
 #include "FilterExpression.h"
 #include "SchemaDdl.h"
 #include "SqlSupport.h"
@@ -356,6 +357,40 @@ DataSet::LocateResult Table::backendLocate(const QList<Field *> &keys, const QVa
         return LocateResult::NotFound;
     row = rows.first().row;
     return LocateResult::Found;
+}
+
+bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows)
+{
+    d->layOut();
+    QStringList columns;
+    QList<FieldType> types;
+    for (const Field *field : fields) {
+        const ColumnDef &c = d->column(field->fieldName());
+        columns << quoteName(c.name);
+        types << c.type;
+    }
+    const SqlCondition condition = d->conditions();
+    CursorStatements &query = d->run(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), d->qualified)
+                                         + condition.where() + d->orderForward,
+                                     condition.parameters);
+    try {
+        while (query.next()) {
+            QVariantList values;
+            values.reserve(fields.size());
+            for (int i = 0; i < fields.size(); ++i) {
+                const Field *field = fields.at(i);
+                const QVariant stored = FieldConversion::storedForm(query.fieldValue(i, types.at(i)),
+                                                                    {field->dataType(), field->size(), field->fieldName()});
+                values << FieldConversion::fromStorage(field->dataType(), stored);
+            }
+            rows << values;
+        }
+    } catch (...) {
+        query.finish();
+        throw;
+    }
+    query.finish();
+    return true;
 }
 
 QList<QVariant> Table::backendDefaults()

@@ -2,6 +2,7 @@
 
 #include "TFDialog.h"
 
+#include "toolkit/DeleteDialog.h"
 #include "toolkit/GridColours.h"
 
 #include <QApplication>
@@ -59,14 +60,9 @@ DialogAnswer QtUiServices::showDialog(const DialogRequest &request)
     return dialog.execute(request);
 }
 
-DialogResult QtUiServices::showDeleteDialog(const QString &text, const QStringList &associatedEntries)
+DeleteDialogAnswer QtUiServices::showDeleteDialog(const DeleteDialogRequest &request)
 {
-    DialogRequest request;
-    request.kind = DialogKind::YesNo;
-    request.caption = QStringLiteral("Delete?");
-    request.lines = {text, associatedEntries.join(QLatin1Char('\r')), QString()};
-    TFDialog dialog(QApplication::activeWindow());
-    return dialog.execute(request).result;
+    return Toolkit::showDeleteDialog(request, QApplication::activeWindow());
 }
 
 void QtUiServices::setStatusText(const QString &text)

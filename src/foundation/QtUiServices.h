@@ -23,7 +23,7 @@ public:
     QStatusBar *currentStatusBar() const { return m_statusBar; }
 
     DialogAnswer showDialog(const DialogRequest &request) override;
-    DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries) override;
+    DeleteDialogAnswer showDeleteDialog(const DeleteDialogRequest &request) override;
     void setStatusText(const QString &text) override;
     void setProgress(int position, int maximum) override;
     void setProgressPanel(const QString &text, bool enabled) override;

@@ -27,6 +27,9 @@ struct AppState
     bool contactWindowOpen = false;
     bool companyWindowOpen = false;
     bool attachmentWindowOpen = false;
+    bool emailWindowOpen = false;        // the e-mail window of a record
+    bool emailDefaultWindowOpen = false; // the alert definitions window
+    bool reportDesignerActive = false;   // the report designer is the active window: e-mail passes wait
     int openRecordWindows = 0;
     // The names of location levels 1 to 10, as the options screen sets them.
     std::array<QString, 10> locationLevelNames{};

@@ -32,3 +32,20 @@ DialogAnswer DefaultUiServices::showDialog(const DialogRequest &request)
     answer.entryText = request.entryText;
     return answer;
 }
+
+DialogResult UiServices::showDeleteDialog(const QString &text, const QStringList &associatedEntries)
+{
+    DeleteDialogRequest request;
+    request.message = text;
+    request.synopsis = associatedEntries.join(QLatin1Char('\r'));
+    return showDeleteDialog(request).result;
+}
+
+DeleteDialogAnswer DefaultUiServices::showDeleteDialog(const DeleteDialogRequest &request)
+{
+    DeleteDialogAnswer answer;
+    answer.result = DialogResult::No;
+    for (qsizetype i = 0; i < request.questions.size(); ++i)
+        answer.answers << QStringLiteral("F");
+    return answer;
+}

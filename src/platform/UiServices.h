@@ -41,14 +41,32 @@ struct DialogAnswer
     QString entryText;
 };
 
+// The delete dialog ("Delete Synopsis"): what is deleted, an optional warning, the synopsis of the
+// entries that go with it (lines ended by "\r") and up to three questions, each a ticked box.
+struct DeleteDialogRequest
+{
+    QString message;
+    QString warning;
+    QString synopsis;
+    QStringList questions;
+};
+
+struct DeleteDialogAnswer
+{
+    DialogResult result = DialogResult::None; // Yes goes on; anything else leaves all as it was
+    QStringList answers;                      // "T" or "F" for each question, in order
+};
+
 class UiServices
 {
 public:
     virtual ~UiServices() = default;
 
     virtual DialogAnswer showDialog(const DialogRequest &request) = 0;
-    // The delete dialog: a question and the associated entries that go with the record.
-    virtual DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries) = 0;
+    // The delete dialog: the message, warning, synopsis and questions, and the answers.
+    virtual DeleteDialogAnswer showDeleteDialog(const DeleteDialogRequest &request) = 0;
+    // Its short form: a question and the associated entries that go with the record.
+    DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries);
 
     // Status bar: text of the first panel, the progress gauge (position of max; max 0 hides it).
     virtual void setStatusText(const QString &text) = 0;
@@ -78,7 +96,8 @@ class DefaultUiServices : public UiServices
 {
 public:
     DialogAnswer showDialog(const DialogRequest &request) override;
-    DialogResult showDeleteDialog(const QString &, const QStringList &) override { return DialogResult::Yes; }
+    // Never Yes to a destructive question.
+    DeleteDialogAnswer showDeleteDialog(const DeleteDialogRequest &request) override;
     void setStatusText(const QString &) override {}
     void setProgress(int, int) override {}
     void setBusy(bool) override {}

@@ -136,6 +136,16 @@ void DuplicatePhone(Engine::Table &phone, qint64 sourceCode, int sourceType, qin
     duplicate(phone, phoneCopy, sourceCode, sourceType, destinationCode, destinationType, copyNotes, silent);
 }
 
+const QStringList &AddressCopyFields()
+{
+    return addressCopy.values;
+}
+
+const QStringList &PhoneCopyFields()
+{
+    return phoneCopy.values;
+}
+
 void AssignAddressFields(Engine::DataSet &record, Engine::DataSet &address, qint64 addressCode)
 {
     const int type = int(address.fieldByName(QStringLiteral("Type"))->asInteger());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DataModule;
 class MemIniFile;
@@ -94,6 +95,9 @@ void DuplicateAddress(Engine::Table &address, qint64 sourceCode, int sourceType,
                       int destinationType, bool copyNotes, bool silent);
 void DuplicatePhone(Engine::Table &phone, qint64 sourceCode, int sourceType, qint64 destinationCode,
                     int destinationType, bool copyNotes, bool silent);
+// The fields those copies write (Notes apart), in their order.
+const QStringList &AddressCopyFields();
+const QStringList &PhoneCopyFields();
 
 // Writes the address (phone) of the set whose type is that of the address (phone) table's current
 // row into the record's flat display field of that type (AddressBusiness ...), as one line. A

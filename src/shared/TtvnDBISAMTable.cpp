@@ -54,10 +54,15 @@ void TtvnDBISAMTable::addWriteObserver(WriteObserver observer)
     writeObservers().push_back(std::move(observer));
 }
 
-void TtvnDBISAMTable::tellWriteObservers()
+void TtvnDBISAMTable::tellWritten(const QString &tableName)
 {
     for (const WriteObserver &observer : writeObservers())
-        observer(tableName());
+        observer(tableName);
+}
+
+void TtvnDBISAMTable::tellWriteObservers()
+{
+    tellWritten(tableName());
 }
 
 void TtvnDBISAMTable::doAfterDelete()

@@ -51,6 +51,8 @@ public:
     // deleted a row: what caches rows of a table forgets them. For the program's lifetime.
     using WriteObserver = std::function<void(const QString &tableName)>;
     static void addWriteObserver(WriteObserver observer);
+    // Tells them of rows written past the table class (a pass that writes a set of rows at once).
+    static void tellWritten(const QString &tableName);
 
     // Counts the calls of edit(): the lock-error handling tells a retry within one edit from a
     // new edit by it.

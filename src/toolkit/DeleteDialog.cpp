@@ -193,4 +193,22 @@ DialogResult showDeleteDialog(const QString &text, const QStringList &associated
     return result == DeleteDialog::ResultYes ? DialogResult::Yes : DialogResult::No;
 }
 
+DeleteDialogAnswer showDeleteDialog(const DeleteDialogRequest &request, QWidget *parent)
+{
+    const QStringList questions = request.questions.mid(0, DeleteDialog::MaxOptions);
+    QString states;
+    QString captions;
+    for (const QString &question : questions) {
+        states += QStringLiteral("T;");
+        captions += question + QLatin1Char(';');
+    }
+    const int result = displayDeleteDialog(request.message, request.warning, request.synopsis, states, captions, parent);
+    DeleteDialogAnswer answer;
+    answer.result = result == DeleteDialog::ResultYes ? DialogResult::Yes : DialogResult::No;
+    const QStringList ticks = DeleteDialog::optionItems(states);
+    for (qsizetype i = 0; i < questions.size(); ++i)
+        answer.answers << ticks.value(i, QStringLiteral("F"));
+    return answer;
+}
+
 } // namespace Toolkit

@@ -64,5 +64,8 @@ int displayDeleteDialog(const QString &message, const QString &warning, const QS
 // The UI services' form of the question: the text and the associated entries, no warning and
 // no options. Yes or No; anything else counts as No.
 DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries, QWidget *parent = nullptr);
+// The whole question: message, warning, synopsis and the questions, each shown ticked; the
+// answers come back "T" or "F" in the questions' order. Yes or No; anything else counts as No.
+DeleteDialogAnswer showDeleteDialog(const DeleteDialogRequest &request, QWidget *parent = nullptr);
 
 } // namespace Toolkit

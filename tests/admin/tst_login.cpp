@@ -1,5 +1,6 @@
 #include "admin/login/ConfirmIdPassword.h"
 #include "admin/login/TFSplash.h"
+#include "WidgetShot.h"
 
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
@@ -305,7 +306,9 @@ private slots:
         QCOMPARE(splash.lblRegisteredTo->text(), QStringLiteral("001/"));
         QVERIFY(splash.lblVersion->text().startsWith(QStringLiteral("Version ")));
         splash.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        splash.activateWindow(); // without a window manager (Xvfb) nothing else makes it active
+        QVERIFY(QTest::qWaitForWindowActive(&splash));
+        QVERIFY(TestSupport::grabToPng(splash, QStringLiteral("login")));
 
         // Enter moves on; a refusal keeps the window open for another attempt.
         splash.edtLogin->setFocus();
@@ -333,6 +336,8 @@ private slots:
         splash.Progress(QStringLiteral("  "));
         QCOMPARE(splash.lblLoading->text(), QStringLiteral("Common Tables"));
         QCOMPARE(splash.lblThisLoad->text(), QStringLiteral("0 secs"));
+        splash.Progress(QStringLiteral("Custom Tables"));
+        QVERIFY(TestSupport::grabToPng(splash, QStringLiteral("progress")));
         QVERIFY(splash.GetNamePassword());
     }
 

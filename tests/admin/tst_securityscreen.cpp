@@ -1,5 +1,6 @@
 #include "admin/security/TFChooseEntries.h"
 #include "admin/security/TFSecurity.h"
+#include "WidgetShot.h"
 
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
@@ -583,6 +584,17 @@ private slots:
         Admin::TFChooseEntries own(locations, access, QStringLiteral("JOE"), SecurityEntries::AccessArea);
         QCOMPARE(own.windowTitle(), QStringLiteral("Select Accessible Security Areas"));
         QVERIFY(!own.btnUp->isEnabled() && !own.btnDown->isEnabled());
+    }
+
+    // The screen on a group member's General page, as an administrator keeps it.
+    void screenshot()
+    {
+        auto screen = openScreen();
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        screen->tlUsers->expandAll();
+        select(*screen, QStringLiteral("DAN"));
+        QVERIFY(TestSupport::grabToPng(*screen, QStringLiteral("security-screen")));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "admin/users/TFUser.h"
 
 #include "ScriptedUiServices.h"
+#include "WidgetShot.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "shared/PasswordHash.h"
@@ -136,6 +137,18 @@ private slots:
         add.btnCancelClick();
         QCOMPARE(add.result(), 2);
         QVERIFY(!add.passed());
+    }
+
+    // The dialog as an administrator changing a user's password sees it, with a refusal shown.
+    void screenshot()
+    {
+        TFUser change(UserDialogGiven{1, QStringLiteral("JOE"), m_hash}, services());
+        change.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&change));
+        change.edtNewPwd->setText(QStringLiteral("NEWPW"));
+        change.edtConfirmPwd->setText(QStringLiteral("NEWPX"));
+        change.btnOkClick();
+        QVERIFY(TestSupport::grabToPng(change, QStringLiteral("user-dialog")));
     }
 };
 

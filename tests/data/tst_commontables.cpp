@@ -11,6 +11,8 @@
 #include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "foundation/neighbours/MainWindowServices.h"
 #include "platform/AppState.h"
 #include "shared/MemIniFile.h"
 #include "shared/ShareState.h"
@@ -69,6 +71,7 @@ private slots:
     void cleanup();
 
     void createsAndOpensInOrder();
+    void creationClearsWindowMarks();
     void remoteSessionNamesTheServerDatabase();
     void missingFolderGivesC29();
     void missingTableGivesC30();
@@ -182,6 +185,26 @@ void TestCommonTables::createsAndOpensInOrder()
     QVERIFY(module->dataSet(QStringLiteral("FcomContactLookup")).findField(QStringLiteral("@CompanyName")));
     QVERIFY(module->dataSet(QStringLiteral("QcomSuburb")).fieldByName(QStringLiteral("@State"))->isCalculated());
     QCOMPARE(module->dataSet(QStringLiteral("QcomAddressC")).tag(), 50);
+}
+
+// Marks left by the windows of an earlier module do not survive a new one.
+void TestCommonTables::creationClearsWindowMarks()
+{
+    AppState &state = AppState::instance();
+    for (bool *mark : {&state.contactWindowOpen, &state.companyWindowOpen, &state.emailWindowOpen,
+                       &state.emailDefaultWindowOpen, &state.reportDesignerActive})
+        *mark = true;
+    AdministrationServices::securityScreen().SecurityScreenOpen = true;
+    MainWindowServices::values().ContactWindowCode = 7;
+    MainWindowServices::values().CompanyWindowCode = 8;
+    auto module = newModule(settings());
+    QVERIFY(module->create());
+    for (bool mark : {state.contactWindowOpen, state.companyWindowOpen, state.emailWindowOpen,
+                      state.emailDefaultWindowOpen, state.reportDesignerActive,
+                      AdministrationServices::securityScreen().SecurityScreenOpen})
+        QVERIFY(!mark);
+    QCOMPARE(MainWindowServices::values().ContactWindowCode, -1);
+    QCOMPARE(MainWindowServices::values().CompanyWindowCode, -1);
 }
 
 void TestCommonTables::remoteSessionNamesTheServerDatabase()

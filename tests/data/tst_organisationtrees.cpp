@@ -226,6 +226,8 @@ private slots:
     void cancelLeavesDescendants();
     void storedCycleEnds();
     void lockedDescendantLeavesNothing();
+    void watchedLookupPostsEachRow_data();
+    void watchedLookupPostsEachRow();
     void areaFilterComesBack();
 };
 
@@ -441,6 +443,43 @@ void TestOrganisationTrees::lockedDescendantLeavesNothing()
     QCOMPARE(fixture.stored(QStringLiteral("Location"), Bench, QStringLiteral("Level")).toInt(), 4);
     QCOMPARE(rig.edited->fieldByName(QStringLiteral("Level"))->asInteger(), 3);
     QCOMPARE(treeFaults(fixture), QStringList());
+}
+
+void TestOrganisationTrees::watchedLookupPostsEachRow_data()
+{
+    QTest::addColumn<bool>("watched");
+    QTest::newRow("nothing watches the lookup: written as a set") << false;
+    QTest::newRow("an after-post event on the lookup: row by row") << true;
+}
+
+// The descendants come out the same whichever way they are written; a lookup whose posts are
+// watched sees one post per descendant.
+void TestOrganisationTrees::watchedLookupPostsEachRow()
+{
+    QFETCH(bool, watched);
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    addTree(fixture);
+    TreeRig rig(fixture);
+    QStringList posted;
+    if (watched)
+        rig.lookup->afterPost = [&posted](Engine::DataSet &row) { posted << row.fieldByName(QStringLiteral("Name"))->asString(); };
+    QVERIFY(rig.change(HrFixture::AssemblyLine, QStringLiteral("ParentCode"), Warehouse));
+    rig.edited->post();
+    QCOMPARE(posted, watched ? QStringList({"Bench", "Drawer", "Tray"}) : QStringList());
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), Tray, QStringLiteral("Parents")).toString(),
+             QStringLiteral("Head Office/Warehouse/Assembly Line/Bench/Drawer"));
+    QCOMPARE(treeFaults(fixture), QStringList());
+
+    posted.clear();
+    QVERIFY(rig.change(Warehouse, QStringLiteral("Name"), QStringLiteral("Stores")));
+    rig.edited->post();
+    QCOMPARE(posted.size(), watched ? 5 : 0); // Store, Assembly Line, Bench, Drawer, Tray
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), Tray, QStringLiteral("NameWithParents")).toString(),
+             QStringLiteral("Tray (Head Office/Stores/Assembly Line/Bench/Drawer)"));
+    QCOMPARE(treeFaults(fixture), QStringList());
+    // The lookup reads what was written past it.
+    QCOMPARE(rig.lookup->lookup(QStringLiteral("Code"), {Tray}, QStringLiteral("LevelDescription2")).value(0).toString(),
+             QStringLiteral("Stores"));
 }
 
 void TestOrganisationTrees::areaFilterComesBack()

@@ -32,7 +32,10 @@ public:
     {
         for (const char *database : {"DBCommon", "DBCustom"})
             fixture->createTables(QLatin1String(database));
-        common = std::make_unique<TCommonTables>(TCommonTables::Security{});
+        // The registered companies, which the contact deletions check.
+        TCommonTables::Security security;
+        security.registration = &fixture->table(QStringLiteral("Registration"));
+        common = std::make_unique<TCommonTables>(security);
         common->create();
         custom = std::make_unique<TCustomTables>(settings());
         custom->create();

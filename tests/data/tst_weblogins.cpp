@@ -40,6 +40,7 @@ private slots:
     void nameFollowsTheFirstSchemeOn_data();
     void nameFollowsTheFirstSchemeOn();
     void takenNamesGetTheNextNumber();
+    void aNameTakenMeanwhileGivesTheNextOne();
     void aBlankPayrollKeyNamesTheEmployee();
     void aNewLoginGetsTheDefaultsAndAHashedPassword();
     void anEmptyNameIsRefused();
@@ -158,6 +159,31 @@ void TestWebLogins::takenNamesGetTheNextNumber()
     QCOMPARE(WebLogins::MakeWebLoginName(cursors(), staff), QStringLiteral("JONMA2"));
     QVERIFY(WebLogins::WebLoginExists(cursors(), "JonMa"));
     QVERIFY(!WebLogins::WebLoginExists(cursors(), "JONMA2"));
+}
+
+// Another program takes the name between its test and the append: the unique index refuses the
+// row and the next free name is tried.
+void TestWebLogins::aNameTakenMeanwhileGivesTheNextOne()
+{
+    WebLogins::Cursors racing = cursors();
+    Engine::DataSet &logins = racing.logins;
+    const Engine::DataSet::Event before = logins.beforePost;
+    QStringList tried;
+    logins.beforePost = [&](Engine::DataSet &set) {
+        if (before)
+            before(set);
+        tried << set.fieldByName("UserName")->asString();
+        if (tried.size() == 1)
+            m_fixture->addRow("WebLogin", {{"StaffCode", HrFixture::StaffSmith}, {"UserName", tried.first()}});
+    };
+    WebLogins::CreateWebLoginForContact(racing, 3004);
+    logins.beforePost = before;
+
+    QCOMPARE(tried, (QStringList{"JONMA", "JONMA1"}));
+    QCOMPARE(login("JONMA", "StaffCode").toLongLong(), HrFixture::StaffSmith);
+    QCOMPARE(login("JONMA1", "StaffCode").toLongLong(), StaffJones);
+    QVERIFY(!logins.isEditing());
+    QCOMPARE(loginCount(), 2);
 }
 
 void TestWebLogins::aBlankPayrollKeyNamesTheEmployee()

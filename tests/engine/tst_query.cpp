@@ -32,6 +32,9 @@ private slots:
     void resultIsReadOnlyUnlessLive();
     void liveResultKeepsPostedRows();
     void preparedQueryRunsAgainWithNewValues();
+    void aRepeatedStatementSeesTheTableAsItIsNow_data();
+    void aRepeatedStatementSeesTheTableAsItIsNow();
+    void aFailedRunLeavesTheNextOneSound();
     void twoPassReportThroughAMemoryTable();
     void queryInsideATransactionBeforeTheMemoryDatabase();
     void duplicateColumnNamesAreTold();
@@ -208,6 +211,68 @@ void TestQuery::preparedQueryRunsAgainWithNewValues()
         q->execSql();
     }
     QCOMPARE(count(QStringLiteral("PLRule WHERE TemplateId = 'GEN'")), 3);
+}
+
+// A statement run again is kept prepared; it must still see a table changed since, whether by
+// this session's SQL or by another program.
+void TestQuery::aRepeatedStatementSeesTheTableAsItIsNow_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("this session") << false;
+    QTest::newRow("another program") << true;
+}
+
+void TestQuery::aRepeatedStatementSeesTheTableAsItIsNow()
+{
+    QFETCH(bool, elsewhere);
+    const QString text = QStringLiteral("SELECT * FROM PLRule WHERE Rec = :r");
+    for (int rec : {1, 2}) {
+        auto q = query(text);
+        q->setParam(QStringLiteral("r"), rec);
+        q->open();
+        QCOMPARE(q->fieldCount(), 6);
+        QCOMPARE(q->fieldByName(QStringLiteral("Rec"))->asInteger(), rec);
+    }
+    std::unique_ptr<Session> other;
+    Database *changer = m_db;
+    if (elsewhere) {
+        other = m_data->newSession(QStringLiteral("sesOther"));
+        changer = other->addDatabase(QStringLiteral("DBPayLink"), m_data->folder());
+    }
+    DatabaseSql::run(*changer, QStringLiteral("ALTER TABLE PLRule ADD Note CHAR(10); UPDATE PLRule SET Note = 'seen'"),
+                     {}, false);
+    other.reset();
+
+    auto q = query(text);
+    q->setParam(QStringLiteral("r"), 3);
+    q->open();
+    QCOMPARE(q->fieldCount(), 7);
+    QCOMPARE(q->fieldByName(QStringLiteral("Note"))->asString(), QStringLiteral("seen"));
+    QCOMPARE(q->fieldByName(QStringLiteral("TemplateId"))->asString(), QStringLiteral("MYOB"));
+}
+
+// A run the back end refuses is reported, also inside a transaction, and the same statement then
+// runs again as if nothing had happened.
+void TestQuery::aFailedRunLeavesTheNextOneSound()
+{
+    auto q = query(QStringLiteral("INSERT INTO PLRule (TemplateId, DatasetName, Rec) VALUES (:t, :d, :r)"));
+    q->prepare();
+    const auto insert = [&](const char *templateId, const char *dataset, int rec) {
+        q->setParam(QStringLiteral("t"), QLatin1String(templateId));
+        q->setParam(QStringLiteral("d"), QLatin1String(dataset));
+        q->setParam(QStringLiteral("r"), rec);
+        q->execSql();
+    };
+    insert("GEN", "First", 10);
+    QVERIFY_THROWS_EXCEPTION(SqlError, insert("HR3", "Employees", 11));
+    insert("GEN", "Second", 12);
+
+    m_db->startTransaction();
+    QVERIFY_THROWS_EXCEPTION(SqlError, insert("GEN", "First", 13));
+    m_db->rollback();
+    insert("GEN", "Third", 14);
+    QCOMPARE(count(QStringLiteral("PLRule WHERE TemplateId = 'GEN'")), 3);
+    QCOMPARE(count(QStringLiteral("PLRule")), 6);
 }
 
 // The report generator's run with a sorted calculated field: rows into memQuery, the computed

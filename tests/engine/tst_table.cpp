@@ -277,6 +277,78 @@ private slots:
         QCOMPARE(table.recordCount(), 6);
     }
 
+    // A narrow read of a few fields gives what the whole rows give, in the cursor's order and
+    // selection, and leaves the cursor where it stands.
+    void columnValuesFollowTheCursor_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QVariantList>("range"); // from and to of a one-field range; empty for none
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("callback"); // an in-memory filter: even codes only
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<int>("rows");
+        const QStringList typed{"Start", "Code", "Salary", "Surname"};
+        QTest::newRow("primary order") << "" << QVariantList{} << "" << false << typed << 6;
+        QTest::newRow("index order") << "idxDeptSurname" << QVariantList{} << "" << false << QStringList{"Code"} << 6;
+        QTest::newRow("range") << "idxDeptSurname" << QVariantList{"HR", "IT"} << "" << false << typed << 4;
+        QTest::newRow("filter in SQL") << "idxStartDesc" << QVariantList{} << "Department = 'IT'" << false << typed << 2;
+        QTest::newRow("filter in memory") << "" << QVariantList{} << "" << true << QStringList{"Code", "Surname"} << 3;
+        QTest::newRow("calculated field") << "" << QVariantList{} << "" << false << QStringList{"Twice", "Code"} << 6;
+    }
+
+    void columnValuesFollowTheCursor()
+    {
+        QFETCH(QString, index);
+        QFETCH(QVariantList, range);
+        QFETCH(QString, filter);
+        QFETCH(bool, callback);
+        QFETCH(QStringList, fields);
+        QFETCH(int, rows);
+        Table table;
+        table.setDatabase(m_db);
+        table.setTableName(QStringLiteral("Staff"));
+        table.addFieldsForStoredColumns();
+        table.addField(QStringLiteral("Twice"), FieldType::Integer, 0, FieldKind::Calculated);
+        table.onCalcFields = [](DataSet &dataSet) {
+            dataSet.fieldByName(QStringLiteral("Twice"))->setAsInteger(2 * dataSet.fieldByName(QStringLiteral("Code"))->asInteger());
+        };
+        table.setIndexName(index);
+        table.open();
+        table.locate(QStringLiteral("Code"), 3);
+        table.edit();
+        table.fieldByName(QStringLiteral("Salary"))->setAsCurrency(1234.5);
+        table.post();
+        if (!range.isEmpty())
+            table.setRange({range.at(0)}, {range.at(1)});
+        if (!filter.isEmpty()) {
+            table.setFilter(filter);
+            table.setFiltered(true);
+        }
+        if (callback) {
+            table.setOnFilterRecord([](DataSet &dataSet, bool &accept) {
+                accept = dataSet.fieldByName(QStringLiteral("Code"))->asInteger() % 2 == 0;
+            });
+            table.setFiltered(true);
+        }
+        table.last();
+        const QVariant standing = table.fieldByName(QStringLiteral("Code"))->value();
+
+        QList<Field *> wanted;
+        for (const QString &name : fields)
+            wanted << table.fieldByName(name);
+        QList<QVariantList> whole;
+        for (const RowValues &row : table.rowsAt(1, 1000)) {
+            QVariantList values;
+            for (const Field *field : wanted)
+                values << row.values.value(field->index());
+            whole << values;
+        }
+        const QList<QVariantList> narrow = table.columnValues(wanted);
+        QCOMPARE(narrow.size(), rows);
+        QCOMPARE(narrow, whole);
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->value(), standing);
+    }
+
     void locatesAndLooksUp_data()
     {
         QTest::addColumn<QString>("fields");

@@ -38,6 +38,7 @@
 #include "shared/OptionValues.h"
 #include "shared/ShareState.h"
 #include "toolkit/DBLookupCombo.h"
+#include "toolkit/DataAware.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
@@ -91,6 +92,7 @@ private slots:
     void wiredWindowsGetTheRecordsKeys();
     void wiredSaveStepPostsTheLocation();
     void childItemsFollowTheTab();
+    void controlsFoundByTheirField();
 
 private:
     std::unique_ptr<TFSub> open(int kind);
@@ -883,6 +885,26 @@ void TestRecordWindow::childItemsFollowTheTab()
     QVERIFY(!deleteChild->isVisible());
     QVERIFY(!main.item(QStringLiteral("MItem"))->isEnabled());
     QVERIFY(!main.item(QStringLiteral("IconFormDisplay"))->isEnabled());
+}
+
+// The rules colour a child entry's controls by field at every scroll: the control bound to the
+// field, in any case, and no longer once it was bound elsewhere.
+void TestRecordWindow::controlsFoundByTheirField()
+{
+    auto window = open(2);
+    RecordWindowServices &services = RecordWindowServices::instance();
+    const QString control = services.controlOfField(QStringLiteral("TMedicalHistory"), QStringLiteral("StartDate"));
+    QVERIFY(!control.isEmpty());
+    auto *aware = dynamic_cast<Toolkit::DataAware *>(window->kindForm()->control(control));
+    QVERIFY(aware && aware->dataSource());
+    QCOMPARE(aware->dataField(), QStringLiteral("StartDate"));
+    QCOMPARE(aware->dataSource()->dataSet()->name(), QStringLiteral("TMedicalHistory"));
+    QCOMPARE(services.controlOfField(QStringLiteral("tmedicalhistory"), QStringLiteral("startdate")), control);
+    QCOMPARE(services.controlOfField(QStringLiteral("TMedicalHistory"), QStringLiteral("NoSuchField")), QString());
+    services.bindControl(control, QString());
+    QVERIFY(services.controlOfField(QStringLiteral("TMedicalHistory"), QStringLiteral("StartDate")) != control);
+    services.bindControl(control, QStringLiteral("SMedicalHistory"));
+    QCOMPARE(services.controlOfField(QStringLiteral("TMedicalHistory"), QStringLiteral("StartDate")), control);
 }
 
 QTEST_MAIN(TestRecordWindow)

@@ -16,13 +16,24 @@ DialogAnswer ScriptedUiServices::showDialog(const DialogRequest &request)
     return answers.isEmpty() ? m_defaults.showDialog(request) : answers.takeFirst();
 }
 
-DialogResult ScriptedUiServices::showDeleteDialog(const QString &text, const QStringList &associatedEntries)
+DeleteDialogAnswer ScriptedUiServices::showDeleteDialog(const DeleteDialogRequest &request)
 {
-    DialogRequest request;
-    request.kind = DialogKind::DeleteConfirm;
-    request.text = text + QLatin1Char('\n') + associatedEntries.join(QLatin1Char('\n'));
-    dialogs << request;
-    return answers.isEmpty() ? DialogResult::Yes : answers.takeFirst().result;
+    deleteDialogs << request;
+    DialogRequest shown;
+    shown.kind = DialogKind::DeleteConfirm;
+    QString synopsis = request.synopsis;
+    if (synopsis.endsWith(QLatin1Char('\r')))
+        synopsis.chop(1);
+    shown.text = request.message + QLatin1Char('\n') + synopsis.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.lines = {request.message, request.warning, request.synopsis};
+    dialogs << shown;
+    DeleteDialogAnswer answer;
+    const DialogAnswer scripted = answers.isEmpty() ? DialogAnswer{DialogResult::Yes, QString()} : answers.takeFirst();
+    answer.result = scripted.result;
+    const QStringList ticks = scripted.entryText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < request.questions.size(); ++i)
+        answer.answers << ticks.value(i, QStringLiteral("T"));
+    return answer;
 }
 
 void ScriptedUiServices::setControlErrorColour(const QString &name, bool error)

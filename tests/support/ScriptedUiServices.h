@@ -28,7 +28,11 @@ public:
     QStringList disabledControls; // controls that cannot take the focus
 
     DialogAnswer showDialog(const DialogRequest &request) override;
-    DialogResult showDeleteDialog(const QString &text, const QStringList &associatedEntries) override;
+    // The delete dialogs shown; a queued answer's entryText gives the question answers ("T;F;T"),
+    // without one every question keeps its tick. The default is Yes.
+    QList<DeleteDialogRequest> deleteDialogs;
+    using UiServices::showDeleteDialog;
+    DeleteDialogAnswer showDeleteDialog(const DeleteDialogRequest &request) override;
     void setStatusText(const QString &text) override { statusTexts << text; }
     void setProgress(int position, int maximum) override { progress << qMakePair(position, maximum); }
     void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }

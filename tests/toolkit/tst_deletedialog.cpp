@@ -109,6 +109,36 @@ private slots:
         QCOMPARE(Toolkit::showDeleteDialog("Delete hazard 7?", {"Actions (2)", "Attachments (1)"}), DialogResult::Yes);
     }
 
+    // The rules' whole question: every question shown ticked, the answers back in order. With
+    // PS_SCREENSHOT_DIR set the synopsis is written there as delete_synopsis.png.
+    void theRequestsQuestionsComeBackAsAnswers()
+    {
+        DeleteDialogRequest request;
+        request.message = "Delete  Brown, Ann Ms  from  Staff table?";
+        request.warning = "Employee is linked to payroll";
+        request.synopsis = "2 Emergency Contact entries\r0 Passport entries\r5 Leave entries\r";
+        request.questions = {"Delete associated Contact details?", "Delete associated Emergency Contact details?",
+                             "Delete associated Spouse Contact details?"};
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<DeleteDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            for (int i = 0; i < DeleteDialog::MaxOptions; ++i) {
+                QVERIFY(dialog->optionBox(i)->isChecked());
+                QVERIFY(!dialog->optionBox(i)->isHidden());
+            }
+            QCOMPARE(dialog->optionBox(2)->text(), QString("Delete associated Spouse Contact details?"));
+            QCOMPARE(dialog->findChild<QLabel *>("lblWarning")->text(), QString("Employee is linked to payroll"));
+            const QString folder = qEnvironmentVariable("PS_SCREENSHOT_DIR");
+            if (!folder.isEmpty())
+                QVERIFY(dialog->grab().save(folder + "/delete_synopsis.png"));
+            dialog->optionBox(1)->setChecked(false);
+            dialog->findChild<QPushButton *>("btnYes")->click();
+        });
+        const DeleteDialogAnswer answer = Toolkit::showDeleteDialog(request);
+        QCOMPARE(answer.result, DialogResult::Yes);
+        QCOMPARE(answer.answers, (QStringList{"T", "F", "T"}));
+    }
+
     void closedWithoutAnswerIsNotConfirmed()
     {
         QString states;

@@ -70,6 +70,8 @@ TFSplash::~TFSplash() = default;
 void TFSplash::buildLayout()
 {
     setFixedSize(536, 499);
+    // Frameless: without an edge of its own it would melt into whatever window lies below.
+    setStyleSheet(QStringLiteral("QDialog#FSplash { border: 1px solid palette(dark); }"));
     edtLogin = loginEdit(QStringLiteral("edtLogin"), false);
     edtPword = loginEdit(QStringLiteral("edtPword"), true);
     edtLogin->installEventFilter(this);

@@ -2,8 +2,12 @@
 
 #include "AddressPhoneSets.h"
 
+#include "data/associations/RowSetWriter.h"
 #include "data/trees/OrganisationTrees.h"
 #include "engine/Database.h"
+#include "engine/Field.h"
+#include "engine/Query.h"
+#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
@@ -14,6 +18,9 @@
 #include "shared/CommonDataShare.h"
 #include "shared/OptionValues.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -185,25 +192,122 @@ void refreshLocations(const Cursors &cursors, const SetKind &kind, qint64 start,
     }
 }
 
+// The business rows of the sets among the set cursor's rows, by set code: read in one pass over
+// the codes' span, without moving the cursor.
+QHash<qint64, Engine::Bookmark> businessRows(Engine::Table &set, const SetKind &kind, const QList<qint64> &sets)
+{
+    QHash<qint64, Engine::Bookmark> found;
+    if (sets.isEmpty())
+        return found;
+    const QSet<qint64> wanted(sets.cbegin(), sets.cend());
+    const auto [low, high] = std::minmax_element(sets.cbegin(), sets.cend());
+    TovrinCommon::ScopedFilter scope(set, QStringLiteral("(Type = %1) and (Code >= %2) and (Code <= %3)")
+                                              .arg(kind.businessType)
+                                              .arg(*low)
+                                              .arg(*high));
+    const int codeSlot = set.fieldByName(Code)->index();
+    for (const Engine::RowValues &row : set.rowsAt(1, set.recordCount())) {
+        const qint64 code = row.values.value(codeSlot).toLongLong();
+        if (wanted.contains(code) && !found.contains(code))
+            found.insert(code, row.bookmark);
+    }
+    return found;
+}
+
+// Those of the contacts that some employee row names, found in one statement; the staff cursor
+// still decides, through saveStaffFlat, which of them it shows.
+QSet<qint64> employedAmong(Engine::DataSet &staff, const QList<qint64> &contacts)
+{
+    QSet<qint64> found;
+    auto *table = dynamic_cast<Engine::Table *>(&staff);
+    if (!table || !table->database()) {
+        found = QSet<qint64>(contacts.cbegin(), contacts.cend());
+        return found;
+    }
+    constexpr qsizetype chunk = 500;
+    for (qsizetype from = 0; from < contacts.size(); from += chunk) {
+        QStringList codes;
+        for (qint64 contact : contacts.mid(from, chunk))
+            codes << QString::number(contact);
+        Engine::Query query;
+        query.setDatabase(table->database());
+        query.setSql(QStringLiteral("SELECT ContactCode FROM %1 WHERE ContactCode IN (%2)")
+                         .arg(Engine::tableBaseName(table->tableName()), codes.join(QLatin1Char(','))));
+        query.open();
+        for (query.first(); !query.eof(); query.next())
+            found.insert(query.field(0)->asInteger());
+    }
+    return found;
+}
+
+// The source row copied into the business row of each contact's set, then the employees' flat
+// copies. The business rows nothing else holds are written as a set; a row another holds, or a
+// set without a business row, goes through the set cursor (which waits, reports or appends).
+void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSet, int type,
+                    const QList<QPair<qint64, qint64>> &contactSets)
+{
+    Engine::Table &set = setTable(cursors, kind);
+    const QStringList &fields = kind.address ? CommonDataShare::AddressCopyFields() : CommonDataShare::PhoneCopyFields();
+    const QVariantList source = set.lookup(QStringLiteral("Code;Type"), {sourceSet, type}, fields.join(QLatin1Char(';')));
+    if (source.isEmpty())
+        return; // nothing to copy: every contact keeps what it has
+    QVariantList values;
+    for (const QVariant &value : source)
+        values << value.toString();
+    QList<qint64> sets, contacts;
+    for (const auto &[contact, contactSet] : contactSets) {
+        contacts << contact;
+        sets << contactSet;
+    }
+    {
+        Associations::RowSetWriter writer(set, {Code, QStringLiteral("Type")}, fields);
+        const QHash<qint64, Engine::Bookmark> rows =
+            writer.usable() ? businessRows(set, kind, sets) : QHash<qint64, Engine::Bookmark>();
+        QList<qint64> throughCursor;
+        for (qint64 contactSet : std::as_const(sets)) {
+            const auto row = rows.constFind(contactSet);
+            if (row == rows.constEnd() || !writer.lock(*row)
+                || !writer.write({contactSet, kind.businessType}, values))
+                throughCursor << contactSet;
+        }
+        writer.finish();
+        for (qint64 contactSet : std::as_const(throughCursor))
+            copySetRow(cursors, kind, sourceSet, type, contactSet);
+    }
+    const QSet<qint64> employed = employedAmong(cursors.staff, contacts);
+    for (const auto &[contact, contactSet] : contactSets)
+        if (employed.contains(contact))
+            saveStaffFlat(cursors, kind, contact, contactSet);
+}
+
+// The contacts' codes with their sets of the kind, those without one left out.
+QList<QPair<qint64, qint64>> contactSetsUnder(const Cursors &cursors, const SetKind &kind, const QString &filter)
+{
+    TovrinCommon::ScopedFilter scope(cursors.contacts, filter);
+    const int codeSlot = cursors.contacts.fieldByName(Code)->index();
+    const int setSlot = cursors.contacts.fieldByName(QLatin1String(kind.setField))->index();
+    QList<QPair<qint64, qint64>> found;
+    for (const Engine::RowValues &row : cursors.contacts.rowsAt(1, cursors.contacts.recordCount())) {
+        const qint64 contactSet = row.values.value(setSlot).toLongLong();
+        if (contactSet > 0) // a contact without a set of this kind keeps none
+            found.append({row.values.value(codeSlot).toLongLong(), contactSet});
+    }
+    return found;
+}
+
 void reachContacts(const Cursors &cursors, const SetKind &kind, qint64 companyCode, qint64 sourceSet, int type,
                    bool otherContactsOnly)
 {
     QString filter = QStringLiteral("(CompanyCode = %1)").arg(companyCode);
     if (otherContactsOnly)
         filter += QStringLiteral(" and (Type <> 'HRStaff')");
-    const QString field = QLatin1String(kind.setField);
-    for (qint64 contact : keysUnder(cursors.contacts, filter, Code)) {
-        const qint64 contactSet = lookupCode(cursors.contacts, Code, contact, field);
-        if (contactSet <= 0)
-            continue; // a contact without a set of this kind keeps none
-        copySetRow(cursors, kind, sourceSet, type, contactSet);
-        saveStaffFlat(cursors, kind, contact, contactSet);
-    }
+    copyToContacts(cursors, kind, sourceSet, type, contactSetsUnder(cursors, kind, filter));
 }
 
 void reachAssignees(const Cursors &cursors, const SetKind &kind, qint64 start, qint64 sourceSet, int type)
 {
     const QString field = QLatin1String(kind.setField);
+    QList<QPair<qint64, qint64>> contactSets;
     for (qint64 location : inheritingLocations(cursors, kind, start, type)) {
         const QList<qint64> positions =
             keysUnder(cursors.positions, QStringLiteral("LocationCode = %1").arg(location), Code);
@@ -213,13 +317,12 @@ void reachAssignees(const Cursors &cursors, const SetKind &kind, qint64 start, q
                 QStringLiteral("ContactCode"));
             for (qint64 contact : holders) {
                 const qint64 contactSet = lookupCode(cursors.contacts, Code, contact, field);
-                if (contactSet <= 0)
-                    continue;
-                copySetRow(cursors, kind, sourceSet, type, contactSet);
-                saveStaffFlat(cursors, kind, contact, contactSet);
+                if (contactSet > 0)
+                    contactSets.append({contact, contactSet});
             }
         }
     }
+    copyToContacts(cursors, kind, sourceSet, type, contactSets);
 }
 
 } // namespace

@@ -229,8 +229,13 @@ void TCommonTables::openTables()
 bool TCommonTables::create()
 {
     AppState &state = AppState::instance();
+    // No window of a previous module outlives it: their open marks start cleared.
     state.contactWindowOpen = false;
     state.companyWindowOpen = false;
+    state.emailWindowOpen = false;
+    state.emailDefaultWindowOpen = false;
+    state.reportDesignerActive = false;
+    AdministrationServices::securityScreen().SecurityScreenOpen = false;
     MainWindowServices::values().ContactWindowCode = -1;
     MainWindowServices::values().CompanyWindowCode = -1;
 

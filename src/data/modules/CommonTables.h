@@ -58,6 +58,9 @@ public:
     // program's start-up error flag. Returns false then.
     bool create();
 
+    // The registration cursor the security module handed over (FcomRegistration), or nullptr.
+    Engine::DataSet *registrationCursor() const { return m_security.registration; }
+
     // The tables whose BeforeOpen refreshes the start-up window, in declaration order.
     QStringList splashTables() const;
 

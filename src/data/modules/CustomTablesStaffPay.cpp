@@ -3,6 +3,8 @@
 
 #include "CustomTables.h"
 
+#include "CommonTables.h"
+
 #include "data/staffpay/EmploymentSummary.h"
 #include "data/staffpay/Positions.h"
 #include "data/staffpay/Remuneration.h"
@@ -195,8 +197,12 @@ bool isShownStaff(const TCustomTables &module, const Engine::Field &field)
 
 Engine::DataSet *registrationCursor()
 {
-    DataModule *security = DataModule::named(QStringLiteral("TSecurityTables"));
-    return security ? security->component(QStringLiteral("FcomRegistration")) : nullptr;
+    if (DataModule *security = DataModule::named(QStringLiteral("TSecurityTables")))
+        if (Engine::DataSet *registration = security->component(QStringLiteral("FcomRegistration")))
+            return registration;
+    // Without the security module (the web library) the common module holds the same cursor.
+    auto *common = dynamic_cast<TCommonTables *>(DataModule::named(QStringLiteral("TCommonTables")));
+    return common ? common->registrationCursor() : nullptr;
 }
 
 } // namespace

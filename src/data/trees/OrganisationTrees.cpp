@@ -4,6 +4,7 @@
 #include "TreeShape.h"
 
 #include "data/associations/PositionLinks.h"
+#include "data/associations/RowSetWriter.h"
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -14,9 +15,11 @@
 #include "foundation/ErrorReport.h"
 
 #include <QMultiHash>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace OrganisationTrees {
 
@@ -92,33 +95,82 @@ Branch branchOf(Engine::DataSet &row)
     return branch;
 }
 
+// The columns a branch copy fills, in the order branchValues gives them.
+QStringList branchFields(const TreeDescriptor &tree)
+{
+    QStringList fields{Level};
+    for (int n = 1; n <= MaxLevels; ++n)
+        fields << levelField(n) << descriptionField(n);
+    fields << QStringLiteral("Parents") << QStringLiteral("NameWithParents");
+    if (tree.location)
+        fields << QStringLiteral("ParentCompanyCode");
+    return fields;
+}
+
 // The re-parent form: all the ancestors' names, and the name alone for a root.
-void writeBranch(Engine::DataSet &row, const TreeDescriptor &tree, const Branch &branch)
+QVariantList branchValues(const TreeDescriptor &tree, const Branch &branch, const QString &name)
 {
     const QString parents = branch.parents();
-    const QString name = row.fieldByName(QLatin1String(tree.nameColumn))->asString();
-    row.fieldByName(Level)->setAsInteger(branch.level);
-    for (int n = 1; n <= MaxLevels; ++n) {
-        row.fieldByName(levelField(n))->setAsInteger(branch.codes[size_t(n)]);
-        row.fieldByName(descriptionField(n))->setAsString(branch.names[size_t(n)]);
-    }
-    row.fieldByName(QStringLiteral("Parents"))->setAsString(parents);
+    QVariantList values{branch.level};
+    for (int n = 1; n <= MaxLevels; ++n)
+        values << branch.codes[size_t(n)] << branch.names[size_t(n)];
+    values << parents << (parents.isEmpty() ? name : name + QStringLiteral(" (") + parents + QLatin1Char(')'));
     if (tree.location)
-        row.fieldByName(QStringLiteral("ParentCompanyCode"))->setAsInteger(branch.codes[1]);
-    row.fieldByName(QStringLiteral("NameWithParents"))
-        ->setAsString(parents.isEmpty() ? name : name + QStringLiteral(" (") + parents + QLatin1Char(')'));
+        values << branch.codes[1];
+    return values;
+}
+
+void setFields(Engine::DataSet &row, const QStringList &fields, const QVariantList &values)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        row.fieldByName(fields.at(i))->setValue(values.at(i));
+}
+
+void writeBranch(Engine::DataSet &row, const TreeDescriptor &tree, const Branch &branch)
+{
+    setFields(row, branchFields(tree),
+              branchValues(tree, branch, row.fieldByName(QLatin1String(tree.nameColumn))->asString()));
+}
+
+// The ancestors' names, root first, up to the row's own level or the first blank one.
+QString parentDescOf(int level, const std::function<QString(int)> &nameAt)
+{
+    QString parents;
+    for (int n = 1; n <= MaxLevels && n != level; ++n) {
+        const QString name = nameAt(n).trimmed();
+        if (name.isEmpty())
+            break;
+        if (!parents.isEmpty())
+            parents += QLatin1Char('/');
+        parents += name;
+    }
+    return parents.trimmed();
 }
 
 // The rename form: the trimmed parents text, and the name followed by a blank for a root.
+QString renamedWithParents(const QString &name, const QString &parents)
+{
+    const QString trimmed = parents.trimmed();
+    return name + QLatin1Char(' ') + (trimmed.isEmpty() ? QString() : QLatin1Char('(') + trimmed + QLatin1Char(')'));
+}
+
 void writeRenameTexts(Engine::DataSet &row, const TreeDescriptor &tree)
 {
     const QString parents = GetParentDesc(row);
     row.fieldByName(QStringLiteral("Parents"))->setAsString(parents);
-    const QString trimmed = parents.trimmed();
     row.fieldByName(QStringLiteral("NameWithParents"))
-        ->setAsString(row.fieldByName(QLatin1String(tree.nameColumn))->asString() + QLatin1Char(' ')
-                      + (trimmed.isEmpty() ? QString() : QLatin1Char('(') + trimmed + QLatin1Char(')')));
+        ->setAsString(renamedWithParents(row.fieldByName(QLatin1String(tree.nameColumn))->asString(), parents));
 }
+
+// One descendant as read past the cursor: its identity, code, parent, name and branch copy.
+struct Descendant
+{
+    Engine::Bookmark bookmark;
+    qint64 code = 0;
+    qint64 parent = 0;
+    QString name;
+    Branch stored;
+};
 
 // The lookup's own filter, record filter and position come back on every path; in between it
 // shows every row, whatever the user's area filter lets through.
@@ -153,22 +205,61 @@ public:
     Unfiltered(const Unfiltered &) = delete;
     Unfiltered &operator=(const Unfiltered &) = delete;
 
-    // The codes of the rows the filter selects, shallowest first.
-    QList<qint64> keysUnder(const QString &filter)
+    // The rows the filter selects, shallowest first, read without moving the cursor.
+    QList<Descendant> rowsUnder(const QString &filter, const TreeDescriptor &tree)
     {
         m_rows.setFilter(filter);
         m_rows.setFiltered(true);
-        QList<QPair<int, qint64>> found;
-        for (m_rows.first(); !m_rows.eof(); m_rows.next())
-            found.append({int(integerOf(*m_rows.fieldByName(Level))), m_rows.fieldByName(Code)->asInteger()});
+        const auto slot = [&](const QString &name) { return m_rows.fieldByName(name)->index(); };
+        const auto integer = [](const QVariant &value) { return value.isNull() ? 0 : value.toLongLong(); };
+        std::array<int, MaxLevels + 1> codeSlots{}, nameSlots{};
+        for (int n = 1; n <= MaxLevels; ++n) {
+            codeSlots[size_t(n)] = slot(levelField(n));
+            nameSlots[size_t(n)] = slot(descriptionField(n));
+        }
+        const int codeSlot = slot(Code), parentSlot = slot(QStringLiteral("ParentCode")), levelSlot = slot(Level),
+                  nameSlot = slot(QLatin1String(tree.nameColumn));
+        QList<Descendant> found;
+        for (const Engine::RowValues &row : m_rows.rowsAt(1, m_rows.recordCount())) {
+            Descendant entry;
+            entry.bookmark = row.bookmark;
+            entry.code = integer(row.values.value(codeSlot));
+            entry.parent = integer(row.values.value(parentSlot));
+            entry.name = row.values.value(nameSlot).toString();
+            entry.stored.level = int(integer(row.values.value(levelSlot)));
+            for (int n = 1; n <= MaxLevels; ++n) {
+                entry.stored.codes[size_t(n)] = integer(row.values.value(codeSlots[size_t(n)]));
+                entry.stored.names[size_t(n)] = row.values.value(nameSlots[size_t(n)]).toString();
+            }
+            found.append(std::move(entry));
+        }
         m_rows.setFiltered(false);
         m_rows.setFilter(QString());
         std::stable_sort(found.begin(), found.end(),
-                         [](const auto &left, const auto &right) { return left.first < right.first; });
-        QList<qint64> keys;
-        for (const auto &entry : found)
-            keys.append(entry.second);
-        return keys;
+                         [](const Descendant &left, const Descendant &right) { return left.stored.level < right.stored.level; });
+        return found;
+    }
+
+    // The rows the filter selects, each locked for the writer where it can be, read again once
+    // locked so that what is written starts from what is stored. Those not locked come back too,
+    // for the cursor to write.
+    QList<Descendant> lockedUnder(const QString &filter, const TreeDescriptor &tree, Associations::RowSetWriter &writer,
+                                  QSet<qint64> &locked)
+    {
+        QList<Descendant> found = rowsUnder(filter, tree);
+        if (!writer.usable())
+            return found;
+        QHash<qint64, Engine::Bookmark> taken;
+        for (const Descendant &entry : std::as_const(found))
+            if (writer.lock(entry.bookmark))
+                taken.insert(entry.code, entry.bookmark);
+        if (taken.isEmpty())
+            return found;
+        found = rowsUnder(filter, tree);
+        for (const Descendant &entry : std::as_const(found))
+            if (taken.value(entry.code) == entry.bookmark)
+                locked.insert(entry.code);
+        return found;
     }
 
 private:
@@ -201,15 +292,30 @@ void renameDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const T
     const QString name = row.fieldByName(QLatin1String(tree.nameColumn))->asString();
     TovrinCommon::OpenOrRefresh(cursors.rows);
     Unfiltered scope(cursors.rows);
-    const QList<qint64> descendants = scope.keysUnder(QStringLiteral("Level%1 = %2").arg(level).arg(code));
-    for (qint64 descendant : descendants) {
-        if (descendant == code || !cursors.rows.locate(Code, descendant))
+    Associations::RowSetWriter writer(cursors.rows, {Code},
+                                      {descriptionField(level), QStringLiteral("Parents"), QStringLiteral("NameWithParents")});
+    QSet<qint64> locked;
+    const QList<Descendant> descendants =
+        scope.lockedUnder(QStringLiteral("Level%1 = %2").arg(level).arg(code), tree, writer, locked);
+    for (const Descendant &descendant : descendants) {
+        if (descendant.code == code)
+            continue;
+        if (locked.contains(descendant.code)) {
+            const QString parents = parentDescOf(descendant.stored.level, [&](int n) {
+                return n == level ? name : descendant.stored.names[size_t(n)];
+            });
+            writer.write({descendant.code}, {name, parents, renamedWithParents(descendant.name, parents)});
+            continue; // a row deleted since is left, as the cursor would not find it
+
+        }
+        if (!cursors.rows.locate(Code, descendant.code))
             continue;
         editAndPost(cursors.rows, [&] {
             cursors.rows.fieldByName(descriptionField(level))->setAsString(name);
             writeRenameTexts(cursors.rows, tree);
         });
     }
+    writer.finish();
 }
 
 // The company of a branch: that of the location at its top.
@@ -253,35 +359,45 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
     QHash<qint64, Branch> rebuilt{{code, branchOf(row)}};
     TovrinCommon::OpenOrRefresh(cursors.rows);
     Unfiltered scope(cursors.rows);
-    const QList<qint64> descendants = scope.keysUnder(
-        QStringLiteral("(Level%1 = %2) and (Code <> %2)").arg(storedRowLevel).arg(code));
     Engine::Table &rows = cursors.rows;
+    Associations::RowSetWriter writer(rows, {Code}, branchFields(tree));
+    QSet<qint64> locked;
+    const QList<Descendant> descendants = scope.lockedUnder(
+        QStringLiteral("(Level%1 = %2) and (Code <> %2)").arg(storedRowLevel).arg(code), tree, writer, locked);
     const bool employment = tree.location && cursors.positions && cursors.assignments && cursors.employment;
     const QMultiHash<qint64, qint64> positions =
         employment ? positionsByLocation(*cursors.positions) : QMultiHash<qint64, qint64>();
-    for (qint64 descendant : descendants) {
-        if (!rows.locate(Code, descendant))
+    for (const Descendant &descendant : descendants) {
+        const bool direct = locked.contains(descendant.code);
+        if (!direct && !rows.locate(Code, descendant.code))
             continue;
-        const qint64 parent = integerOf(*rows.fieldByName(QStringLiteral("ParentCode")));
+        const qint64 parent =
+            direct ? descendant.parent : integerOf(*rows.fieldByName(QStringLiteral("ParentCode")));
+        const QString name =
+            direct ? descendant.name : rows.fieldByName(QLatin1String(tree.nameColumn))->asString();
         // A row the level columns place below but whose parent is elsewhere hangs from the row.
         Branch branch = rebuilt.value(parent, rebuilt.value(code));
         branch.level += 1;
         if (branch.level > MaxLevels)
             throw Engine::EngineError(QStringLiteral("%1 %2 would be deeper than %3 levels")
                                           .arg(QLatin1String(tree.word))
-                                          .arg(descendant)
+                                          .arg(descendant.code)
                                           .arg(MaxLevels));
-        branch.codes[size_t(branch.level)] = descendant;
-        branch.names[size_t(branch.level)] = rows.fieldByName(QLatin1String(tree.nameColumn))->asString();
+        branch.codes[size_t(branch.level)] = descendant.code;
+        branch.names[size_t(branch.level)] = name;
         branch.cut(branch.level);
-        editAndPost(rows, [&] { writeBranch(rows, tree, branch); });
-        rebuilt.insert(descendant, branch);
+        if (!direct)
+            editAndPost(rows, [&] { writeBranch(rows, tree, branch); });
+        else if (!writer.write({descendant.code}, branchValues(tree, branch, name)))
+            continue; // deleted since: the cursor would not have found it
+        rebuilt.insert(descendant.code, branch);
         if (!employment)
             continue;
         const qint64 company = companyOfTop(cursors, branch.codes[1]);
-        for (qint64 position : positions.values(descendant))
+        for (qint64 position : positions.values(descendant.code))
             PositionLinks::setEmploymentCompanies(*cursors.assignments, *cursors.employment, position, company);
     }
+    writer.finish();
 }
 
 QList<Engine::DataSet *> writtenCursors(const TreeCursors &cursors)
@@ -316,17 +432,10 @@ QString GetParentDesc(Engine::DataSet &row)
 {
     QString parents;
     const bool done = TovrinCommon::Guarded(QStringLiteral("CustomData.GetParentDesc"), [&] {
-        const qint64 level = integerOf(*row.fieldByName(Level));
-        for (int n = 1; n <= MaxLevels && n != level; ++n) {
-            const QString name = row.fieldByName(descriptionField(n))->asString().trimmed();
-            if (name.isEmpty())
-                break;
-            if (!parents.isEmpty())
-                parents += QLatin1Char('/');
-            parents += name;
-        }
+        parents = parentDescOf(int(integerOf(*row.fieldByName(Level))),
+                               [&](int n) { return row.fieldByName(descriptionField(n))->asString(); });
     });
-    return done ? parents.trimmed() : QString();
+    return done ? parents : QString();
 }
 
 void TreeNameChange(Engine::Field &name, const TreeCursors &cursors)

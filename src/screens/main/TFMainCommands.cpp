@@ -439,7 +439,7 @@ void TFMain::popupListMenu(const QPoint &globalPosition)
         show("gridViewFullScreen", !ScreenState::instance().FullScreenActive);
         show("gridFiltering", true);
         show("gridSorting", true);
-        show("gridTabFilters", false);
+        show("Tabfiltering", false);
         menu(QStringLiteral("GridMenu"))->popup(globalPosition);
     });
 }

@@ -36,6 +36,12 @@ inline ControlDecl Heading(const char *name, const char *caption)
 {
     return {nullptr, caption, name, Ctl::Caption, nullptr, true};
 }
+// The control on a line of its own.
+inline ControlDecl Wide(ControlDecl control)
+{
+    control.wide = true;
+    return control;
+}
 // The same control on another data source than its panel's.
 inline ControlDecl On(const char *source, ControlDecl control)
 {

@@ -1,6 +1,7 @@
 #include "KindForm.h"
 
 #include "FormSources.h"
+#include "TabFilters.h"
 
 #include "engine/DataSet.h"
 #include "engine/Field.h"
@@ -405,6 +406,7 @@ QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl)
         tabs->addTab(QStringLiteral("All"));
         tabs->setProperty("tag", tab);
         tabs->setExpanding(false);
+        connect(tabs, &QTabBar::currentChanged, this, [this, tabs] { Custom::TabFilterChange(*this, *tabs); });
         remember(tabs);
         column->addWidget(tabs);
     }

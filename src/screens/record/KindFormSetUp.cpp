@@ -3,6 +3,7 @@
 #include "FormSources.h"
 #include "KindForm.h"
 #include "LookupColumns.h"
+#include "TabFilters.h"
 #include "window/RecordWindowRoutines.h"
 #include "window/TFSub.h"
 
@@ -507,8 +508,13 @@ void TabSheetChange(TFSub &window)
         Toolkit::DataGrid *grid = form->pageGrid(tab);
         if (kind == 7 && tab >= 3 && tab <= 6)
             postWhenEditing(RecordForms::formDataSet(QStringLiteral("TIncidentEmployee")));
-        if (kind == 4 && routines.SynchronizeIssue)
-            routines.SynchronizeIssue();
+        // The issue pages share one table: the page in front picks the entries' type.
+        if (kind == 4) {
+            if (routines.SynchronizeIssue)
+                routines.SynchronizeIssue();
+            else
+                TabFilterChange(QStringLiteral("TFIssue.tbcGeneralTabFilterChange"));
+        }
         if (kind == 2 && (tab == 1 || tab == 3)) {
             if (routines.SynchronizeAddressPhone)
                 routines.SynchronizeAddressPhone(0);
@@ -570,22 +576,6 @@ void TabSheetChanging(TFSub &window)
             Toolkit::DataSource *source = window.NavigatorSub()->dataSource();
             postWhenEditing(source ? source->dataSet() : nullptr);
         }
-    });
-}
-
-void PanelEnable(int tab, int count, Engine::DataSet *child)
-{
-    if (const auto &routine = RecordWindowRoutines::instance().PanelEnable) {
-        routine(tab, count, child);
-        return;
-    }
-    TovrinCommon::Guarded(QStringLiteral("Custom.PanelEnable"), [&] {
-        TFSub *window = TFSub::instance();
-        TKindForm *form = window ? window->kindForm() : nullptr;
-        if (!form || !form->entriesBackground(tab))
-            return;
-        for (QWidget *panel : form->pagePanels(tab))
-            panel->setVisible(count > 0);
     });
 }
 

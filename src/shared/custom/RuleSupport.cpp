@@ -2,8 +2,6 @@
 
 #include "engine/DataSet.h"
 
-#include <limits>
-
 namespace RuleSupport {
 
 QList<Engine::Field *> requireFields(const Engine::DataSet &dataSet, const QStringList &names)
@@ -17,16 +15,7 @@ QList<Engine::Field *> requireFields(const Engine::DataSet &dataSet, const QStri
 
 QList<QVariantList> readRows(const Engine::DataSet &dataSet, const QStringList &names)
 {
-    const QList<Engine::Field *> fields = requireFields(dataSet, names);
-    QList<QVariantList> rows;
-    for (const Engine::RowValues &row : dataSet.rowsAt(1, std::numeric_limits<int>::max())) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (const Engine::Field *field : fields)
-            values << row.values.value(field->index());
-        rows << values;
-    }
-    return rows;
+    return dataSet.columnValues(requireFields(dataSet, names));
 }
 
 bool beginEdit(Engine::DataSet &dataSet)

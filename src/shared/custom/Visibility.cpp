@@ -6,14 +6,9 @@
 
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
-#include "engine/Query.h"
-#include "engine/Schema.h"
-#include "engine/Table.h"
 
 #include <QHash>
 #include <QSet>
-
-#include <limits>
 
 namespace CustomShare {
 
@@ -140,9 +135,8 @@ private:
         return holders;
     }
 
-    // Many contacts are resolved with one narrow read of the staff table's two columns, when the
-    // table is a cursor on a stored table that selects no rows of its own; otherwise each contact
-    // is looked up on the dataset as it comes.
+    // Many contacts are resolved with one read of the staff table's two columns, in its order
+    // and selection as a lookup would find them; a few are looked up as they come.
     void resolveContacts(const QHash<qint64, QList<QVariant>> &holders)
     {
         QSet<qint64> unknown;
@@ -150,18 +144,15 @@ private:
             for (const QVariant &contact : contacts)
                 if (contact.isValid() && !m_staffByContact.contains(contact.toLongLong()))
                     unknown.insert(contact.toLongLong());
-        const auto *table = dynamic_cast<const Engine::Table *>(&m_staff);
-        if (unknown.size() <= NamedKeysLimit || !table || table->isFiltered() || !table->database())
+        if (unknown.size() <= NamedKeysLimit)
             return;
-        Engine::Query codes;
-        codes.setDatabase(table->database());
-        codes.setSql(QStringLiteral("SELECT ContactCode, Code FROM %1").arg(Engine::tableBaseName(table->tableName())));
-        codes.open();
         QHash<qint64, qint64> found;
-        for (const Engine::RowValues &row : codes.rowsAt(1, std::numeric_limits<int>::max())) {
-            const qint64 contact = row.values.value(0).toLongLong();
+        for (const QVariantList &row : RuleSupport::readRows(m_staff, {QStringLiteral("ContactCode"), QStringLiteral("Code")})) {
+            if (row.at(0).isNull())
+                continue;
+            const qint64 contact = row.at(0).toLongLong();
             if (unknown.contains(contact) && !found.contains(contact))
-                found.insert(contact, row.values.value(1).toLongLong());
+                found.insert(contact, row.at(1).toLongLong());
         }
         for (qint64 contact : unknown)
             m_staffByContact.insert(contact, found.value(contact, 0));

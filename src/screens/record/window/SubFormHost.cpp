@@ -1,5 +1,6 @@
 #include "SubFormHost.h"
 
+#include "RecordEntrySteps.h"
 #include "RecordWindowRoutines.h"
 #include "RecordWindowWiring.h"
 #include "SubFormServices.h"
@@ -166,6 +167,7 @@ void install()
 {
     SubFormServices::installOnce();
     installRoutines();
+    RecordEntrySteps::install();
     RecordWindowHost::setFactory([](TFMain &) { return std::make_unique<SubFormHost>(); });
 }
 

@@ -1,10 +1,12 @@
 #include "SubFormServices.h"
 
+#include "RecordEntrySteps.h"
 #include "TFSub.h"
 
 #include "foundation/ErrorReport.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"
+#include "screens/record/TabFilters.h"
 #include "screens/record/FormSources.h"
 #include "toolkit/DataAware.h"
 #include "toolkit/DataSource.h"
@@ -12,7 +14,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QHash>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -25,6 +29,44 @@ QSet<QString> &reported()
 {
     static QSet<QString> names;
     return names;
+}
+
+// The bound controls of the open kind form by "DATASET.FIELD", the first in the page control's
+// order; the rules ask for several fields at every scroll of a child list, so the form is walked
+// once and again only after a control was bound anew.
+struct FieldControls
+{
+    QPointer<TKindForm> form;
+    QHash<QString, QString> names;
+};
+
+FieldControls &fieldControls()
+{
+    static FieldControls index;
+    return index;
+}
+
+QString fieldKey(const QString &dataSet, const QString &field)
+{
+    return dataSet.toUpper() + QLatin1Char('.') + field.toUpper();
+}
+
+const QHash<QString, QString> &fieldControlsOf(TKindForm &form)
+{
+    FieldControls &index = fieldControls();
+    if (index.form != &form) {
+        index.form = &form;
+        index.names.clear();
+        for (QWidget *widget : form.PageControl1()->findChildren<QWidget *>()) {
+            const auto *aware = dynamic_cast<Toolkit::DataAware *>(widget);
+            if (!aware || !aware->dataSource() || !aware->dataSource()->dataSet())
+                continue;
+            const QString key = fieldKey(aware->dataSource()->dataSet()->name(), aware->dataField());
+            if (!index.names.contains(key))
+                index.names.insert(key, widget->objectName());
+        }
+    }
+    return index.names;
 }
 
 } // namespace
@@ -92,22 +134,14 @@ void SubFormServices::bindControl(const QString &control, const QString &dataSou
     auto *aware = dynamic_cast<Toolkit::DataAware *>(find(control));
     if (aware)
         aware->setDataSource(dataSource.isEmpty() ? nullptr : RecordForms::formSource(dataSource));
+    fieldControls().form = nullptr;
 }
 
 QString SubFormServices::controlOfField(const QString &dataSet, const QString &field) const
 {
     TFSub *window = TFSub::instance();
     TKindForm *form = window ? window->kindForm() : nullptr;
-    if (!form)
-        return QString();
-    for (QWidget *widget : form->PageControl1()->findChildren<QWidget *>()) {
-        const auto *aware = dynamic_cast<Toolkit::DataAware *>(widget);
-        if (aware && aware->dataSource() && aware->dataSource()->dataSet()
-            && aware->dataSource()->dataSet()->name().compare(dataSet, Qt::CaseInsensitive) == 0
-            && aware->dataField().compare(field, Qt::CaseInsensitive) == 0)
-            return widget->objectName();
-    }
-    return QString();
+    return form ? fieldControlsOf(*form).value(fieldKey(dataSet, field)) : QString();
 }
 
 bool SubFormServices::pageLocked() const
@@ -154,10 +188,17 @@ void SubFormServices::DisplayAttachSubNbr(int tab)
         window->DisplayAttachSubNbr(tab);
 }
 
+void SubFormServices::TabFilterChange(const QString &handler)
+{
+    Custom::TabFilterChange(handler);
+}
+
 void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantList &arguments)
 {
     TFSub *window = TFSub::instance();
     if (!window)
+        return;
+    if (RecordEntrySteps::run(*window, routine, arguments))
         return;
     if (routine == QLatin1String("Custom.AllowControl"))
         Custom::AllowControl(arguments.value(0).toString());

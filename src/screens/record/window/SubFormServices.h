@@ -21,6 +21,7 @@ public:
     void UpdateSubCounter(int tab) override;
     void DisplayAttachNbr() override;
     void DisplayAttachSubNbr(int tab) override;
+    void TabFilterChange(const QString &handler) override;
     void RecordKindRoutine(const QString &routine, const QVariantList &arguments) override;
 
     // Makes these the installed services (the record window does at creation).

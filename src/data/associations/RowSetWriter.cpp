@@ -1,0 +1,134 @@
+#include "RowSetWriter.h"
+
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "engine/SqlSupport.h"
+#include "engine/Table.h"
+#include "shared/TtvnDBISAMTable.h"
+
+#include <QSqlError>
+
+namespace Associations {
+
+namespace {
+
+// A row's identity as the cursors key their record locks: the parts of a composite identity
+// joined by the unit separator.
+QString lockKeyOf(const QVariant &rowId)
+{
+    if (rowId.typeId() != QMetaType::QVariantList)
+        return rowId.toString();
+    QStringList parts;
+    for (const QVariant &part : rowId.toList())
+        parts.append(part.toString());
+    return parts.join(QChar(0x1f));
+}
+
+bool handled(const Engine::Field *field)
+{
+    return field->onChange || field->onValidate;
+}
+
+} // namespace
+
+RowSetWriter::RowSetWriter(Engine::Table &cursor, const QStringList &keyFields, const QStringList &fields)
+    : m_cursor(cursor)
+    , m_database(cursor.database())
+{
+    if (!m_database || !cursor.isActive() || !quiet())
+        return;
+    m_lockTable = m_database->storedTableName(cursor.tableName());
+    if (m_lockTable.isEmpty())
+        return; // a work table of the memory database: its rows are the session's own
+    for (const QString &name : keyFields)
+        m_keys.append(cursor.fieldByName(name));
+    for (const QString &name : fields) {
+        Engine::Field *field = cursor.fieldByName(name);
+        if (handled(field))
+            return;
+        m_fields.append(field);
+    }
+    m_usable = true;
+}
+
+RowSetWriter::~RowSetWriter()
+{
+    for (const QString &key : std::as_const(m_lockKeys))
+        m_database->unlockRecord(m_lockTable, key, &m_cursor);
+}
+
+// Nothing that a post through the cursor would run.
+bool RowSetWriter::quiet() const
+{
+    if (m_cursor.isEditing() || m_cursor.beforeEdit || m_cursor.afterEdit || m_cursor.beforePost
+        || m_cursor.afterPost)
+        return false;
+    if (const auto *table = dynamic_cast<const TtvnDBISAMTable *>(&m_cursor)) {
+        if (table->Email && (table->EmailBeforePost || table->EmailAfterPost))
+            return false;
+        if (table->Audit && (table->AuditBeforePost || table->AuditAfterPost))
+            return false;
+    }
+    return true;
+}
+
+bool RowSetWriter::lock(const Engine::Bookmark &row)
+{
+    if (!m_usable || !row.isValid())
+        return false;
+    const QString key = lockKeyOf(row.rowId);
+    if (!m_database->tryLockRecord(m_lockTable, key, &m_cursor))
+        return false;
+    m_lockKeys.append(key);
+    return true;
+}
+
+void RowSetWriter::prepare()
+{
+    QHash<QString, QString> stored; // the columns' stored spelling by upper-case name
+    for (const Engine::ColumnDef &column : m_database->storedColumns(m_lockTable))
+        stored.insert(column.name.toUpper(), column.name);
+    const auto column = [&](const Engine::Field *field) {
+        return Engine::quoteName(stored.value(field->fieldName().toUpper(), field->fieldName()));
+    };
+    QStringList assignments, conditions;
+    for (const Engine::Field *field : std::as_const(m_fields))
+        assignments << column(field) + QStringLiteral(" = ?");
+    for (const Engine::Field *field : std::as_const(m_keys))
+        conditions << column(field) + QStringLiteral(" = ?");
+    const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(Engine::quoteName(m_database->schemaName(), m_lockTable),
+                                       assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
+    m_update = QSqlQuery(m_database->connection());
+    if (!m_update.prepare(statement))
+        throw Engine::SqlError(QStringLiteral("%1: %2").arg(statement, m_update.lastError().text()));
+    m_prepared = true;
+}
+
+bool RowSetWriter::write(const QVariantList &keys, const QVariantList &values)
+{
+    if (!m_usable)
+        throw Engine::EngineError(QStringLiteral("Table %1: the rows cannot be written as a set").arg(m_cursor.tableName()));
+    if (!m_prepared)
+        prepare();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_update.addBindValue(m_fields.at(i)->convert(values.value(i)));
+    for (int i = 0; i < m_keys.size(); ++i)
+        m_update.addBindValue(m_keys.at(i)->convert(keys.value(i)));
+    if (!m_update.exec())
+        throw Engine::SqlError(QStringLiteral("Table %1: %2").arg(m_lockTable, m_update.lastError().text()));
+    m_written = true;
+    return m_update.numRowsAffected() != 0;
+}
+
+void RowSetWriter::finish()
+{
+    if (!m_written)
+        return;
+    m_written = false;
+    m_cursor.refresh();
+    TtvnDBISAMTable::tellWritten(m_cursor.tableName());
+}
+
+} // namespace Associations

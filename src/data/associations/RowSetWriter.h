@@ -1,0 +1,67 @@
+#pragma once
+
+// Passes that rewrite many rows of one table at once (a tree's descendants, a company's contacts'
+// phones) write them past the cursor: each row under its record lock, taken without waiting as
+// another program's edit would find it, the values bound into one prepared UPDATE by key inside
+// the caller's transaction. A locate, an edit and a post per row through the cursor cost a
+// hundred times the write itself.
+//
+// Only where nothing watches the cursor's posts row by row: not while it edits, has edit or post
+// events, e-mail or tracking hooks switched on, or change or validate handlers on a written
+// field. A row whose lock another holds is the caller's to write through the cursor, which waits
+// for it and reports through the edit-error handlers as before.
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace Engine {
+class Database;
+class Field;
+class Table;
+struct Bookmark;
+} // namespace Engine
+
+namespace Associations {
+
+class RowSetWriter
+{
+public:
+    // keyFields pick one row (the primary key); fields are the columns written, plain texts,
+    // numbers or flags.
+    RowSetWriter(Engine::Table &cursor, const QStringList &keyFields, const QStringList &fields);
+    ~RowSetWriter(); // lets go of the locks it took
+    RowSetWriter(const RowSetWriter &) = delete;
+    RowSetWriter &operator=(const RowSetWriter &) = delete;
+
+    bool usable() const { return m_usable; }
+
+    // Takes the row's lock, without waiting; false when another holds it or the writer is not
+    // usable.
+    bool lock(const Engine::Bookmark &row);
+    // Writes the values (in the order of fields, each through its field's conversion) into the
+    // row with the keys; false when no row has them. Throws Engine::SqlError on a failed write.
+    bool write(const QVariantList &keys, const QVariantList &values);
+    // When anything was written: the cursor re-reads its rows and the program's caches of the
+    // table forget them.
+    void finish();
+
+private:
+    bool quiet() const;
+    void prepare();
+
+    Engine::Table &m_cursor;
+    Engine::Database *m_database = nullptr;
+    QString m_lockTable;
+    QList<Engine::Field *> m_keys;
+    QList<Engine::Field *> m_fields;
+    QStringList m_lockKeys;
+    QSqlQuery m_update;
+    bool m_prepared = false;
+    bool m_usable = false;
+    bool m_written = false;
+};
+
+} // namespace Associations

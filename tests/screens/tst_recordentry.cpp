@@ -1,0 +1,148 @@
+// Insert and Delete pressed on the record window over the real data modules: the record rules
+// installed as the window's routines make the new employee, a new committee with a meeting on its
+// page, and delete the committee with its meeting. With PS_SCREENSHOT_DIR set the window after
+// the employee's Insert is written there as record_insert_employee.png.
+
+#include "HrFixture.h"
+#include "TestBackend.h"
+
+#include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
+#include "engine/DataSet.h"
+#include "engine/Field.h"
+#include "engine/MemTable.h"
+#include "foundation/Rights.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "foundation/neighbours/MainWindowServices.h"
+#include "platform/AppState.h"
+#include "screens/catalogue/FormCatalogue.h"
+#include "screens/main/ScreenState.h"
+#include "screens/record/KindForms.h"
+#include "screens/record/window/RecordWindowRoutines.h"
+#include "screens/record/window/SubFormHost.h"
+#include "screens/record/window/TFSub.h"
+#include "shared/ShareState.h"
+#include "toolkit/DataSource.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTest>
+
+class TestRecordEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PS_REQUIRE_BACKEND(); }
+    void init();
+    void cleanup();
+
+    void insertMakesTheEmployee();
+    void insertAndDeleteOnACommittee();
+
+private:
+    std::unique_ptr<HrFixture> m_fixture;
+    std::unique_ptr<TCommonTables> m_common;
+    std::unique_ptr<TCustomTables> m_custom;
+    std::unique_ptr<Engine::MemTable> m_memForm, m_memTab;
+};
+
+void TestRecordEntry::init()
+{
+    m_fixture = std::make_unique<HrFixture>();
+    for (const char *database : {"DBCommon", "DBCustom"})
+        m_fixture->createTables(QLatin1String(database));
+    for (const int counter : {317, 824, 832})
+        m_fixture->addRow(QStringLiteral("TableCode"), {{"Code", counter}, {"ParameterNumber1", 7000}});
+    TCommonTables::Security security;
+    security.registration = &m_fixture->table(QStringLiteral("Registration"));
+    m_common = std::make_unique<TCommonTables>(security);
+    QVERIFY(m_common->create());
+    m_custom = std::make_unique<TCustomTables>(m_fixture->locationSettings());
+    QVERIFY(m_custom->create());
+    m_memForm = std::make_unique<Engine::MemTable>();
+    m_memTab = std::make_unique<Engine::MemTable>();
+    FormCatalogue::defineFormTable(*m_memForm);
+    FormCatalogue::defineTabTable(*m_memTab);
+    FormCatalogue::load(*m_memForm, *m_memTab, m_fixture->options());
+    AdministrationServices::values().UserRights = Rights::all(true);
+    ShareState::instance().UserViewWhich = 1;
+    ShareState::instance().RegisteredCompanyCode = HrFixture::Acme;
+    ScreenState::instance().resetSlots();
+    AppState::instance().recordWindowMayClose = true;
+    AppState::instance().dateValidationPassed = true;
+    RecordWindowRoutines::instance() = {};
+    RecordWindow::install();
+}
+
+void TestRecordEntry::cleanup()
+{
+    Custom::FreeKindForms();
+    RecordWindowRoutines::instance() = {};
+    MainWindowServices::recordRoutines() = {};
+    AdministrationServices::values() = {};
+    ShareState::instance().UserViewWhich = 0;
+    ShareState::instance().RegisteredCompanyCode = 0;
+    ScreenState::instance() = ScreenState{};
+    AppState::instance().currentRecordKind = 0;
+    AppState::instance().openRecordWindows = 0;
+    AppState::instance().kindTablesOpened.fill(false);
+    m_custom.reset();
+    m_common.reset();
+    m_memForm.reset();
+    m_memTab.reset();
+    m_fixture.reset();
+}
+
+void TestRecordEntry::insertMakesTheEmployee()
+{
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub window(2);
+    QVERIFY(!window.creationFailed());
+    window.resize(1000, 700);
+    window.show();
+    window.pageControl()->setCurrentIndex(2);
+    window.StartNewEntry();
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    QVERIFY(staff);
+    QCOMPARE(staff->fieldByName(QStringLiteral("Code"))->asInteger(), qint64(1101));
+    QVERIFY(m_fixture->stored(QStringLiteral("Staff"), 1101, QStringLiteral("ContactCode")).toLongLong() > 0);
+    QCOMPARE(window.pageControl()->currentIndex(), 0);
+    QCOMPARE(window.LRecCount()->text(), QStringLiteral("4 entries"));
+    const QString folder = qEnvironmentVariable("PS_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QCoreApplication::processEvents();
+        QVERIFY(window.grab().save(folder + QStringLiteral("/record_insert_employee.png")));
+    }
+    QVERIFY(window.FormCloseQuery());
+}
+
+void TestRecordEntry::insertAndDeleteOnACommittee()
+{
+    ScreenState::instance().CurrentKindSlot = 9;
+    TFSub window(9);
+    QVERIFY(!window.creationFailed());
+    window.show();
+    window.StartNewEntry();
+    const qint64 committee = 7001;
+    QCOMPARE(m_fixture->stored(QStringLiteral("Committee"), committee, QStringLiteral("Level")).toInt(), 1);
+
+    window.pageControl()->setCurrentIndex(1); // the meetings
+    QCOMPARE(window.activePageTag(), 2);
+    window.NavigatorSubNavClick(Toolkit::RecordNavigator::Insert);
+    QCOMPARE(m_fixture->stored(QStringLiteral("CommitteeMeeting"), 7001, QStringLiteral("CommitteeCode")).toLongLong(),
+             committee);
+
+    window.NavigatorNavClick(Toolkit::RecordNavigator::Delete);
+    QCOMPARE(m_fixture->ui.deleteDialogs.size(), 1);
+    QVERIFY2(m_fixture->ui.deleteDialogs.first().synopsis.startsWith(QLatin1String("0 Committee entries\r\r0 Position entries\r1 Meeting entries")),
+             qPrintable(m_fixture->ui.deleteDialogs.first().synopsis));
+    QVERIFY(!m_fixture->stored(QStringLiteral("Committee"), committee, QStringLiteral("Code")).isValid());
+    QVERIFY(!m_fixture->stored(QStringLiteral("CommitteeMeeting"), 7001, QStringLiteral("Code")).isValid());
+    QVERIFY(window.FormCloseQuery());
+}
+
+QTEST_MAIN(TestRecordEntry)
+#include "tst_recordentry.moc"

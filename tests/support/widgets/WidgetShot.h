@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace TestSupport {
+
+// Grabs a shown window as it is painted now. When PS_SCREENSHOT_DIR names a folder, the picture
+// is written there as "<name>.png", for a person to look at (under Xvfb with
+// QT_QPA_PLATFORM=xcb for the desktop's fonts; the offscreen platform paints the same layout).
+// False when nothing could be painted, or the file could not be written.
+bool grabToPng(QWidget &window, const QString &name);
+
+} // namespace TestSupport
