@@ -156,21 +156,5 @@ private:
         return nullptr;
     }
 
-    LocationSettings settings() const
-    {
-        LocationSettings location;
-        TestDatabase &data = fixture->data();
-        if (data.isPostgres()) {
-            const Engine::ServerSettings &server = data.serverSettings();
-            location.RemoteHost = server.host;
-            location.serverPort = server.port;
-            location.serverDatabase = server.database;
-            location.serverUser = server.user;
-            location.serverPassword = server.password;
-        } else {
-            location.CommonDir = data.folder();
-            location.CustomDir = data.folder();
-        }
-        return location;
-    }
+    LocationSettings settings() const { return fixture->locationSettings(); }
 };
