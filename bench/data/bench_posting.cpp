@@ -143,8 +143,10 @@ void BM_LocationRename(benchmark::State &state)
         locations.post();
         state.PauseTiming();
         if (d.stored(QStringLiteral("Position"), FirstPosition + Positions, QStringLiteral("LocLevelDescription1")) != name
-            || d.stored(QStringLiteral("Staff"), FirstStaff + Incumbents, QStringLiteral("LocLevelDescription1")) != name)
+            || d.stored(QStringLiteral("Staff"), FirstStaff + Incumbents, QStringLiteral("LocLevelDescription1")) != name) {
             state.SkipWithError("the positions or incumbents were not reached");
+            break;
+        }
         state.ResumeTiming();
     }
     locations.close();
@@ -246,8 +248,10 @@ void BM_RegistrationChange(benchmark::State &state)
         const QString name = QStringLiteral("Acme %1").arg(++round);
         d.customTables->RegistrationChange(Company, name, QStringLiteral("R%1").arg(round));
         state.PauseTiming();
-        if (d.stored(QStringLiteral("Staff"), FirstStaff + CompanyStaff, QStringLiteral("CompanyNameBase")) != name)
+        if (d.stored(QStringLiteral("Staff"), FirstStaff + CompanyStaff, QStringLiteral("CompanyNameBase")) != name) {
             state.SkipWithError("the employees were not reached");
+            break;
+        }
         state.ResumeTiming();
     }
 }

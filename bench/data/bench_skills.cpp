@@ -1,8 +1,8 @@
 // A position's changed requirement of a skill that 50 positions require and 5,000 employees
 // hold, beside the same reads and updates written as prepared statements in one transaction.
-// Each employee holds one of the 50 positions and another that asks less; the first position's
-// requirement moves between two figures above the others, so its 100 holders' rows change each
-// time while the other 4,900 are read and left alone.
+// Each employee holds two neighbouring positions of the 50, which all ask the same but the
+// first; its requirement moves between two figures above the others, so the rows of its 200
+// holders change each time while the other 4,800 are read and left alone.
 
 #include "BenchRows.h"
 #include "TestDatabase.h"
@@ -73,7 +73,8 @@ struct Data
             appendRow(*staff, {{"Code", code}, {"Surname", QStringLiteral("S%1").arg(code)},
                                {"PositionCurrentCodes", QStringLiteral("%1;%2").arg(held).arg(other)}});
             appendRow(*staffSkills, {{"Code", FirstSkillRow + e}, {"StaffCode", code}, {"SkillCode", Skill},
-                                     {"AchieveCurrent", 3}, {"AchievePercent", 40}});
+                                     {"AchieveCurrent", 3}, {"AchievePercent", 40}, {"RequiredCurrent", OtherNumber},
+                                     {"RequiredPercent", OtherPercent}, {"GapCurrent", 0}, {"GapPercent", 0}});
         }
         custom->commit();
     }
@@ -115,8 +116,10 @@ void BM_SkillRequirementChange(benchmark::State &state)
         state.ResumeTiming();
         StaffPay::SkillChange(d.cursors(), 0, Changed, {number, number * 10}, Skill);
         state.PauseTiming();
-        if (d.requiredOf(FirstStaff) != number || d.requiredOf(FirstStaff + 1) != OtherNumber)
+        if (d.requiredOf(FirstStaff) != number || d.requiredOf(FirstStaff + 1) != OtherNumber) {
             state.SkipWithError("the holders' rows were not recomputed");
+            break;
+        }
         state.ResumeTiming();
         number = number == 5 ? 6 : 5;
     }
