@@ -223,12 +223,18 @@ void TestChildTabFilters::nothingStoredWhileStarting()
     auto window = open(3);
     window->pageControl()->setCurrentIndex(4);
     QTabBar *tabs = fill(*window->kindForm(), "tbcSkillsTabFilter", 2, {"Driving"});
+    // What the opening stored (the "All" tab, once the window was built) stays.
+    const auto stored = [] {
+        return OptionsStore::UserIni().readInteger(QStringLiteral("dxDBGrid5_26"), QStringLiteral("TabFilterIndex"), -1);
+    };
+    const qint64 before = stored();
+    QVERIFY(before <= 0);
     {
         const ScopedValue<bool> starting(AppState::instance().starting, true);
         tabs->setCurrentIndex(1);
     }
     QCOMPARE(dataSet("TStaffSkill").filter(), QStringLiteral("StaffCode = 1001 and Type = 'Driving'"));
-    QVERIFY(!OptionsStore::UserIni().valueExists(QStringLiteral("dxDBGrid5_26"), QStringLiteral("TabFilterIndex")));
+    QCOMPARE(stored(), before);
 }
 
 void TestChildTabFilters::issuePagesPickTheirType()
