@@ -12,6 +12,7 @@
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/EmailServices.h"
@@ -50,6 +51,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -99,6 +101,8 @@ private slots:
     void listPanelShowsTheRecords_data();
     void listPanelShowsTheRecords();
     void leavingTheWindowRunsTheSaveStep();
+    void listTabFilterNarrowsTheRecords();
+    void storedFilterLineAndItsCancel();
     void childListsEmptyUntilTheirRecordIsKnown_data();
     void childListsEmptyUntilTheirRecordIsKnown();
     void everyChildListFollowsItsRecord();
@@ -982,6 +986,74 @@ void TestRecordWindow::listPanelShowsTheRecords()
     QCOMPARE(list->parentWidget(), window->PanelA());
     QVERIFY(listSource(list));
     QVERIFY(main.recordWindows().Close());
+}
+
+// The list's tab filter: a chosen tab narrows the kind's table by the tab's column (quotes in the
+// value doubled), "All" lists everything again, and the chosen tab is stored for the list.
+void TestRecordWindow::listTabFilterNarrowsTheRecords()
+{
+    OptionsStore::UserIni().clear();
+    TFMain main;
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub window(2);
+    QVERIFY(!window.creationFailed());
+    auto *tabs = window.PanelA()->findChild<QTabBar *>(QStringLiteral("tbcTabFilter"));
+    QVERIFY(tabs);
+    {
+        const QSignalBlocker quiet(tabs);
+        for (const char *value : {"Full Time", "O'Brien"})
+            tabs->setTabData(tabs->addTab(QLatin1String(value)), QLatin1String(value));
+        tabs->setProperty("tag", 1);
+        tabs->show();
+    }
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    tabs->setCurrentIndex(1);
+    QCOMPARE(staff->filter(), QStringLiteral("EmploymentType = 'Full Time'"));
+    QCOMPARE(staff->recordCount(), 3);
+    QCOMPARE(OptionsStore::UserIni().readInteger(QStringLiteral("SelectGrid2_2"), QStringLiteral("TabFilterIndex"), -1), 1);
+    tabs->setProperty("tag", 2);
+    tabs->setCurrentIndex(2);
+    QCOMPARE(staff->filter(), QStringLiteral("Class = 'O''Brien'"));
+    QCOMPARE(staff->recordCount(), 0);
+    QCOMPARE(window.LRecCount()->text(), QStringLiteral("No entries"));
+    tabs->setCurrentIndex(0);
+    QCOMPARE(staff->filter(), QString());
+    QCOMPARE(staff->recordCount(), 3);
+    QCOMPARE(window.LRecCount()->text(), QStringLiteral("3 entries"));
+
+    // A window opened after one closed on a tab lists everything: its tab control shows "All".
+    tabs->setCurrentIndex(2);
+    QVERIFY(window.FormCloseQuery());
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub again(2);
+    QCOMPARE(staff->filter(), QString());
+    QCOMPARE(staff->recordCount(), 3);
+    QVERIFY(again.FormCloseQuery());
+    OptionsStore::UserIni().clear();
+}
+
+// The list opens with its stored filter line, shown above it; the cancel picture drops it.
+void TestRecordWindow::storedFilterLineAndItsCancel()
+{
+    OptionsStore::UserIni().clear();
+    OptionsStore::UserIni().writeInteger(QStringLiteral("SelectGrid2_2"), QStringLiteral("FilterNumber"), 1);
+    TFMain main;
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub window(2);
+    QVERIFY(!window.creationFailed());
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    QWidget *line = window.PanelA()->findChild<QWidget *>(QStringLiteral("pnlFilter"));
+    QVERIFY(line && line->isVisibleTo(&window));
+    QCOMPARE(window.PanelA()->findChild<QLabel *>(QStringLiteral("lblFilter"))->text(),
+             QStringLiteral("(Terminated = False)"));
+    QCOMPARE(staff->filter(), QStringLiteral("TerminateFlag = False"));
+
+    window.PanelA()->findChild<QToolButton *>(QStringLiteral("imgFilterCancel"))->click();
+    QVERIFY(!line->isVisibleTo(&window));
+    QCOMPARE(staff->filter(), QString());
+    QCOMPARE(OptionsStore::UserIni().readInteger(QStringLiteral("SelectGrid2_2"), QStringLiteral("FilterNumber"), -1), 0);
+    QVERIFY(window.FormCloseQuery());
+    OptionsStore::UserIni().clear();
 }
 
 // Leaving the window for another sub-window of the work area runs the save step: the location

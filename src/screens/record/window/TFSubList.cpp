@@ -159,8 +159,8 @@ void TFSub::placeListView()
 
 void TFSub::restoreGridFilter()
 {
-    // The stored filter line of the list, applied without a dialog. The edited filter (9) is
-    // the filter editor's, which has not been made: the list then opens unfiltered.
+    // The stored filter line of the list, applied without a dialog. The edited filter (9) needs
+    // the filter editor's parser, which has not been made: the list then opens unfiltered.
     Engine::DataSet *table = ScreenState::instance().CurrentMainTable;
     auto *filter = findChild<QWidget *>(QStringLiteral("pnlFilter"));
     auto *caption = findChild<QLabel *>(QStringLiteral("lblFilter"));
@@ -174,6 +174,8 @@ void TFSub::restoreGridFilter()
         CustomData::setListValue(ScreenState::instance().GridFilterList, table->name(), QString());
     caption->setText(text.isEmpty() ? QString() : QStringLiteral("(%1)").arg(text));
     filter->setVisible(!text.isEmpty());
+    // The list's tab filter opens on "All" until the tab-filter commands restore a stored one.
+    CustomData::setListValue(ScreenState::instance().TabFilterList, table->name(), QString());
     Custom::ApplyListFilters(*table);
 }
 
