@@ -646,10 +646,11 @@ void TFSub::PageControl1Change()
         return;
     TovrinCommon::Guarded(QStringLiteral("SubForm.PageControl1Change"), [this] {
         Custom::TabSheetChange(*this);
-        // The page's child grid reports its row changes.
+        // The front page's child grid reports its row changes.
         disconnect(m_childScroll);
         auto *grid = qobject_cast<Toolkit::DataGrid *>(ScreenState::instance().CurrentChildGrid);
-        if (grid && grid->dataSource() && m_form && m_form->PageControl1()->isAncestorOf(grid))
+        QWidget *page = m_pageControl ? m_pageControl->currentWidget() : nullptr;
+        if (grid && grid->dataSource() && page && page->isAncestorOf(grid))
             m_childScroll = connect(grid->dataSource(), &Toolkit::DataSource::scrolled, this, &TFSub::DBSubGridChangeNode);
     });
 }
