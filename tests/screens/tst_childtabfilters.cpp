@@ -44,6 +44,7 @@ private slots:
     void init();
     void cleanup();
 
+    void tabControlsHiddenUntilChosen();
     void chosenTabNarrowsTheList();
     void panelsFollowTheRows();
     void tagWithoutColumnKeepsTheFilter();
@@ -136,6 +137,19 @@ QTabBar *TestChildTabFilters::fill(TKindForm &form, const char *name, int tag, c
 Engine::DataSet &TestChildTabFilters::dataSet(const char *name)
 {
     return *RecordForms::formDataSet(QLatin1String(name));
+}
+
+// A page's tab control waits hidden until a tab filter is chosen for its list.
+void TestChildTabFilters::tabControlsHiddenUntilChosen()
+{
+    m_fixture->addRow("Skill", {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith}, {"Type", "Driving"}});
+    auto window = open(3);
+    window->show();
+    window->pageControl()->setCurrentIndex(4);
+    TKindForm *form = window->kindForm();
+    QVERIFY(form->control(QStringLiteral("dxDBGrid5"))->isVisible());
+    for (const char *name : {"tbcEducationTabFilter", "tbcSkillsTabFilter"})
+        QVERIFY2(form->control(QLatin1String(name))->isHidden(), name);
 }
 
 void TestChildTabFilters::chosenTabNarrowsTheList()

@@ -22,10 +22,12 @@
 #include "screens/record/KindForms.h"
 #include "screens/record/TabFilters.h"
 #include "screens/record/window/RecordWindowRoutines.h"
+#include "screens/record/window/SubFormHost.h"
 #include "screens/record/window/TFSub.h"
 #include "shared/LocationFile.h"
 #include "shared/ShareState.h"
 
+#include <QDate>
 #include <QDir>
 #include <QTabBar>
 #include <QTabWidget>
@@ -70,16 +72,35 @@ void TestRecordScreens::initTestCase()
     for (const auto &type : types)
         m_fixture->addRow(QStringLiteral("TableCode"), {{"Code", type.code}, {"ParentCode", type.list},
                                                         {"DescriptionLong", type.name}, {"DescriptionShort", type.name}});
+    // The address and phone texts the sets show, as the address window writes them.
+    for (const auto &[table, memo, parts] : {std::tuple{"Address", "AddressMemo", QStringList{"Street1", "Suburb", "State"}},
+                                             std::tuple{"Phone", "PhoneMemo", QStringList{"AreaCode", "Number"}}}) {
+        auto &rows = m_fixture->table(QLatin1String(table));
+        for (rows.first(); !rows.eof(); rows.next()) {
+            QStringList text;
+            for (const QString &part : parts)
+                text << rows.fieldByName(part)->asString();
+            rows.edit();
+            rows.fieldByName(QLatin1String(memo))->setAsString(text.join(QLatin1Char(' ')).simplified());
+            rows.post();
+        }
+    }
+    // A course of the first employee, so that the education page and its status page draw.
+    m_fixture->addRow(QStringLiteral("Education"), {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith},
+                                                    {"StartDate", QDate(2023, 3, 6)}, {"FinishDate", QDate(2023, 3, 10)},
+                                                    {"RequestDate", QDate(2023, 2, 1)}, {"ApprovedYes", true}});
     m_common = std::make_unique<TCommonTables>(TCommonTables::Security{});
     QVERIFY(m_common->create());
     m_custom = std::make_unique<TCustomTables>(settings());
     QVERIFY(m_custom->create());
+
     FormCatalogue::defineFormTable(m_memForm);
     FormCatalogue::defineTabTable(m_memTab);
     FormCatalogue::load(m_memForm, m_memTab, m_fixture->options());
     AdministrationServices::values().UserRights = Rights::all(true);
     ShareState::instance().UserViewWhich = 1;
     ScreenState::instance().resetSlots();
+    RecordWindow::install(); // the program's wiring: the pages follow the record
     m_main = std::make_unique<TFMain>();
 }
 
@@ -87,6 +108,7 @@ void TestRecordScreens::cleanupTestCase()
 {
     Custom::FreeKindForms();
     m_main.reset();
+    RecordWindowRoutines::instance() = {};
     AdministrationServices::values() = {};
     ShareState::instance().UserViewWhich = 0;
     ScreenState::instance() = ScreenState{};

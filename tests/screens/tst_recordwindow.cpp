@@ -51,6 +51,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -1162,7 +1163,7 @@ void TestRecordWindow::everyChildListFollowsItsRecord()
 }
 
 // The employee's address and phone slots show the name of their type from the code list and
-// keep the type's code: choosing another type stores its code.
+// their set's text, and keep the type's code: choosing another type stores its code.
 void TestRecordWindow::addressSlotsShowTheirTypeNames()
 {
     RecordWindow::installRoutines();
@@ -1177,6 +1178,13 @@ void TestRecordWindow::addressSlotsShowTheirTypeNames()
                                                         {"DescriptionLong", type.name}, {"DescriptionShort", type.name}});
     for (const char *list : {"QcomAddress", "QcomPhone"})
         m_common->component(QLatin1String(list))->refresh();
+    // The home address's text, as the address window writes it.
+    auto &addresses = m_fixture->table(QStringLiteral("Address"));
+    QVERIFY(addresses.locate(QStringLiteral("Code;Type"), {7001, 101}));
+    addresses.edit();
+    addresses.fieldByName(QStringLiteral("AddressMemo"))->setAsString(QStringLiteral("4 Elm Street\r\nFrankston"));
+    addresses.post();
+    m_common->component(QStringLiteral("TcomAddress"))->refresh();
     auto window = open(2);
     Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
     QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffSmith));
@@ -1187,6 +1195,10 @@ void TestRecordWindow::addressSlotsShowTheirTypeNames()
     QCOMPARE(combo("wwDBLookupCombo4")->currentText(), QStringLiteral("Business"));
     QCOMPARE(combo("wwDBLookupCombo12")->currentText(), QStringLiteral("Home Phone"));
     QCOMPARE(combo("wwDBLookupCombo25")->currentText(), QStringLiteral("Business Phone"));
+    // The slots' texts show beside them (the memo is bound to no field of its own).
+    Custom::TabSheetChange(*window);
+    QCOMPARE(window->kindForm()->controlAs<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("4 Elm Street\nFrankston"));
 
     Toolkit::DBLookupCombo *first = combo("wwDBLookupCombo3");
     first->ensureList();
