@@ -406,6 +406,7 @@ QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl)
         tabs->addTab(QStringLiteral("All"));
         tabs->setProperty("tag", tab);
         tabs->setExpanding(false);
+        tabs->hide(); // until a tab filter is chosen
         connect(tabs, &QTabBar::currentChanged, this, [this, tabs] { Custom::TabFilterChange(*this, *tabs); });
         remember(tabs);
         column->addWidget(tabs);
