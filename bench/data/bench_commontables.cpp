@@ -10,6 +10,7 @@
 #include "engine/Query.h"
 #include "engine/Table.h"
 #include "shared/catalogue/Catalogue.h"
+#include "shared/catalogue/CodeLists.h"
 
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -70,7 +71,16 @@ void BM_CreateCommonTables(benchmark::State &state)
 {
     Data &made = data();
     LocationSettings location;
-    location.CommonDir = made.data.folder();
+    if (made.data.isPostgres()) {
+        const Engine::ServerSettings &server = made.data.serverSettings();
+        location.RemoteHost = server.host;
+        location.serverPort = server.port;
+        location.serverDatabase = server.database;
+        location.serverUser = server.user;
+        location.serverPassword = server.password;
+    } else {
+        location.CommonDir = made.data.folder();
+    }
     for (auto _ : state) {
         TCommonTables module(location, {});
         if (!module.create())
@@ -96,6 +106,71 @@ void BM_RawFirstPages(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RawFirstPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first page of every cursor creation opens, each with its filter and order: the pages above
+// plus the three filtered Country cursors and the module's code lists on TableCode.
+struct CursorPage
+{
+    QString table;
+    QStringList order;
+    QString filterColumn = {};
+    QVariant filterValue = {};
+};
+
+QList<CursorPage> cursorPages()
+{
+    QList<CursorPage> pages = {
+        {"Address", {"Code"}},      {"Address", {"Code"}},         {"Phone", {"Code"}},
+        {"Phone", {"Code"}},        {"Company", {"Name"}},         {"Company", {"Name"}},
+        {"Contact", {"Code"}},      {"Contact", {"Code"}},         {"Contact", {"Code"}},
+        {"Contact", {"Surname"}},   {"Country", {"Number"}},       {"Table", {}},
+        {"TableCode", {"DescriptionLong"}}, {"Attachment", {}},    {"Report", {"Number"}},
+        {"ReportFields", {"Number", "Order"}}, {"rbTable", {"TableName"}}, {"rbField", {}},
+        {"rbFolder", {}},           {"rbItem", {}},
+        {"Country", {"Name"}, "Type", "C"}, {"Country", {"Name"}, "Type", "S"}, {"Country", {"Name"}, "Type", "B"},
+    };
+    for (const Catalogue::CodeListCursor &cursor : Catalogue::codeListCursors())
+        if (qstrcmp(cursor.module, "TCommonTables") == 0)
+            pages.append({"TableCode",
+                          {cursor.order == Catalogue::ListOrder::ByDescriptionLong ? "DescriptionLong" : "Code"},
+                          "ParentCode",
+                          cursor.list});
+    return pages;
+}
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+void BM_RawCursorPages(benchmark::State &state)
+{
+    Data &made = data();
+    const QList<CursorPage> pages = cursorPages();
+    for (auto _ : state) {
+        for (const CursorPage &page : pages) {
+            QString sql = QStringLiteral("SELECT * FROM ") + quoted(page.table);
+            // The filters are constants: written into the text, as the first-page queries are.
+            if (!page.filterColumn.isEmpty())
+                sql += QStringLiteral(" WHERE %1 = %2")
+                           .arg(quoted(page.filterColumn), page.filterValue.typeId() == QMetaType::QString
+                                                               ? u'\'' + page.filterValue.toString() + u'\''
+                                                               : page.filterValue.toString());
+            QStringList order;
+            for (const QString &column : page.order)
+                order << quoted(column);
+            if (!order.isEmpty())
+                sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+            QSqlQuery query(made.common->connection());
+            if (!query.exec(sql + QStringLiteral(" LIMIT 100")))
+                state.SkipWithError(qPrintable(sql));
+            while (query.next())
+                benchmark::DoNotOptimize(query.value(0));
+        }
+    }
+    state.counters["cursors"] = double(pages.size());
+}
+BENCHMARK(BM_RawCursorPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
