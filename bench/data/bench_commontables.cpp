@@ -2,6 +2,7 @@
 // plain first-page queries of the same tables: creation opens every cursor on its first page, so
 // the two should stay within a small factor of each other.
 
+#include "BenchModules.h"
 #include "BenchRows.h"
 #include "TestDatabase.h"
 
@@ -70,17 +71,7 @@ Data &data()
 void BM_CreateCommonTables(benchmark::State &state)
 {
     Data &made = data();
-    LocationSettings location;
-    if (made.data.isPostgres()) {
-        const Engine::ServerSettings &server = made.data.serverSettings();
-        location.RemoteHost = server.host;
-        location.serverPort = server.port;
-        location.serverDatabase = server.database;
-        location.serverUser = server.user;
-        location.serverPassword = server.password;
-    } else {
-        location.CommonDir = made.data.folder();
-    }
+    const LocationSettings location = BenchSupport::locationSettings(made.data);
     for (auto _ : state) {
         TCommonTables module(location, {});
         if (!module.create())
