@@ -10,17 +10,18 @@ namespace {
 PageDecl hazardDetails()
 {
     return {"Details",
+            // The description and the people take lines of their own: their texts are long.
             {{"pnlHzdDetails", nullptr, "SHazard",
-              {F("Description", "Description", "hzdEdit1"), F("Reference", "Reference", "hzdEdit2"),
+              {Wide(F("Description", "Description", "hzdEdit1")), F("Reference", "Reference", "hzdEdit2"),
                F("CaseCode", "Case #", "hzdEdit3"), L("hzdLookupCombo1", "AreaCode", "Area"),
                L("hzdLookupCombo2", "EquipmentCode", "Equipment"), L("hzdLookupCombo3", "Category", "Category"),
                L("hzdLookupCombo4", "Category2", "Category 2"), L("hzdLookupCombo5", "Category3", "Category 3"),
                L("hzdLookupCombo6", "Category4", "Category 4"), L("hzdLookupCombo7", "Priority", "Priority"),
                L("hzdLookupCombo15", "Risk", "Risk"), Button("btnHzdMatrix", "Risk Matrix")}},
              {"pnlHzdReport", "Reported and Closed", "SHazard",
-              {F("ReportDate", "Reported"), F("ReportTime", "Time"), L("hzdLookupCombo8", "ReportBy", "Reported By"),
-               L("hzdLookupCombo9", "ReportTo", "Reported To"), L("hzdLookupCombo10", "AssignTo", "Assigned To"),
-               F("CloseDate", "Closed"), F("CloseTime", "Time"), L("hzdLookupCombo11", "CloseBy", "Closed By")}},
+              {F("ReportDate", "Reported"), F("ReportTime", "Time"), Wide(L("hzdLookupCombo8", "ReportBy", "Reported By")),
+               Wide(L("hzdLookupCombo9", "ReportTo", "Reported To")), Wide(L("hzdLookupCombo10", "AssignTo", "Assigned To")),
+               F("CloseDate", "Closed"), F("CloseTime", "Time"), Wide(L("hzdLookupCombo11", "CloseBy", "Closed By"))}},
              {"pnlHzdPhoto", "Photograph", "SHazard", {K(Ctl::Picture, "Photo", "", "imgHazard")}},
              {"pnlHzdNotes", nullptr, "SHazard", {Notes("Notes", "Notes", "hzdRich1")}}}};
 }
