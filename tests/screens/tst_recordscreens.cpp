@@ -29,6 +29,8 @@
 
 #include <QDate>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -159,6 +161,10 @@ void TestRecordScreens::pagesDraw()
     if (window.pageControl()->isVisible())
         QVERIFY2(page->minimumSizeHint().width() <= window.pageControl()->width() + 2,
              qPrintable(QStringLiteral("%1 wide").arg(page->minimumSizeHint().width())));
+    // Nor do its scrolling panels need to scroll sideways.
+    for (const QScrollArea *scroll : page->findChildren<QScrollArea *>())
+        if (scroll->isVisible())
+            QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(scroll->objectName()));
     // The kind's records are listed beside the page.
     QVERIFY(window.listView() && window.listView()->isVisible());
     QString name = QStringLiteral("record_%1_%2").arg(kind, 2, 10, QLatin1Char('0')).arg(tab);
