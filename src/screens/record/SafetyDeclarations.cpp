@@ -65,12 +65,14 @@ PageDecl incidentDetails()
 PageDecl incidentOccurrence()
 {
     return {"Occurrence",
+            // Each date beside its time; the people on lines of their own.
             {{"pnlOccurrence", nullptr, "SIncident",
               {F("OccurDate", "Occurred"), F("OccurTime", "Time"), F("NotifyDate", "Notified"),
-               F("NotifyTime", "Time"), L("incLookupCombo17", "NotifyBy", "Notified By"), F("CloseDate", "Closed"),
-               F("CloseTime", "Time"), L("incLookupCombo18", "AssignTo", "Assigned To"),
-               L("incLookupCombo19", "ManagedBy", "Managed By"), L("incLookupCombo20", "ManagedBy2", "Managed By"),
-               L("incLookupCombo21", "ManagedBy3", "Managed By"), F("RegisterFlag", "In Register")}},
+               F("NotifyTime", "Time"), Wide(L("incLookupCombo17", "NotifyBy", "Notified By")), F("CloseDate", "Closed"),
+               F("CloseTime", "Time"), Wide(L("incLookupCombo18", "AssignTo", "Assigned To")),
+               Wide(L("incLookupCombo19", "ManagedBy", "Managed By")),
+               Wide(L("incLookupCombo20", "ManagedBy2", "Managed By")),
+               Wide(L("incLookupCombo21", "ManagedBy3", "Managed By")), F("RegisterFlag", "In Register")}},
              {"pnlWitness", "Witnesses", "SIncident",
               {L("incLookupCombo22", "WitnessCode", "Witness"), F("Signed", "Signed"),
                K(Ctl::Memo, "WitnessStatement", "Statement"), L("incLookupCombo23", "Witness2Code", "Witness"),
