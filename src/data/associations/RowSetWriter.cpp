@@ -54,8 +54,13 @@ RowSetWriter::RowSetWriter(Engine::Table &cursor, const QStringList &keyFields, 
 
 RowSetWriter::~RowSetWriter()
 {
-    for (const QString &key : std::as_const(m_lockKeys))
-        m_database->unlockRecord(m_lockTable, key, &m_cursor);
+    if (m_lockKeys.isEmpty())
+        return;
+    try {
+        m_database->unlockRecords(m_lockTable, m_lockKeys, &m_cursor);
+    } catch (const Engine::EngineError &) {
+        // The locks go with the session, as a crashed program's do.
+    }
 }
 
 // Nothing that a post through the cursor would run.
@@ -73,14 +78,45 @@ bool RowSetWriter::quiet() const
     return true;
 }
 
-bool RowSetWriter::lock(const Engine::Bookmark &row)
+void RowSetWriter::lockAll(const QList<Engine::Bookmark> &rows)
 {
-    if (!m_usable || !row.isValid())
-        return false;
-    const QString key = lockKeyOf(row.rowId);
+    if (!m_usable)
+        return;
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (const Engine::Bookmark &row : rows)
+        if (row.isValid() && !m_locked.contains(lockKeyOf(row.rowId)))
+            keys.append(lockKeyOf(row.rowId));
+    // A few rows another holds are set aside and the rest taken at once again; past that, each
+    // row on its own.
+    constexpr int setAttempts = 4;
+    for (int attempt = 0; attempt < setAttempts && !keys.isEmpty(); ++attempt) {
+        QString held;
+        if (m_database->tryLockRecords(m_lockTable, keys, &m_cursor, &held)) {
+            m_lockKeys.append(keys);
+            for (const QString &key : std::as_const(keys))
+                m_locked.insert(key);
+            return;
+        }
+        if (held.isEmpty())
+            break;
+        keys.removeAll(held);
+    }
+    for (const QString &key : std::as_const(keys))
+        lock(key);
+}
+
+bool RowSetWriter::isLocked(const Engine::Bookmark &row) const
+{
+    return row.isValid() && m_locked.contains(lockKeyOf(row.rowId));
+}
+
+bool RowSetWriter::lock(const QString &key)
+{
     if (!m_database->tryLockRecord(m_lockTable, key, &m_cursor))
         return false;
     m_lockKeys.append(key);
+    m_locked.insert(key);
     return true;
 }
 

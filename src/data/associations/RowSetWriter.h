@@ -12,6 +12,7 @@
 // for it and reports through the edit-error handlers as before.
 
 #include <QList>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -38,9 +39,10 @@ public:
 
     bool usable() const { return m_usable; }
 
-    // Takes the row's lock, without waiting; false when another holds it or the writer is not
-    // usable.
-    bool lock(const Engine::Bookmark &row);
+    // Takes the rows' locks, without waiting: all at once where no one else holds any of them,
+    // else each that is free. isLocked() then tells which the writer holds.
+    void lockAll(const QList<Engine::Bookmark> &rows);
+    bool isLocked(const Engine::Bookmark &row) const;
     // Writes the values (in the order of fields, each through its field's conversion) into the
     // row with the keys; false when no row has them. Throws Engine::SqlError on a failed write.
     bool write(const QVariantList &keys, const QVariantList &values);
@@ -50,6 +52,7 @@ public:
 
 private:
     bool quiet() const;
+    bool lock(const QString &key);
     void prepare();
 
     Engine::Table &m_cursor;
@@ -58,6 +61,7 @@ private:
     QList<Engine::Field *> m_keys;
     QList<Engine::Field *> m_fields;
     QStringList m_lockKeys;
+    QSet<QString> m_locked;
     QSqlQuery m_update;
     bool m_prepared = false;
     bool m_usable = false;

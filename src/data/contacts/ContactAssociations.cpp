@@ -263,10 +263,11 @@ void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSe
         Associations::RowSetWriter writer(set, {Code, QStringLiteral("Type")}, fields);
         const QHash<qint64, Engine::Bookmark> rows =
             writer.usable() ? businessRows(set, kind, sets) : QHash<qint64, Engine::Bookmark>();
+        writer.lockAll(rows.values());
         QList<qint64> throughCursor;
         for (qint64 contactSet : std::as_const(sets)) {
             const auto row = rows.constFind(contactSet);
-            if (row == rows.constEnd() || !writer.lock(*row)
+            if (row == rows.constEnd() || !writer.isLocked(*row)
                 || !writer.write({contactSet, kind.businessType}, values))
                 throughCursor << contactSet;
         }

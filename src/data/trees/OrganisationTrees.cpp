@@ -249,9 +249,14 @@ public:
         QList<Descendant> found = rowsUnder(filter, tree);
         if (!writer.usable())
             return found;
+        QList<Engine::Bookmark> rows;
+        rows.reserve(found.size());
+        for (const Descendant &entry : std::as_const(found))
+            rows.append(entry.bookmark);
+        writer.lockAll(rows);
         QHash<qint64, Engine::Bookmark> taken;
         for (const Descendant &entry : std::as_const(found))
-            if (writer.lock(entry.bookmark))
+            if (writer.isLocked(entry.bookmark))
                 taken.insert(entry.code, entry.bookmark);
         if (taken.isEmpty())
             return found;
