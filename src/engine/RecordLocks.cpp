@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -72,6 +74,43 @@ public:
 
 private:
     int m_fd = -1;
+};
+
+// One statement of the lock file run for every key of a set, straight through the library: Qt's
+// binding of each value costs several times the lock row's own write.
+class KeyStatement
+{
+public:
+    KeyStatement(sqlite3 *db, const char *statement)
+        : m_db(db)
+    {
+        if (!m_db || sqlite3_prepare_v2(m_db, statement, -1, &m_statement, nullptr) != SQLITE_OK)
+            throw SqlError(QStringLiteral("%1: %2").arg(QLatin1String(statement), failure()));
+    }
+    ~KeyStatement() { sqlite3_finalize(m_statement); }
+    KeyStatement(const KeyStatement &) = delete;
+    KeyStatement &operator=(const KeyStatement &) = delete;
+
+    // Runs with the texts bound in order; the rows it changed.
+    int run(std::initializer_list<const QString *> texts)
+    {
+        sqlite3_reset(m_statement);
+        int position = 0;
+        for (const QString *text : texts)
+            sqlite3_bind_text16(m_statement, ++position, text->utf16(), int(text->size() * sizeof(char16_t)),
+                                SQLITE_STATIC);
+        const int result = sqlite3_step(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        if (result != SQLITE_DONE)
+            throw SqlError(QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_sql(m_statement)), failure()));
+        return sqlite3_changes(m_db);
+    }
+
+private:
+    QString failure() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database"); }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
 };
 
 class SqliteRecordLocks : public RecordLocks
@@ -153,9 +192,10 @@ public:
         if (!clearOfOthers(name, rowKeys, held))
             return false;
         return inTransaction([&] {
+            KeyStatement insert(sqliteHandle(m_db), "INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)");
             for (const QString &key : rowKeys) {
                 // Taken by another program between the read and the write.
-                if (!insertLock(name, key) && holderOf(name, key) != m_owner) {
+                if (insert.run({&name, &key, &m_owner}) == 0 && holderOf(name, key) != m_owner) {
                     if (held)
                         *held = key;
                     return false;
@@ -169,10 +209,10 @@ public:
     {
         const QString name = tableName.toUpper();
         inTransaction([&] {
+            KeyStatement remove(sqliteHandle(m_db),
+                                "DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?");
             for (const QString &key : rowKeys)
-                run(QStringLiteral("DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?"),
-                    {name, key, m_owner})
-                    .finish();
+                remove.run({&name, &key, &m_owner});
             return true;
         });
     }

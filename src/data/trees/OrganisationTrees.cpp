@@ -172,6 +172,57 @@ struct Descendant
     Branch stored;
 };
 
+// The rows read of rows as descendants, shallowest first (stable within a level).
+QList<Descendant> descendantsIn(Engine::DataSet &rows, const QList<Engine::RowValues> &read, const TreeDescriptor &tree)
+{
+    const auto slot = [&](const QString &name) { return rows.fieldByName(name)->index(); };
+    const auto integer = [](const QVariant &value) { return value.isNull() ? 0 : value.toLongLong(); };
+    std::array<int, MaxLevels + 1> codeSlots{}, nameSlots{};
+    for (int n = 1; n <= MaxLevels; ++n) {
+        codeSlots[size_t(n)] = slot(levelField(n));
+        nameSlots[size_t(n)] = slot(descriptionField(n));
+    }
+    const int codeSlot = slot(Code), parentSlot = slot(QStringLiteral("ParentCode")), levelSlot = slot(Level),
+              nameSlot = slot(QLatin1String(tree.nameColumn));
+    // Bucketed by level: a sort would move these large entries about many times.
+    std::array<QList<Descendant>, MaxLevels + 2> byLevel;
+    for (const Engine::RowValues &row : read) {
+        Descendant entry;
+        entry.bookmark = row.bookmark;
+        entry.code = integer(row.values.value(codeSlot));
+        entry.parent = integer(row.values.value(parentSlot));
+        entry.name = row.values.value(nameSlot).toString();
+        entry.stored.level = int(integer(row.values.value(levelSlot)));
+        for (int n = 1; n <= MaxLevels; ++n) {
+            entry.stored.codes[size_t(n)] = integer(row.values.value(codeSlots[size_t(n)]));
+            entry.stored.names[size_t(n)] = row.values.value(nameSlots[size_t(n)]).toString();
+        }
+        const size_t bucket = size_t(qBound(0, entry.stored.level, MaxLevels + 1));
+        byLevel[bucket].append(std::move(entry));
+    }
+    QList<Descendant> found;
+    found.reserve(read.size());
+    for (QList<Descendant> &level : byLevel)
+        for (Descendant &entry : level)
+            found.append(std::move(entry));
+    return found;
+}
+
+// What is stored of the rows of the tree's table that the condition selects, read past any
+// cursor: the columns a descendant is made of, without row identities.
+QList<Descendant> storedUnder(Engine::Table &rows, const QString &condition, const TreeDescriptor &tree)
+{
+    QStringList columns{Code, QStringLiteral("ParentCode"), Level, QLatin1String(tree.nameColumn)};
+    for (int n = 1; n <= MaxLevels; ++n)
+        columns << levelField(n) << descriptionField(n);
+    Engine::Query query;
+    query.setDatabase(rows.database());
+    query.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                     .arg(columns.join(QStringLiteral(", ")), Engine::tableBaseName(rows.tableName()), condition));
+    query.open();
+    return descendantsIn(query, query.rowsAt(1, query.recordCount()), tree);
+}
+
 // The lookup's own filter, record filter and position come back on every path; in between it
 // shows every row, whatever the user's area filter lets through.
 class Unfiltered
@@ -208,66 +259,50 @@ public:
     // The rows the filter selects, shallowest first, read without moving the cursor.
     QList<Descendant> rowsUnder(const QString &filter, const TreeDescriptor &tree)
     {
-        m_rows.setFilter(filter);
-        m_rows.setFiltered(true);
-        const auto slot = [&](const QString &name) { return m_rows.fieldByName(name)->index(); };
-        const auto integer = [](const QVariant &value) { return value.isNull() ? 0 : value.toLongLong(); };
-        std::array<int, MaxLevels + 1> codeSlots{}, nameSlots{};
-        for (int n = 1; n <= MaxLevels; ++n) {
-            codeSlots[size_t(n)] = slot(levelField(n));
-            nameSlots[size_t(n)] = slot(descriptionField(n));
-        }
-        const int codeSlot = slot(Code), parentSlot = slot(QStringLiteral("ParentCode")), levelSlot = slot(Level),
-                  nameSlot = slot(QLatin1String(tree.nameColumn));
-        QList<Descendant> found;
-        for (const Engine::RowValues &row : m_rows.rowsAt(1, m_rows.recordCount())) {
-            Descendant entry;
-            entry.bookmark = row.bookmark;
-            entry.code = integer(row.values.value(codeSlot));
-            entry.parent = integer(row.values.value(parentSlot));
-            entry.name = row.values.value(nameSlot).toString();
-            entry.stored.level = int(integer(row.values.value(levelSlot)));
-            for (int n = 1; n <= MaxLevels; ++n) {
-                entry.stored.codes[size_t(n)] = integer(row.values.value(codeSlots[size_t(n)]));
-                entry.stored.names[size_t(n)] = row.values.value(nameSlots[size_t(n)]).toString();
-            }
-            found.append(std::move(entry));
-        }
-        m_rows.setFiltered(false);
-        m_rows.setFilter(QString());
-        std::stable_sort(found.begin(), found.end(),
-                         [](const Descendant &left, const Descendant &right) { return left.stored.level < right.stored.level; });
-        return found;
+        return descendantsIn(m_rows, read(filter), tree);
     }
 
-    // The rows the filter selects, each locked for the writer where it can be, read again once
-    // locked so that what is written starts from what is stored. Those not locked come back too,
-    // for the cursor to write.
+    // The rows the filter selects, each locked for the writer where it can be, with what is
+    // stored of them once locked, so that what is written starts from that. Those not locked
+    // come back too, for the cursor to write.
     QList<Descendant> lockedUnder(const QString &filter, const TreeDescriptor &tree, Associations::RowSetWriter &writer,
                                   QSet<qint64> &locked)
     {
-        QList<Descendant> found = rowsUnder(filter, tree);
         if (!writer.usable())
-            return found;
+            return rowsUnder(filter, tree);
+        // The cursor's identities of the rows, to lock them by; their values are read once locked.
+        const int codeSlot = m_rows.fieldByName(Code)->index();
         QList<Engine::Bookmark> rows;
-        rows.reserve(found.size());
-        for (const Descendant &entry : std::as_const(found))
-            rows.append(entry.bookmark);
+        QHash<qint64, Engine::Bookmark> byCode;
+        for (const Engine::RowValues &row : read(filter)) {
+            rows.append(row.bookmark);
+            byCode.insert(row.values.value(codeSlot).toLongLong(), row.bookmark);
+        }
         writer.lockAll(rows);
-        QHash<qint64, Engine::Bookmark> taken;
-        for (const Descendant &entry : std::as_const(found))
-            if (writer.isLocked(entry.bookmark))
-                taken.insert(entry.code, entry.bookmark);
-        if (taken.isEmpty())
-            return found;
-        found = rowsUnder(filter, tree);
-        for (const Descendant &entry : std::as_const(found))
-            if (taken.value(entry.code) == entry.bookmark)
+        // Read past the cursor, only the columns the passes use: a row another program changed
+        // before the lock was taken is written from what it changed.
+        QList<Descendant> found = storedUnder(m_rows, filter, tree);
+        for (Descendant &entry : found) {
+            const Engine::Bookmark row = byCode.value(entry.code);
+            if (writer.isLocked(row)) {
+                entry.bookmark = row;
                 locked.insert(entry.code);
+            }
+        }
         return found;
     }
 
 private:
+    QList<Engine::RowValues> read(const QString &filter)
+    {
+        m_rows.setFilter(filter);
+        m_rows.setFiltered(true);
+        QList<Engine::RowValues> rows = m_rows.rowsAt(1, m_rows.recordCount());
+        m_rows.setFiltered(false);
+        m_rows.setFilter(QString());
+        return rows;
+    }
+
     Engine::Table &m_rows;
     QString m_filter;
     bool m_filtered;
@@ -372,6 +407,7 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
     const bool employment = tree.location && cursors.positions && cursors.assignments && cursors.employment;
     const QMultiHash<qint64, qint64> positions =
         employment ? positionsByLocation(*cursors.positions) : QMultiHash<qint64, qint64>();
+    QHash<qint64, qint64> companies; // by the branch's top, asked once a pass
     for (const Descendant &descendant : descendants) {
         const bool direct = locked.contains(descendant.code);
         if (!direct && !rows.locate(Code, descendant.code))
@@ -398,9 +434,14 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
         rebuilt.insert(descendant.code, branch);
         if (!employment)
             continue;
-        const qint64 company = companyOfTop(cursors, branch.codes[1]);
-        for (qint64 position : positions.values(descendant.code))
-            PositionLinks::setEmploymentCompanies(*cursors.assignments, *cursors.employment, position, company);
+        const QList<qint64> here = positions.values(descendant.code);
+        if (here.isEmpty())
+            continue;
+        const qint64 top = branch.codes[1];
+        if (!companies.contains(top))
+            companies.insert(top, companyOfTop(cursors, top));
+        for (qint64 position : here)
+            PositionLinks::setEmploymentCompanies(*cursors.assignments, *cursors.employment, position, companies.value(top));
     }
     writer.finish();
 }
