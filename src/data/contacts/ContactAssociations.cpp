@@ -148,13 +148,26 @@ QList<qint64> keysUnder(Engine::DataSet &dataSet, const QString &filter, const Q
 }
 
 // The location tree as the work cursor holds it.
-TreeService locationTree(Engine::DataSet &locations)
+// The locations' codes, parents and sets of one kind, read in one statement of those columns,
+// without moving the cursor.
+struct LocationSets
 {
     QList<TreeService::Node> nodes;
-    for (locations.first(); !locations.eof(); locations.next())
-        nodes.append({locations.fieldByName(Code)->asInteger(),
-                      locations.fieldByName(QStringLiteral("ParentCode"))->asInteger()});
-    return TreeService(nodes);
+    QHash<qint64, qint64> sets; // by location
+};
+
+LocationSets locationSets(Engine::DataSet &locations, const QString &setField)
+{
+    LocationSets found;
+    const QList<QVariantList> rows = locations.columnValues(
+        {locations.fieldByName(Code), locations.fieldByName(QStringLiteral("ParentCode")), locations.fieldByName(setField)});
+    found.nodes.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        const qint64 code = row.at(0).toLongLong();
+        found.nodes.append({code, row.at(1).toLongLong()});
+        found.sets.insert(code, row.at(2).toLongLong());
+    }
+    return found;
 }
 
 // The location and those of its descendants whose row of the type is the one that applies to it.
@@ -164,10 +177,18 @@ QList<qint64> inheritingLocations(const Cursors &cursors, const SetKind &kind, q
     const QString field = QLatin1String(kind.setField);
     const qint64 owner = CommonData::findApplicableSet(cursors.locations, set, start, type, field).ownerCode;
     QList<qint64> reached;
-    const TreeService tree = locationTree(cursors.locations);
-    for (qint64 location : QList<qint64>{start} + tree.collectNodeKeys(start))
+    const LocationSets locations = locationSets(cursors.locations, field);
+    const TreeService tree(locations.nodes);
+    for (qint64 location : QList<qint64>{start} + tree.collectNodeKeys(start)) {
+        // A location without a set of its own has none to inherit through: its own applies.
+        if (locations.sets.value(location) <= 0) {
+            if (location == owner)
+                reached.append(location);
+            continue;
+        }
         if (CommonData::findApplicableSet(cursors.locations, set, location, type, field).ownerCode == owner)
             reached.append(location);
+    }
     return reached;
 }
 

@@ -170,57 +170,72 @@ struct Descendant
     qint64 parent = 0;
     QString name;
     Branch stored;
+    quint32 nulls = 0; // the columns read null, one bit each in descendantColumns order
 };
 
-// The rows read of rows as descendants, shallowest first (stable within a level).
-QList<Descendant> descendantsIn(Engine::DataSet &rows, const QList<Engine::RowValues> &read, const TreeDescriptor &tree)
+// The columns a descendant is made of, in the order descendantOf reads them.
+QStringList descendantColumns(const TreeDescriptor &tree)
 {
-    const auto slot = [&](const QString &name) { return rows.fieldByName(name)->index(); };
-    const auto integer = [](const QVariant &value) { return value.isNull() ? 0 : value.toLongLong(); };
-    std::array<int, MaxLevels + 1> codeSlots{}, nameSlots{};
+    QStringList columns{Code, QStringLiteral("ParentCode"), Level, QLatin1String(tree.nameColumn)};
+    for (int n = 1; n <= MaxLevels; ++n)
+        columns << levelField(n) << descriptionField(n);
+    return columns;
+}
+
+// A descendant from one row's values; at[i] is where the i-th of descendantColumns sits.
+Descendant descendantOf(const QList<QVariant> &values, const QList<int> &at)
+{
+    Descendant entry;
+    const auto integer = [&](int column) {
+        const QVariant &value = values.at(at.at(column));
+        if (!value.isNull())
+            return value.toLongLong();
+        entry.nulls |= 1u << column;
+        return qint64(0);
+    };
+    entry.code = integer(0);
+    entry.parent = integer(1);
+    entry.stored.level = int(integer(2));
+    entry.name = values.at(at.at(3)).toString();
     for (int n = 1; n <= MaxLevels; ++n) {
-        codeSlots[size_t(n)] = slot(levelField(n));
-        nameSlots[size_t(n)] = slot(descriptionField(n));
+        entry.stored.codes[size_t(n)] = integer(2 + 2 * n);
+        const QVariant &name = values.at(at.at(3 + 2 * n));
+        if (name.isNull())
+            entry.nulls |= 1u << (3 + 2 * n);
+        entry.stored.names[size_t(n)] = name.toString();
     }
-    const int codeSlot = slot(Code), parentSlot = slot(QStringLiteral("ParentCode")), levelSlot = slot(Level),
-              nameSlot = slot(QLatin1String(tree.nameColumn));
-    // Bucketed by level: a sort would move these large entries about many times.
-    std::array<QList<Descendant>, MaxLevels + 2> byLevel;
-    for (const Engine::RowValues &row : read) {
-        Descendant entry;
-        entry.bookmark = row.bookmark;
-        entry.code = integer(row.values.value(codeSlot));
-        entry.parent = integer(row.values.value(parentSlot));
-        entry.name = row.values.value(nameSlot).toString();
-        entry.stored.level = int(integer(row.values.value(levelSlot)));
-        for (int n = 1; n <= MaxLevels; ++n) {
-            entry.stored.codes[size_t(n)] = integer(row.values.value(codeSlots[size_t(n)]));
-            entry.stored.names[size_t(n)] = row.values.value(nameSlots[size_t(n)]).toString();
-        }
-        const size_t bucket = size_t(qBound(0, entry.stored.level, MaxLevels + 1));
-        byLevel[bucket].append(std::move(entry));
-    }
+    return entry;
+}
+
+// Shallowest first, stable within a level; bucketed, since a sort would move these large entries
+// about many times.
+QList<Descendant> byLevel(QList<Descendant> &&read)
+{
+    std::array<QList<Descendant>, MaxLevels + 2> levels;
+    for (Descendant &entry : read)
+        levels[size_t(qBound(0, entry.stored.level, MaxLevels + 1))].append(std::move(entry));
     QList<Descendant> found;
     found.reserve(read.size());
-    for (QList<Descendant> &level : byLevel)
+    for (QList<Descendant> &level : levels)
         for (Descendant &entry : level)
             found.append(std::move(entry));
     return found;
 }
 
-// What is stored of the rows of the tree's table that the condition selects, read past any
-// cursor: the columns a descendant is made of, without row identities.
-QList<Descendant> storedUnder(Engine::Table &rows, const QString &condition, const TreeDescriptor &tree)
+// Which of branchFields a descendant's new branch changes from what is stored: the level and
+// the level columns that differ or were null; the texts and the company always.
+QList<bool> changedBranchFields(const TreeDescriptor &tree, const Branch &branch, const Descendant &stored)
 {
-    QStringList columns{Code, QStringLiteral("ParentCode"), Level, QLatin1String(tree.nameColumn)};
-    for (int n = 1; n <= MaxLevels; ++n)
-        columns << levelField(n) << descriptionField(n);
-    Engine::Query query;
-    query.setDatabase(rows.database());
-    query.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                     .arg(columns.join(QStringLiteral(", ")), Engine::tableBaseName(rows.tableName()), condition));
-    query.open();
-    return descendantsIn(query, query.rowsAt(1, query.recordCount()), tree);
+    const auto wasNull = [&](int column) { return (stored.nulls & (1u << column)) != 0; };
+    QList<bool> changed{wasNull(2) || branch.level != stored.stored.level};
+    for (int n = 1; n <= MaxLevels; ++n) {
+        changed << (wasNull(2 + 2 * n) || branch.codes[size_t(n)] != stored.stored.codes[size_t(n)]);
+        changed << (wasNull(3 + 2 * n) || branch.names[size_t(n)] != stored.stored.names[size_t(n)]);
+    }
+    changed << true << true;
+    if (tree.location)
+        changed << true;
+    return changed;
 }
 
 // The lookup's own filter, record filter and position come back on every path; in between it
@@ -256,45 +271,64 @@ public:
     Unfiltered(const Unfiltered &) = delete;
     Unfiltered &operator=(const Unfiltered &) = delete;
 
-    // The rows the filter selects, shallowest first, read without moving the cursor.
-    QList<Descendant> rowsUnder(const QString &filter, const TreeDescriptor &tree)
+    // The rows below code at level (and the row itself when withRow), shallowest first, read
+    // without moving the cursor.
+    QList<Descendant> rowsUnder(int level, qint64 code, bool withRow, const TreeDescriptor &tree)
     {
-        return descendantsIn(m_rows, read(filter), tree);
+        QList<int> at;
+        for (const QString &column : descendantColumns(tree))
+            at.append(m_rows.fieldByName(column)->index());
+        QList<Descendant> found;
+        for (const Engine::RowValues &row : read(level, code, withRow)) {
+            found.append(descendantOf(row.values, at));
+            found.last().bookmark = row.bookmark;
+        }
+        return byLevel(std::move(found));
     }
 
-    // The rows the filter selects, each locked for the writer where it can be, with what is
-    // stored of them once locked, so that what is written starts from that. Those not locked
-    // come back too, for the cursor to write.
-    QList<Descendant> lockedUnder(const QString &filter, const TreeDescriptor &tree, Associations::RowSetWriter &writer,
-                                  QSet<qint64> &locked)
+    // The same rows, each locked for the writer where it can be, with what is stored of them
+    // once locked, so that what is written starts from that. Those not locked come back too, for
+    // the cursor to write.
+    QList<Descendant> lockedUnder(int level, qint64 code, bool withRow, const TreeDescriptor &tree,
+                                  Associations::RowSetWriter &writer, QSet<qint64> &locked)
     {
         if (!writer.usable())
-            return rowsUnder(filter, tree);
+            return rowsUnder(level, code, withRow, tree);
         // The cursor's identities of the rows, to lock them by; their values are read once locked.
         const int codeSlot = m_rows.fieldByName(Code)->index();
         QList<Engine::Bookmark> rows;
         QHash<qint64, Engine::Bookmark> byCode;
-        for (const Engine::RowValues &row : read(filter)) {
+        for (const Engine::RowValues &row : read(level, code, withRow)) {
             rows.append(row.bookmark);
             byCode.insert(row.values.value(codeSlot).toLongLong(), row.bookmark);
         }
         writer.lockAll(rows);
-        // Read past the cursor, only the columns the passes use: a row another program changed
-        // before the lock was taken is written from what it changed.
-        QList<Descendant> found = storedUnder(m_rows, filter, tree);
-        for (Descendant &entry : found) {
+        // Read again past the cursor, only the columns the passes use: a row another program
+        // changed before the lock was taken is written from what it changed.
+        const QStringList columns = descendantColumns(tree);
+        QList<int> at;
+        for (int i = 0; i < columns.size(); ++i)
+            at.append(i);
+        QList<Descendant> found;
+        for (const QVariantList &values : writer.storedRows(columns, levelField(level), code)) {
+            Descendant entry = descendantOf(values, at);
+            if (entry.code == code && !withRow)
+                continue;
             const Engine::Bookmark row = byCode.value(entry.code);
             if (writer.isLocked(row)) {
                 entry.bookmark = row;
                 locked.insert(entry.code);
             }
+            found.append(std::move(entry));
         }
-        return found;
+        return byLevel(std::move(found));
     }
 
 private:
-    QList<Engine::RowValues> read(const QString &filter)
+    QList<Engine::RowValues> read(int level, qint64 code, bool withRow)
     {
+        const QString filter = withRow ? QStringLiteral("%1 = %2").arg(levelField(level)).arg(code)
+                                       : QStringLiteral("(%1 = %2) and (Code <> %2)").arg(levelField(level)).arg(code);
         m_rows.setFilter(filter);
         m_rows.setFiltered(true);
         QList<Engine::RowValues> rows = m_rows.rowsAt(1, m_rows.recordCount());
@@ -336,7 +370,7 @@ void renameDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const T
                                       {descriptionField(level), QStringLiteral("Parents"), QStringLiteral("NameWithParents")});
     QSet<qint64> locked;
     const QList<Descendant> descendants =
-        scope.lockedUnder(QStringLiteral("Level%1 = %2").arg(level).arg(code), tree, writer, locked);
+        scope.lockedUnder(level, code, true, tree, writer, locked);
     for (const Descendant &descendant : descendants) {
         if (descendant.code == code)
             continue;
@@ -402,8 +436,7 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
     Engine::Table &rows = cursors.rows;
     Associations::RowSetWriter writer(rows, {Code}, branchFields(tree));
     QSet<qint64> locked;
-    const QList<Descendant> descendants = scope.lockedUnder(
-        QStringLiteral("(Level%1 = %2) and (Code <> %2)").arg(storedRowLevel).arg(code), tree, writer, locked);
+    const QList<Descendant> descendants = scope.lockedUnder(storedRowLevel, code, false, tree, writer, locked);
     const bool employment = tree.location && cursors.positions && cursors.assignments && cursors.employment;
     const QMultiHash<qint64, qint64> positions =
         employment ? positionsByLocation(*cursors.positions) : QMultiHash<qint64, qint64>();
@@ -429,7 +462,8 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
         branch.cut(branch.level);
         if (!direct)
             editAndPost(rows, [&] { writeBranch(rows, tree, branch); });
-        else if (!writer.write({descendant.code}, branchValues(tree, branch, name)))
+        else if (!writer.write({descendant.code}, branchValues(tree, branch, name),
+                               changedBranchFields(tree, branch, descendant)))
             continue; // deleted since: the cursor would not have found it
         rebuilt.insert(descendant.code, branch);
         if (!employment)
