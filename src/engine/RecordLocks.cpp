@@ -91,14 +91,13 @@ public:
     KeyStatement(const KeyStatement &) = delete;
     KeyStatement &operator=(const KeyStatement &) = delete;
 
-    // Runs with the texts bound in order; the rows it changed.
-    int run(std::initializer_list<const QString *> texts)
+    // Runs with the texts (UTF-8) bound in order; the rows it changed.
+    int run(std::initializer_list<const QByteArray *> texts)
     {
         sqlite3_reset(m_statement);
         int position = 0;
-        for (const QString *text : texts)
-            sqlite3_bind_text16(m_statement, ++position, text->utf16(), int(text->size() * sizeof(char16_t)),
-                                SQLITE_STATIC);
+        for (const QByteArray *text : texts)
+            sqlite3_bind_text(m_statement, ++position, text->constData(), int(text->size()), SQLITE_STATIC);
         const int result = sqlite3_step(m_statement);
         sqlite3_clear_bindings(m_statement);
         if (result != SQLITE_DONE)
@@ -193,9 +192,11 @@ public:
             return false;
         return inTransaction([&] {
             KeyStatement insert(sqliteHandle(m_db), "INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)");
+            const QByteArray table = name.toUtf8(), owner = m_owner.toUtf8();
             for (const QString &key : rowKeys) {
+                const QByteArray text = key.toUtf8();
                 // Taken by another program between the read and the write.
-                if (insert.run({&name, &key, &m_owner}) == 0 && holderOf(name, key) != m_owner) {
+                if (insert.run({&table, &text, &owner}) == 0 && holderOf(name, key) != m_owner) {
                     if (held)
                         *held = key;
                     return false;
@@ -211,8 +212,11 @@ public:
         inTransaction([&] {
             KeyStatement remove(sqliteHandle(m_db),
                                 "DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?");
-            for (const QString &key : rowKeys)
-                remove.run({&name, &key, &m_owner});
+            const QByteArray table = name.toUtf8(), owner = m_owner.toUtf8();
+            for (const QString &key : rowKeys) {
+                const QByteArray text = key.toUtf8();
+                remove.run({&table, &text, &owner});
+            }
             return true;
         });
     }

@@ -245,19 +245,22 @@ QSet<qint64> employedAmong(Engine::DataSet &staff, const QList<qint64> &contacts
         found = QSet<qint64>(contacts.cbegin(), contacts.cend());
         return found;
     }
-    constexpr qsizetype chunk = 500;
-    for (qsizetype from = 0; from < contacts.size(); from += chunk) {
-        QStringList codes;
-        for (qint64 contact : contacts.mid(from, chunk))
-            codes << QString::number(contact);
-        Engine::Query query;
-        query.setDatabase(table->database());
-        query.setSql(QStringLiteral("SELECT ContactCode FROM %1 WHERE ContactCode IN (%2)")
-                         .arg(Engine::tableBaseName(table->tableName()), codes.join(QLatin1Char(','))));
-        query.open();
-        for (query.first(); !query.eof(); query.next())
-            found.insert(query.field(0)->asInteger());
-    }
+    if (contacts.isEmpty())
+        return found;
+    // One short statement over the codes' span (a long list of codes costs more to translate
+    // than the rows cost to read), then those of the contacts among them.
+    const QSet<qint64> wanted(contacts.cbegin(), contacts.cend());
+    const auto [low, high] = std::minmax_element(contacts.cbegin(), contacts.cend());
+    Engine::Query query;
+    query.setDatabase(table->database());
+    query.setSql(QStringLiteral("SELECT ContactCode FROM %1 WHERE ContactCode >= %2 AND ContactCode <= %3")
+                     .arg(Engine::tableBaseName(table->tableName()))
+                     .arg(*low)
+                     .arg(*high));
+    query.open();
+    for (const QVariantList &row : query.columnValues({query.field(0)}))
+        if (wanted.contains(row.at(0).toLongLong()))
+            found.insert(row.at(0).toLongLong());
     return found;
 }
 
@@ -306,13 +309,12 @@ void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSe
 QList<QPair<qint64, qint64>> contactSetsUnder(const Cursors &cursors, const SetKind &kind, const QString &filter)
 {
     TovrinCommon::ScopedFilter scope(cursors.contacts, filter);
-    const int codeSlot = cursors.contacts.fieldByName(Code)->index();
-    const int setSlot = cursors.contacts.fieldByName(QLatin1String(kind.setField))->index();
     QList<QPair<qint64, qint64>> found;
-    for (const Engine::RowValues &row : cursors.contacts.rowsAt(1, cursors.contacts.recordCount())) {
-        const qint64 contactSet = row.values.value(setSlot).toLongLong();
+    for (const QVariantList &row : cursors.contacts.columnValues(
+             {cursors.contacts.fieldByName(Code), cursors.contacts.fieldByName(QLatin1String(kind.setField))})) {
+        const qint64 contactSet = row.at(1).toLongLong();
         if (contactSet > 0) // a contact without a set of this kind keeps none
-            found.append({row.values.value(codeSlot).toLongLong(), contactSet});
+            found.append({row.at(0).toLongLong(), contactSet});
     }
     return found;
 }
