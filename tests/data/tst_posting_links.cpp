@@ -42,6 +42,7 @@ private slots:
     void deletingALeaveEntryNamesTheActionsOtherEntries();
 
     void theChecklistOpensOnAPostNeverOnAnInsert();
+    void anEmploymentEntrysPostAsksItsChecklist();
     void aNewEmployeesEntriesFollowTheHireDate();
     void registrationReachesEveryStaffRecordOfTheCompany();
     void indexTablesByTabKey_data();
@@ -300,6 +301,27 @@ void TestPostingLinks::theChecklistOpensOnAPostNeverOnAnInsert()
     actions.fieldByName(QStringLiteral("Cost"))->setAsFloat(1);
     actions.post();
     QCOMPARE(opened, (QList<QVariantList>{{7, 4, Action}}));
+}
+
+// The employment list's post is a sub-record post too: the page in front's checklist, then the
+// entry's active flag from its dates.
+void TestPostingLinks::anEmploymentEntrysPostAsksItsChecklist()
+{
+    QList<QVariantList> opened;
+    MainWindowServices::recordRoutines().ShowChecklist = [&](int form, int tab, qint64 key) {
+        opened << QVariantList{form, tab, key};
+    };
+    m->addRow(QStringLiteral("QuestionSetup"),
+              {{"Code", 9602}, {"FormCode", 2}, {"TabCode", 6}, {"Question", "Contract signed?"}, {"Mandatory", true}, {"Sort", 1}});
+    AppState::instance().currentRecordKind = 2;
+    m->window->visiblePage = 6;
+    DataSet &entries = m->opened(QStringLiteral("TStaffEmployment"));
+    QVERIFY(entries.locate(QStringLiteral("Code"), 5004));
+    entries.edit();
+    entries.fieldByName(QStringLiteral("ToDate"))->setAsDate(QDate(2024, 3, 1));
+    entries.post();
+    QCOMPARE(opened, (QList<QVariantList>{{2, 6, 5004}}));
+    QCOMPARE(m->stored(QStringLiteral("Employment"), 5004, QStringLiteral("Active")).toBool(), false);
 }
 
 void TestPostingLinks::aNewEmployeesEntriesFollowTheHireDate()

@@ -18,7 +18,7 @@ private slots:
     void cleanup() { m.reset(); }
 
     void level1SetsTheEmploymentCompanyOfTheLocationsPositions();
-    void aRenameReachesTheIncumbentsOfEveryLocationBelow();
+    void aRenameReachesThePositionsAreasAndIncumbentsBelow();
     void anIncumbentsActiveFlagKeepsThePositionsLists();
 
 private:
@@ -75,7 +75,7 @@ void TestPostingStructure::level1SetsTheEmploymentCompanyOfTheLocationsPositions
     QVERIFY(m->errors().isEmpty());
 }
 
-void TestPostingStructure::aRenameReachesTheIncumbentsOfEveryLocationBelow()
+void TestPostingStructure::aRenameReachesThePositionsAreasAndIncumbentsBelow()
 {
     // The positions' copies as the location rules left them; Nguyen holds only the grandchild's position.
     setStored(QStringLiteral("Position"), HrFixture::ProductionManager,
@@ -91,8 +91,25 @@ void TestPostingStructure::aRenameReachesTheIncumbentsOfEveryLocationBelow()
     locations.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Head Office East"));
     locations.post();
     QVERIFY2(m->errors().isEmpty(), qPrintable(m->errors().join('\n')));
+    const QString renamed = QStringLiteral("Head Office East");
+    // The positions and areas of the location and of both levels below copy the new name.
+    for (const qint64 position : {HrFixture::ManagingDirector, HrFixture::ProductionManager, HrFixture::LineSupervisor,
+                                  HrFixture::QualityOfficer})
+        QCOMPARE(m->stored(QStringLiteral("Position"), position, QStringLiteral("LocLevelDescription1")).toString(), renamed);
+    QCOMPARE(m->stored(QStringLiteral("Position"), HrFixture::LineSupervisor, QStringLiteral("LocLevelDescription3")).toString(),
+             QStringLiteral("Assembly Line"));
+    QVERIFY(m->stored(QStringLiteral("Position"), HrFixture::LineSupervisor, QStringLiteral("LocNameWithParents"))
+                .toString()
+                .contains(renamed));
+    for (const qint64 area : {HrFixture::Plant, HrFixture::Workshop, HrFixture::PaintShop}) {
+        QCOMPARE(m->stored(QStringLiteral("Area"), area, QStringLiteral("LocLevelDescription1")).toString(), renamed);
+        QCOMPARE(m->stored(QStringLiteral("Area"), area, QStringLiteral("LocLevelDescription2")).toString(),
+                 QStringLiteral("Factory"));
+    }
+    // The incumbents' summaries follow their positions' copies.
     QCOMPARE(staffLevel(HrFixture::StaffNguyen, 3), QStringLiteral("Assembly Line"));
-    QCOMPARE(staffLevel(HrFixture::StaffNguyen, 1), QStringLiteral("Head Office"));
+    QCOMPARE(staffLevel(HrFixture::StaffNguyen, 1), renamed);
+    QCOMPARE(staffLevel(HrFixture::StaffBrown, 1), renamed);
     QCOMPARE(staffLevel(HrFixture::StaffBrown, 2), QStringLiteral("Factory"));
     QCOMPARE(staffLevel(HrFixture::StaffBrown, 3), QStringLiteral("Assembly Line"));
     QVERIFY(!m->custom->marks().locationNameChanged);

@@ -39,6 +39,8 @@ private slots:
     void locationDescriptionsFollowTheLocation();
     void ascoDescription_data();
     void ascoDescription();
+    void newRowsKeepTheirListsFilter_data();
+    void newRowsKeepTheirListsFilter();
 
 private:
     QVariant value(const char *table, qint64 code, const char *field) const
@@ -287,6 +289,36 @@ void TestStaffPayPositions::ascoDescription()
     position.fieldByName("AscoCode")->setAsString(code);
     QCOMPARE(position.fieldByName("AscoDescription")->asString(), description);
     position.cancel();
+}
+
+void TestStaffPayPositions::newRowsKeepTheirListsFilter_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qint64>("code");
+    const qint64 position = HrFixture::LineSupervisor, staff = HrFixture::StaffBrown;
+    QTest::newRow("position skills") << "TPositionSkill" << QStringLiteral("PositionCode = %1").arg(position)
+                                     << "PositionCode" << position;
+    QTest::newRow("position education") << "TPositionEducation"
+                                        << QStringLiteral("PositionCode = %1 and Code > 0").arg(position)
+                                        << "PositionCode" << position;
+    QTest::newRow("remuneration") << "TStaffRemuneration" << QStringLiteral("StaffCode = %1").arg(staff) << "StaffCode"
+                                  << staff;
+    QTest::newRow("leave") << "TStaffLeave" << QStringLiteral("StaffCode = %1").arg(staff) << "StaffCode" << staff;
+}
+
+// A row added under a filtered list takes the filter's values, so that it stays in the list.
+void TestStaffPayPositions::newRowsKeepTheirListsFilter()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, filter);
+    QFETCH(QString, field);
+    QFETCH(qint64, code);
+    Engine::DataSet &rows = m->opened(list, filter);
+    rows.append();
+    QCOMPARE(rows.fieldByName(field)->asInteger(), code);
+    rows.cancel();
 }
 
 QTEST_GUILESS_MAIN(TestStaffPayPositions)

@@ -41,6 +41,7 @@ private slots:
     void skillCodeChangeMovesTheRequirement();
     void positionGetSkillsAddsEachOnce();
     void failingEmployeeIsPassedOver();
+    void removedAssignmentTakesItsRequirement();
 
 private:
     Engine::DataSet &showPosition(qint64 position);
@@ -223,6 +224,32 @@ void TestStaffPaySkills::failingEmployeeIsPassedOver()
     other->cancel();
     QCOMPARE(skillValue(BrownWelding, "RequiredCurrent"), 6);
     QVERIFY(m->stored(QStringLiteral("Skill"), NguyenWelding, QStringLiteral("RequiredCurrent")).isNull());
+}
+
+// Brown leaves the line supervisor's position: his welding row falls to the manager's 3, while
+// Nguyen, still a line supervisor, keeps 5.
+void TestStaffPaySkills::removedAssignmentTakesItsRequirement()
+{
+    for (const qint64 row : {BrownWelding, NguyenWelding}) {
+        Engine::DataSet &skills = m->opened(QStringLiteral("FStaffSkillWork"));
+        QVERIFY(skills.locate(QStringLiteral("Code"), row));
+        skills.edit();
+        skills.fieldByName("AchieveCurrent")->setAsInteger(4);
+        skills.post();
+    }
+    QCOMPARE(skillValue(BrownWelding, "RequiredCurrent"), 5);
+    showPosition(Supervisor);
+    Engine::DataSet &incumbents =
+        m->opened(QStringLiteral("TPositionStaff"), QStringLiteral("PositionCode = %1").arg(Supervisor));
+    QVERIFY(incumbents.locate(QStringLiteral("Code"), HrFixture::HoldingBrown22));
+    incumbents.deleteRecord();
+    QVERIFY2(TovrinCommon::LastError.isEmpty(), qPrintable(TovrinCommon::LastError));
+    QCOMPARE(m->stored(QStringLiteral("Staff"), Brown, QStringLiteral("PositionCurrentCodes")).toString(),
+             QString::number(Manager));
+    QCOMPARE(skillValue(BrownWelding, "RequiredCurrent"), 3);
+    QCOMPARE(skillValue(BrownWelding, "GapCurrent"), 0);
+    QCOMPARE(skillValue(NguyenWelding, "RequiredCurrent"), 5);
+    QCOMPARE(skillValue(NguyenWelding, "GapCurrent"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStaffPaySkills)

@@ -38,6 +38,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Admin {
 
 using SecurityRules::ViewBox;
@@ -806,28 +808,23 @@ void TFSecurity::updateCommands()
 void TFSecurity::runCommand(int command)
 {
     // The commands check the entry themselves: a refused deletion says why.
-    switch (command) {
-    case SecurityRules::UserAddNew:
-        addUser();
-        break;
-    case SecurityRules::UserModifyPassword:
-        modifyPassword();
-        break;
-    case SecurityRules::UserDelete:
-        deleteUser();
-        break;
-    case SecurityRules::UserEmailSettings:
-        emailSettings();
-        break;
-    case SecurityRules::GroupAddNew:
-        addGroup();
-        break;
-    case SecurityRules::GroupDelete:
-        deleteGroup();
-        break;
-    default:
+    static const struct
+    {
+        int command;
+        void (TFSecurity::*run)();
+    } commands[] = {
+        {SecurityRules::UserAddNew, &TFSecurity::addUser},
+        {SecurityRules::UserModifyPassword, &TFSecurity::modifyPassword},
+        {SecurityRules::UserDelete, &TFSecurity::deleteUser},
+        {SecurityRules::UserEmailSettings, &TFSecurity::emailSettings},
+        {SecurityRules::GroupAddNew, &TFSecurity::addGroup},
+        {SecurityRules::GroupDelete, &TFSecurity::deleteGroup},
+    };
+    const auto found = std::find_if(std::begin(commands), std::end(commands),
+                                    [command](const auto &entry) { return entry.command == command; });
+    if (found == std::end(commands))
         return;
-    }
+    (this->*found->run)();
     showPage();
 }
 

@@ -58,7 +58,8 @@ void staffEmploymentCompanyUpdate(Engine::DataSet &assignments, Engine::DataSet 
 }
 
 void positionStaffBeforeDelete(Engine::DataSet &assignment, Engine::DataSet &employmentWork,
-                               Engine::DataSet *positions, bool &deletingAssignment)
+                               Engine::DataSet *positions, bool &deletingAssignment,
+                               const std::function<void(Engine::DataSet &assignment)> &skills)
 {
     deletingAssignment = true;
     TovrinCommon::Guarded(QStringLiteral("CustomData.TPositionStaffBeforeDelete"), [&] {
@@ -81,6 +82,8 @@ void positionStaffBeforeDelete(Engine::DataSet &assignment, Engine::DataSet &emp
                 }
             }
         }
+        if (skills)
+            skills(assignment);
         if (positions && positions->isActive() && !positions->isEmpty())
             updateIncumbentFld(QStringLiteral("D"), *positions, QString(), holding);
     });

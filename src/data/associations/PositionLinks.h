@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Engine {
 class DataSet;
 }
@@ -29,11 +31,13 @@ void staffEmploymentCompanyUpdate(Engine::DataSet &assignments, Engine::DataSet 
 
 // BeforeDelete of an assignment: with the option posDeleteEmployment (default on) the employment
 // entry made from it goes too; otherwise the entry is ended today (unless it has an end) and
-// unlinked. The holder leaves the position's incumbent lists (positions: the position row,
-// left in edit). The deleting flag is set for the run, so that the employment rule leaves the
-// assignment alone. Failures are reported; the deletion goes on.
+// unlinked. The skills the position requires are then recomputed for its holders (skills, when
+// given). The holder leaves the position's incumbent lists (positions: the position row, left in
+// edit). The deleting flag is set for the run, so that the employment rule leaves the assignment
+// alone. Failures are reported; the deletion goes on.
 void positionStaffBeforeDelete(Engine::DataSet &assignment, Engine::DataSet &employmentWork,
-                               Engine::DataSet *positions, bool &deletingAssignment);
+                               Engine::DataSet *positions, bool &deletingAssignment,
+                               const std::function<void(Engine::DataSet &assignment)> &skills = {});
 
 // BeforeDelete of an employment entry: remembers its StaffCode for the after-delete rule and,
 // unless an assignment is being deleted, deletes the assignment it was made from. Failures are

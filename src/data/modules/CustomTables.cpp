@@ -47,8 +47,7 @@ const char *const PendingHandlers[] = {
     // Posting and deleting.
     "ContacfBeforePost", "TStaffRemunerationBeforeDelete",
     // New-record defaults.
-    "TStaffRemunerationNewRecord", "TPositionNewRecord", "TPositionSkillNewRecord", "TStaffLeaveNewRecord",
-    "TPositionEducationNewRecord",
+    "TPositionNewRecord",
 };
 
 // The cursors that take their master's fields, '@' fields included, when the master opens,
@@ -143,7 +142,9 @@ void TCustomTables::registerHandlers()
     // Until creation binds them over the other modules and the made fields, these do nothing.
     for (const char *name : {"OpenTablesBefore", "OpenTablesRely", "TPositionSkillBeforeDelete",
                              "TStaffMembershipAfterOpen", "TStaffSkillAfterOpen", "TStaffEmploymentBeforeEdit",
-                             "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentAfterDelete"})
+                             "EmploymentBeforePost", "EmploymentAfterPost", "TStaffEmploymentAfterDelete",
+                             "TPositionSkillNewRecord", "TPositionEducationNewRecord", "TStaffRemunerationNewRecord",
+                             "TStaffLeaveNewRecord"})
         registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
     CustomCalc::bindCalcFields(*this);
     CustomData::registerEditHandlers(*this, m_marks.edits);

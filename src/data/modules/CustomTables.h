@@ -74,7 +74,6 @@ public:
         bool locationNameChanged = false;   // Name of a posted location changed
         bool incidentPersonChanged = false; // ContactCode or BodyParts of a posted incident person changed
         qint64 previousEmploymentStaff = 0; // the employee of the employment entry being edited
-        qint64 deletedEmploymentStaff = 0;  // the employee of the employment entry being deleted
         bool terminateDateChanged = false;  // TerminateDate of a posted staff row changed
     };
 

@@ -9,6 +9,7 @@
 #include "data/contacts/ContactFields.h"
 #include "data/RecordWindowServices.h"
 #include "data/staff/EmergencyEntries.h"
+#include "data/staffpay/Positions.h"
 #include "CommonTables.h"
 #include "platform/AppState.h"
 #include "data/trees/OrganisationTrees.h"
@@ -242,8 +243,11 @@ void TCustomTables::AssociatedList(qint64 code, const QString &kind, QString &li
 void TCustomTables::TPositionStaffBeforeDelete(Engine::DataSet &dataSet)
 {
     TovrinCommon::Guarded(QStringLiteral("CustomData.TPositionStaffBeforeDelete"), [&] {
-        PositionLinks::positionStaffBeforeDelete(dataSet, workModule().dataSet(QStringLiteral("FStaffEmploymentWork")),
-                                                 component(QStringLiteral("TPosition")), m_marks.positionStaffDeleting);
+        PositionLinks::positionStaffBeforeDelete(
+            dataSet, workModule().dataSet(QStringLiteral("FStaffEmploymentWork")), component(QStringLiteral("TPosition")),
+            m_marks.positionStaffDeleting, [this](Engine::DataSet &assignment) {
+                StaffPay::AssignmentSkillsChange(workCursors(), staffNeighbours(), assignment, QStringLiteral("Delete"));
+            });
     });
 }
 

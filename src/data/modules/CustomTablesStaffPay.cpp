@@ -179,7 +179,7 @@ void TCustomTables::AssignPosLocPrevious(Engine::DataSet &staff)
 void TCustomTables::EmploymentChange(Engine::DataSet &employment, const QString &event)
 {
     Guarded(QStringLiteral("CustomData.EmploymentChange"), [&] {
-        const StaffPay::EmploymentMarks marks{m_marks.previousEmploymentStaff, m_marks.deletedEmploymentStaff};
+        const StaffPay::EmploymentMarks marks{m_marks.previousEmploymentStaff, m_marks.deletedStaffCode};
         StaffPay::EmploymentChange(workCursors(), employment, event, marks);
         // The record window's list of the employee's entries shows what the work cursor wrote.
         Engine::DataSet *shown = component(QStringLiteral("TStaffEmployment"));

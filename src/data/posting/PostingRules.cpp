@@ -438,16 +438,20 @@ void registerPosting(TCustomTables &module)
                                          Guarded(where("AllOnDataChange"),
                                                  [&] { locationParentChange(module, source, field); });
                                      });
-    module.registerHandler(QStringLiteral("AllSubBeforePost"), [&module](Engine::DataSet &table) {
-        Guarded(where("AllSubBeforePost"),
-                [&] { checklistCheck(module, table, RecordWindowServices::instance().activeVisiblePage()); });
-        if (named(table, "TIncidentEmployee"))
-            module.marks().incidentPersonChanged = changed(table, "ContactCode") || changed(table, "BodyParts");
-        linkedEntriesOnPost(module, table);
-    });
+    module.registerHandler(QStringLiteral("AllSubBeforePost"),
+                           [&module](Engine::DataSet &table) { AllSubBeforePost(module, table); });
 }
 
 } // namespace
+
+void AllSubBeforePost(TCustomTables &module, Engine::DataSet &table)
+{
+    Guarded(where("AllSubBeforePost"),
+            [&] { checklistCheck(module, table, RecordWindowServices::instance().activeVisiblePage()); });
+    if (named(table, "TIncidentEmployee"))
+        module.marks().incidentPersonChanged = changed(table, "ContactCode") || changed(table, "BodyParts");
+    linkedEntriesOnPost(module, table);
+}
 
 Posting::RuleContext context(TCustomTables &module)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
 class TCustomTables;
+namespace Engine {
+class DataSet;
+}
 
 namespace Posting {
 class RuleContext;
@@ -17,6 +20,10 @@ void registerHandlers(TCustomTables &module);
 // Binds the field handlers of the module's tables and registers the second module's twins;
 // called once the module's tables have their fields.
 void bindFieldEvents(TCustomTables &module);
+
+// The sub-record posting rule of a record window's table: the checklist of the page in front,
+// then the table's linked entries as one unit with its post (a failure aborts the post).
+void AllSubBeforePost(TCustomTables &module, Engine::DataSet &table);
 
 // The datasets the rules reach through the module: its own, the second module's, the common
 // module's.

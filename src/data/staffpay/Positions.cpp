@@ -229,17 +229,25 @@ void TPositionStaffStartFinishChange(const WorkCursors &cursors, const Neighbour
     const bool active =
         TovrinCommonShare::ShareDateActiveCheck(QStringLiteral("Start"), QStringLiteral("Finish"), QStringLiteral("Active"),
                                                 changed);
+    AssignmentSkillsChange(cursors, neighbours, assignment, active ? QStringLiteral("Edit") : QStringLiteral("Other"));
+}
+
+void AssignmentSkillsChange(const WorkCursors &cursors, const Neighbours &neighbours, Engine::DataSet &assignment,
+                            const QString &mode)
+{
     QString skills;
     if (neighbours.positionGetSkills)
         neighbours.positionGetSkills(skills, integerOf(assignment, QStringLiteral("PositionCode")));
     if (skills.isEmpty())
         return;
     if (neighbours.positionAssignSkills)
-        neighbours.positionAssignSkills(skills, active ? QStringLiteral("Edit") : QStringLiteral("Other"));
-    if (neighbours.recalculateEmployeeSkills)
+        neighbours.positionAssignSkills(skills, mode);
+    if (neighbours.recalculateEmployeeSkills) {
+        RuleSupport::openOrRefresh(cursors.staff);
         neighbours.recalculateEmployeeSkills(
             ContactAssociations::findStaffFromContact(cursors.staff, integerOf(assignment, QStringLiteral("ContactCode"))),
             skills);
+    }
 }
 
 } // namespace StaffPay

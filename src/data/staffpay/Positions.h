@@ -40,4 +40,10 @@ void TPositionStaffContactCodeChange(const WorkCursors &cursors, const Neighbour
 // After Start or Finish of the field's assignment row changed.
 void TPositionStaffStartFinishChange(const WorkCursors &cursors, const Neighbours &neighbours, Engine::Field &changed);
 
+// The skills the assignment's position requires, recomputed for the position's holders ("Edit"
+// after the assignment became active, another mode otherwise) and for the assignment's employee
+// from his own current positions.
+void AssignmentSkillsChange(const WorkCursors &cursors, const Neighbours &neighbours, Engine::DataSet &assignment,
+                            const QString &mode);
+
 } // namespace StaffPay

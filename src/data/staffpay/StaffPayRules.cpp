@@ -5,7 +5,9 @@
 #include "SkillAnalysis.h"
 #include "Termination.h"
 
+#include "data/FilterDefaults.h"
 #include "data/modules/CustomTables.h"
+#include "data/posting/PostingRules.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
@@ -179,8 +181,20 @@ void registerEmploymentHandlers(TCustomTables &module)
              StaffPay::EmploymentBeforeEdit(entry, marks);
              module.marks().previousEmploymentStaff = marks.previousStaffCode;
          });
-    bind("EmploymentBeforePost", "FStaffEmploymentWorkBeforePost", "EmploymentBeforePost",
-         &StaffPay::EmploymentActiveFromDates);
+    // The twin sets the active flag only; the record window's entries go through the sub-record
+    // posting rule first, whose failure aborts the post before the flag is set.
+    if (second)
+        second->registerHandler(QStringLiteral("FStaffEmploymentWorkBeforePost"), [](Engine::DataSet &entry) {
+            if (!AppState::instance().starting)
+                Guarded(QStringLiteral("CustomData1.EmploymentBeforePost"),
+                        [&] { StaffPay::EmploymentActiveFromDates(entry); });
+        });
+    module.registerHandler(QStringLiteral("EmploymentBeforePost"), [&module](Engine::DataSet &entry) {
+        if (AppState::instance().starting)
+            return;
+        PostingRules::AllSubBeforePost(module, entry);
+        Guarded(QStringLiteral("CustomData.EmploymentBeforePost"), [&] { StaffPay::EmploymentActiveFromDates(entry); });
+    });
     bind("EmploymentAfterPost", "FStaffEmploymentWorkAfterPost", "EmploymentAfterPost",
          [&module](Engine::DataSet &entry) { module.EmploymentChange(entry, QStringLiteral("AfterPost")); });
     bind("TStaffEmploymentAfterDelete", "FStaffEmploymentWorkAfterDelete", "FStaffEmploymentAfterDelete",
@@ -273,6 +287,20 @@ void registerSkillHandlers(TCustomTables &module)
 
 } // namespace
 
+// New rows of these lists take the list filter's "Field = Value" pairs, so they stay in the list.
+const char *const FilterDefaultsHandlers[] = {
+    "TPositionSkillNewRecord",
+    "TPositionEducationNewRecord",
+    "TStaffRemunerationNewRecord",
+    "TStaffLeaveNewRecord",
+};
+
+void registerNewRecordHandlers(TCustomTables &module)
+{
+    for (const char *handler : FilterDefaultsHandlers)
+        module.registerHandler(QLatin1String(handler), [](Engine::DataSet &row) { CustomData::DefaultsFromFilter(row); });
+}
+
 void registerHandlers(TCustomTables &module)
 {
     // The options store is loaded by now (the security module's creation).
@@ -281,6 +309,7 @@ void registerHandlers(TCustomTables &module)
     registerSkillHandlers(module);
     registerFieldRules(module);
     registerEmploymentHandlers(module);
+    registerNewRecordHandlers(module);
     registerTerminationTrigger(module);
     bindFieldEvents(module);
 }

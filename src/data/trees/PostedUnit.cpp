@@ -99,9 +99,11 @@ void afterPost(Engine::DataSet &row)
     Engine::Database *database = databaseOf(row);
     const bool own = waiting->ownTransaction && database && database->inTransaction();
     try {
+        // The descendants first: the row's own after-post rules copy from them (a location's
+        // positions and areas take their locations' new names).
+        waiting->work(row);
         if (waiting->afterPost)
             waiting->afterPost(row);
-        waiting->work(row);
         if (own)
             database->commit();
     } catch (...) {

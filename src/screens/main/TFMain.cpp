@@ -85,6 +85,20 @@ constexpr int OptionsToolBarHelpContext = 1600;
 constexpr int WindowsToolBarHelpContext = 1800;
 constexpr int GridMenuHelpContext = 4500;
 
+// The e-mail options as the start and a reload read them; e-mail stays off while it may not run.
+void readEmailSettings(TFMain::Values &v, const MemIniFile &ini, bool mayRun)
+{
+    v.EmailActive = OptionValues::boolean(ini, QStringLiteral("EmailFlag")) && mayRun;
+    v.EmailFunctionsAllowed = v.EmailActive && Rights::user(Rights::CreateEmails)
+        && !Rights::user(Rights::EmailContactsOnly);
+    v.EmailUserName = OptionValues::text(ini, QStringLiteral("emailUserName"));
+    v.EmailMode = int(OptionValues::integer(ini, QStringLiteral("emailMode")));
+    v.EmailSendInterval = int(OptionValues::integer(ini, QStringLiteral("emailSendInterval")));
+    v.EmailProcessInterval = int(OptionValues::integer(ini, QStringLiteral("emailProcessInterval")));
+    v.EmailChangeInterval = int(OptionValues::integer(ini, QStringLiteral("emailChangeInterval")));
+    v.EmailIgnoreAfter = int(OptionValues::integer(ini, QStringLiteral("emailIgnoreAfter")));
+}
+
 } // namespace
 
 TFMain::Values &TFMain::values()
@@ -278,15 +292,7 @@ void TFMain::ReadEmailValues()
     v.FieldDefinitions = OptionValues::boolean(ini, QStringLiteral("FieldDefinitions"));
     const TSecurityTables *security = TSecurityTables::instance();
     const bool firstRun = security && security->FirstRun;
-    v.EmailActive = OptionValues::boolean(ini, QStringLiteral("EmailFlag")) && !firstRun;
-    v.EmailFunctionsAllowed = v.EmailActive && Rights::user(Rights::CreateEmails)
-        && !Rights::user(Rights::EmailContactsOnly);
-    v.EmailUserName = OptionValues::text(ini, QStringLiteral("emailUserName"));
-    v.EmailMode = int(OptionValues::integer(ini, QStringLiteral("emailMode")));
-    v.EmailSendInterval = int(OptionValues::integer(ini, QStringLiteral("emailSendInterval")));
-    v.EmailProcessInterval = int(OptionValues::integer(ini, QStringLiteral("emailProcessInterval")));
-    v.EmailChangeInterval = int(OptionValues::integer(ini, QStringLiteral("emailChangeInterval")));
-    v.EmailIgnoreAfter = int(OptionValues::integer(ini, QStringLiteral("emailIgnoreAfter")));
+    readEmailSettings(v, ini, !firstRun);
     EmailServices::instance().busy = false;
 }
 
@@ -316,15 +322,7 @@ void TFMain::ReloadEmailSettings()
     TovrinCommon::Guarded(QStringLiteral("MainForm.ReloadEmailSettings"), [this] {
         Values &v = values();
         const MemIniFile &ini = OptionsStore::OptionsIni();
-        v.EmailActive = OptionValues::boolean(ini, QStringLiteral("EmailFlag"));
-        v.EmailFunctionsAllowed = v.EmailActive && Rights::user(Rights::CreateEmails)
-            && !Rights::user(Rights::EmailContactsOnly);
-        v.EmailUserName = OptionValues::text(ini, QStringLiteral("emailUserName"));
-        v.EmailMode = int(OptionValues::integer(ini, QStringLiteral("emailMode")));
-        v.EmailSendInterval = int(OptionValues::integer(ini, QStringLiteral("emailSendInterval")));
-        v.EmailProcessInterval = int(OptionValues::integer(ini, QStringLiteral("emailProcessInterval")));
-        v.EmailChangeInterval = int(OptionValues::integer(ini, QStringLiteral("emailChangeInterval")));
-        v.EmailIgnoreAfter = int(OptionValues::integer(ini, QStringLiteral("emailIgnoreAfter")));
+        readEmailSettings(v, ini, true);
         if (TSecurityTables *security = TSecurityTables::instance())
             security->EmailProcessWho(false);
         m_statusBar->setEmailAllowed(v.EmailFunctionsAllowed);
