@@ -105,7 +105,7 @@ void RowSetWriter::lockAll(const QList<Engine::Bookmark> &rows)
         keys.removeAll(held);
     }
     for (const QString &key : std::as_const(keys))
-        lock(key);
+        lockKey(key);
 }
 
 bool RowSetWriter::isLocked(const Engine::Bookmark &row) const
@@ -113,7 +113,12 @@ bool RowSetWriter::isLocked(const Engine::Bookmark &row) const
     return row.isValid() && m_locked.contains(lockKeyOf(row.rowId));
 }
 
-bool RowSetWriter::lock(const QString &key)
+bool RowSetWriter::lock(const Engine::Bookmark &row)
+{
+    return m_usable && row.isValid() && (m_locked.contains(lockKeyOf(row.rowId)) || lockKey(lockKeyOf(row.rowId)));
+}
+
+bool RowSetWriter::lockKey(const QString &key)
 {
     if (!m_database->tryLockRecord(m_lockTable, key, &m_cursor))
         return false;

@@ -44,6 +44,8 @@ public:
     // else each that is free. isLocked() then tells which the writer holds.
     void lockAll(const QList<Engine::Bookmark> &rows);
     bool isLocked(const Engine::Bookmark &row) const;
+    // One row's lock, without waiting; false when another holds it or the writer is not usable.
+    bool lock(const Engine::Bookmark &row);
     // The columns of the stored rows whose column holds value, read past the cursor (plain
     // values as the back end gives them); usable writers only.
     QList<QVariantList> storedRows(const QStringList &columns, const QString &column, const QVariant &value);
@@ -58,7 +60,7 @@ public:
 
 private:
     bool quiet() const;
-    bool lock(const QString &key);
+    bool lockKey(const QString &key);
     QSqlQuery &update(quint64 written);
     QString storedColumn(const QString &name);
 
