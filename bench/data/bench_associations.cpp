@@ -8,6 +8,7 @@
 #include "data/contacts/ContactAssociations.h"
 #include "data/trees/OrganisationTrees.h"
 #include "engine/Database.h"
+#include "engine/SqlSupport.h"
 #include "engine/Table.h"
 #include "shared/OptionValues.h"
 #include "shared/catalogue/Catalogue.h"
@@ -155,6 +156,12 @@ struct Data
     }
 };
 
+// A table as plain SQL names it on either back end: schema and stored names quoted.
+QString qualified(Engine::Database *database, const QString &table)
+{
+    return Engine::quoteName(database->schemaName(), database->storedTableName(table));
+}
+
 Data &data()
 {
     static Data made;
@@ -191,18 +198,19 @@ void BM_RawReparentLocation(benchmark::State &state)
 {
     Data &d = data();
     QSqlDatabase connection = d.custom->connection();
-    const QString table = d.custom->storedTableName(QStringLiteral("Location"));
+    const QString table = qualified(d.custom, QStringLiteral("Location"));
     qint64 root = 2;
     for (auto _ : state) {
         connection.transaction();
         QSqlQuery update(connection);
-        update.prepare(QStringLiteral("UPDATE %1 SET Level1 = ?, LevelDescription1 = ?, Parents = ?, NameWithParents = ?, "
-                                      "ParentCompanyCode = ? WHERE Code = ?")
+        update.prepare(QStringLiteral("UPDATE %1 SET \"Level1\" = ?, \"LevelDescription1\" = ?, \"Parents\" = ?, "
+                                      "\"NameWithParents\" = ?, \"ParentCompanyCode\" = ? WHERE \"Code\" = ?")
                            .arg(table));
         QSqlQuery select(connection);
-        select.prepare(QStringLiteral("SELECT Code, Name, Parents FROM %1 WHERE Level2 = ?").arg(table));
+        select.prepare(QStringLiteral("SELECT \"Code\", \"Name\", \"Parents\" FROM %1 WHERE \"Level2\" = ?").arg(table));
         select.addBindValue(Moved);
-        select.exec();
+        if (!select.exec())
+            state.SkipWithError(qPrintable(select.lastError().text()));
         while (select.next()) {
             const QString parents = QStringLiteral("L%1").arg(root) + select.value(2).toString().mid(2);
             update.addBindValue(root);
@@ -251,19 +259,20 @@ void BM_RawCompanyPhoneToContacts(benchmark::State &state)
 {
     Data &d = data();
     QSqlDatabase connection = d.common->connection();
-    const QString phones = d.common->storedTableName(QStringLiteral("Phone"));
-    const QString contacts = d.common->storedTableName(QStringLiteral("Contact"));
+    const QString phones = qualified(d.common, QStringLiteral("Phone"));
+    const QString contacts = qualified(d.common, QStringLiteral("Contact"));
     int round = 0;
     for (auto _ : state) {
         const QString number = QStringLiteral("9666 %1").arg(++round, 4, 10, QLatin1Char('0'));
         connection.transaction();
         QSqlQuery select(connection);
-        select.prepare(QStringLiteral("SELECT PhoneCode FROM %1 WHERE CompanyCode = ?").arg(contacts));
+        select.prepare(QStringLiteral("SELECT \"PhoneCode\" FROM %1 WHERE \"CompanyCode\" = ?").arg(contacts));
         select.addBindValue(Company);
-        select.exec();
+        if (!select.exec())
+            state.SkipWithError(qPrintable(select.lastError().text()));
         QSqlQuery update(connection);
-        update.prepare(QStringLiteral("UPDATE %1 SET CountryCode = ?, AreaCode = ?, Number = ?, PhoneMemo = ? "
-                                      "WHERE Code = ? AND Type = 105")
+        update.prepare(QStringLiteral("UPDATE %1 SET \"CountryCode\" = ?, \"AreaCode\" = ?, \"Number\" = ?, \"PhoneMemo\" = ? "
+                                      "WHERE \"Code\" = ? AND \"Type\" = 105")
                            .arg(phones));
         while (select.next()) {
             update.addBindValue(QString());

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 
 #include <sqlite3.h>
@@ -274,6 +275,55 @@ void Connection::unlock(const QString &tableName, const QString &rowKey, const v
     syncPending();
 }
 
+bool Connection::tryLockSet(const QString &tableName, const QStringList &rowKeys, const void *holder, QString *held)
+{
+    // The keys this holder has already need no new lock; one another cursor holds refuses the set.
+    QStringList wanted;
+    QSet<QString> seen;
+    for (const QString &rowKey : rowKeys) {
+        if (seen.contains(rowKey))
+            continue;
+        seen.insert(rowKey);
+        const auto found = m_lockHolders.constFind(lockKey(tableName, rowKey));
+        if (found == m_lockHolders.constEnd()) {
+            wanted.append(rowKey);
+        } else if (found.value() != holder) {
+            if (held)
+                *held = rowKey;
+            return false;
+        }
+    }
+    if (wanted.isEmpty())
+        return true;
+    if (!m_locks)
+        m_locks = RecordLocks::forFolder(m_folder, m_connectionName + QLatin1String(":locks"));
+    if (wanted.size() == 1 ? !m_locks->tryLock(tableName, wanted.first()) : !m_locks->tryLockSet(tableName, wanted, held)) {
+        if (held && held->isEmpty())
+            *held = wanted.first();
+        return false;
+    }
+    for (const QString &rowKey : std::as_const(wanted))
+        m_lockHolders.insert(lockKey(tableName, rowKey), holder);
+    return true;
+}
+
+void Connection::unlockSet(const QString &tableName, const QStringList &rowKeys, const void *holder)
+{
+    QStringList held;
+    for (const QString &rowKey : rowKeys) {
+        const auto found = m_lockHolders.find(lockKey(tableName, rowKey));
+        if (found != m_lockHolders.end() && found.value() == holder) {
+            m_lockHolders.erase(found);
+            held.append(rowKey);
+        }
+    }
+    if (held.size() == 1)
+        m_locks->unlock(tableName, held.first());
+    else if (!held.isEmpty())
+        m_locks->unlockSet(tableName, held);
+    syncPending();
+}
+
 bool Connection::holdsLock(const QString &tableName, const QString &rowKey, const void *holder) const
 {
     return m_lockHolders.value(lockKey(tableName, rowKey)) == holder;
@@ -316,16 +366,15 @@ void Connection::syncPending()
 
 void Connection::unlockAll(const void *holder)
 {
-    QList<QString> keys;
+    QHash<QString, QStringList> byTable;
     for (auto it = m_lockHolders.cbegin(); it != m_lockHolders.cend(); ++it) {
-        if (it.value() == holder)
-            keys.append(it.key());
+        if (it.value() == holder) {
+            const int cut = it.key().indexOf(QLatin1Char('\n'));
+            byTable[it.key().left(cut)].append(it.key().mid(cut + 1));
+        }
     }
-    for (const QString &key : keys) {
-        m_lockHolders.remove(key);
-        const int cut = key.indexOf(QLatin1Char('\n'));
-        m_locks->unlock(key.left(cut), key.mid(cut + 1));
-    }
+    for (auto it = byTable.cbegin(); it != byTable.cend(); ++it)
+        unlockSet(it.key(), it.value(), holder);
     syncPending();
 }
 

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -60,6 +61,9 @@ public:
     void unlock(const QString &tableName, const QString &rowKey, const void *holder);
     void unlockAll(const void *holder);
     bool holdsLock(const QString &tableName, const QString &rowKey, const void *holder) const;
+    // A set of record locks for one holder, all or none (see Database::tryLockRecords).
+    bool tryLockSet(const QString &tableName, const QStringList &rowKeys, const void *holder, QString *held);
+    void unlockSet(const QString &tableName, const QStringList &rowKeys, const void *holder);
 
     // SQLite, outside a transaction: write's commit to the data file does not wait for the disk
     // while write runs; the disk is synced once a record lock is let go (or syncPending() is

@@ -230,4 +230,17 @@ void Database::unlockAll(const void *holder)
         d->connection->unlockAll(holder);
 }
 
+bool Database::tryLockRecords(const QString &tableName, const QStringList &rowKeys, const void *holder, QString *held)
+{
+    if (held)
+        held->clear();
+    return openConnection().tryLockSet(tableName, rowKeys, holder, held);
+}
+
+void Database::unlockRecords(const QString &tableName, const QStringList &rowKeys, const void *holder)
+{
+    if (d->connection)
+        d->connection->unlockSet(tableName, rowKeys, holder);
+}
+
 } // namespace Engine

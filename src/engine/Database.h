@@ -75,6 +75,11 @@ public:
     bool tryLockRecord(const QString &tableName, const QString &rowKey, const void *holder);
     void unlockRecord(const QString &tableName, const QString &rowKey, const void *holder);
     void unlockAll(const void *holder);
+    // A set of record locks taken at once, without waiting: all of them, or none when another
+    // cursor or program holds one (held, when given, names its key). Let go of at once too.
+    bool tryLockRecords(const QString &tableName, const QStringList &rowKeys, const void *holder,
+                        QString *held = nullptr);
+    void unlockRecords(const QString &tableName, const QStringList &rowKeys, const void *holder);
 
 private:
     SchemaDdl ddl() const;

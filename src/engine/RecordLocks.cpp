@@ -6,8 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QUuid>
+
+#include <functional>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,6 +76,42 @@ private:
     int m_fd = -1;
 };
 
+// One statement of the lock file run for every key of a set, straight through the library: Qt's
+// binding of each value costs several times the lock row's own write.
+class KeyStatement
+{
+public:
+    KeyStatement(sqlite3 *db, const char *statement)
+        : m_db(db)
+    {
+        if (!m_db || sqlite3_prepare_v2(m_db, statement, -1, &m_statement, nullptr) != SQLITE_OK)
+            throw SqlError(QStringLiteral("%1: %2").arg(QLatin1String(statement), failure()));
+    }
+    ~KeyStatement() { sqlite3_finalize(m_statement); }
+    KeyStatement(const KeyStatement &) = delete;
+    KeyStatement &operator=(const KeyStatement &) = delete;
+
+    // Runs with the texts (UTF-8) bound in order; the rows it changed.
+    int run(std::initializer_list<const QByteArray *> texts)
+    {
+        sqlite3_reset(m_statement);
+        int position = 0;
+        for (const QByteArray *text : texts)
+            sqlite3_bind_text(m_statement, ++position, text->constData(), int(text->size()), SQLITE_STATIC);
+        const int result = sqlite3_step(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        if (result != SQLITE_DONE)
+            throw SqlError(QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_sql(m_statement)), failure()));
+        return sqlite3_changes(m_db);
+    }
+
+private:
+    QString failure() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database"); }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
 class SqliteRecordLocks : public RecordLocks
 {
 public:
@@ -121,9 +162,7 @@ public:
         // The holder is read first: a program polling for a held lock then never takes the
         // file's write lock, which the holder needs to let go.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const QString holder = selectValue(m_db, QStringLiteral("SELECT \"Owner\" FROM \"RecordLock\" "
-                                                                    "WHERE \"TableName\" = ? AND \"RowKey\" = ?"),
-                                               {tableName.toUpper(), rowKey}).toString();
+            const QString holder = holderOf(tableName.toUpper(), rowKey);
             if (holder == m_owner)
                 return true;
             if (!holder.isEmpty()) {
@@ -131,9 +170,7 @@ public:
                     return false;
                 clearOwner(holder);
             }
-            QSqlQuery insert = runSql(m_db, QStringLiteral("INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)"),
-                                      {tableName.toUpper(), rowKey, m_owner});
-            if (insert.numRowsAffected() > 0)
+            if (insertLock(tableName.toUpper(), rowKey))
                 return true;
         }
         return false;
@@ -141,12 +178,129 @@ public:
 
     void unlock(const QString &tableName, const QString &rowKey) override
     {
-        runSql(m_db, QStringLiteral("DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?"),
-               {tableName.toUpper(), rowKey, m_owner});
+        run(QStringLiteral("DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?"),
+            {tableName.toUpper(), rowKey, m_owner})
+            .finish();
+    }
+
+    // One transaction on the lock file for the whole set: one commit instead of one per row.
+    bool tryLockSet(const QString &tableName, const QStringList &rowKeys, QString *held) override
+    {
+        const QString name = tableName.toUpper();
+        // Read first, as for one lock: a set that another program holds part of costs no write.
+        if (!clearOfOthers(name, rowKeys, held))
+            return false;
+        return inTransaction([&] {
+            KeyStatement insert(sqliteHandle(m_db), "INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)");
+            const QByteArray table = name.toUtf8(), owner = m_owner.toUtf8();
+            for (const QString &key : rowKeys) {
+                const QByteArray text = key.toUtf8();
+                // Taken by another program between the read and the write.
+                if (insert.run({&table, &text, &owner}) == 0 && holderOf(name, key) != m_owner) {
+                    if (held)
+                        *held = key;
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+
+    void unlockSet(const QString &tableName, const QStringList &rowKeys) override
+    {
+        const QString name = tableName.toUpper();
+        inTransaction([&] {
+            KeyStatement remove(sqliteHandle(m_db),
+                                "DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?");
+            const QByteArray table = name.toUtf8(), owner = m_owner.toUtf8();
+            for (const QString &key : rowKeys) {
+                const QByteArray text = key.toUtf8();
+                remove.run({&table, &text, &owner});
+            }
+            return true;
+        });
     }
 
 private:
     QString ownerPath(const QString &owner) const { return QDir(m_ownerDir).filePath(owner); }
+
+    // The lock statements stay prepared: a key draw takes and lets go of a lock each time.
+    QSqlQuery &run(const QString &statement, const QVariantList &parameters)
+    {
+        return m_statements.run(m_db, statement, parameters);
+    }
+
+    QString holderOf(const QString &upperTable, const QString &rowKey)
+    {
+        QSqlQuery &query = run(QStringLiteral("SELECT \"Owner\" FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ?"),
+                               {upperTable, rowKey});
+        const QString holder = query.next() ? query.value(0).toString() : QString();
+        query.finish(); // a read left open would pin the log's snapshot and refuse later writes
+        return holder;
+    }
+
+    bool insertLock(const QString &upperTable, const QString &rowKey)
+    {
+        QSqlQuery &insert = run(QStringLiteral("INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)"),
+                                {upperTable, rowKey, m_owner});
+        const bool inserted = insert.numRowsAffected() > 0;
+        insert.finish();
+        return inserted;
+    }
+
+    // False, naming the key, when a living owner holds one of the keys; the rows of dead owners
+    // among them are cleared.
+    bool clearOfOthers(const QString &upperTable, const QStringList &rowKeys, QString *held)
+    {
+        QHash<QString, QString> others; // key -> owner
+        for (const QVariantList &row : selectRows(m_db, QStringLiteral("SELECT \"RowKey\", \"Owner\" FROM \"RecordLock\" "
+                                                                     "WHERE \"TableName\" = ? AND \"Owner\" <> ?"),
+                                                  {upperTable, m_owner}))
+            others.insert(row.at(0).toString(), row.at(1).toString());
+        if (others.isEmpty())
+            return true;
+        QHash<QString, bool> alive;
+        for (const QString &key : rowKeys) {
+            const auto owner = others.constFind(key);
+            if (owner == others.constEnd())
+                continue;
+            auto known = alive.find(*owner);
+            if (known == alive.end())
+                known = alive.insert(*owner, ownerAlive(*owner));
+            if (*known) {
+                if (held)
+                    *held = key;
+                return false;
+            }
+        }
+        for (auto it = alive.cbegin(); it != alive.cend(); ++it)
+            clearOwner(it.key());
+        return true;
+    }
+
+    // Runs step inside one write transaction of the lock file, kept when step answers true.
+    bool inTransaction(const std::function<bool()> &step)
+    {
+        runSql(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        bool keep = false;
+        try {
+            keep = step();
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+        if (!keep) {
+            rollbackQuietly();
+            return false;
+        }
+        runSql(m_db, QStringLiteral("COMMIT"));
+        return true;
+    }
+
+    void rollbackQuietly()
+    {
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    }
 
     bool ownerAlive(const QString &owner) const
     {
@@ -162,7 +316,7 @@ private:
 
     void clearOwner(const QString &owner)
     {
-        runSql(m_db, QStringLiteral("DELETE FROM \"RecordLock\" WHERE \"Owner\" = ?"), {owner});
+        run(QStringLiteral("DELETE FROM \"RecordLock\" WHERE \"Owner\" = ?"), {owner}).finish();
         static const QRegularExpression id(QStringLiteral("^[0-9a-f-]{36}$"));
         if (id.match(owner).hasMatch())
             QFile::remove(ownerPath(owner));
@@ -170,6 +324,7 @@ private:
 
     void closeDatabase()
     {
+        m_statements.clear();
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -180,6 +335,7 @@ private:
     QString m_connectionName;
     FileLock m_ownerLock;
     QSqlDatabase m_db;
+    PreparedStatements m_statements;
 };
 
 class ServerRecordLocks : public RecordLocks
@@ -212,7 +368,66 @@ public:
         selectValue(m_db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {stableHash(tableName.toUpper()), objectKey(rowKey)});
     }
 
+    // One statement tries the whole set; a part taken is let go by a second.
+    bool tryLockSet(const QString &tableName, const QStringList &rowKeys, QString *held) override
+    {
+        const qint32 table = stableHash(tableName.toUpper());
+        QList<qint32> keys;
+        keys.reserve(rowKeys.size());
+        for (const QString &rowKey : rowKeys)
+            keys.append(objectKey(rowKey));
+        const QList<QVariantList> refused =
+            selectRows(m_db, QStringLiteral("SELECT k FROM unnest(?::int4[]) WITH ORDINALITY AS s(k, n) "
+                                            "WHERE NOT pg_try_advisory_lock(?, k) ORDER BY n"),
+                       {arrayText(keys), table});
+        if (refused.isEmpty())
+            return true;
+        QSet<qint32> refusedKeys;
+        for (const QVariantList &row : refused)
+            refusedKeys.insert(row.at(0).toInt());
+        QList<qint32> taken;
+        for (int i = 0; i < keys.size(); ++i) {
+            if (!refusedKeys.contains(keys.at(i)))
+                taken.append(keys.at(i));
+            else if (held && held->isEmpty())
+                *held = rowKeys.at(i);
+        }
+        unlockKeys(table, taken);
+        return false;
+    }
+
+    void unlockSet(const QString &tableName, const QStringList &rowKeys) override
+    {
+        QList<qint32> keys;
+        keys.reserve(rowKeys.size());
+        for (const QString &rowKey : rowKeys)
+            keys.append(objectKey(rowKey));
+        unlockKeys(stableHash(tableName.toUpper()), keys);
+    }
+
 private:
+    void unlockKeys(qint32 table, const QList<qint32> &keys)
+    {
+        if (!keys.isEmpty())
+            runSql(m_db, QStringLiteral("SELECT count(pg_advisory_unlock(?, k)) FROM unnest(?::int4[]) AS k"),
+                   {table, arrayText(keys)});
+    }
+
+    // An array value as the server reads it: "{1,2,3}".
+    static QString arrayText(const QList<qint32> &keys)
+    {
+        QString text;
+        text.reserve(keys.size() * 8 + 2);
+        text += QLatin1Char('{');
+        for (int i = 0; i < keys.size(); ++i) {
+            if (i > 0)
+                text += QLatin1Char(',');
+            text += QString::number(keys.at(i));
+        }
+        text += QLatin1Char('}');
+        return text;
+    }
+
     // A whole-number key that fits is its own lock key; others are hashed.
     static qint32 objectKey(const QString &rowKey)
     {

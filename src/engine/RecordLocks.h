@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace Engine {
@@ -22,6 +23,11 @@ public:
     // True when this owner now holds the lock (taking a lock it holds already succeeds).
     virtual bool tryLock(const QString &tableName, const QString &rowKey) = 0;
     virtual void unlock(const QString &tableName, const QString &rowKey) = 0;
+    // Every lock of the set or none, in one step on the lock store (a pass locking thousands of
+    // rows would otherwise write to it thousands of times). False when another owner holds one of
+    // them, named in held; nothing of the set is then held. Keys are distinct and not held yet.
+    virtual bool tryLockSet(const QString &tableName, const QStringList &rowKeys, QString *held) = 0;
+    virtual void unlockSet(const QString &tableName, const QStringList &rowKeys) = 0;
 
     // Throws EngineError naming the folder when the lock file cannot be opened.
     static std::unique_ptr<RecordLocks> forFolder(const QString &folder, const QString &connectionName);

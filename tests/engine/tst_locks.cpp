@@ -101,6 +101,109 @@ private slots:
         QVERIFY(db->tryLockRecord(table, QStringLiteral("5"), &second));
     }
 
+    void setLockTakesNoneWhenOneKeyIsHeld_data()
+    {
+        QTest::addColumn<QString>("heldBy");
+        QTest::newRow("another cursor") << QStringLiteral("cursor");
+        QTest::newRow("another session") << QStringLiteral("session");
+        QTest::newRow("another program") << QStringLiteral("program");
+    }
+
+    // All or none: the set fails on the one held key, names it, and leaves every other key free.
+    void setLockTakesNoneWhenOneKeyIsHeld()
+    {
+        QFETCH(QString, heldBy);
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCommon"));
+        std::unique_ptr<Session> other = data.newSession(QStringLiteral("sesOther"));
+        data.configure(*other);
+        Database *otherDb = other->addDatabase(QStringLiteral("DBCommon"), data.folder());
+        const QString text = QStringLiteral("A") + QChar(0x1f) + QStringLiteral("7"); // a composite key
+        const QStringList keys{QStringLiteral("1"), text, QStringLiteral("2"), QStringLiteral("3")};
+        int mine = 0, cursor = 0, theirs = 0;
+        std::unique_ptr<Holder> program;
+        if (heldBy == QLatin1String("cursor")) {
+            QVERIFY(db->tryLockRecord(table, QStringLiteral("2"), &cursor));
+        } else if (heldBy == QLatin1String("session")) {
+            QVERIFY(otherDb->tryLockRecord(table, QStringLiteral("2"), &theirs));
+        } else {
+            program = std::make_unique<Holder>(data, QStringLiteral("2"));
+            QCOMPARE(program->readLine(), QStringLiteral("locked"));
+        }
+        QString held = QStringLiteral("stale");
+        QVERIFY(!db->tryLockRecords(table, keys, &mine, &held));
+        QCOMPARE(held, QStringLiteral("2"));
+        for (const QString &key : {QStringLiteral("1"), text, QStringLiteral("3")}) {
+            QVERIFY2(otherDb->tryLockRecord(table, key, &theirs), qPrintable(key));
+            otherDb->unlockRecord(table, key, &theirs);
+        }
+        // Once the key is let go the same set is taken whole.
+        db->unlockAll(&cursor);
+        otherDb->unlockAll(&theirs);
+        if (program) {
+            program->tell("release\n");
+            QCOMPARE(program->readLine(), QStringLiteral("released"));
+        }
+        QVERIFY(db->tryLockRecords(table, keys, &mine, &held));
+        QVERIFY(held.isEmpty());
+        for (const QString &key : keys)
+            QVERIFY2(!otherDb->tryLockRecord(table, key, &theirs), qPrintable(key));
+    }
+
+    // Letting go of a set frees each of its keys, also those the holder had taken one by one, and
+    // those of another table or holder stay held.
+    void releasingASetFreesAllOfIt()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCommon"));
+        std::unique_ptr<Session> other = data.newSession(QStringLiteral("sesOther"));
+        data.configure(*other);
+        Database *otherDb = other->addDatabase(QStringLiteral("DBCommon"), data.folder());
+        int mine = 0, cursor = 0, theirs = 0;
+        QStringList keys;
+        for (int key = 100; key < 400; ++key)
+            keys << QString::number(key);
+        QVERIFY(db->tryLockRecord(table, QStringLiteral("150"), &mine));
+        QVERIFY(db->tryLockRecord(QStringLiteral("Leave"), QStringLiteral("100"), &mine));
+        QVERIFY(db->tryLockRecord(table, QStringLiteral("400"), &cursor));
+        QVERIFY(db->tryLockRecords(table, keys + QStringList{QStringLiteral("101")}, &mine)); // a key twice
+        QVERIFY(!otherDb->tryLockRecord(table, QStringLiteral("399"), &theirs));
+        db->unlockRecords(table, keys, &mine);
+        for (const QString &key : std::as_const(keys))
+            QVERIFY2(otherDb->tryLockRecord(table, key, &theirs), qPrintable(key));
+        QVERIFY(!otherDb->tryLockRecord(QStringLiteral("Leave"), QStringLiteral("100"), &theirs));
+        QVERIFY(!otherDb->tryLockRecord(table, QStringLiteral("400"), &theirs));
+        // A set taken whole is let go with the holder's other locks too.
+        otherDb->unlockAll(&theirs);
+        QVERIFY(db->tryLockRecords(table, keys, &mine));
+        db->unlockAll(&mine);
+        for (const QString &key : std::as_const(keys))
+            QVERIFY2(otherDb->tryLockRecord(table, key, &theirs), qPrintable(key));
+        QVERIFY(otherDb->tryLockRecord(QStringLiteral("Leave"), QStringLiteral("100"), &theirs));
+    }
+
+    // A killed program's lock does not refuse a set for good.
+    void setLockClearsAKilledProgramsLock()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCommon"));
+        Holder holder(data, QStringLiteral("12"));
+        QCOMPARE(holder.readLine(), QStringLiteral("locked"));
+        int mine = 0;
+        const QStringList keys{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")};
+        QVERIFY(!db->tryLockRecords(table, keys, &mine));
+        holder.kill();
+        // The server notices the dropped connection within moments.
+        QElapsedTimer waited;
+        waited.start();
+        bool taken = false;
+        while (!(taken = db->tryLockRecords(table, keys, &mine)) && waited.elapsed() < 5000)
+            QTest::qWait(50);
+        QVERIFY(taken);
+        Holder later(data, QStringLiteral("12"));
+        QCOMPARE(later.readLine(), QStringLiteral("busy"));
+    }
+
     void conflictIsRetriedThenReported_data()
     {
         QTest::addColumn<int>("retries");

@@ -43,6 +43,8 @@ RowSetWriter::RowSetWriter(Engine::Table &cursor, const QStringList &keyFields, 
         return; // a work table of the memory database: its rows are the session's own
     for (const QString &name : keyFields)
         m_keys.append(cursor.fieldByName(name));
+    if (fields.size() > 64)
+        return; // the statements are kept by a bit per field
     for (const QString &name : fields) {
         Engine::Field *field = cursor.fieldByName(name);
         if (handled(field))
@@ -54,8 +56,13 @@ RowSetWriter::RowSetWriter(Engine::Table &cursor, const QStringList &keyFields, 
 
 RowSetWriter::~RowSetWriter()
 {
-    for (const QString &key : std::as_const(m_lockKeys))
-        m_database->unlockRecord(m_lockTable, key, &m_cursor);
+    if (m_lockKeys.isEmpty())
+        return;
+    try {
+        m_database->unlockRecords(m_lockTable, m_lockKeys, &m_cursor);
+    } catch (const Engine::EngineError &) {
+        // The locks go with the session, as a crashed program's do.
+    }
 }
 
 // Nothing that a post through the cursor would run.
@@ -73,53 +80,129 @@ bool RowSetWriter::quiet() const
     return true;
 }
 
+void RowSetWriter::lockAll(const QList<Engine::Bookmark> &rows)
+{
+    if (!m_usable)
+        return;
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (const Engine::Bookmark &row : rows)
+        if (row.isValid() && !m_locked.contains(lockKeyOf(row.rowId)))
+            keys.append(lockKeyOf(row.rowId));
+    // A few rows another holds are set aside and the rest taken at once again; past that, each
+    // row on its own.
+    constexpr int setAttempts = 4;
+    for (int attempt = 0; attempt < setAttempts && !keys.isEmpty(); ++attempt) {
+        QString held;
+        if (m_database->tryLockRecords(m_lockTable, keys, &m_cursor, &held)) {
+            m_lockKeys.append(keys);
+            for (const QString &key : std::as_const(keys))
+                m_locked.insert(key);
+            return;
+        }
+        if (held.isEmpty())
+            break;
+        keys.removeAll(held);
+    }
+    for (const QString &key : std::as_const(keys))
+        lockKey(key);
+}
+
+bool RowSetWriter::isLocked(const Engine::Bookmark &row) const
+{
+    return row.isValid() && m_locked.contains(lockKeyOf(row.rowId));
+}
+
 bool RowSetWriter::lock(const Engine::Bookmark &row)
 {
-    if (!m_usable || !row.isValid())
-        return false;
-    const QString key = lockKeyOf(row.rowId);
+    return m_usable && row.isValid() && (m_locked.contains(lockKeyOf(row.rowId)) || lockKey(lockKeyOf(row.rowId)));
+}
+
+bool RowSetWriter::lockKey(const QString &key)
+{
     if (!m_database->tryLockRecord(m_lockTable, key, &m_cursor))
         return false;
     m_lockKeys.append(key);
+    m_locked.insert(key);
     return true;
 }
 
-void RowSetWriter::prepare()
+QString RowSetWriter::storedColumn(const QString &name)
 {
-    QHash<QString, QString> stored; // the columns' stored spelling by upper-case name
-    for (const Engine::ColumnDef &column : m_database->storedColumns(m_lockTable))
-        stored.insert(column.name.toUpper(), column.name);
-    const auto column = [&](const Engine::Field *field) {
-        return Engine::quoteName(stored.value(field->fieldName().toUpper(), field->fieldName()));
-    };
+    if (m_stored.isEmpty())
+        for (const Engine::ColumnDef &column : m_database->storedColumns(m_lockTable))
+            m_stored.insert(column.name.toUpper(), column.name);
+    return Engine::quoteName(m_stored.value(name.toUpper(), name));
+}
+
+QSqlQuery &RowSetWriter::update(quint64 written)
+{
+    auto found = m_updates.find(written);
+    if (found != m_updates.end())
+        return *found;
     QStringList assignments, conditions;
-    for (const Engine::Field *field : std::as_const(m_fields))
-        assignments << column(field) + QStringLiteral(" = ?");
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (written & (quint64(1) << i))
+            assignments << storedColumn(m_fields.at(i)->fieldName()) + QStringLiteral(" = ?");
     for (const Engine::Field *field : std::as_const(m_keys))
-        conditions << column(field) + QStringLiteral(" = ?");
+        conditions << storedColumn(field->fieldName()) + QStringLiteral(" = ?");
     const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                   .arg(Engine::quoteName(m_database->schemaName(), m_lockTable),
                                        assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
-    m_update = QSqlQuery(m_database->connection());
-    if (!m_update.prepare(statement))
-        throw Engine::SqlError(QStringLiteral("%1: %2").arg(statement, m_update.lastError().text()));
-    m_prepared = true;
+    QSqlQuery query(m_database->connection());
+    if (!query.prepare(statement))
+        throw Engine::SqlError(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
+    return *m_updates.insert(written, query);
 }
 
-bool RowSetWriter::write(const QVariantList &keys, const QVariantList &values)
+QList<QVariantList> RowSetWriter::storedRows(const QStringList &columns, const QString &column, const QVariant &value)
+{
+    if (!m_usable)
+        throw Engine::EngineError(QStringLiteral("Table %1: the rows cannot be read as a set").arg(m_cursor.tableName()));
+    QStringList names;
+    for (const QString &name : columns)
+        names << storedColumn(name);
+    QSqlQuery query(m_database->connection());
+    query.setForwardOnly(true);
+    const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                  .arg(names.join(QStringLiteral(", ")),
+                                       Engine::quoteName(m_database->schemaName(), m_lockTable), storedColumn(column));
+    if (!query.prepare(statement))
+        throw Engine::SqlError(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
+    query.addBindValue(value);
+    if (!query.exec())
+        throw Engine::SqlError(QStringLiteral("Table %1: %2").arg(m_lockTable, query.lastError().text()));
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            row.append(query.value(i));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+bool RowSetWriter::write(const QVariantList &keys, const QVariantList &values, const QList<bool> &only)
 {
     if (!m_usable)
         throw Engine::EngineError(QStringLiteral("Table %1: the rows cannot be written as a set").arg(m_cursor.tableName()));
-    if (!m_prepared)
-        prepare();
+    quint64 written = 0;
     for (int i = 0; i < m_fields.size(); ++i)
-        m_update.addBindValue(m_fields.at(i)->convert(values.value(i)));
+        if (only.isEmpty() || only.value(i))
+            written |= quint64(1) << i;
+    if (written == 0) // nothing to change: whether the row is there is still the answer
+        written = 1;
+    QSqlQuery &query = update(written);
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (written & (quint64(1) << i))
+            query.addBindValue(m_fields.at(i)->convert(values.value(i)));
     for (int i = 0; i < m_keys.size(); ++i)
-        m_update.addBindValue(m_keys.at(i)->convert(keys.value(i)));
-    if (!m_update.exec())
-        throw Engine::SqlError(QStringLiteral("Table %1: %2").arg(m_lockTable, m_update.lastError().text()));
+        query.addBindValue(m_keys.at(i)->convert(keys.value(i)));
+    if (!query.exec())
+        throw Engine::SqlError(QStringLiteral("Table %1: %2").arg(m_lockTable, query.lastError().text()));
     m_written = true;
-    return m_update.numRowsAffected() != 0;
+    return query.numRowsAffected() != 0;
 }
 
 void RowSetWriter::finish()

@@ -148,13 +148,26 @@ QList<qint64> keysUnder(Engine::DataSet &dataSet, const QString &filter, const Q
 }
 
 // The location tree as the work cursor holds it.
-TreeService locationTree(Engine::DataSet &locations)
+// The locations' codes, parents and sets of one kind, read in one statement of those columns,
+// without moving the cursor.
+struct LocationSets
 {
     QList<TreeService::Node> nodes;
-    for (locations.first(); !locations.eof(); locations.next())
-        nodes.append({locations.fieldByName(Code)->asInteger(),
-                      locations.fieldByName(QStringLiteral("ParentCode"))->asInteger()});
-    return TreeService(nodes);
+    QHash<qint64, qint64> sets; // by location
+};
+
+LocationSets locationSets(Engine::DataSet &locations, const QString &setField)
+{
+    LocationSets found;
+    const QList<QVariantList> rows = locations.columnValues(
+        {locations.fieldByName(Code), locations.fieldByName(QStringLiteral("ParentCode")), locations.fieldByName(setField)});
+    found.nodes.reserve(rows.size());
+    for (const QVariantList &row : rows) {
+        const qint64 code = row.at(0).toLongLong();
+        found.nodes.append({code, row.at(1).toLongLong()});
+        found.sets.insert(code, row.at(2).toLongLong());
+    }
+    return found;
 }
 
 // The location and those of its descendants whose row of the type is the one that applies to it.
@@ -164,10 +177,18 @@ QList<qint64> inheritingLocations(const Cursors &cursors, const SetKind &kind, q
     const QString field = QLatin1String(kind.setField);
     const qint64 owner = CommonData::findApplicableSet(cursors.locations, set, start, type, field).ownerCode;
     QList<qint64> reached;
-    const TreeService tree = locationTree(cursors.locations);
-    for (qint64 location : QList<qint64>{start} + tree.collectNodeKeys(start))
+    const LocationSets locations = locationSets(cursors.locations, field);
+    const TreeService tree(locations.nodes);
+    for (qint64 location : QList<qint64>{start} + tree.collectNodeKeys(start)) {
+        // A location without a set of its own has none to inherit through: its own applies.
+        if (locations.sets.value(location) <= 0) {
+            if (location == owner)
+                reached.append(location);
+            continue;
+        }
         if (CommonData::findApplicableSet(cursors.locations, set, location, type, field).ownerCode == owner)
             reached.append(location);
+    }
     return reached;
 }
 
@@ -224,19 +245,22 @@ QSet<qint64> employedAmong(Engine::DataSet &staff, const QList<qint64> &contacts
         found = QSet<qint64>(contacts.cbegin(), contacts.cend());
         return found;
     }
-    constexpr qsizetype chunk = 500;
-    for (qsizetype from = 0; from < contacts.size(); from += chunk) {
-        QStringList codes;
-        for (qint64 contact : contacts.mid(from, chunk))
-            codes << QString::number(contact);
-        Engine::Query query;
-        query.setDatabase(table->database());
-        query.setSql(QStringLiteral("SELECT ContactCode FROM %1 WHERE ContactCode IN (%2)")
-                         .arg(Engine::tableBaseName(table->tableName()), codes.join(QLatin1Char(','))));
-        query.open();
-        for (query.first(); !query.eof(); query.next())
-            found.insert(query.field(0)->asInteger());
-    }
+    if (contacts.isEmpty())
+        return found;
+    // One short statement over the codes' span (a long list of codes costs more to translate
+    // than the rows cost to read), then those of the contacts among them.
+    const QSet<qint64> wanted(contacts.cbegin(), contacts.cend());
+    const auto [low, high] = std::minmax_element(contacts.cbegin(), contacts.cend());
+    Engine::Query query;
+    query.setDatabase(table->database());
+    query.setSql(QStringLiteral("SELECT ContactCode FROM %1 WHERE ContactCode >= %2 AND ContactCode <= %3")
+                     .arg(Engine::tableBaseName(table->tableName()))
+                     .arg(*low)
+                     .arg(*high));
+    query.open();
+    for (const QVariantList &row : query.columnValues({query.field(0)}))
+        if (wanted.contains(row.at(0).toLongLong()))
+            found.insert(row.at(0).toLongLong());
     return found;
 }
 
@@ -263,10 +287,11 @@ void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSe
         Associations::RowSetWriter writer(set, {Code, QStringLiteral("Type")}, fields);
         const QHash<qint64, Engine::Bookmark> rows =
             writer.usable() ? businessRows(set, kind, sets) : QHash<qint64, Engine::Bookmark>();
+        writer.lockAll(rows.values());
         QList<qint64> throughCursor;
         for (qint64 contactSet : std::as_const(sets)) {
             const auto row = rows.constFind(contactSet);
-            if (row == rows.constEnd() || !writer.lock(*row)
+            if (row == rows.constEnd() || !writer.isLocked(*row)
                 || !writer.write({contactSet, kind.businessType}, values))
                 throughCursor << contactSet;
         }
@@ -284,13 +309,12 @@ void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSe
 QList<QPair<qint64, qint64>> contactSetsUnder(const Cursors &cursors, const SetKind &kind, const QString &filter)
 {
     TovrinCommon::ScopedFilter scope(cursors.contacts, filter);
-    const int codeSlot = cursors.contacts.fieldByName(Code)->index();
-    const int setSlot = cursors.contacts.fieldByName(QLatin1String(kind.setField))->index();
     QList<QPair<qint64, qint64>> found;
-    for (const Engine::RowValues &row : cursors.contacts.rowsAt(1, cursors.contacts.recordCount())) {
-        const qint64 contactSet = row.values.value(setSlot).toLongLong();
+    for (const QVariantList &row : cursors.contacts.columnValues(
+             {cursors.contacts.fieldByName(Code), cursors.contacts.fieldByName(QLatin1String(kind.setField))})) {
+        const qint64 contactSet = row.at(1).toLongLong();
         if (contactSet > 0) // a contact without a set of this kind keeps none
-            found.append({row.values.value(codeSlot).toLongLong(), contactSet});
+            found.append({row.at(0).toLongLong(), contactSet});
     }
     return found;
 }

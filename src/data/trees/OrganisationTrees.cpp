@@ -170,7 +170,73 @@ struct Descendant
     qint64 parent = 0;
     QString name;
     Branch stored;
+    quint32 nulls = 0; // the columns read null, one bit each in descendantColumns order
 };
+
+// The columns a descendant is made of, in the order descendantOf reads them.
+QStringList descendantColumns(const TreeDescriptor &tree)
+{
+    QStringList columns{Code, QStringLiteral("ParentCode"), Level, QLatin1String(tree.nameColumn)};
+    for (int n = 1; n <= MaxLevels; ++n)
+        columns << levelField(n) << descriptionField(n);
+    return columns;
+}
+
+// A descendant from one row's values; at[i] is where the i-th of descendantColumns sits.
+Descendant descendantOf(const QList<QVariant> &values, const QList<int> &at)
+{
+    Descendant entry;
+    const auto integer = [&](int column) {
+        const QVariant &value = values.at(at.at(column));
+        if (!value.isNull())
+            return value.toLongLong();
+        entry.nulls |= 1u << column;
+        return qint64(0);
+    };
+    entry.code = integer(0);
+    entry.parent = integer(1);
+    entry.stored.level = int(integer(2));
+    entry.name = values.at(at.at(3)).toString();
+    for (int n = 1; n <= MaxLevels; ++n) {
+        entry.stored.codes[size_t(n)] = integer(2 + 2 * n);
+        const QVariant &name = values.at(at.at(3 + 2 * n));
+        if (name.isNull())
+            entry.nulls |= 1u << (3 + 2 * n);
+        entry.stored.names[size_t(n)] = name.toString();
+    }
+    return entry;
+}
+
+// Shallowest first, stable within a level; bucketed, since a sort would move these large entries
+// about many times.
+QList<Descendant> byLevel(QList<Descendant> &&read)
+{
+    std::array<QList<Descendant>, MaxLevels + 2> levels;
+    for (Descendant &entry : read)
+        levels[size_t(qBound(0, entry.stored.level, MaxLevels + 1))].append(std::move(entry));
+    QList<Descendant> found;
+    found.reserve(read.size());
+    for (QList<Descendant> &level : levels)
+        for (Descendant &entry : level)
+            found.append(std::move(entry));
+    return found;
+}
+
+// Which of branchFields a descendant's new branch changes from what is stored: the level and
+// the level columns that differ or were null; the texts and the company always.
+QList<bool> changedBranchFields(const TreeDescriptor &tree, const Branch &branch, const Descendant &stored)
+{
+    const auto wasNull = [&](int column) { return (stored.nulls & (1u << column)) != 0; };
+    QList<bool> changed{wasNull(2) || branch.level != stored.stored.level};
+    for (int n = 1; n <= MaxLevels; ++n) {
+        changed << (wasNull(2 + 2 * n) || branch.codes[size_t(n)] != stored.stored.codes[size_t(n)]);
+        changed << (wasNull(3 + 2 * n) || branch.names[size_t(n)] != stored.stored.names[size_t(n)]);
+    }
+    changed << true << true;
+    if (tree.location)
+        changed << true;
+    return changed;
+}
 
 // The lookup's own filter, record filter and position come back on every path; in between it
 // shows every row, whatever the user's area filter lets through.
@@ -205,64 +271,72 @@ public:
     Unfiltered(const Unfiltered &) = delete;
     Unfiltered &operator=(const Unfiltered &) = delete;
 
-    // The rows the filter selects, shallowest first, read without moving the cursor.
-    QList<Descendant> rowsUnder(const QString &filter, const TreeDescriptor &tree)
+    // The rows below code at level (and the row itself when withRow), shallowest first, read
+    // without moving the cursor.
+    QList<Descendant> rowsUnder(int level, qint64 code, bool withRow, const TreeDescriptor &tree)
     {
-        m_rows.setFilter(filter);
-        m_rows.setFiltered(true);
-        const auto slot = [&](const QString &name) { return m_rows.fieldByName(name)->index(); };
-        const auto integer = [](const QVariant &value) { return value.isNull() ? 0 : value.toLongLong(); };
-        std::array<int, MaxLevels + 1> codeSlots{}, nameSlots{};
-        for (int n = 1; n <= MaxLevels; ++n) {
-            codeSlots[size_t(n)] = slot(levelField(n));
-            nameSlots[size_t(n)] = slot(descriptionField(n));
-        }
-        const int codeSlot = slot(Code), parentSlot = slot(QStringLiteral("ParentCode")), levelSlot = slot(Level),
-                  nameSlot = slot(QLatin1String(tree.nameColumn));
+        QList<int> at;
+        for (const QString &column : descendantColumns(tree))
+            at.append(m_rows.fieldByName(column)->index());
         QList<Descendant> found;
-        for (const Engine::RowValues &row : m_rows.rowsAt(1, m_rows.recordCount())) {
-            Descendant entry;
-            entry.bookmark = row.bookmark;
-            entry.code = integer(row.values.value(codeSlot));
-            entry.parent = integer(row.values.value(parentSlot));
-            entry.name = row.values.value(nameSlot).toString();
-            entry.stored.level = int(integer(row.values.value(levelSlot)));
-            for (int n = 1; n <= MaxLevels; ++n) {
-                entry.stored.codes[size_t(n)] = integer(row.values.value(codeSlots[size_t(n)]));
-                entry.stored.names[size_t(n)] = row.values.value(nameSlots[size_t(n)]).toString();
+        for (const Engine::RowValues &row : read(level, code, withRow)) {
+            found.append(descendantOf(row.values, at));
+            found.last().bookmark = row.bookmark;
+        }
+        return byLevel(std::move(found));
+    }
+
+    // The same rows, each locked for the writer where it can be, with what is stored of them
+    // once locked, so that what is written starts from that. Those not locked come back too, for
+    // the cursor to write.
+    QList<Descendant> lockedUnder(int level, qint64 code, bool withRow, const TreeDescriptor &tree,
+                                  Associations::RowSetWriter &writer, QSet<qint64> &locked)
+    {
+        if (!writer.usable())
+            return rowsUnder(level, code, withRow, tree);
+        // The cursor's identities of the rows, to lock them by; their values are read once locked.
+        const int codeSlot = m_rows.fieldByName(Code)->index();
+        QList<Engine::Bookmark> rows;
+        QHash<qint64, Engine::Bookmark> byCode;
+        for (const Engine::RowValues &row : read(level, code, withRow)) {
+            rows.append(row.bookmark);
+            byCode.insert(row.values.value(codeSlot).toLongLong(), row.bookmark);
+        }
+        writer.lockAll(rows);
+        // Read again past the cursor, only the columns the passes use: a row another program
+        // changed before the lock was taken is written from what it changed.
+        const QStringList columns = descendantColumns(tree);
+        QList<int> at;
+        for (int i = 0; i < columns.size(); ++i)
+            at.append(i);
+        QList<Descendant> found;
+        for (const QVariantList &values : writer.storedRows(columns, levelField(level), code)) {
+            Descendant entry = descendantOf(values, at);
+            if (entry.code == code && !withRow)
+                continue;
+            const Engine::Bookmark row = byCode.value(entry.code);
+            if (writer.isLocked(row)) {
+                entry.bookmark = row;
+                locked.insert(entry.code);
             }
             found.append(std::move(entry));
         }
-        m_rows.setFiltered(false);
-        m_rows.setFilter(QString());
-        std::stable_sort(found.begin(), found.end(),
-                         [](const Descendant &left, const Descendant &right) { return left.stored.level < right.stored.level; });
-        return found;
-    }
-
-    // The rows the filter selects, each locked for the writer where it can be, read again once
-    // locked so that what is written starts from what is stored. Those not locked come back too,
-    // for the cursor to write.
-    QList<Descendant> lockedUnder(const QString &filter, const TreeDescriptor &tree, Associations::RowSetWriter &writer,
-                                  QSet<qint64> &locked)
-    {
-        QList<Descendant> found = rowsUnder(filter, tree);
-        if (!writer.usable())
-            return found;
-        QHash<qint64, Engine::Bookmark> taken;
-        for (const Descendant &entry : std::as_const(found))
-            if (writer.lock(entry.bookmark))
-                taken.insert(entry.code, entry.bookmark);
-        if (taken.isEmpty())
-            return found;
-        found = rowsUnder(filter, tree);
-        for (const Descendant &entry : std::as_const(found))
-            if (taken.value(entry.code) == entry.bookmark)
-                locked.insert(entry.code);
-        return found;
+        return byLevel(std::move(found));
     }
 
 private:
+    QList<Engine::RowValues> read(int level, qint64 code, bool withRow)
+    {
+        const QString filter = withRow ? QStringLiteral("%1 = %2").arg(levelField(level)).arg(code)
+                                       : QStringLiteral("(%1 = %2) and (Code <> %2)").arg(levelField(level)).arg(code);
+        m_rows.setFilter(filter);
+        m_rows.setFiltered(true);
+        QList<Engine::RowValues> rows = m_rows.rowsAt(1, m_rows.recordCount());
+        m_rows.setFiltered(false);
+        m_rows.setFilter(QString());
+        return rows;
+    }
+
     Engine::Table &m_rows;
     QString m_filter;
     bool m_filtered;
@@ -296,7 +370,7 @@ void renameDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const T
                                       {descriptionField(level), QStringLiteral("Parents"), QStringLiteral("NameWithParents")});
     QSet<qint64> locked;
     const QList<Descendant> descendants =
-        scope.lockedUnder(QStringLiteral("Level%1 = %2").arg(level).arg(code), tree, writer, locked);
+        scope.lockedUnder(level, code, true, tree, writer, locked);
     for (const Descendant &descendant : descendants) {
         if (descendant.code == code)
             continue;
@@ -362,11 +436,11 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
     Engine::Table &rows = cursors.rows;
     Associations::RowSetWriter writer(rows, {Code}, branchFields(tree));
     QSet<qint64> locked;
-    const QList<Descendant> descendants = scope.lockedUnder(
-        QStringLiteral("(Level%1 = %2) and (Code <> %2)").arg(storedRowLevel).arg(code), tree, writer, locked);
+    const QList<Descendant> descendants = scope.lockedUnder(storedRowLevel, code, false, tree, writer, locked);
     const bool employment = tree.location && cursors.positions && cursors.assignments && cursors.employment;
     const QMultiHash<qint64, qint64> positions =
         employment ? positionsByLocation(*cursors.positions) : QMultiHash<qint64, qint64>();
+    QHash<qint64, qint64> companies; // by the branch's top, asked once a pass
     for (const Descendant &descendant : descendants) {
         const bool direct = locked.contains(descendant.code);
         if (!direct && !rows.locate(Code, descendant.code))
@@ -388,14 +462,20 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
         branch.cut(branch.level);
         if (!direct)
             editAndPost(rows, [&] { writeBranch(rows, tree, branch); });
-        else if (!writer.write({descendant.code}, branchValues(tree, branch, name)))
+        else if (!writer.write({descendant.code}, branchValues(tree, branch, name),
+                               changedBranchFields(tree, branch, descendant)))
             continue; // deleted since: the cursor would not have found it
         rebuilt.insert(descendant.code, branch);
         if (!employment)
             continue;
-        const qint64 company = companyOfTop(cursors, branch.codes[1]);
-        for (qint64 position : positions.values(descendant.code))
-            PositionLinks::setEmploymentCompanies(*cursors.assignments, *cursors.employment, position, company);
+        const QList<qint64> here = positions.values(descendant.code);
+        if (here.isEmpty())
+            continue;
+        const qint64 top = branch.codes[1];
+        if (!companies.contains(top))
+            companies.insert(top, companyOfTop(cursors, top));
+        for (qint64 position : here)
+            PositionLinks::setEmploymentCompanies(*cursors.assignments, *cursors.employment, position, companies.value(top));
     }
     writer.finish();
 }
