@@ -57,6 +57,11 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
     connect(lineEdit(), &QLineEdit::returnPressed, this, &DBLookupCombo::commitTyped);
 }
 
+QTableView *DBLookupCombo::view() const
+{
+    return const_cast<DBLookupCombo *>(this)->listView();
+}
+
 QTableView *DBLookupCombo::listView()
 {
     if (m_list)

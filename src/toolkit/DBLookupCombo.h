@@ -64,6 +64,9 @@ public:
     // Picks the entry of the list row as the user does (the close-up follows).
     void chooseRow(int row);
 
+    // The drop-down table; made here when the list has not dropped down yet.
+    QTableView *view() const;
+
     void showPopup() override;
     void hidePopup() override;
 

@@ -354,11 +354,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&lookup));
         QCOMPARE(lookup.currentText(), QString("Mister"));
         QCOMPARE(lookup.count(), 0);
+        QVERIFY(!lookup.view()->horizontalHeader()->isHidden()); // asked for before the list exists
         lookup.showPopup();
         QCOMPARE(lookup.count(), 2);
-        auto *list = qobject_cast<QTableView *>(lookup.view());
-        QVERIFY(list);
-        QVERIFY(!list->horizontalHeader()->isHidden());
+        QTableView *list = lookup.view();
+        QCOMPARE(static_cast<QComboBox &>(lookup).view(), list);
         QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QString("Short"));
         lookup.hidePopup();
         typeInto(lookup.lineEdit(), "Doc");
