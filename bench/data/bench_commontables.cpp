@@ -2,6 +2,7 @@
 // plain first-page queries of the same tables: creation opens every cursor on its first page, so
 // the two should stay within a small factor of each other.
 
+#include "BenchModules.h"
 #include "BenchRows.h"
 #include "TestDatabase.h"
 
@@ -10,6 +11,7 @@
 #include "engine/Query.h"
 #include "engine/Table.h"
 #include "shared/catalogue/Catalogue.h"
+#include "shared/catalogue/CodeLists.h"
 
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -69,8 +71,7 @@ Data &data()
 void BM_CreateCommonTables(benchmark::State &state)
 {
     Data &made = data();
-    LocationSettings location;
-    location.CommonDir = made.data.folder();
+    const LocationSettings location = BenchSupport::locationSettings(made.data);
     for (auto _ : state) {
         TCommonTables module(location, {});
         if (!module.create())
@@ -96,6 +97,71 @@ void BM_RawFirstPages(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RawFirstPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first page of every cursor creation opens, each with its filter and order: the pages above
+// plus the three filtered Country cursors and the module's code lists on TableCode.
+struct CursorPage
+{
+    QString table;
+    QStringList order;
+    QString filterColumn = {};
+    QVariant filterValue = {};
+};
+
+QList<CursorPage> cursorPages()
+{
+    QList<CursorPage> pages = {
+        {"Address", {"Code"}},      {"Address", {"Code"}},         {"Phone", {"Code"}},
+        {"Phone", {"Code"}},        {"Company", {"Name"}},         {"Company", {"Name"}},
+        {"Contact", {"Code"}},      {"Contact", {"Code"}},         {"Contact", {"Code"}},
+        {"Contact", {"Surname"}},   {"Country", {"Number"}},       {"Table", {}},
+        {"TableCode", {"DescriptionLong"}}, {"Attachment", {}},    {"Report", {"Number"}},
+        {"ReportFields", {"Number", "Order"}}, {"rbTable", {"TableName"}}, {"rbField", {}},
+        {"rbFolder", {}},           {"rbItem", {}},
+        {"Country", {"Name"}, "Type", "C"}, {"Country", {"Name"}, "Type", "S"}, {"Country", {"Name"}, "Type", "B"},
+    };
+    for (const Catalogue::CodeListCursor &cursor : Catalogue::codeListCursors())
+        if (qstrcmp(cursor.module, "TCommonTables") == 0)
+            pages.append({"TableCode",
+                          {cursor.order == Catalogue::ListOrder::ByDescriptionLong ? "DescriptionLong" : "Code"},
+                          "ParentCode",
+                          cursor.list});
+    return pages;
+}
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+void BM_RawCursorPages(benchmark::State &state)
+{
+    Data &made = data();
+    const QList<CursorPage> pages = cursorPages();
+    for (auto _ : state) {
+        for (const CursorPage &page : pages) {
+            QString sql = QStringLiteral("SELECT * FROM ") + quoted(page.table);
+            // The filters are constants: written into the text, as the first-page queries are.
+            if (!page.filterColumn.isEmpty())
+                sql += QStringLiteral(" WHERE %1 = %2")
+                           .arg(quoted(page.filterColumn), page.filterValue.typeId() == QMetaType::QString
+                                                               ? u'\'' + page.filterValue.toString() + u'\''
+                                                               : page.filterValue.toString());
+            QStringList order;
+            for (const QString &column : page.order)
+                order << quoted(column);
+            if (!order.isEmpty())
+                sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+            QSqlQuery query(made.common->connection());
+            if (!query.exec(sql + QStringLiteral(" LIMIT 100")))
+                state.SkipWithError(qPrintable(sql));
+            while (query.next())
+                benchmark::DoNotOptimize(query.value(0));
+        }
+    }
+    state.counters["cursors"] = double(pages.size());
+}
+BENCHMARK(BM_RawCursorPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -10,6 +10,23 @@
 
 namespace BenchSupport {
 
+LocationSettings locationSettings(const TestDatabase &data)
+{
+    LocationSettings location;
+    if (data.isPostgres()) {
+        const Engine::ServerSettings &server = data.serverSettings();
+        location.RemoteHost = server.host;
+        location.serverPort = server.port;
+        location.serverDatabase = server.database;
+        location.serverUser = server.user;
+        location.serverPassword = server.password;
+    } else {
+        location.CommonDir = data.folder();
+        location.CustomDir = data.folder();
+    }
+    return location;
+}
+
 BenchModules::BenchModules()
 {
     custom = data.addDatabase(QStringLiteral("DBCustom"));
@@ -26,10 +43,7 @@ void BenchModules::openModules()
     commonSession->addDatabase(QStringLiteral("DBCommon"), data.isPostgres() ? QString() : data.folder());
     common = std::make_unique<TCommonTables>(TCommonTables::Security{});
     common->create();
-    LocationSettings location;
-    location.CommonDir = data.folder();
-    location.CustomDir = data.folder();
-    customTables = std::make_unique<TCustomTables>(location);
+    customTables = std::make_unique<TCustomTables>(locationSettings(data));
     customTables->create();
     AdministrationServices::values().UserRights = Rights::all(true);
 }

@@ -2,6 +2,8 @@
 
 #include "TestDatabase.h"
 
+#include "shared/LocationFile.h"
+
 #include <memory>
 
 class TCommonTables;
@@ -12,6 +14,10 @@ class Session;
 } // namespace Engine
 
 namespace BenchSupport {
+
+// Where the modules find the data of a benchmark: its folder on SQLite, its server database on
+// PostgreSQL.
+LocationSettings locationSettings(const TestDatabase &data);
 
 // One database folder holding every table of both homes, as a first start makes it, and the two
 // data modules over it once the benchmark has written its rows.

@@ -54,6 +54,8 @@ private slots:
 
     void newEmployeeGetsOneZeroRowPerType();
     void secondRunAddsNothingAndDatesTheRows();
+    void newRowsCarryTheCreatorsStamps_data();
+    void newRowsCarryTheCreatorsStamps();
     void everyEmployeeGetsEveryTypeWithProgress();
     void progressEndsAfterAFailure();
     void newTypeGivesEveryEmployeeARowWithConsecutiveKeys();
@@ -182,6 +184,40 @@ void TestAccruals::secondRunAddsNothingAndDatesTheRows()
     for (const AccrualRow &row : rows())
         QCOMPARE(row.updated, row.staff == HrFixture::StaffSmith ? later.date() : HrFixture::now().date());
     QCOMPARE(counter(CustomDataShare::LeaveAccrualCounter), CounterStart + 6);
+}
+
+void TestAccruals::newRowsCarryTheCreatorsStamps_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("fullName");
+    QTest::newRow("user") << "MJONES" << "Mary Jones";
+    QTest::newRow("no user") << QString() << QString();
+}
+
+// The stamps are bound once for every row of a statement, beside each row's own values.
+void TestAccruals::newRowsCarryTheCreatorsStamps()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, fullName);
+    AppState &state = AppState::instance();
+    const QString savedUser = std::exchange(state.userCode, user);
+    const QString savedName = std::exchange(state.userFullName, fullName);
+    m_custom->AddEmployeeLeaveAccrualDefaults(HrFixture::StaffSmith);
+    state.userCode = savedUser;
+    state.userFullName = savedName;
+
+    Engine::Query query;
+    query.setDatabase(custom());
+    query.setSql("SELECT CreatedBy, CreatedByEmployee, CreatedWhen FROM LeaveAccrual");
+    query.open();
+    const QList<Engine::RowValues> stamped = query.rowsAt(1, std::numeric_limits<int>::max());
+    QCOMPARE(stamped.size(), 3);
+    for (const Engine::RowValues &row : stamped) {
+        QCOMPARE(row.values.at(0).isNull(), user.isEmpty());
+        QCOMPARE(row.values.at(0).toString(), user);
+        QCOMPARE(row.values.at(1).toString(), fullName);
+        QCOMPARE(row.values.at(2).toDateTime(), HrFixture::now());
+    }
 }
 
 void TestAccruals::everyEmployeeGetsEveryTypeWithProgress()

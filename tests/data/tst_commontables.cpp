@@ -185,6 +185,27 @@ void TestCommonTables::createsAndOpensInOrder()
     QVERIFY(module->dataSet(QStringLiteral("FcomContactLookup")).findField(QStringLiteral("@CompanyName")));
     QVERIFY(module->dataSet(QStringLiteral("QcomSuburb")).fieldByName(QStringLiteral("@State"))->isCalculated());
     QCOMPARE(module->dataSet(QStringLiteral("QcomAddressC")).tag(), 50);
+    // A later cursor on a file has the same fields as the first one, which alone read the file.
+    const auto fieldsOf = [&](const char *name) {
+        QStringList fields;
+        const Engine::DataSet &cursor = module->dataSet(QLatin1String(name));
+        for (int i = 0; i < cursor.fieldCount(); ++i) {
+            const Engine::Field &field = *cursor.field(i);
+            fields << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                          .arg(field.fieldName())
+                          .arg(int(field.dataType()))
+                          .arg(field.size())
+                          .arg(int(field.fieldKind()))
+                          .arg(field.isRequired())
+                          .arg(field.displayLabel());
+        }
+        return fields;
+    };
+    for (const auto &[first, later] : {std::pair{"TcomContact", "FcomContactWork"}, {"TcomCountryAll", "QcomSuburb"},
+                                       {"TcomTableCode", "QcomContMisc"}, {"TcomCompany", "FcomCompanyWork"}}) {
+        QVERIFY2(fieldsOf(first).size() > 3, first);
+        QCOMPARE(fieldsOf(later), fieldsOf(first));
+    }
 }
 
 // Marks left by the windows of an earlier module do not survive a new one.

@@ -1,4 +1,5 @@
 #include "CommonTables.h"
+#include "PreparedFields.h"
 
 #include "data/ActiveFlags.h"
 #include "data/calc/ContactCalc.h"
@@ -195,7 +196,8 @@ void TCommonTables::bindFieldEvents()
 }
 
 // Every stored table gets its fields now, so that field events and '@' fields can be bound before
-// it opens; FcomContactLookup takes TcomContact's at opening, and TcomCheckKey has no table.
+// it opens; FcomContactLookup takes TcomContact's at opening, and TcomCheckKey has no table. Each
+// file is described once: the eleven code-list cursors, for one, share TableCode.DAT.
 void TCommonTables::connectDatabase()
 {
     Engine::Database *common = database();
@@ -203,14 +205,15 @@ void TCommonTables::connectDatabase()
         throw Engine::NotFound(QStringLiteral("Session %1 has no database %2").arg(SessionName, DatabaseName));
     common->open();
     CommonDataShare::RefreshDatasets(*this);
+    PreparedFields prepared;
     for (Engine::DataSet *component : components()) {
         auto *table = dynamic_cast<TtvnDBISAMTable *>(component);
-        if (!table || table->tableName().isEmpty() || table->name() == QLatin1String("FcomContactLookup")
-            || !table->exists())
-            continue; // a missing table fails when it is opened
+        if (!table || table->tableName().isEmpty() || table->name() == QLatin1String("FcomContactLookup"))
+            continue;
         if (table->fieldCount() == 0)
-            table->addFieldsForStoredColumns();
-        Catalogue::addCalculatedFields(*table, table->tableName());
+            prepared.prepare(*table); // a missing table fails when it is opened
+        else if (table->exists())
+            Catalogue::addCalculatedFields(*table, table->tableName());
     }
     bindFieldEvents();
 }

@@ -1,6 +1,7 @@
 #include "CustomTables1.h"
 
 #include "CommonTables.h"
+#include "PreparedFields.h"
 
 #include "data/access/UserAccessNames.h"
 #include "data/calc/CustomCalcBindings.h"
@@ -19,7 +20,6 @@
 #include "shared/CommonDataShare.h"
 #include "shared/ShareState.h"
 #include "shared/TtvnDBISAMTable.h"
-#include "shared/catalogue/CalculatedFields.h"
 
 using TovrinCommon::Guarded;
 
@@ -30,16 +30,6 @@ const QString SessionName = QStringLiteral("sesDBCustom");
 const QString DatabaseName = QStringLiteral("DBCustom");
 
 TCustomTables1 *g_instance = nullptr;
-
-// The stored fields of a cursor on the same file, as addFieldsForStoredColumns makes them.
-void copyDataFields(const Engine::DataSet &source, Engine::DataSet &target)
-{
-    for (int i = 0; i < source.fieldCount(); ++i) {
-        const Engine::Field &field = *source.field(i);
-        if (field.fieldKind() == Engine::FieldKind::Data)
-            target.addField(field.fieldName(), field.dataType(), field.size())->setRequired(field.isRequired());
-    }
-}
 
 bool starting()
 {
@@ -327,24 +317,13 @@ void TCustomTables1::prepareTables()
 {
     CommonDataShare::RefreshDatasets(*this);
     // A second cursor on a table takes the first one's fields: each file is read once.
-    QHash<QString, const TtvnDBISAMTable *> described;
+    PreparedFields prepared;
     for (Engine::DataSet *component : components()) {
         auto *table = dynamic_cast<TtvnDBISAMTable *>(component);
         if (!table || table->tableName().isEmpty() || table->fieldCount() > 0
             || table->databaseName().compare(QLatin1String("Memory"), Qt::CaseInsensitive) == 0)
             continue;
-        const QString file = table->databaseName().toUpper() + u'.' + Engine::tableBaseName(table->tableName()).toUpper();
-        if (const TtvnDBISAMTable *first = described.value(file)) {
-            copyDataFields(*first, *table);
-        } else {
-            try {
-                table->addFieldsForStoredColumns();
-            } catch (const Engine::NotFound &) {
-                continue; // a table that does not exist yet fails when it is opened
-            }
-            described.insert(file, table);
-        }
-        Catalogue::addCalculatedFields(*table, table->tableName());
+        prepared.prepare(*table); // a table that does not exist yet fails when it is opened
     }
     // The payroll link reads an accrual row's type name and the employee's payroll key.
     Engine::DataSet &accrual = dataSet(QStringLiteral("FStaffLeaveAccrualWork"));

@@ -4,6 +4,7 @@
 #include "shared/ShareState.h"
 
 #include "engine/Database.h"
+#include "engine/DatabaseSql.h"
 #include "engine/Query.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
@@ -35,48 +36,137 @@ const char *const Balances[] = {
 // Rows written by one statement: each statement run costs far more than a row of it.
 constexpr int RowsPerStatement = 20;
 
-// The insert of `rows` rows; the values of row i are :StaffCode<i>, :Code<i>, :LeaveCode<i> and
-// :UnitCode<i>, the rest shared.
+// A statement of up to RowsPerStatement rows, translated once for each row count and run with its
+// values bound by position: ":P<n>" takes value n of the bound values, the shared ones first, then
+// each row's. Nothing is looked up by name per row.
+class RowStatement
+{
+public:
+    using Text = QString (*)(int rows);
+
+    RowStatement(Engine::Database &database, Text text, int perRow)
+        : m_database(database)
+        , m_text(text)
+        , m_perRow(perRow)
+    {
+    }
+
+    // Values every row of every statement shares, bound before the rows' own.
+    void setShared(QList<QVariant> shared)
+    {
+        m_shared = int(shared.size());
+        m_values = std::move(shared);
+        m_rows = 0;
+    }
+
+    // Runs statements over count rows; fill(values, row) sets the row's perRow values.
+    template<typename Fill>
+    void write(qsizetype count, Fill fill)
+    {
+        for (qsizetype start = 0; start < count; start += RowsPerStatement) {
+            const int rows = int(qMin<qsizetype>(RowsPerStatement, count - start));
+            prepare(rows);
+            for (int i = 0; i < rows; ++i)
+                fill(m_values.data() + m_shared + i * m_perRow, start + i);
+            Engine::DatabaseSql::run(m_database, m_prepared, [this](const QString &name) { return value(name); },
+                                     false);
+        }
+    }
+
+    // The parameter name of value n.
+    static QString parameter(int n) { return QStringLiteral(":P%1").arg(n); }
+
+private:
+    void prepare(int rows)
+    {
+        if (rows == m_rows)
+            return;
+        m_prepared = Engine::DatabaseSql::translate(m_database, m_text(rows));
+        m_values.resize(m_shared + rows * m_perRow);
+        m_rows = rows;
+    }
+
+    QVariant value(const QString &name) const
+    {
+        bool ok = false;
+        const int n = QStringView(name).sliced(1).toInt(&ok);
+        return ok ? m_values.value(n) : QVariant();
+    }
+
+    Engine::Database &m_database;
+    Text m_text;
+    int m_perRow;
+    int m_shared = 0;
+    int m_rows = 0;
+    QList<Engine::TranslatedStatement> m_prepared;
+    QList<QVariant> m_values;
+};
+
+// Shared values of the insert: LastUpdateDate, CreatedBy, CreatedByEmployee, CreatedWhen; then
+// per row StaffCode, Code, LeaveCode, UnitCode.
+constexpr int InsertShared = 4;
+constexpr int InsertPerRow = 4;
+
 QString insertStatement(int rows)
 {
     QStringList columns{QStringLiteral("StaffCode"), QStringLiteral("Code"), QStringLiteral("LeaveCode"),
                         QStringLiteral("UnitCode"), QStringLiteral("LastUpdateDate"), QStringLiteral("CreatedBy"),
                         QStringLiteral("CreatedByEmployee"), QStringLiteral("CreatedWhen")};
-    // The balances start at the constant 0; each bound value costs the driver a name lookup.
-    QString shared = QStringLiteral(":Today, :CreatedBy, :CreatedByEmployee, :CreatedWhen");
+    QStringList shared;
+    for (int n = 0; n < InsertShared; ++n)
+        shared << RowStatement::parameter(n);
+    // The balances start at the constant 0.
     for (const char *balance : Balances) {
         columns << QLatin1String(balance);
-        shared += QStringLiteral(", 0");
+        shared << QStringLiteral("0");
     }
+    const QString sharedText = shared.join(QStringLiteral(", "));
     QStringList values;
-    for (int i = 0; i < rows; ++i)
-        values << QStringLiteral("(:StaffCode%1, :Code%1, :LeaveCode%1, :UnitCode%1, %2)").arg(i).arg(shared);
+    for (int i = 0; i < rows; ++i) {
+        QStringList row;
+        for (int k = 0; k < InsertPerRow; ++k)
+            row << RowStatement::parameter(InsertShared + i * InsertPerRow + k);
+        values << QStringLiteral("(%1, %2)").arg(row.join(QStringLiteral(", ")), sharedText);
+    }
     return QStringLiteral("INSERT INTO LeaveAccrual (%1) VALUES %2")
         .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
+// Shared: LastUpdateDate; per row: Code.
 QString datingStatement(int rows)
 {
     QStringList keys;
     for (int i = 0; i < rows; ++i)
-        keys << QStringLiteral(":Code%1").arg(i);
-    return QStringLiteral("UPDATE LeaveAccrual SET LastUpdateDate = :Today WHERE Code IN (%1)")
-        .arg(keys.join(QStringLiteral(", ")));
+        keys << RowStatement::parameter(1 + i);
+    return QStringLiteral("UPDATE LeaveAccrual SET LastUpdateDate = %1 WHERE Code IN (%2)")
+        .arg(RowStatement::parameter(0), keys.join(QStringLiteral(", ")));
+}
+
+QVariant nullWhenEmpty(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 // The rows each employee of the list has already: type code to row code.
 using ExistingRows = QHash<qint64, QHash<qint64, qint64>>;
 
-ExistingRows existingRows(Engine::Database *database, const QList<qint64> &staffCodes)
+// Only the rows of the types asked for are read: the other types' rows are no concern here.
+ExistingRows existingRows(Engine::Database *database, const QList<qint64> &staffCodes, const QList<AccrualType> &types)
 {
     Engine::Query rows;
     rows.setDatabase(database);
-    if (staffCodes.size() == 1) {
-        rows.setSql(QStringLiteral("SELECT StaffCode, LeaveCode, Code FROM LeaveAccrual WHERE StaffCode = :Staff"));
-        rows.setParam(QStringLiteral("Staff"), staffCodes.first());
-    } else {
-        rows.setSql(QStringLiteral("SELECT StaffCode, LeaveCode, Code FROM LeaveAccrual"));
+    QStringList typeParams;
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        typeParams << QStringLiteral(":Type%1").arg(i);
+        rows.setParam(QStringLiteral("Type%1").arg(i), types.at(i).code);
     }
+    QString sql = QStringLiteral("SELECT StaffCode, LeaveCode, Code FROM LeaveAccrual WHERE LeaveCode IN (%1)")
+                      .arg(typeParams.join(QStringLiteral(", ")));
+    if (staffCodes.size() == 1) {
+        sql += QStringLiteral(" AND StaffCode = :Staff");
+        rows.setParam(QStringLiteral("Staff"), staffCodes.first());
+    }
+    rows.setSql(sql);
     ExistingRows existing;
     for (const QList<QVariant> &row : selectRows(rows))
         existing[row.value(0).toLongLong()].insert(row.value(1).toLongLong(), row.value(2).toLongLong());
@@ -90,66 +180,23 @@ struct NewRow
     const AccrualType *type;
 };
 
-// Writes rows through a query in statements of up to RowsPerStatement rows; the statement of a
-// full chunk is prepared once.
-class ChunkedWriter
-{
-public:
-    ChunkedWriter(Engine::Query &query, std::function<QString(int)> statement)
-        : m_query(query)
-        , m_statement(std::move(statement))
-    {
-    }
-
-    template<typename Bind>
-    void write(qsizetype count, Bind bind)
-    {
-        for (qsizetype start = 0; start < count; start += RowsPerStatement) {
-            const int rows = int(qMin<qsizetype>(RowsPerStatement, count - start));
-            if (rows != m_prepared) {
-                m_query.setSql(m_statement(rows));
-                m_query.prepare();
-                m_prepared = rows;
-                bindShared();
-            }
-            for (int i = 0; i < rows; ++i)
-                bind(i, start + i);
-            m_query.execSql();
-        }
-    }
-
-    std::function<void()> bindShared;
-
-private:
-    Engine::Query &m_query;
-    std::function<QString(int)> m_statement;
-    int m_prepared = 0;
-};
-
 // The batches of employees: what is missing is counted and drawn for first, then written in one
 // transaction (or in the caller's).
 class BatchWriter
 {
 public:
-    BatchWriter(Engine::Query &work, LeaveAccrualKeys &keys, const QList<AccrualType> &types,
+    BatchWriter(Engine::Database &database, LeaveAccrualKeys &keys, const QList<AccrualType> &types,
                 const ExistingRows &existing)
         : m_keys(keys)
         , m_types(types)
         , m_existing(existing)
-        , m_work(&work)
-        , m_inserts(work, insertStatement)
-        , m_datings(m_dating, datingStatement)
+        , m_inserts(database, insertStatement, InsertPerRow)
+        , m_datings(database, datingStatement, 1)
     {
-        m_dating.setDatabase(work.database());
-        m_inserts.bindShared = [&work] {
-            const AppState &state = AppState::instance();
-            work.setParam(QStringLiteral("CreatedBy"), state.userCode.isEmpty() ? QVariant() : QVariant(state.userCode));
-            work.setParam(QStringLiteral("CreatedByEmployee"),
-                          state.userFullName.isEmpty() ? QVariant() : QVariant(state.userFullName));
-            work.setParam(QStringLiteral("CreatedWhen"), Clock::now());
-            work.setParam(QStringLiteral("Today"), Clock::today());
-        };
-        m_datings.bindShared = [this] { m_dating.setParam(QStringLiteral("Today"), Clock::today()); };
+        const AppState &state = AppState::instance();
+        m_inserts.setShared({Clock::today(), nullWhenEmpty(state.userCode), nullWhenEmpty(state.userFullName),
+                             Clock::now()});
+        m_datings.setShared({Clock::today()});
     }
 
     int missingIn(const QList<qint64> &staffCodes) const
@@ -177,17 +224,13 @@ public:
 
     int flush()
     {
-        m_datings.write(m_dated.size(), [this](int i, qsizetype row) {
-            m_dating.setParam(QStringLiteral("Code%1").arg(i), m_dated.at(row));
-        });
-        m_inserts.write(m_new.size(), [this](int i, qsizetype row) {
+        m_datings.write(m_dated.size(), [this](QVariant *values, qsizetype row) { values[0] = m_dated.at(row); });
+        m_inserts.write(m_new.size(), [this](QVariant *values, qsizetype row) {
             const NewRow &made = m_new.at(row);
-            const QString n = QString::number(i);
-            m_work->setParam(QStringLiteral("StaffCode") + n, made.staff);
-            m_work->setParam(QStringLiteral("Code") + n, made.code);
-            m_work->setParam(QStringLiteral("LeaveCode") + n, made.type->code);
-            m_work->setParam(QStringLiteral("UnitCode") + n,
-                             made.type->unit == 0 ? QVariant() : QVariant(made.type->unit));
+            values[0] = made.staff;
+            values[1] = made.code;
+            values[2] = made.type->code;
+            values[3] = made.type->unit == 0 ? QVariant() : QVariant(made.type->unit);
         });
         const int added = int(m_new.size());
         m_new.clear();
@@ -205,10 +248,8 @@ private:
     LeaveAccrualKeys &m_keys;
     const QList<AccrualType> &m_types;
     const ExistingRows &m_existing;
-    Engine::Query *m_work;
-    Engine::Query m_dating;
-    ChunkedWriter m_inserts;
-    ChunkedWriter m_datings;
+    RowStatement m_inserts;
+    RowStatement m_datings;
     QList<NewRow> m_new;
     QList<qint64> m_dated;
 };
@@ -273,8 +314,8 @@ int AddAccrualRows(Engine::Query &work, LeaveAccrualKeys &keys, const QList<qint
     if (staffCodes.isEmpty() || types.isEmpty())
         return 0;
     Engine::Database *database = work.database();
-    const ExistingRows existing = existingRows(database, staffCodes);
-    BatchWriter writer(work, keys, types, existing);
+    const ExistingRows existing = existingRows(database, staffCodes, types);
+    BatchWriter writer(*database, keys, types, existing);
     int added = 0;
     int done = 0;
     for (qsizetype start = 0; start < staffCodes.size(); start += AccrualRowsBatch) {

@@ -64,9 +64,9 @@ constexpr int AccrualRowsBatch = 500;
 
 // Gives every employee of the list one row per type. A missing row is written with a key from
 // the allocator, the type's unit, the ten balances 0 and LastUpdateDate today; an existing row
-// only gets LastUpdateDate today. The rows are written through the work query (its text is
-// replaced); each batch of employees is one transaction, drawn for beforehand, unless a
-// transaction is open already, which the writes then join. afterEmployee is told how many
+// only gets LastUpdateDate today. The rows are written on the work query's database (the query
+// itself is left as it is); each batch of employees is one transaction, drawn for beforehand,
+// unless a transaction is open already, which the writes then join. afterEmployee is told how many
 // employees are done. Returns the number of rows added. Errors reach the caller; a failed
 // batch leaves nothing of itself.
 int AddAccrualRows(Engine::Query &work, LeaveAccrualKeys &keys, const QList<qint64> &staffCodes,

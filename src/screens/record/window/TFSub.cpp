@@ -40,6 +40,21 @@
 
 namespace {
 
+// The first widget of the name below parent, searched as QObject::findChild searches (each level's
+// own children first), the subtree of skipped apart.
+QWidget *widgetOutside(const QObject &parent, const QString &name, const QObject *skipped)
+{
+    const QObjectList &children = parent.children();
+    for (QObject *child : children)
+        if (child != skipped && child->isWidgetType() && child->objectName() == name)
+            return static_cast<QWidget *>(child);
+    for (QObject *child : children)
+        if (child != skipped)
+            if (QWidget *found = widgetOutside(*child, name, skipped))
+                return found;
+    return nullptr;
+}
+
 QPointer<TFSub> &global()
 {
     static QPointer<TFSub> window;
@@ -261,9 +276,10 @@ QToolButton *TFSub::speedButton(int number) const
 
 QWidget *TFSub::component(const QString &name) const
 {
-    if (QWidget *own = findChild<QWidget *>(name))
-        if (!m_form || !m_form->PageControl1()->isAncestorOf(own))
-            return own;
+    // The kind form's page control, moved in, holds hundreds of controls: the search of the
+    // window's own passes it by, and the form's index of its controls answers for it.
+    if (QWidget *own = widgetOutside(*this, name, m_form ? m_form->PageControl1() : nullptr))
+        return own;
     return m_form ? m_form->control(name) : nullptr;
 }
 
