@@ -76,6 +76,8 @@ void BM_TabFilterChange(benchmark::State &state)
         data.skills->setFilter(filter);
         benchmark::DoNotOptimize(data.skills->recordCount());
     }
+    state.counters["fields"] = data.skills->fieldCount();
+    state.counters["rows"] = data.skills->recordCount();
 }
 BENCHMARK(BM_TabFilterChange)->Unit(benchmark::kMillisecond);
 

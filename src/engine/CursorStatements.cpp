@@ -91,19 +91,21 @@ public:
         return false;
     }
 
+    // Each value is read through its column's value object: one call that takes the
+    // connection's lock instead of one for its type and one or two for its contents. The
+    // object is read at once, on the connection's own thread, before the next step.
     QVariant value(int column) const override
     {
-        switch (sqlite3_column_type(m_current, column)) {
+        sqlite3_value *value = sqlite3_column_value(m_current, column);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            return qlonglong(sqlite3_column_int64(m_current, column));
+            return qlonglong(sqlite3_value_int64(value));
         case SQLITE_FLOAT:
-            return sqlite3_column_double(m_current, column);
+            return sqlite3_value_double(value);
         case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_current, column)),
-                                     sqlite3_column_bytes(m_current, column));
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value));
         case SQLITE_BLOB:
-            return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_current, column)),
-                              sqlite3_column_bytes(m_current, column));
+            return QByteArray(static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value));
         default:
             return {};
         }
@@ -111,26 +113,27 @@ public:
 
     QVariant fieldValue(int column, FieldType type) const override
     {
-        switch (sqlite3_column_type(m_current, column)) {
+        sqlite3_value *value = sqlite3_column_value(m_current, column);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             if (isIntegerType(type))
-                return qlonglong(sqlite3_column_int64(m_current, column));
+                return qlonglong(sqlite3_value_int64(value));
             if (type == FieldType::Boolean)
-                return sqlite3_column_int64(m_current, column) != 0;
+                return sqlite3_value_int64(value) != 0;
             break;
         case SQLITE_FLOAT:
             if (type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD)
-                return sqlite3_column_double(m_current, column);
+                return sqlite3_value_double(value);
             break;
         case SQLITE_TEXT:
-            return ColumnValues::fromColumnText(type, reinterpret_cast<const char *>(sqlite3_column_text(m_current, column)),
-                                                sqlite3_column_bytes(m_current, column));
+            return ColumnValues::fromColumnText(type, reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                                sqlite3_value_bytes(value));
         case SQLITE_NULL:
             return {};
         default:
             break;
         }
-        return ColumnValues::fromColumn(type, value(column));
+        return ColumnValues::fromColumn(type, this->value(column));
     }
 
     int rowsAffected() const override { return m_changes; }

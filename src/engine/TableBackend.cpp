@@ -74,17 +74,17 @@ bool Table::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
         return true;
     }
     const QVariant from = d->resolveId(fromRowId);
-    const auto cached = d->windowIndex.constFind(rowKeyOf(from));
+    const int place = d->windowPlace(from);
     QVariantList position;
-    if (cached != d->windowIndex.constEnd()) {
-        const int next = cached.value() + (forward ? 1 : -1);
+    if (place >= 0) {
+        const int next = place + (forward ? 1 : -1);
         if (next >= 0 && next < d->window.size()) {
             row = d->window.at(next).row;
             return true;
         }
         if (forward ? d->windowAtEnd : d->windowAtStart)
             return false;
-        position = d->window.at(cached.value()).position;
+        position = d->window.at(place).position;
         d->windowSize = qMin(d->windowSize * 2, LargestWindow); // walking on: read more at a time
     } else if (!d->positionOf(from, position)) {
         return false;
@@ -104,9 +104,8 @@ bool Table::backendFetchById(const QVariant &rowId, RowBuffer &row)
 {
     d->layOut();
     const QVariant id = d->resolveId(rowId);
-    const auto cached = d->windowIndex.constFind(rowKeyOf(id));
-    if (cached != d->windowIndex.constEnd()) {
-        row = d->window.at(cached.value()).row;
+    if (const int place = d->windowPlace(id); place >= 0) {
+        row = d->window.at(place).row;
         return true;
     }
     SqlCondition condition = d->conditions();
@@ -150,6 +149,13 @@ bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
 {
     d->layOut();
     if (rowNumber < 1)
+        return false;
+    // A list drawn after the cursor went to its first row reads the rows already read.
+    if (d->windowAtStart && rowNumber <= d->window.size()) {
+        row = d->window.at(rowNumber - 1).row;
+        return true;
+    }
+    if (d->windowAtStart && d->windowAtEnd)
         return false;
     const QList<Private::CachedRow> rows = d->select(d->conditions(), true, FirstWindow, rowNumber - 1);
     d->setWindow(rows, rowNumber == 1, rows.size() < FirstWindow);

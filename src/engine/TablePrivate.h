@@ -79,7 +79,8 @@ struct Table::Private : public DataSetListener
     QStringList masterFields, detailFields;
     // Rows read so far.
     QList<CachedRow> window;
-    QHash<QString, int> windowIndex;
+    QHash<QString, int> windowIndex; // built at the first look-up of a window, see windowPlace
+    bool windowIndexed = false;
     bool windowAtStart = false;
     bool windowAtEnd = false;
     int windowSize = FirstWindow;
@@ -123,6 +124,8 @@ struct Table::Private : public DataSetListener
     // SQLite numbers an auto-increment column after the row is written unless it is the row id.
     bool numberedAfterWrite(const QString &column) const;
     void setWindow(QList<CachedRow> rows, bool atStart, bool atEnd);
+    // The row's place in the window, or -1.
+    int windowPlace(const QVariant &rowId);
     bool positionOf(const QVariant &rowId, QVariantList &position);
     QVariantList fieldValues(const QStringList &names, const QVariantList &values) const;
     bool fetchFirstWhere(const SqlCondition &condition, QVariant &rowId);

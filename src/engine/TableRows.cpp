@@ -180,6 +180,7 @@ void Table::Private::invalidate()
 {
     window.clear();
     windowIndex.clear();
+    windowIndexed = false;
     windowAtStart = windowAtEnd = false;
     windowSize = FirstWindow;
     count = -1;
@@ -238,10 +239,12 @@ Table::Private::CachedRow Table::Private::readRow(const CursorStatements &query)
     cached.row.values.resize(q->fieldCount());
     cached.row.storedForms = true;
     const int dataStart = positionStart + positions;
+    QVariant *values = cached.row.values.data();
     for (int i = 0; i < data.size(); ++i) {
         const DataColumn &c = data.at(i);
-        cached.row.values[c.fieldIndex] = FieldConversion::storedForm(query.fieldValue(dataStart + i, c.type),
-                                                                      {c.fieldType, c.fieldSize, c.fieldName});
+        QVariant value = query.fieldValue(dataStart + i, c.type);
+        if (value.isValid()) // a null stays the record's null, with no conversion to ask for
+            values[c.fieldIndex] = FieldConversion::storedForm(value, {c.fieldType, c.fieldSize, c.fieldName});
     }
     return cached;
 }
@@ -304,17 +307,34 @@ void Table::Private::setWindow(QList<CachedRow> rows, bool atStart, bool atEnd)
 {
     window = std::move(rows);
     windowIndex.clear();
-    for (int i = 0; i < window.size(); ++i)
-        windowIndex.insert(rowKeyOf(window.at(i).row.rowId), i);
+    windowIndexed = false;
     windowAtStart = atStart;
     windowAtEnd = atEnd;
+    // A window that holds every row under the conditions is their count: a list that shows its
+    // rows and its counter after a filter change needs no second statement.
+    if (atStart && atEnd)
+        count = int(window.size());
+}
+
+// A window read only to show its first row (a filter change, a new master record) is never
+// looked into, so its index waits for the first question.
+int Table::Private::windowPlace(const QVariant &rowId)
+{
+    if (window.isEmpty())
+        return -1;
+    if (!windowIndexed) {
+        windowIndex.reserve(window.size());
+        for (int i = 0; i < window.size(); ++i)
+            windowIndex.insert(rowKeyOf(window.at(i).row.rowId), i);
+        windowIndexed = true;
+    }
+    return windowIndex.value(rowKeyOf(rowId), -1);
 }
 
 bool Table::Private::positionOf(const QVariant &rowId, QVariantList &position)
 {
-    const auto cached = windowIndex.constFind(rowKeyOf(rowId));
-    if (cached != windowIndex.constEnd()) {
-        position = window.at(cached.value()).position;
+    if (const int place = windowPlace(rowId); place >= 0) {
+        position = window.at(place).position;
         return true;
     }
     const SqlCondition condition = identityCondition(rowId);

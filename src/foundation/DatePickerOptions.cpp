@@ -4,6 +4,7 @@
 
 #include "engine/Errors.h"
 #include "platform/Clock.h"
+#include "toolkit/DBDateEdit.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -42,6 +43,22 @@ QWidget *yearGrid(QCalendarWidget *calendar, QMenu *menu, int firstYear, int yea
     return grid;
 }
 
+void addYearChooser(QCalendarWidget &calendar, const QString &pickerName, int yearsPerColumn, int columns)
+{
+    auto *yearButton = calendar.findChild<QToolButton *>(QLatin1String(yearButtonName));
+    if (!yearButton)
+        throw Engine::EngineError(QStringLiteral("The calendar of %1 has no year button").arg(pickerName));
+    delete yearButton->menu();
+    auto *menu = new QMenu(yearButton);
+    menu->setObjectName(QStringLiteral("yearChooser"));
+    auto *action = new QWidgetAction(menu);
+    action->setDefaultWidget(yearGrid(&calendar, menu, firstChooserYear(Clock::today().year(), yearsPerColumn, columns),
+                                      yearsPerColumn, columns));
+    menu->addAction(action);
+    yearButton->setMenu(menu);
+    yearButton->setPopupMode(QToolButton::InstantPopup);
+}
+
 } // namespace
 
 int firstChooserYear(int currentYear, int yearsPerColumn, int columns)
@@ -55,19 +72,16 @@ void wollSetDateOptions(QDateEdit &picker, int yearsPerColumn, int columns)
         if (yearsPerColumn < 1 || columns < 1)
             throw Engine::EngineError(QStringLiteral("A year chooser needs at least one column of one year"));
         picker.setCalendarPopup(true);
-        QCalendarWidget *calendar = picker.calendarWidget();
-        auto *yearButton = calendar->findChild<QToolButton *>(QLatin1String(yearButtonName));
-        if (!yearButton)
-            throw Engine::EngineError(QStringLiteral("The calendar of %1 has no year button").arg(picker.objectName()));
-        delete yearButton->menu();
-        auto *menu = new QMenu(yearButton);
-        menu->setObjectName(QStringLiteral("yearChooser"));
-        auto *action = new QWidgetAction(menu);
-        action->setDefaultWidget(yearGrid(calendar, menu, firstChooserYear(Clock::today().year(), yearsPerColumn, columns),
-                                          yearsPerColumn, columns));
-        menu->addAction(action);
-        yearButton->setMenu(menu);
-        yearButton->setPopupMode(QToolButton::InstantPopup);
+        // A data-aware date box makes its calendar when it is first opened; the chooser goes in then.
+        if (auto *box = qobject_cast<Toolkit::DBDateEdit *>(&picker)) {
+            const QString name = picker.objectName();
+            box->whenCalendarMade([name, yearsPerColumn, columns](QCalendarWidget &calendar) {
+                Guarded(QStringLiteral("TovrinCommon.wollSetDateOptions"),
+                        [&] { addYearChooser(calendar, name, yearsPerColumn, columns); });
+            });
+            return;
+        }
+        addYearChooser(*picker.calendarWidget(), picker.objectName(), yearsPerColumn, columns);
     });
 }
 

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <utility>
+
 namespace Toolkit {
 
 namespace {
@@ -25,17 +27,54 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     setCalendarPopup(true);
     setDisplayFormat(Engine::dateFormats().shortDate);
     setDate(NoDate);
-    // The calendar shows today on an empty box, but only a date the user picks is a change:
-    // Escape or a click outside leaves the value as it was.
-    QCalendarWidget *calendar = calendarWidget();
-    calendar->window()->installEventFilter(this);
-    connect(calendar, &QCalendarWidget::clicked, this, [this] { m_picked = true; });
-    connect(calendar, &QCalendarWidget::activated, this, [this] { m_picked = true; });
     connect(m_link, &FieldDataLink::refresh, this, &DBDateEdit::showValue);
     connect(m_link, &FieldDataLink::editableChanged, this, [this](bool editable) { setReadOnly(!editable); });
     connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBDateEdit::commit);
     connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::userChange);
     connect(this, &QDateEdit::editingFinished, this, &DBDateEdit::commit);
+}
+
+QCalendarWidget *DBDateEdit::calendarWidget() const
+{
+    return const_cast<DBDateEdit *>(this)->madeCalendar();
+}
+
+QCalendarWidget *DBDateEdit::madeCalendar()
+{
+    if (m_calendar)
+        return m_calendar;
+    m_calendar = QDateEdit::calendarWidget();
+    // The calendar shows today on an empty box, but only a date the user picks is a change:
+    // Escape or a click outside leaves the value as it was.
+    m_calendar->window()->installEventFilter(this);
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this] { m_picked = true; });
+    connect(m_calendar, &QCalendarWidget::activated, this, [this] { m_picked = true; });
+    for (const auto &setUp : std::exchange(m_calendarSetUps, {}))
+        setUp(*m_calendar);
+    return m_calendar;
+}
+
+void DBDateEdit::whenCalendarMade(std::function<void(QCalendarWidget &)> setUp)
+{
+    if (m_calendar)
+        setUp(*m_calendar);
+    else
+        m_calendarSetUps.push_back(std::move(setUp));
+}
+
+bool DBDateEdit::event(QEvent *event)
+{
+    // The box opens its calendar from a press or a key; it must be set up by then.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        madeCalendar();
+        break;
+    default:
+        break;
+    }
+    return QDateEdit::event(event);
 }
 
 QDate DBDateEdit::selectedDate() const
@@ -96,7 +135,7 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
 
 bool DBDateEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == calendarWidget()->window()) {
+    if (m_calendar && watched == m_calendar->window()) {
         if (event->type() == QEvent::Show)
             calendarOpened();
         else if (event->type() == QEvent::Hide && m_calendarOpen)

@@ -3,6 +3,7 @@
 #include "DataSetModel.h"
 #include "RowFetcher.h"
 
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -18,18 +19,19 @@ constexpr int KeyRole = Qt::UserRole + 1;
 DBLookupCombo::DBLookupCombo(QWidget *parent)
     : QComboBox(parent)
     , DataAware(this)
-    , m_items(new QStandardItemModel(this))
+    , m_items(qobject_cast<QStandardItemModel *>(model()))
 {
-    setEditable(true);
+    // A form holds dozens of these: the parts of a combo that cost most to set up (the drop-down
+    // table over the model, the completer's proxy of it) wait until there is a list to show or
+    // complete. Giving the box its line edit directly, instead of switching it to editable,
+    // keeps the combo from making its default drop-down list first.
+    auto *edit = new QLineEdit(this);
+    auto *completer = new QCompleter(edit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    edit->setCompleter(completer);
+    setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
-    auto *list = new QTableView(this);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->verticalHeader()->hide();
-    list->setShowGrid(false);
-    list->horizontalHeader()->setStretchLastSection(true);
-    setView(list);
-    setModel(m_items);
-    setModelColumn(0);
 
     connect(m_link, &FieldDataLink::refresh, this, &DBLookupCombo::showValue);
     connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBLookupCombo::commitTyped);
@@ -42,6 +44,33 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
             m_link->setModified(true);
     });
     connect(lineEdit(), &QLineEdit::returnPressed, this, &DBLookupCombo::commitTyped);
+}
+
+QTableView *DBLookupCombo::listView()
+{
+    if (m_list)
+        return m_list;
+    m_list = new QTableView(this);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->verticalHeader()->hide();
+    m_list->setShowGrid(false);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->horizontalHeader()->setVisible(m_showTitles);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setView(m_list);
+    fitListColumns();
+    return m_list;
+}
+
+void DBLookupCombo::completeFromList()
+{
+    if (m_completing || m_items->rowCount() == 0)
+        return;
+    m_completing = true;
+    QCompleter *completer = lineEdit()->completer();
+    completer->setModel(m_items);
+    completer->setCompletionColumn(modelColumn());
+    setCompleter(completer);
 }
 
 void DBLookupCombo::setLookupDataSet(Engine::DataSet *dataSet)
@@ -96,7 +125,8 @@ void DBLookupCombo::setSelectedColumns(const QStringList &lines)
 void DBLookupCombo::setShowTitles(bool on)
 {
     m_showTitles = on;
-    static_cast<QTableView *>(view())->horizontalHeader()->setVisible(on);
+    if (m_list)
+        m_list->horizontalHeader()->setVisible(on);
 }
 
 void DBLookupCombo::setListOnly(bool on)
@@ -118,6 +148,7 @@ void DBLookupCombo::showPopup()
     m_valueAtDropDown = m_value;
     emit dropDown();
     ensureList();
+    listView();
     QComboBox::showPopup();
 }
 
@@ -199,13 +230,16 @@ void DBLookupCombo::refreshList()
     }
     m_listRead = key != nullptr;
     m_showing = false;
+    completeFromList();
     fitListColumns();
     showKey(m_value);
 }
 
 void DBLookupCombo::fitListColumns()
 {
-    auto *list = static_cast<QTableView *>(view());
+    QTableView *list = m_list;
+    if (!list)
+        return; // fitted when the list is first shown
     list->resizeColumnsToContents();
     const int charWidth = list->fontMetrics().averageCharWidth();
     for (int column = 0; column < m_items->columnCount() && column < m_columns.size(); ++column)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 
 class QStandardItemModel;
+class QTableView;
 
 namespace Toolkit {
 
@@ -89,8 +90,14 @@ private:
     void invalidateList();
     // The shown text of a key read from the lookup dataset when the list was not read yet.
     QString lookupText(const QString &key) const;
+    // The drop-down table, made when the list is first shown.
+    QTableView *listView();
+    // Inline completion over the list once it holds entries.
+    void completeFromList();
 
     QStandardItemModel *m_items;
+    QTableView *m_list = nullptr;
+    bool m_completing = false;
     Engine::DataSet *m_lookup = nullptr;
     QString m_lookupField = QStringLiteral("Code");
     QStringList m_displayFields;

@@ -50,7 +50,7 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
     m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    fitRowHeight();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setSectionsMovable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
@@ -109,7 +109,15 @@ void DataGrid::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange && m_model)
         m_model->setPlainRows(palette().color(QPalette::Base) == palette().color(QPalette::Button));
+    if (event->type() == QEvent::FontChange)
+        fitRowHeight();
     QWidget::changeEvent(event);
+}
+
+void DataGrid::fitRowHeight()
+{
+    // The rows fit the font they are shown in, also when the grid is given another one later.
+    m_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
 }
 
 DataSource *DataGrid::dataSource() const

@@ -130,6 +130,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void fitRowHeight();
     bool handleKey(QKeyEvent *event);
     void showSortMarks();
     void followCurrentRow(int row);

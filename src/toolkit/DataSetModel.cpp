@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "ErrorReport.h"
 #include "GridColours.h"
+#include "StyleIcons.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -313,8 +314,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal && role == Qt::DecorationRole && section < m_columns.size()) {
         for (int i = 1; i < m_sortMarks.size(); ++i) {
             if (m_sortMarks.at(i).name.compare(m_columns.at(section).fieldName, Qt::CaseInsensitive) == 0)
-                return QApplication::style()->standardIcon(m_sortMarks.at(i).descending ? QStyle::SP_ArrowDown
-                                                                                       : QStyle::SP_ArrowUp);
+                return standardIcon(*QApplication::style(),
+                                    m_sortMarks.at(i).descending ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp);
         }
         return {};
     }

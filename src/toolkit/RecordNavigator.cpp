@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "ErrorReport.h"
+#include "StyleIcons.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -43,7 +44,7 @@ RecordNavigator::RecordNavigator(QWidget *parent)
         button->setObjectName(QLatin1String(info.name));
         button->setText(QLatin1String(info.name));
         button->setToolTip(QLatin1String(info.hint));
-        button->setIcon(style()->standardIcon(info.icon));
+        button->setIcon(standardIcon(*style(), info.icon));
         button->setAutoRaise(true);
         layout->addWidget(button);
         m_buttons.insert(info.button, button);

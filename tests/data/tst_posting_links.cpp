@@ -45,6 +45,7 @@ private slots:
     void anEmploymentEntrysPostAsksItsChecklist();
     void aNewEmployeesEntriesFollowTheHireDate();
     void registrationReachesEveryStaffRecordOfTheCompany();
+    void aStaffRowHeldElsewhereFailsTheWholeRegistration();
     void indexTablesByTabKey_data();
     void indexTablesByTabKey();
 
@@ -365,6 +366,20 @@ void TestPostingLinks::registrationReachesEveryStaffRecordOfTheCompany()
              acme);
     QCOMPARE(m->countRows(QStringLiteral("Staff"), QStringLiteral("CompanyCode <> 1 and CompanyRegCode = 'AC02'")), 0);
     QVERIFY(m->errors().isEmpty());
+}
+
+// The rows are written together: one another program holds stops the pass and nothing is written.
+void TestPostingLinks::aStaffRowHeldElsewhereFailsTheWholeRegistration()
+{
+    const QString before = m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("CompanyRegCode")).toString();
+    std::unique_ptr<TtvnDBISAMTable> other = m->fixture->newCursor(QStringLiteral("Staff"));
+    QVERIFY(other->locate(QStringLiteral("Code"), HrFixture::StaffBrown));
+    other->edit();
+    m->custom->RegistrationChange(HrFixture::Acme, QStringLiteral("Acme Pty Ltd"), QStringLiteral("AC02"));
+    other->cancel();
+    QCOMPARE(m->errors().size(), 1);
+    QCOMPARE(m->countRows(QStringLiteral("Staff"), QStringLiteral("CompanyRegCode = 'AC02'")), 0);
+    QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("CompanyRegCode")).toString(), before);
 }
 
 void TestPostingLinks::indexTablesByTabKey_data()

@@ -702,6 +702,59 @@ private slots:
         QVERIFY(table.recordCount() > 0);
     }
 
+    // The cursor reads its rows in windows of 64: a filter whose rows fit in the first window is
+    // counted and listed from it, a larger one by the back end; both must agree with a walk.
+    void countsAndListsAroundTheFirstWindow_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("one short of a window") << 63;
+        QTest::newRow("a whole window") << 64;
+        QTest::newRow("one past a window") << 65;
+        QTest::newRow("two windows and more") << 130;
+    }
+
+    void countsAndListsAroundTheFirstWindow()
+    {
+        QFETCH(int, rows);
+        m_db->startTransaction();
+        const QString insert = QStringLiteral("INSERT INTO %1 (\"Code\", \"Surname\", \"Department\") VALUES (?, ?, ?)")
+                                   .arg(quoteName(m_db->schemaName(), QStringLiteral("Staff")));
+        for (int i = 0; i < rows; ++i)
+            runSql(m_db->connection(), insert, {1000 + i, QStringLiteral("W%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("W")});
+        m_db->commit();
+
+        Table table;
+        openStaff(table);
+        table.setFilter(QStringLiteral("Department = 'HR'"));
+        table.setFiltered(true);
+        QCOMPARE(table.recordCount(), 2);
+        table.setFilter(QStringLiteral("Department = 'W'"));
+        QCOMPARE(table.recordCount(), rows);
+        QCOMPARE(table.eof(), rows == 0);
+
+        const QList<RowValues> listed = table.rowsAt(1, rows + 5);
+        QCOMPARE(listed.size(), rows);
+        const int code = table.fieldByName(QStringLiteral("Code"))->index();
+        for (int i = 0; i < listed.size(); ++i)
+            QCOMPARE(listed.at(i).values.at(code).toInt(), 1000 + i);
+        QCOMPARE(table.rowsAt(rows, 3).size(), rows > 0 ? 1 : 0);
+        QVERIFY(table.rowsAt(rows + 1, 1).isEmpty());
+        if (rows > 0)
+            QCOMPARE(table.rowsAt(rows, 1).first().values.at(code).toInt(), 1000 + rows - 1);
+        QCOMPARE(walk(table).size(), rows);
+
+        // From the last row, and after a row of the filter is written.
+        table.last();
+        QCOMPARE(table.recordCount(), rows);
+        table.setFilter(QStringLiteral("Department = 'HR'"));
+        appendPerson(table, {999, "Wood", "W", {}});
+        table.setFilter(QStringLiteral("Department = 'W'"));
+        QCOMPARE(table.recordCount(), rows + 1);
+        QCOMPARE(table.rowsAt(1, rows + 5).size(), rows + 1);
+    }
+
     void editLocksTheRecordForOtherPrograms()
     {
         std::unique_ptr<Session> program = m_data->newSession(QStringLiteral("sesProgram"));

@@ -1,6 +1,7 @@
 #include "foundation/DatePickerOptions.h"
 
 #include "platform/Clock.h"
+#include "toolkit/DBDateEdit.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -34,6 +35,24 @@ private slots:
         TovrinCommon::wollSetDateOptions(picker, 2, 2); // a second call replaces the chooser
         QCOMPARE(calendar->findChildren<QMenu *>("yearChooser").size(), 1);
         QVERIFY(calendar->findChild<QMenu *>("yearChooser")->findChild<QToolButton *>("year2022"));
+    }
+
+    // A data-aware date box makes its calendar only when first opened: the chooser set before
+    // then must be there once it is made, and a later call must still replace it.
+    void dataBoxCalendarGetsTheChooserWhenMade()
+    {
+        Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+        Toolkit::DBDateEdit box;
+        TovrinCommon::wollSetDateOptions(box, 5, 3);
+        TovrinCommon::wollSetDateOptions(box, 2, 2);
+        QCalendarWidget *calendar = box.calendarWidget();
+        QCOMPARE(calendar->findChildren<QMenu *>("yearChooser").size(), 1);
+        QVERIFY(calendar->findChild<QMenu *>("yearChooser")->findChild<QToolButton *>("year2022"));
+        QVERIFY(!calendar->findChild<QMenu *>("yearChooser")->findChild<QToolButton *>("year2017"));
+
+        TovrinCommon::wollSetDateOptions(box, 5, 3);
+        QCOMPARE(calendar->findChildren<QMenu *>("yearChooser").size(), 1);
+        QVERIFY(calendar->findChild<QMenu *>("yearChooser")->findChild<QToolButton *>("year2017"));
     }
 };
 

@@ -44,6 +44,7 @@ private slots:
     void init();
     void cleanup();
 
+    void tabControlsHiddenUntilChosen();
     void chosenTabNarrowsTheList();
     void panelsFollowTheRows();
     void tagWithoutColumnKeepsTheFilter();
@@ -138,6 +139,19 @@ Engine::DataSet &TestChildTabFilters::dataSet(const char *name)
     return *RecordForms::formDataSet(QLatin1String(name));
 }
 
+// A page's tab control waits hidden until a tab filter is chosen for its list.
+void TestChildTabFilters::tabControlsHiddenUntilChosen()
+{
+    m_fixture->addRow("Skill", {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith}, {"Type", "Driving"}});
+    auto window = open(3);
+    window->show();
+    window->pageControl()->setCurrentIndex(4);
+    TKindForm *form = window->kindForm();
+    QVERIFY(form->control(QStringLiteral("dxDBGrid5"))->isVisible());
+    for (const char *name : {"tbcEducationTabFilter", "tbcSkillsTabFilter"})
+        QVERIFY2(form->control(QLatin1String(name))->isHidden(), name);
+}
+
 void TestChildTabFilters::chosenTabNarrowsTheList()
 {
     m_fixture->addRow("Skill", {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith}, {"Type", "Driving"}});
@@ -223,12 +237,18 @@ void TestChildTabFilters::nothingStoredWhileStarting()
     auto window = open(3);
     window->pageControl()->setCurrentIndex(4);
     QTabBar *tabs = fill(*window->kindForm(), "tbcSkillsTabFilter", 2, {"Driving"});
+    // What the opening stored (the "All" tab, once the window was built) stays.
+    const auto stored = [] {
+        return OptionsStore::UserIni().readInteger(QStringLiteral("dxDBGrid5_26"), QStringLiteral("TabFilterIndex"), -1);
+    };
+    const qint64 before = stored();
+    QVERIFY(before <= 0);
     {
         const ScopedValue<bool> starting(AppState::instance().starting, true);
         tabs->setCurrentIndex(1);
     }
     QCOMPARE(dataSet("TStaffSkill").filter(), QStringLiteral("StaffCode = 1001 and Type = 'Driving'"));
-    QVERIFY(!OptionsStore::UserIni().valueExists(QStringLiteral("dxDBGrid5_26"), QStringLiteral("TabFilterIndex")));
+    QCOMPARE(stored(), before);
 }
 
 void TestChildTabFilters::issuePagesPickTheirType()

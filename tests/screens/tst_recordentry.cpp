@@ -15,8 +15,10 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/MainWindowServices.h"
 #include "platform/AppState.h"
+#include "platform/ScopedValue.h"
 #include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/ScreenState.h"
+#include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
 #include "screens/record/window/RecordWindowRoutines.h"
 #include "screens/record/window/SubFormHost.h"
@@ -26,6 +28,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -40,6 +43,8 @@ private slots:
 
     void insertMakesTheEmployee();
     void insertAndDeleteOnACommittee();
+    void employmentRowsTiedToPositionsLocked();
+    void newLeaveRowOnTheDetailsPage();
 
 private:
     std::unique_ptr<HrFixture> m_fixture;
@@ -141,6 +146,72 @@ void TestRecordEntry::insertAndDeleteOnACommittee()
              qPrintable(m_fixture->ui.deleteDialogs.first().synopsis));
     QVERIFY(!m_fixture->stored(QStringLiteral("Committee"), committee, QStringLiteral("Code")).isValid());
     QVERIFY(!m_fixture->stored(QStringLiteral("CommitteeMeeting"), 7001, QStringLiteral("Code")).isValid());
+    QVERIFY(window.FormCloseQuery());
+}
+
+namespace {
+
+bool locked(QWidget *control)
+{
+    auto *edit = qobject_cast<QLineEdit *>(control);
+    return !control->isEnabled() || (edit && edit->isReadOnly());
+}
+
+} // namespace
+
+// With the structure on, an employment row that a position assignment made keeps its position
+// and dates locked as the rows scroll; a row added by hand on the page is editable.
+void TestRecordEntry::employmentRowsTiedToPositionsLocked()
+{
+    ScopedValue<bool> structure(AdministrationServices::optionsInForce().StructureActive, true);
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub window(3);
+    QVERIFY(!window.creationFailed());
+    window.show();
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffSmith));
+    window.pageControl()->setCurrentIndex(1);
+    QCOMPARE(window.activePageTag(), 2);
+    Engine::DataSet *employment = m_custom->component(QStringLiteral("TStaffEmployment"));
+    QVERIFY(employment && employment->isActive());
+    QVERIFY(employment->locate(QStringLiteral("Code"), 5001)); // the managing director's holding
+    QWidget *description = window.kindForm()->control(QStringLiteral("edtPositionDescription"));
+    QVERIFY(description);
+    QVERIFY(locked(description));
+
+    window.NavigatorSubNavClick(Toolkit::RecordNavigator::Insert);
+    const qint64 added = employment->fieldByName(QStringLiteral("Code"))->asInteger();
+    QVERIFY(added != 5001);
+    QCOMPARE(employment->fieldByName(QStringLiteral("PositionStaffCode"))->asInteger(), qint64(0));
+    for (const char *name : {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5", "DBDateEdit8",
+                             "DBDateEdit9"})
+        QVERIFY2(!locked(window.kindForm()->control(QLatin1String(name))), name);
+
+    QVERIFY(employment->locate(QStringLiteral("Code"), 5001));
+    QVERIFY(locked(description));
+    QVERIFY(employment->locate(QStringLiteral("Code"), added));
+    QVERIFY(!locked(description));
+    QVERIFY(window.FormCloseQuery());
+}
+
+// A new leave row is entered on the leave details, also when the status page was in front.
+void TestRecordEntry::newLeaveRowOnTheDetailsPage()
+{
+    m_fixture->addRow(QStringLiteral("TableCode"), {{"Code", 365}, {"ParameterNumber1", 7000}}); // the leave counter
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub window(2);
+    QVERIFY(!window.creationFailed());
+    window.show();
+    window.pageControl()->setCurrentIndex(7);
+    QCOMPARE(window.activePageTag(), 8);
+    auto *pages = window.kindForm()->controlAs<QTabWidget>(QStringLiteral("pcLeave"));
+    QVERIFY(pages);
+    pages->setCurrentIndex(1);
+    Engine::DataSet *leave = m_custom->component(QStringLiteral("TStaffLeave"));
+    const int before = leave->recordCount();
+    window.NavigatorSubNavClick(Toolkit::RecordNavigator::Insert);
+    QCOMPARE(leave->recordCount(), before + 1);
+    QCOMPARE(pages->currentIndex(), 0);
     QVERIFY(window.FormCloseQuery());
 }
 

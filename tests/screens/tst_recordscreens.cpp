@@ -1,7 +1,8 @@
 // Pictures of the record windows: every kind's first page and every employee page, drawn
-// offscreen over the shared HR record. With PS_SCREENSHOT_DIR set the pictures are written
-// there as PNG files to look at; the test itself checks that each page draws at a size an
-// office screen holds and that its controls fit inside the window.
+// offscreen over the shared HR record with the main window's list of the kind beside them, and
+// a child page whose chosen tab filter leaves nothing. With PS_SCREENSHOT_DIR set the pictures
+// are written there as PNG files to look at; the test itself checks that each page draws at a
+// size an office screen holds and that its controls fit inside the window.
 
 #include "HrFixture.h"
 #include "TestBackend.h"
@@ -14,15 +15,21 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "screens/catalogue/FormCatalogue.h"
+#include "screens/main/KindLists.h"
 #include "screens/main/ScreenState.h"
+#include "screens/main/TFMain.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
+#include "screens/record/TabFilters.h"
 #include "screens/record/window/RecordWindowRoutines.h"
+#include "screens/record/window/SubFormHost.h"
 #include "screens/record/window/TFSub.h"
 #include "shared/LocationFile.h"
 #include "shared/ShareState.h"
 
+#include <QDate>
 #include <QDir>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -35,13 +42,16 @@ private slots:
     void cleanupTestCase();
     void pagesDraw_data();
     void pagesDraw();
+    void emptyFilteredPageDraws();
 
 private:
     LocationSettings settings() const;
+    static void save(const QImage &picture, const QString &name);
 
     std::unique_ptr<HrFixture> m_fixture;
     std::unique_ptr<TCommonTables> m_common;
     std::unique_ptr<TCustomTables> m_custom;
+    std::unique_ptr<TFMain> m_main; // lends the record windows their lists
     Engine::MemTable m_memForm, m_memTab;
 };
 
@@ -51,20 +61,54 @@ void TestRecordScreens::initTestCase()
     m_fixture = std::make_unique<HrFixture>();
     for (const char *database : {"DBCommon", "DBCustom"})
         m_fixture->createTables(QLatin1String(database));
+    // The address and phone types, as a delivered database has them.
+    const struct
+    {
+        int code;
+        int list;
+        const char *name;
+    } types[] = {{100, 45, "Business"},   {101, 45, "Home"},        {105, 46, "Business"}, {106, 46, "Home"},
+                 {110, 50, "Street"},     {111, 50, "Postal"},      {115, 51, "Phone"},    {116, 51, "Fax"}};
+    for (const auto &type : types)
+        m_fixture->addRow(QStringLiteral("TableCode"), {{"Code", type.code}, {"ParentCode", type.list},
+                                                        {"DescriptionLong", type.name}, {"DescriptionShort", type.name}});
+    // The address and phone texts the sets show, as the address window writes them.
+    for (const auto &[table, memo, parts] : {std::tuple{"Address", "AddressMemo", QStringList{"Street1", "Suburb", "State"}},
+                                             std::tuple{"Phone", "PhoneMemo", QStringList{"AreaCode", "Number"}}}) {
+        auto &rows = m_fixture->table(QLatin1String(table));
+        for (rows.first(); !rows.eof(); rows.next()) {
+            QStringList text;
+            for (const QString &part : parts)
+                text << rows.fieldByName(part)->asString();
+            rows.edit();
+            rows.fieldByName(QLatin1String(memo))->setAsString(text.join(QLatin1Char(' ')).simplified());
+            rows.post();
+        }
+    }
+    // A course of the first employee, so that the education page and its status page draw.
+    m_fixture->addRow(QStringLiteral("Education"), {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith},
+                                                    {"StartDate", QDate(2023, 3, 6)}, {"FinishDate", QDate(2023, 3, 10)},
+                                                    {"RequestDate", QDate(2023, 2, 1)}, {"ApprovedYes", true}});
     m_common = std::make_unique<TCommonTables>(TCommonTables::Security{});
     QVERIFY(m_common->create());
     m_custom = std::make_unique<TCustomTables>(settings());
     QVERIFY(m_custom->create());
+
     FormCatalogue::defineFormTable(m_memForm);
     FormCatalogue::defineTabTable(m_memTab);
     FormCatalogue::load(m_memForm, m_memTab, m_fixture->options());
     AdministrationServices::values().UserRights = Rights::all(true);
     ShareState::instance().UserViewWhich = 1;
+    ScreenState::instance().resetSlots();
+    RecordWindow::install(); // the program's wiring: the pages follow the record
+    m_main = std::make_unique<TFMain>();
 }
 
 void TestRecordScreens::cleanupTestCase()
 {
     Custom::FreeKindForms();
+    m_main.reset();
+    RecordWindowRoutines::instance() = {};
     AdministrationServices::values() = {};
     ShareState::instance().UserViewWhich = 0;
     ScreenState::instance() = ScreenState{};
@@ -97,7 +141,7 @@ void TestRecordScreens::pagesDraw()
 {
     QFETCH(int, kind);
     QFETCH(int, tab);
-    ScreenState::instance().CurrentKindSlot = kind;
+    ScreenState::instance().CurrentKindSlot = KindLists::KindViewIndex(kind);
     TFSub window(kind);
     QVERIFY(!window.creationFailed());
     window.resize(1000, 700);
@@ -115,15 +159,58 @@ void TestRecordScreens::pagesDraw()
     if (window.pageControl()->isVisible())
         QVERIFY2(page->minimumSizeHint().width() <= window.pageControl()->width() + 2,
              qPrintable(QStringLiteral("%1 wide").arg(page->minimumSizeHint().width())));
-    const QString folder = qEnvironmentVariable("PS_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        QString name = QStringLiteral("%1/record_%2_%3").arg(folder).arg(kind, 2, 10, QLatin1Char('0')).arg(tab);
-        if (QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("status")))
-            name += QStringLiteral("_status");
-        QVERIFY(picture.save(name + QStringLiteral(".png")));
-    }
+    // The kind's records are listed beside the page.
+    QVERIFY(window.listView() && window.listView()->isVisible());
+    QString name = QStringLiteral("record_%1_%2").arg(kind, 2, 10, QLatin1Char('0')).arg(tab);
+    if (QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("status")))
+        name += QStringLiteral("_status");
+    save(picture, name);
     QVERIFY(window.FormCloseQuery());
+}
+
+// The employee's skills with a tab chosen that no skill has: the list and its tabs stay, the
+// details give way to "No Entries for selected filter".
+void TestRecordScreens::emptyFilteredPageDraws()
+{
+    m_fixture->addRow(QStringLiteral("Skill"), {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith}, {"Type", "Driving"}});
+    m_custom->component(QStringLiteral("TStaffSkill"))->refresh();
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub window(3);
+    QVERIFY(!window.creationFailed());
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(ScreenState::instance().CurrentMainTable->locate(QStringLiteral("Code"), HrFixture::StaffSmith));
+    window.pageControl()->setCurrentIndex(4);
+    auto *tabs = window.kindForm()->controlAs<QTabBar>(QStringLiteral("tbcSkillsTabFilter"));
+    QVERIFY(tabs);
+    {
+        // Filled as the tab-filter command fills it.
+        const QSignalBlocker quiet(tabs);
+        for (const char *value : {"Driving", "Welding"})
+            tabs->setTabData(tabs->addTab(QLatin1String(value)), QLatin1String(value));
+        tabs->setProperty("tag", 2);
+        tabs->show();
+    }
+    tabs->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    QWidget *details = window.kindForm()->pagePanels(5).last();
+    QCOMPARE(Custom::entriesPanelCaption(details), QStringLiteral("No Entries for selected filter"));
+    QVERIFY(tabs->isVisible());
+    save(window.grab().toImage(), QStringLiteral("record_03_5_filtered"));
+    tabs->setCurrentIndex(0);
+    while (tabs->count() > 1)
+        tabs->removeTab(1);
+    tabs->hide();
+    QVERIFY(window.FormCloseQuery());
+}
+
+void TestRecordScreens::save(const QImage &picture, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("PS_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 QTEST_MAIN(TestRecordScreens)

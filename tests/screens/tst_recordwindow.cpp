@@ -12,6 +12,7 @@
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/EmailServices.h"
@@ -41,11 +42,17 @@
 #include "toolkit/DataAware.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
+#include "toolkit/DataSetModel.h"
+#include "toolkit/DataTreeList.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -92,6 +99,17 @@ private slots:
     void wiredWindowsGetTheRecordsKeys();
     void wiredSaveStepPostsTheLocation();
     void childItemsFollowTheTab();
+    void listPanelShowsTheRecords_data();
+    void listPanelShowsTheRecords();
+    void leavingTheWindowRunsTheSaveStep();
+    void listTabFilterNarrowsTheRecords();
+    void storedFilterLineAndItsCancel();
+    void childListsEmptyUntilTheirRecordIsKnown_data();
+    void childListsEmptyUntilTheirRecordIsKnown();
+    void everyChildListFollowsItsRecord();
+    void addressSlotsShowTheirTypeNames();
+    void calculatedFieldsShownAtOpening_data();
+    void calculatedFieldsShownAtOpening();
     void controlsFoundByTheirField();
 
 private:
@@ -885,6 +903,338 @@ void TestRecordWindow::childItemsFollowTheTab()
     QVERIFY(!deleteChild->isVisible());
     QVERIFY(!main.item(QStringLiteral("MItem"))->isEnabled());
     QVERIFY(!main.item(QStringLiteral("IconFormDisplay"))->isEnabled());
+}
+
+namespace {
+
+Toolkit::DataSource *listSource(QWidget *view)
+{
+    if (auto *grid = qobject_cast<Toolkit::DataGrid *>(view))
+        return grid->dataSource();
+    if (auto *tree = qobject_cast<Toolkit::DataTreeList *>(view))
+        return tree->dataSource();
+    return nullptr;
+}
+
+int listRows(QWidget *view)
+{
+    if (auto *grid = qobject_cast<Toolkit::DataGrid *>(view))
+        return grid->model() ? grid->model()->rowCount() : 0;
+    if (auto *tree = qobject_cast<Toolkit::DataTreeList *>(view))
+        return tree->model() ? tree->model()->rowCount() : 0;
+    return 0;
+}
+
+} // namespace
+
+// The list panel shows the kind's records in the main window's list of the slot (a tree list
+// for the tree-shaped kinds), without filter line or tab filter while none is chosen; the list
+// goes back to the main window unbound when the window closes and is lent to the next one.
+void TestRecordWindow::listPanelShowsTheRecords_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("again"); // a kind of the same slot opened next
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("employees") << 2 << 3 << "SelectGrid2" << "TStaff";
+    QTest::newRow("hazards") << 6 << 6 << "SelectGrid5" << "THazard";
+    QTest::newRow("areas") << 10 << 10 << "SelectTrees9" << "TArea";
+}
+
+void TestRecordWindow::listPanelShowsTheRecords()
+{
+    QFETCH(int, kind);
+    QFETCH(int, again);
+    QFETCH(QString, view);
+    QFETCH(QString, table);
+    RecordWindow::installRoutines();
+    ScopedValue<std::function<bool(int)>> everyKind(AdministrationServices::mainFormStart().KindAvailable,
+                                                    [](int) { return true; });
+    TFMain main;
+    FormCatalogue::load(main.memForm(), main.memTab(), m_fixture->options());
+    main.AssignAvailableScreens();
+    const auto openKind = [&main](int which) {
+        main.selector()->setCurrentIndex(TovrinCommon::FormInfo[which].SelectorPosition - 1);
+        main.COptionSelectChange();
+        return TFSub::instance();
+    };
+    TFSub *window = openKind(kind);
+    QVERIFY(window && window->kind() == kind);
+    QWidget *list = window->listView();
+    QVERIFY(list);
+    QCOMPARE(list->objectName(), view);
+    QCOMPARE(list->parentWidget(), window->PanelA());
+    QVERIFY(list->isVisibleTo(window));
+    QVERIFY(listSource(list) && listSource(list)->dataSet());
+    Engine::DataSet *records = listSource(list)->dataSet();
+    QCOMPARE(records->name(), table);
+    QVERIFY(records->recordCount() > 0);
+    QVERIFY(listRows(list) > 0);
+    if (qobject_cast<Toolkit::DataGrid *>(list))
+        QCOMPARE(listRows(list), records->recordCount());
+    for (const char *hidden : {"pnlFilter", "tbcTabFilter", "pnlOptionsExtra"}) {
+        QWidget *part = window->PanelA()->findChild<QWidget *>(QLatin1String(hidden));
+        QVERIFY2(part && !part->isVisibleTo(window), hidden);
+    }
+
+    QVERIFY(main.recordWindows().Close());
+    QCOMPARE(list->parentWidget(), &main);
+    QVERIFY(list->isHidden());
+    QVERIFY(!listSource(list));
+    window = openKind(again);
+    QVERIFY(window && window->kind() == again);
+    QCOMPARE(window->listView(), list);
+    QCOMPARE(list->parentWidget(), window->PanelA());
+    QVERIFY(listSource(list));
+    QVERIFY(main.recordWindows().Close());
+}
+
+// The list's tab filter: a chosen tab narrows the kind's table by the tab's column (quotes in the
+// value doubled), "All" lists everything again, and the chosen tab is stored for the list.
+void TestRecordWindow::listTabFilterNarrowsTheRecords()
+{
+    OptionsStore::UserIni().clear();
+    TFMain main;
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub window(2);
+    QVERIFY(!window.creationFailed());
+    auto *tabs = window.PanelA()->findChild<QTabBar *>(QStringLiteral("tbcTabFilter"));
+    QVERIFY(tabs);
+    {
+        const QSignalBlocker quiet(tabs);
+        for (const char *value : {"Full Time", "O'Brien"})
+            tabs->setTabData(tabs->addTab(QLatin1String(value)), QLatin1String(value));
+        tabs->setProperty("tag", 1);
+        tabs->show();
+    }
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    tabs->setCurrentIndex(1);
+    QCOMPARE(staff->filter(), QStringLiteral("EmploymentType = 'Full Time'"));
+    QCOMPARE(staff->recordCount(), 3);
+    QCOMPARE(OptionsStore::UserIni().readInteger(QStringLiteral("SelectGrid2_2"), QStringLiteral("TabFilterIndex"), -1), 1);
+    tabs->setProperty("tag", 2);
+    tabs->setCurrentIndex(2);
+    QCOMPARE(staff->filter(), QStringLiteral("Class = 'O''Brien'"));
+    QCOMPARE(staff->recordCount(), 0);
+    QCOMPARE(window.LRecCount()->text(), QStringLiteral("No entries"));
+    tabs->setCurrentIndex(0);
+    QCOMPARE(staff->filter(), QString());
+    QCOMPARE(staff->recordCount(), 3);
+    QCOMPARE(window.LRecCount()->text(), QStringLiteral("3 entries"));
+
+    // A window opened after one closed on a tab lists everything: its tab control shows "All".
+    tabs->setCurrentIndex(2);
+    QVERIFY(window.FormCloseQuery());
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub again(2);
+    QCOMPARE(staff->filter(), QString());
+    QCOMPARE(staff->recordCount(), 3);
+    QVERIFY(again.FormCloseQuery());
+    OptionsStore::UserIni().clear();
+}
+
+// The list opens with its stored filter line, shown above it; the cancel picture drops it.
+void TestRecordWindow::storedFilterLineAndItsCancel()
+{
+    OptionsStore::UserIni().clear();
+    OptionsStore::UserIni().writeInteger(QStringLiteral("SelectGrid2_2"), QStringLiteral("FilterNumber"), 1);
+    TFMain main;
+    ScreenState::instance().CurrentKindSlot = 2;
+    TFSub window(2);
+    QVERIFY(!window.creationFailed());
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    QWidget *line = window.PanelA()->findChild<QWidget *>(QStringLiteral("pnlFilter"));
+    QVERIFY(line && line->isVisibleTo(&window));
+    QCOMPARE(window.PanelA()->findChild<QLabel *>(QStringLiteral("lblFilter"))->text(),
+             QStringLiteral("(Terminated = False)"));
+    QCOMPARE(staff->filter(), QStringLiteral("TerminateFlag = False"));
+
+    window.PanelA()->findChild<QToolButton *>(QStringLiteral("imgFilterCancel"))->click();
+    QVERIFY(!line->isVisibleTo(&window));
+    QCOMPARE(staff->filter(), QString());
+    QCOMPARE(OptionsStore::UserIni().readInteger(QStringLiteral("SelectGrid2_2"), QStringLiteral("FilterNumber"), -1), 0);
+    QVERIFY(window.FormCloseQuery());
+    OptionsStore::UserIni().clear();
+}
+
+// Leaving the window for another sub-window of the work area runs the save step: the location
+// in edit is posted; coming back, or leaving a closed window, saves nothing.
+void TestRecordWindow::leavingTheWindowRunsTheSaveStep()
+{
+    RecordWindow::installRoutines();
+    int saves = 0;
+    const auto save = RecordWindowRoutines::instance().FSubSaveRec;
+    RecordWindowRoutines::instance().FSubSaveRec = [&saves, save] {
+        ++saves;
+        return save();
+    };
+    QMdiArea area;
+    area.resize(900, 700);
+    QMdiSubWindow *other = area.addSubWindow(new QWidget);
+    area.show();
+    ScreenState::instance().CurrentKindSlot = 11;
+    auto *window = new TFSub(11);
+    QMdiSubWindow *frame = area.addSubWindow(window);
+    window->watchActivation(area, frame);
+    window->show();
+    area.setActiveSubWindow(frame);
+    QCOMPARE(saves, 0);
+
+    Engine::DataSet *location = ScreenState::instance().CurrentMainTable;
+    QVERIFY(location->locate(QStringLiteral("Code"), HrFixture::Factory));
+    location->edit();
+    location->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Factory North"));
+    area.setActiveSubWindow(other);
+    QCOMPARE(saves, 1);
+    QCOMPARE(location->state(), Engine::DataSetState::Browse);
+    QCOMPARE(m_fixture->stored(QStringLiteral("Location"), HrFixture::Factory, QStringLiteral("Name")).toString(),
+             QStringLiteral("Factory North"));
+    area.setActiveSubWindow(other);
+    QCOMPARE(saves, 1);
+    area.setActiveSubWindow(frame); // coming back saves nothing
+    QCOMPARE(saves, 1);
+    QVERIFY(window->FormCloseQuery());
+    const int closing = saves;
+    area.setActiveSubWindow(other); // a closed window saves nothing more
+    QCOMPARE(saves, closing);
+    delete frame;
+}
+
+// Every child list starts empty and shows its record's rows once the window has a current
+// record; without main records it stays empty.
+void TestRecordWindow::childListsEmptyUntilTheirRecordIsKnown_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("employee's leave") << 2 << 8 << "TStaffLeave" << "Leave" << "StaffCode";
+    QTest::newRow("hazard's actions") << 6 << 2 << "THazardAction" << "HazardAction" << "HazardCode";
+    QTest::newRow("no equipment, no history") << 8 << 2 << "TEquipmentHistory" << "EquipmentHistory"
+                                              << "EquipmentCode";
+}
+
+void TestRecordWindow::childListsEmptyUntilTheirRecordIsKnown()
+{
+    QFETCH(int, kind);
+    QFETCH(int, tab);
+    QFETCH(QString, table);
+    QFETCH(QString, stored);
+    QFETCH(QString, link);
+    RecordWindow::installRoutines();
+    // A row of a record that does not exist.
+    m_fixture->addRow(stored, {{"Code", 8801}, {link, 77}});
+    Engine::DataSet *child = m_custom->component(table);
+    QVERIFY(child);
+    auto window = open(kind);
+    QVERIFY(!window->creationFailed());
+    window->pageControl()->setCurrentIndex(tab - 1);
+    QVERIFY(child->isActive());
+    Engine::DataSet *main = ScreenState::instance().CurrentMainTable;
+    if (main->isEmpty()) {
+        QVERIFY2(child->isEmpty(), qPrintable(child->filter() + QString::number(child->isFiltered())));
+        return;
+    }
+    const qint64 code = main->fieldByName(QStringLiteral("Code"))->asInteger();
+    QVERIFY(child->isFiltered());
+    QVERIFY2(child->filter().contains(QString::number(code)), qPrintable(child->filter()));
+    for (child->first(); !child->eof(); child->next())
+        QCOMPARE(child->fieldByName(link)->asInteger(), code);
+}
+
+// On every kind's pages, a child list is tied to the current record once its page is in front.
+void TestRecordWindow::everyChildListFollowsItsRecord()
+{
+    RecordWindow::installRoutines();
+    for (int kind = 2; kind <= 12; ++kind) {
+        auto window = open(kind);
+        const bool records = !ScreenState::instance().CurrentMainTable->isEmpty();
+        for (int tab = 1; records && tab <= window->kindForm()->pageCount(); ++tab) {
+            window->pageControl()->setCurrentIndex(tab - 1);
+            for (auto *grid : window->kindForm()->page(tab)->findChildren<Toolkit::DataGrid *>()) {
+                const Engine::DataSet *child = grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
+                QVERIFY2(child && !child->filter().endsWith(QLatin1String("-9999")),
+                         qPrintable(QStringLiteral("%1-%2 %3").arg(kind).arg(tab).arg(grid->objectName())));
+            }
+        }
+        QVERIFY(window->FormCloseQuery());
+    }
+}
+
+// The employee's address and phone slots show the name of their type from the code list and
+// their set's text, and keep the type's code: choosing another type stores its code.
+void TestRecordWindow::addressSlotsShowTheirTypeNames()
+{
+    RecordWindow::installRoutines();
+    const struct
+    {
+        int code;
+        int list;
+        const char *name;
+    } types[] = {{100, 45, "Business"}, {101, 45, "Home"}, {105, 46, "Business Phone"}, {106, 46, "Home Phone"}};
+    for (const auto &type : types)
+        m_fixture->addRow(QStringLiteral("TableCode"), {{"Code", type.code}, {"ParentCode", type.list},
+                                                        {"DescriptionLong", type.name}, {"DescriptionShort", type.name}});
+    for (const char *list : {"QcomAddress", "QcomPhone"})
+        m_common->component(QLatin1String(list))->refresh();
+    // The home address's text, as the address window writes it.
+    auto &addresses = m_fixture->table(QStringLiteral("Address"));
+    QVERIFY(addresses.locate(QStringLiteral("Code;Type"), {7001, 101}));
+    addresses.edit();
+    addresses.fieldByName(QStringLiteral("AddressMemo"))->setAsString(QStringLiteral("4 Elm Street\r\nFrankston"));
+    addresses.post();
+    m_common->component(QStringLiteral("TcomAddress"))->refresh();
+    auto window = open(2);
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffSmith));
+    const auto combo = [&](const char *name) {
+        return window->kindForm()->controlAs<Toolkit::DBLookupCombo>(QLatin1String(name));
+    };
+    QCOMPARE(combo("wwDBLookupCombo3")->currentText(), QStringLiteral("Home"));
+    QCOMPARE(combo("wwDBLookupCombo4")->currentText(), QStringLiteral("Business"));
+    QCOMPARE(combo("wwDBLookupCombo12")->currentText(), QStringLiteral("Home Phone"));
+    QCOMPARE(combo("wwDBLookupCombo25")->currentText(), QStringLiteral("Business Phone"));
+    // The slots' texts show beside them (the memo is bound to no field of its own).
+    Custom::TabSheetChange(*window);
+    QCOMPARE(window->kindForm()->controlAs<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("4 Elm Street\nFrankston"));
+
+    Toolkit::DBLookupCombo *first = combo("wwDBLookupCombo3");
+    first->ensureList();
+    int business = -1;
+    for (int row = 0; row < first->count(); ++row)
+        if (first->itemText(row) == QLatin1String("Business"))
+            business = row;
+    QVERIFY(business >= 0);
+    first->chooseRow(business);
+    QCOMPARE(first->value(), QStringLiteral("100"));
+    QCOMPARE(staff->fieldByName(QStringLiteral("SetAddress1"))->asInteger(), qint64(100));
+    staff->cancel();
+}
+
+// The record shown when the window opens has its calculated fields on the page, though they
+// were not calculated while the window was being built.
+void TestRecordWindow::calculatedFieldsShownAtOpening_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("age") << "lblAge" << "@Age";
+    QTest::newRow("period of service") << "lblPeriodOfService" << "@PeriodOfService";
+}
+
+void TestRecordWindow::calculatedFieldsShownAtOpening()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, field);
+    RecordWindow::installRoutines();
+    auto window = open(2);
+    const Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    const QString value = staff->fieldByName(field)->asString();
+    QVERIFY(!value.isEmpty());
+    auto *label = window->kindForm()->controlAs<QLabel>(control);
+    QVERIFY(label);
+    QCOMPARE(label->text(), value);
 }
 
 // The rules colour a child entry's controls by field at every scroll: the control bound to the

@@ -19,9 +19,11 @@
 #include "platform/Clock.h"
 
 #include <QCalendarWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -335,6 +337,34 @@ private slots:
         QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
         QCOMPARE(lookup.currentText(), QString("Doctor"));
         QCOMPARE(titles->recNo(), 1); // reading the list did not move the lookup table
+    }
+
+    // A combo that reads its list on demand has nothing to complete or drop down before the
+    // first read; after it, typing completes inline and the list shows the titles asked for.
+    void lookupOnDemandCompletesOnceTheListIsRead()
+    {
+        auto titles = Fixtures::titles();
+        DBLookupCombo lookup;
+        lookup.setReadOnDemand(true);
+        lookup.setShowTitles(true);
+        lookup.setLookupDataSet(titles.get());
+        lookup.setSelectedColumns({"DescriptionLong\t20\tTitle", "DescriptionShort\t5\tShort"});
+        lookup.bind(m_source.get(), "Title");
+        lookup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lookup));
+        QCOMPARE(lookup.currentText(), QString("Mister"));
+        QCOMPARE(lookup.count(), 0);
+        lookup.showPopup();
+        QCOMPARE(lookup.count(), 2);
+        auto *list = qobject_cast<QTableView *>(lookup.view());
+        QVERIFY(list);
+        QVERIFY(!list->horizontalHeader()->isHidden());
+        QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QString("Short"));
+        lookup.hidePopup();
+        typeInto(lookup.lineEdit(), "Doc");
+        QCOMPARE(lookup.lineEdit()->text(), QString("Doctor"));
+        QTest::keyClick(lookup.lineEdit(), Qt::Key_Return);
+        QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
     }
 
     void lookupNotInListRefused()

@@ -5,9 +5,11 @@
 #include "RuleContext.h"
 
 #include "data/RecordWindowServices.h"
+#include "data/associations/RowSetWriter.h"
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
+#include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/neighbours/MainWindowServices.h"
 #include "platform/AppState.h"
@@ -15,12 +17,29 @@
 #include "shared/OptionValues.h"
 #include "shared/custom/RuleSupport.h"
 
+#include <memory>
+#include <optional>
+
 namespace Posting::StaffPostRules {
 
 namespace {
 
 constexpr int BiographyKind = 2;
 constexpr int HistoryKind = 3;
+
+// A cursor of the work cursor's own table with no events of its own, for writes as a set; none
+// when the work cursor is no stored table.
+std::unique_ptr<Engine::Table> quietCursor(Engine::DataSet &work)
+{
+    auto *table = dynamic_cast<Engine::Table *>(&work);
+    if (!table || !table->database())
+        return {};
+    auto quiet = std::make_unique<Engine::Table>();
+    quiet->setDatabase(table->database());
+    quiet->setTableName(table->tableName());
+    quiet->open();
+    return quiet;
+}
 
 bool isStaffPost(const Engine::DataSet &staff)
 {
@@ -143,15 +162,44 @@ void RegistrationChange(const RuleContext &context, qint64 companyCode, const QS
 {
     Engine::DataSet &staff = context.dataSet(QStringLiteral("FStaffWork"));
     RuleSupport::openOrRefresh(staff);
-    TovrinCommon::ScopedFilter company(staff, QStringLiteral("CompanyCode = %1").arg(companyCode));
-    runAsOneUnit(databaseOf(staff), {&staff}, [&] {
-        for (staff.first(); !staff.eof(); staff.next()) {
+    QList<Engine::RowValues> rows;
+    int codeSlot = 0;
+    {
+        TovrinCommon::ScopedFilter company(staff, QStringLiteral("CompanyCode = %1").arg(companyCode));
+        codeSlot = staff.fieldByName(QStringLiteral("Code"))->index();
+        rows = staff.rowsAt(1, staff.recordCount());
+    }
+    const QStringList fields{QStringLiteral("CompanyNameBase"), QStringLiteral("CompanyRegCode")};
+    const QVariantList values{companyName, registrationCode};
+    Engine::Database *database = databaseOf(staff);
+    runAsOneUnit(database, {&staff}, [&] {
+        // The two columns go past the work cursor, whose post would re-read its window for each
+        // row; a row another holds goes through the cursor, which waits for it and reports.
+        QList<qint64> throughCursor;
+        {
+            std::unique_ptr<Engine::Table> quiet = quietCursor(staff);
+            std::optional<Associations::RowSetWriter> writer;
+            if (quiet)
+                writer.emplace(*quiet, QStringList{QStringLiteral("Code")}, fields);
+            for (const Engine::RowValues &row : std::as_const(rows)) {
+                const qint64 code = row.values.value(codeSlot).toLongLong();
+                if (!writer || !writer->lock(row.bookmark) || !writer->write({code}, values))
+                    throughCursor << code;
+            }
+            if (writer)
+                writer->finish();
+        }
+        for (const qint64 code : std::as_const(throughCursor)) {
+            if (!staff.locate(QStringLiteral("Code"), code))
+                continue;
             staff.edit();
-            staff.fieldByName(QStringLiteral("CompanyNameBase"))->setAsString(companyName);
-            staff.fieldByName(QStringLiteral("CompanyRegCode"))->setAsString(registrationCode);
+            for (int i = 0; i < fields.size(); ++i)
+                staff.fieldByName(fields.at(i))->setValue(values.at(i));
             staff.post();
         }
     });
+    if (staff.isActive() && !staff.isEditing())
+        staff.refresh();
 }
 
 Engine::DataSet *AssignIndexTable(const RuleContext &context, int indexKind)

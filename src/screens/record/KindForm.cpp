@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace RecordForms;
 
 namespace {
@@ -131,39 +133,39 @@ Ctl kindOfField(const Engine::Field *field)
     }
 }
 
-QWidget *makeControl(Ctl kind, const QString &caption)
+QWidget *makeControl(Ctl kind, const QString &caption, QWidget *parent)
 {
     switch (kind) {
-    case Ctl::Number: return new Toolkit::DBNumberEdit;
-    case Ctl::Date: return new Toolkit::DBDateEdit;
-    case Ctl::Check: return new Toolkit::DBCheckBox(caption);
-    case Ctl::Lookup: return new Toolkit::DBLookupCombo;
+    case Ctl::Number: return new Toolkit::DBNumberEdit(parent);
+    case Ctl::Date: return new Toolkit::DBDateEdit(parent);
+    case Ctl::Check: return new Toolkit::DBCheckBox(caption, parent);
+    case Ctl::Lookup: return new Toolkit::DBLookupCombo(parent);
     case Ctl::Memo: {
-        auto *memo = new Toolkit::DBMemo;
+        auto *memo = new Toolkit::DBMemo(parent);
         memo->setMaximumHeight(64);
         return memo;
     }
     case Ctl::Rich: {
-        auto *rich = new Toolkit::DBRichEdit;
+        auto *rich = new Toolkit::DBRichEdit(parent);
         rich->setMinimumHeight(48);
         rich->setMaximumHeight(96);
         return rich;
     }
     case Ctl::Picture: {
-        auto *picture = new Toolkit::DBPictureView;
+        auto *picture = new Toolkit::DBPictureView(parent);
         picture->setFixedSize(120, 140);
         picture->setFrameShape(QFrame::StyledPanel);
         return picture;
     }
     case Ctl::Label: {
-        auto *label = new Toolkit::DBLabel;
+        auto *label = new Toolkit::DBLabel(parent);
         label->setFrameShape(QFrame::StyledPanel);
         return label;
     }
-    case Ctl::Button: return new QPushButton(caption);
-    case Ctl::Caption: return new QLabel(caption);
-    case Ctl::FileEdit: return new QLineEdit;
-    default: return new Toolkit::DBLineEdit;
+    case Ctl::Button: return new QPushButton(caption, parent);
+    case Ctl::Caption: return new QLabel(caption, parent);
+    case Ctl::FileEdit: return new QLineEdit(parent);
+    default: return new Toolkit::DBLineEdit(parent);
     }
 }
 
@@ -191,14 +193,23 @@ void TKindForm::build()
     layout->setContentsMargins(0, 0, 0, 0);
     m_pageControl = new QTabWidget(this);
     m_pageControl->setObjectName(QStringLiteral("PageControl1"));
+    // The record window shows the pages at 8 points. Set before the pages exist, every widget
+    // takes the font as it is made instead of having it pushed through a finished form.
+    QFont font = m_pageControl->font();
+    font.setPointSize(8);
+    m_pageControl->setFont(font);
     layout->addWidget(m_pageControl);
+    // Each widget is made inside its final parent, page by page: made loose and put in place
+    // afterwards, every subtree would have its font, palette and size hints worked out again at
+    // each level it is moved into.
     int tab = 0;
     for (const PageDecl &decl : m_declaration.pages) {
         ++tab;
         m_pages.append(PageParts{});
-        QWidget *page = buildPage(decl, tab);
-        m_pages[tab - 1].page = page;
+        auto *page = new QWidget(m_pageControl);
         m_pageControl->addTab(page, QLatin1String(decl.caption));
+        buildPage(decl, tab, page);
+        m_pages[tab - 1].page = page;
     }
     remember(m_pageControl);
 }
@@ -230,16 +241,15 @@ QString TKindForm::uniqueName(const QString &wanted, int tab)
     }
 }
 
-QWidget *TKindForm::buildPage(const PageDecl &decl, int tab)
+void TKindForm::buildPage(const PageDecl &decl, int tab, QWidget *page)
 {
-    auto *page = new QWidget;
     page->setObjectName(uniqueName(QStringLiteral("ts") + plainName(QLatin1String(decl.caption)), tab));
     remember(page);
     QWidget *content = page;
     if (decl.entriesArrangement) {
         auto *stack = new QGridLayout(page);
         stack->setContentsMargins(0, 0, 0, 0);
-        auto *background = new QFrame;
+        auto *background = new QFrame(page);
         background->setObjectName(uniqueName(QStringLiteral("pnlNoEntries") + QString::number(tab), tab));
         background->setFrameShape(QFrame::StyledPanel);
         auto *caption = new QLabel(QStringLiteral("NO ENTRIES"), background);
@@ -250,7 +260,7 @@ QWidget *TKindForm::buildPage(const PageDecl &decl, int tab)
         caption->setFont(font);
         (new QVBoxLayout(background))->addWidget(caption);
         remember(background);
-        content = new QWidget;
+        content = new QWidget(page);
         content->setObjectName(QStringLiteral("pnlPage") + QString::number(tab));
         stack->addWidget(background, 0, 0);
         stack->addWidget(content, 0, 0);
@@ -262,7 +272,8 @@ QWidget *TKindForm::buildPage(const PageDecl &decl, int tab)
     column->setSpacing(4);
     if (decl.headerSource) {
         auto *header = new QHBoxLayout;
-        auto *name = new Toolkit::DBLabel;
+        column->addLayout(header);
+        auto *name = new Toolkit::DBLabel(content);
         name->setObjectName(uniqueName(QStringLiteral("lblName") + QString::number(tab), tab));
         QFont bold = name->font();
         bold.setBold(true);
@@ -271,7 +282,7 @@ QWidget *TKindForm::buildPage(const PageDecl &decl, int tab)
         remember(name);
         header->addWidget(name);
         if (qstrcmp(decl.headerField, "FullName") == 0) {
-            auto *terminated = new Toolkit::DBLabel;
+            auto *terminated = new Toolkit::DBLabel(content);
             terminated->setObjectName(uniqueName(QStringLiteral("lblTerminate") + QString::number(tab), tab));
             terminated->bind(formSource(QLatin1String(decl.headerSource)), QStringLiteral("@TerminateText"));
             terminated->setStyleSheet(QStringLiteral("color: #b00000"));
@@ -279,97 +290,123 @@ QWidget *TKindForm::buildPage(const PageDecl &decl, int tab)
             header->addWidget(terminated);
         }
         header->addStretch();
-        column->addLayout(header);
     }
     if (decl.subNavigator)
-        column->addWidget(buildSubNavigator(decl, tab));
+        column->addWidget(buildSubNavigator(decl, tab, content));
     // The list and the details; hidden, they let the "NO ENTRIES" background show through.
-    auto *body = new QWidget;
+    auto *body = new QWidget(content);
     body->setObjectName(QStringLiteral("pnlBody") + QString::number(tab));
     column->addWidget(body, 1);
     column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (decl.list.grid) {
-        QWidget *list = buildList(decl.list, tab, true);
+        QWidget *list = nullptr;
         if (decl.secondList.grid) {
-            auto *both = new QWidget;
+            auto *both = new QWidget(body);
             auto *row = new QHBoxLayout(both);
             row->setContentsMargins(0, 0, 0, 0);
+            list = buildList(decl.list, tab, true, both);
             row->addWidget(list);
-            row->addWidget(buildList(decl.secondList, tab, false));
+            row->addWidget(buildList(decl.secondList, tab, false, both));
             column->addWidget(both, 1);
         } else {
+            list = buildList(decl.list, tab, true, body);
             column->addWidget(list, 1);
         }
         m_pages[tab - 1].panels << list;
     }
-    QList<QWidget *> panels;
-    for (const PanelDecl &panel : decl.panels)
-        panels << buildPanel(panel, tab);
-    if (decl.inner.name) {
-        auto *inner = new QTabWidget;
-        inner->setObjectName(QLatin1String(decl.inner.name));
-        remember(inner);
-        for (size_t i = 0; i < decl.inner.pages.size(); ++i) {
-            auto *innerPage = new QWidget;
-            innerPage->setObjectName(QStringLiteral("ts") + plainName(QLatin1String(decl.caption))
-                                     + plainName(QLatin1String(decl.inner.pages[i])));
-            remember(innerPage);
-            auto *innerColumn = new QVBoxLayout(innerPage);
-            innerColumn->setContentsMargins(2, 2, 2, 2);
-            for (int index : decl.inner.panels[i])
-                innerColumn->addWidget(panels.at(index));
-            innerColumn->addStretch();
-            inner->addTab(innerPage, QLatin1String(decl.inner.pages[i]));
-        }
-        column->addWidget(inner, 2);
-        m_pages[tab - 1].panels << inner;
-    } else if (!panels.isEmpty()) {
-        // The panels in two columns; a panel that stands alone on its line takes both.
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(QStringLiteral("sclPage") + QString::number(tab));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *inside = new QWidget;
-        auto *grid = new QGridLayout(inside);
-        grid->setContentsMargins(0, 0, 0, 0);
-        const bool twoColumns = !decl.list.grid && panels.size() > 2;
-        int row = 0, side = 0;
-        for (int i = 0; i < panels.size(); ++i) {
-            const bool lastAlone = i == panels.size() - 1 && side == 0;
-            if (!twoColumns || lastAlone) {
-                if (side == 1) {
-                    ++row;
-                    side = 0;
-                }
-                grid->addWidget(panels.at(i), row++, 0, 1, 2);
-                continue;
-            }
-            grid->addWidget(panels.at(i), row, side);
-            if (++side == 2) {
-                side = 0;
-                ++row;
-            }
-        }
-        grid->setRowStretch(row + 1, 1);
-        scroll->setWidget(inside);
-        column->addWidget(scroll, decl.list.grid ? 2 : 1);
-        m_pages[tab - 1].panels << (decl.entriesArrangement ? static_cast<QWidget *>(scroll) : inside);
-    }
-    return page;
+    if (decl.inner.name)
+        buildInnerPages(decl, tab, body, column);
+    else if (!decl.panels.empty())
+        buildPanelColumns(decl, tab, body, column);
 }
 
-QWidget *TKindForm::buildSubNavigator(const PageDecl &, int tab)
+void TKindForm::buildInnerPages(const PageDecl &decl, int tab, QWidget *body, QVBoxLayout *column)
 {
-    auto *strip = new QWidget;
+    auto *inner = new QTabWidget(body);
+    inner->setObjectName(QLatin1String(decl.inner.name));
+    column->addWidget(inner, 2);
+    QList<QWidget *> innerPages;
+    QList<QVBoxLayout *> innerColumns;
+    for (size_t i = 0; i < decl.inner.pages.size(); ++i) {
+        auto *innerPage = new QWidget(inner);
+        innerPage->setObjectName(QStringLiteral("ts") + plainName(QLatin1String(decl.caption))
+                                 + plainName(QLatin1String(decl.inner.pages[i])));
+        inner->addTab(innerPage, QLatin1String(decl.inner.pages[i]));
+        auto *innerColumn = new QVBoxLayout(innerPage);
+        innerColumn->setContentsMargins(2, 2, 2, 2);
+        innerPages << innerPage;
+        innerColumns << innerColumn;
+    }
+    // The panels are made in their declared order (their names are claimed in that order), each
+    // on the inner page that lists it.
+    QList<QWidget *> panels;
+    for (int index = 0; index < int(decl.panels.size()); ++index) {
+        QWidget *parent = nullptr;
+        for (size_t i = 0; i < decl.inner.panels.size() && !parent; ++i)
+            if (std::find(decl.inner.panels[i].cbegin(), decl.inner.panels[i].cend(), index) != decl.inner.panels[i].cend())
+                parent = innerPages.at(int(i));
+        panels << buildPanel(decl.panels[size_t(index)], tab, parent);
+    }
+    for (size_t i = 0; i < decl.inner.pages.size(); ++i) {
+        for (int index : decl.inner.panels[i])
+            innerColumns.at(int(i))->addWidget(panels.at(index));
+        innerColumns.at(int(i))->addStretch();
+    }
+    remember(inner);
+    for (QWidget *innerPage : std::as_const(innerPages))
+        remember(innerPage);
+    m_pages[tab - 1].panels << inner;
+}
+
+void TKindForm::buildPanelColumns(const PageDecl &decl, int tab, QWidget *body, QVBoxLayout *column)
+{
+    // The panels in two columns; a panel that stands alone on its line takes both. The scroll
+    // area takes its (still empty) widget first, so that it sizes it once, when it is shown.
+    auto *scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("sclPage") + QString::number(tab));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inside = new QWidget(scroll->viewport());
+    auto *grid = new QGridLayout(inside);
+    grid->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(inside);
+    const int count = int(decl.panels.size());
+    const bool twoColumns = !decl.list.grid && count > 2;
+    int row = 0, side = 0;
+    for (int i = 0; i < count; ++i) {
+        QWidget *panel = buildPanel(decl.panels[size_t(i)], tab, inside);
+        const bool lastAlone = i == count - 1 && side == 0;
+        if (!twoColumns || lastAlone) {
+            if (side == 1) {
+                ++row;
+                side = 0;
+            }
+            grid->addWidget(panel, row++, 0, 1, 2);
+            continue;
+        }
+        grid->addWidget(panel, row, side);
+        if (++side == 2) {
+            side = 0;
+            ++row;
+        }
+    }
+    grid->setRowStretch(row + 1, 1);
+    column->addWidget(scroll, decl.list.grid ? 2 : 1);
+    m_pages[tab - 1].panels << (decl.entriesArrangement ? static_cast<QWidget *>(scroll) : inside);
+}
+
+QWidget *TKindForm::buildSubNavigator(const PageDecl &, int tab, QWidget *parent)
+{
+    auto *strip = new QWidget(parent);
     strip->setObjectName(QStringLiteral("pnlSubNavigator") + QString::number(tab));
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     const QString number = QString::number(tab);
     for (const SubButton &button : SubButtons) {
-        auto *tool = new QToolButton;
+        auto *tool = new QToolButton(strip);
         tool->setObjectName(QLatin1String(button.name) + number);
         tool->setText(QLatin1String(button.text));
         tool->setToolTip(QLatin1String(button.hint));
@@ -377,14 +414,14 @@ QWidget *TKindForm::buildSubNavigator(const PageDecl &, int tab)
         remember(tool);
         row->addWidget(tool);
         if (qstrcmp(button.name, "SubAttach") == 0) {
-            auto *count = new QLabel(QStringLiteral("(0)"));
+            auto *count = new QLabel(QStringLiteral("(0)"), strip);
             count->setObjectName(QStringLiteral("lblSubAttach") + number);
             remember(count);
             row->addWidget(count);
         }
     }
     row->addSpacing(12);
-    auto *counter = new QLabel(QStringLiteral("No entries"));
+    auto *counter = new QLabel(QStringLiteral("No entries"), strip);
     counter->setObjectName(QStringLiteral("SubLabel") + number);
     remember(counter);
     row->addWidget(counter);
@@ -392,25 +429,26 @@ QWidget *TKindForm::buildSubNavigator(const PageDecl &, int tab)
     return strip;
 }
 
-QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl)
+QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl, QWidget *parent)
 {
-    auto *panel = new QWidget;
+    auto *panel = new QWidget(parent);
     panel->setObjectName(uniqueName(QLatin1String(decl.panel), tab));
     remember(panel);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (tabControl && decl.tabControl) {
-        auto *tabs = new QTabBar;
+        auto *tabs = new QTabBar(panel);
         tabs->setObjectName(QLatin1String(decl.tabControl));
         tabs->addTab(QStringLiteral("All"));
         tabs->setProperty("tag", tab);
         tabs->setExpanding(false);
+        tabs->hide(); // until a tab filter is chosen
         connect(tabs, &QTabBar::currentChanged, this, [this, tabs] { Custom::TabFilterChange(*this, *tabs); });
         remember(tabs);
         column->addWidget(tabs);
     }
-    auto *grid = new Toolkit::DataGrid;
+    auto *grid = new Toolkit::DataGrid(panel);
     grid->setObjectName(QLatin1String(decl.grid));
     grid->setTag(decl.tag);
     grid->setMinimumHeight(90);
@@ -423,9 +461,9 @@ QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl)
     return panel;
 }
 
-QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab)
+QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab, QWidget *parent)
 {
-    auto *box = new QGroupBox(decl.caption ? QLatin1String(decl.caption) : QString());
+    auto *box = new QGroupBox(decl.caption ? QLatin1String(decl.caption) : QString(), parent);
     box->setObjectName(uniqueName(QLatin1String(decl.name), tab));
     if (!decl.caption)
         box->setFlat(true);
@@ -439,8 +477,7 @@ QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab)
     int row = 0, side = 0;
     for (const ControlDecl &control : decl.controls) {
         QString labelText;
-        QWidget *widget = buildControl(control, decl.source, tab, &labelText);
-        widget->setParent(box);
+        QWidget *widget = buildControl(control, decl.source, tab, &labelText, box);
         QLabel *label = nullptr;
         if (!labelText.isEmpty()) {
             label = new QLabel(labelText, box);
@@ -471,7 +508,8 @@ QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab)
     return box;
 }
 
-QWidget *TKindForm::buildControl(const ControlDecl &decl, const char *panelSource, int tab, QString *label)
+QWidget *TKindForm::buildControl(const ControlDecl &decl, const char *panelSource, int tab, QString *label,
+                                  QWidget *parent)
 {
     const QString sourceName = QLatin1String(decl.source ? decl.source : panelSource);
     Toolkit::DataSource *source = decl.field ? formSource(sourceName) : nullptr;
@@ -492,7 +530,7 @@ QWidget *TKindForm::buildControl(const ControlDecl &decl, const char *panelSourc
         kind = Ctl::Edit;
 
     const QString caption = decl.caption ? QLatin1String(decl.caption) : captionOf(fieldName);
-    QWidget *widget = makeControl(kind, caption);
+    QWidget *widget = makeControl(kind, caption, parent);
     const QString wanted = decl.name ? QLatin1String(decl.name)
                                      : QLatin1String(prefixOf(kind)) + plainName(fieldName.isEmpty() ? caption : fieldName);
     widget->setObjectName(uniqueName(wanted, tab));

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QTabWidget;
+class QVBoxLayout;
 
 namespace Toolkit {
 class DataGrid;
@@ -64,11 +65,14 @@ private:
     };
 
     void build();
-    QWidget *buildPage(const RecordForms::PageDecl &decl, int tab);
-    QWidget *buildPanel(const RecordForms::PanelDecl &decl, int tab);
-    QWidget *buildList(const RecordForms::ListDecl &decl, int tab, bool tabControl);
-    QWidget *buildSubNavigator(const RecordForms::PageDecl &decl, int tab);
-    QWidget *buildControl(const RecordForms::ControlDecl &decl, const char *panelSource, int tab, QString *label);
+    void buildPage(const RecordForms::PageDecl &decl, int tab, QWidget *page);
+    void buildInnerPages(const RecordForms::PageDecl &decl, int tab, QWidget *body, QVBoxLayout *column);
+    void buildPanelColumns(const RecordForms::PageDecl &decl, int tab, QWidget *body, QVBoxLayout *column);
+    QWidget *buildPanel(const RecordForms::PanelDecl &decl, int tab, QWidget *parent);
+    QWidget *buildList(const RecordForms::ListDecl &decl, int tab, bool tabControl, QWidget *parent);
+    QWidget *buildSubNavigator(const RecordForms::PageDecl &decl, int tab, QWidget *parent);
+    QWidget *buildControl(const RecordForms::ControlDecl &decl, const char *panelSource, int tab, QString *label,
+                          QWidget *parent);
     QString uniqueName(const QString &wanted, int tab);
     void remember(QWidget *widget);
 

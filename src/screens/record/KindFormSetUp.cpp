@@ -451,12 +451,16 @@ void AllowControl(const QString &name)
         const Engine::Field *holding = employment->findField(QStringLiteral("PositionStaffCode"));
         const bool tied = AdministrationServices::optionsInForce().StructureActive && holding && holding->asInteger() >= 1;
         QWidget *description = form->control(QStringLiteral("edtPositionDescription"));
-        const bool editable = !tied && !(description && description->property("tag").toInt() == 1);
-        for (const char *name : {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5", "DBDateEdit8",
-                                 "DBDateEdit9"})
-            if (QWidget *control = form->control(QLatin1String(name)))
-                Toolkit::setControlReadOnly(control, editable);
+        EmploymentControlsEditable(*form, !tied && !(description && description->property("tag").toInt() == 1));
     });
+}
+
+void EmploymentControlsEditable(TKindForm &form, bool editable)
+{
+    for (const char *name : {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5", "DBDateEdit8",
+                             "DBDateEdit9"})
+        if (QWidget *control = form.control(QLatin1String(name)))
+            Toolkit::setControlReadOnly(control, editable);
 }
 
 void DisplayColumns(int kind, TKindForm &form)
@@ -477,6 +481,10 @@ void DisplayColumns(int kind, TKindForm &form)
             }
             grid->setColumns(columns);
         }
+        // Every child list shows no row until the data module ties it to a current record.
+        // (the pages are the record window's while it is open)
+        for (Toolkit::DataGrid *grid : form.PageControl1()->findChildren<Toolkit::DataGrid *>())
+            EmptyChildFilter(*grid);
         for (Toolkit::DBLookupCombo *combo : form.lookupCombos()) {
             const RecordForms::LookupTarget target = form.lookupOf(combo);
             switch (target.kind) {

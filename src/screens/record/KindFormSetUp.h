@@ -24,6 +24,9 @@ void ApplyFormRights(int kind, TFSub &window);
 // built).
 void AllowChanges(int kind, TFSub &window);
 void AllowControl(const QString &name);
+// The knowledge form's employment controls that a position assignment owns: the position
+// description, position family, company, from-date and to-date.
+void EmploymentControlsEditable(TKindForm &form, bool editable);
 void DisplayColumns(int kind, TKindForm &form);
 
 void TabSheetChange(TFSub &window);

@@ -66,18 +66,20 @@ PageDecl committeeIssues()
 PageDecl areaDetails()
 {
     return {"Details",
+            // The location (named with its parents) takes a line of its own.
             {{"pnlAreDetails", nullptr, "SArea",
               {F("Name", "Name", "areEdit1"), L("areLookupCombo1", "ParentCode", "Parent"),
-               L("areLookupCombo2", "LocationCode", "Location"), F("Created", "Created"), F("Ceased", "Ceased"),
-               F("LinkingKey", "Linking Key")}},
+               Wide(L("areLookupCombo2", "LocationCode", "Location")), F("Created", "Created"), F("Ceased", "Ceased"),
+               F("LinkingKey", "Linking Key"), K(Ctl::Caption, nullptr, "Inherit", "RxLabel4")}},
+             // Each contact: its type and inherit box on one line, the contact on the next, then its notes.
              {"pnlAreContacts", "Contacts", "SArea",
-              {K(Ctl::Caption, nullptr, "Inherit", "RxLabel4"), L("areComboBox1", "SetContactType1", "Contact Type"),
-               On("SAreaContact", L("areComboBox3", "ContactCode", "Contact")),
+              {L("areComboBox1", "SetContactType1", "Contact Type"),
                On("SAreaContact", F("ParentFlag", "Inherit", "DBCheckBox1")),
+               On("SAreaContact", Wide(L("areComboBox3", "ContactCode", "Contact"))),
                On("SAreaContact", Notes("Notes", "", "areRich1")),
                L("areComboBox2", "SetContactType2", "Contact Type"),
-               On("SAreaContact2", L("areComboBox4", "ContactCode", "Contact")),
                On("SAreaContact2", F("ParentFlag", "Inherit", "DBCheckBox2")),
+               On("SAreaContact2", Wide(L("areComboBox4", "ContactCode", "Contact"))),
                On("SAreaContact2", Notes("Notes", "", "areRich2"))}},
              {"pnlAreNotes", nullptr, "SArea", {Notes("Notes", "Notes", "areRich3")}}}};
 }

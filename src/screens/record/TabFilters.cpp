@@ -17,6 +17,7 @@
 #include "foundation/OptionsStore.h"
 #include "platform/AppState.h"
 #include "screens/main/ScreenState.h"
+#include "shared/DataModule.h"
 #include "shared/MemIniFile.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
@@ -326,13 +327,29 @@ void ApplyListFilters(Engine::DataSet &table)
                                  CustomData::listValue(screen.TabFilterList, table.name()));
 }
 
+namespace {
+
+// A child kept to its master's row by a master-detail link never shows another record's rows.
+bool followsAMaster(const Engine::DataSet &table)
+{
+    for (const DataModule *module : DataModule::modules())
+        if (const ComponentDecl *declaration = module->declarationOf(&table))
+            return declaration->master != nullptr;
+    return false;
+}
+
+} // namespace
+
 void EmptyChildFilter(Toolkit::DataGrid &grid)
 {
     Engine::DataSet *table = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
-    if (!table)
+    if (!table || !table->filter().isEmpty() || followsAMaster(*table))
         return;
     const QString key = grid.property("keyField").toString();
     CustomData::EmptyChildFilter(*table, key.isEmpty() ? QStringLiteral("Code") : key);
+    // The filter matches no row only while filtering is on.
+    if (!table->filter().isEmpty())
+        table->setFiltered(true);
 }
 
 } // namespace Custom

@@ -36,11 +36,23 @@ QWidget *firstFocusable(QWidget *panel)
     return nullptr;
 }
 
+// A new row's page before its first entry: a hand-made employment entry is tied to no position,
+// and a leave row is entered on the leave details.
+void prepareNewRowPage(TKindForm &form, int tab)
+{
+    if (form.kind() == 3 && tab == 2)
+        Custom::EmploymentControlsEditable(form, true);
+    if (form.kind() == 2 && tab == 8)
+        if (auto *leave = form.controlAs<QTabWidget>(QStringLiteral("pcLeave")); leave && leave->currentIndex() != 0)
+            leave->setCurrentIndex(0);
+}
+
 void focusFirstEntry(TFSub &window, int tab)
 {
     TKindForm *form = window.kindForm();
     if (!form)
         return;
+    prepareNewRowPage(*form, tab);
     for (QWidget *panel : form->pagePanels(tab))
         if (QWidget *entry = firstFocusable(panel)) {
             entry->setFocus();

@@ -13,7 +13,6 @@
 
 #include "toolkit/DataSource.h"
 
-#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -33,6 +32,7 @@ public:
         m_frame = area.addSubWindow(window);
         m_frame->setAttribute(Qt::WA_DeleteOnClose);
         m_window = window;
+        window->watchActivation(area, m_frame);
         window->show();
         return true;
     }
@@ -51,10 +51,16 @@ public:
             return true;
         if (!m_window->FormCloseQuery())
             return false;
-        if (m_frame)
-            m_frame->close();
+        // The frame goes at the next turn of the event loop; the host has no window from now on,
+        // so the next kind can open at once.
+        QPointer<QMdiSubWindow> frame = m_frame;
+        TFSub *window = m_window;
+        m_frame = nullptr;
+        m_window = nullptr;
+        if (frame)
+            frame->close();
         else
-            delete m_window.data();
+            delete window;
         return true;
     }
 
@@ -138,15 +144,8 @@ public:
 
     void showListView(QWidget *view) override
     {
-        if (!m_window || !view)
-            return;
-        if (QLayout *layout = m_window->PanelA()->layout()) {
-            for (QWidget *other : m_window->PanelA()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-                if (other != view)
-                    other->hide();
-            layout->addWidget(view);
-            view->show();
-        }
+        if (m_window)
+            m_window->showListView(view);
     }
 
 private:

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -117,6 +118,10 @@ void SubFormServices::setControlColour(const QString &control, Colour colour)
 void SubFormServices::setControlText(const QString &control, const QString &text)
 {
     QWidget *widget = find(control);
+    // A data control bound to no field only shows the text: as an edit of its own it would
+    // fall back to its (empty) field at once.
+    const auto *aware = dynamic_cast<Toolkit::DataAware *>(widget);
+    const QSignalBlocker quiet(aware && aware->dataField().isEmpty() ? widget : nullptr);
     if (auto *label = qobject_cast<QLabel *>(widget))
         label->setText(text);
     else if (auto *line = qobject_cast<QLineEdit *>(widget))

@@ -18,6 +18,7 @@
 #include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
 #include "screens/record/KindFormSetUp.h"
+#include "shared/DataModule.h"
 #include "shared/ShareState.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
@@ -26,6 +27,8 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
@@ -36,6 +39,21 @@
 #include <exception>
 
 namespace {
+
+// The first widget of the name below parent, searched as QObject::findChild searches (each level's
+// own children first), the subtree of skipped apart.
+QWidget *widgetOutside(const QObject &parent, const QString &name, const QObject *skipped)
+{
+    const QObjectList &children = parent.children();
+    for (QObject *child : children)
+        if (child != skipped && child->isWidgetType() && child->objectName() == name)
+            return static_cast<QWidget *>(child);
+    for (QObject *child : children)
+        if (child != skipped)
+            if (QWidget *found = widgetOutside(*child, name, skipped))
+                return found;
+    return nullptr;
+}
 
 QPointer<TFSub> &global()
 {
@@ -119,6 +137,17 @@ bool limitedUser()
     return ShareState::instance().UserViewWhich == 4;
 }
 
+// A table whose module runs the after-scroll rule ("AllAfterScroll", "AllSubAfterScroll") at
+// each of its scrolls already.
+bool runsOnScroll(const Engine::DataSet &table, const char *rule)
+{
+    const QString event = QStringLiteral("AfterScroll=") + QLatin1String(rule) + QLatin1Char(';');
+    for (const DataModule *module : DataModule::modules())
+        if (const ComponentDecl *declaration = module->declarationOf(&table))
+            return declaration->events && (QLatin1String(declaration->events) + QLatin1Char(';')).contains(event);
+    return false;
+}
+
 } // namespace
 
 TFSub::TFSub(int kind, QWidget *parent)
@@ -136,6 +165,7 @@ TFSub::TFSub(int kind, QWidget *parent)
 
 TFSub::~TFSub()
 {
+    handBackListViews(); // the main window's lists outlive the panel
     if (!m_closed) {
         // A window that failed to open, or one closed without its query, leaves nothing open.
         if (m_form)
@@ -223,6 +253,7 @@ void TFSub::buildWindow()
     m_panelA->setStatusTip(QStringLiteral("Entries List"));
     auto *listColumn = new QVBoxLayout(m_panelA);
     listColumn->setContentsMargins(0, 0, 0, 0);
+    buildListPanel();
     m_panelControl = new QWidget(body);
     m_panelControl->setObjectName(QStringLiteral("PanelControl"));
     auto *controlStack = new QGridLayout(m_panelControl);
@@ -245,9 +276,10 @@ QToolButton *TFSub::speedButton(int number) const
 
 QWidget *TFSub::component(const QString &name) const
 {
-    if (QWidget *own = findChild<QWidget *>(name))
-        if (!m_form || !m_form->PageControl1()->isAncestorOf(own))
-            return own;
+    // The kind form's page control, moved in, holds hundreds of controls: the search of the
+    // window's own passes it by, and the form's index of its controls answers for it.
+    if (QWidget *own = widgetOutside(*this, name, m_form ? m_form->PageControl1() : nullptr))
+        return own;
     return m_form ? m_form->control(name) : nullptr;
 }
 
@@ -276,6 +308,8 @@ void TFSub::FormCreate()
             custom->OpenTables(QStringLiteral("Screen"), m_kind);
         Custom::AssignCurrentFiles(m_kind);
         m_navigator->setDataSource(RecordForms::formSource(Custom::kindFiles(m_kind).dataSource));
+        // 4: the slot's lists follow no table while the window is built.
+        detachListViews();
         // 5-6: the sheets by the catalogue and the rights; the page control moves in.
         setUpSheets();
         static_cast<QGridLayout *>(m_panelControl->layout())->addWidget(m_pageControl, 0, 0);
@@ -296,6 +330,9 @@ void TFSub::FormCreate()
         speedButton(9)->setVisible(RecordWindowRoutines::instance().emailShown() && !limitedUser());
         component(QStringLiteral("btnChecklist"))
             ->setVisible(RecordWindowRoutines::instance().questionsExist(RecordKeys::mainKeyKind(m_kind), 1));
+        // 10, 13: the slot's list with its stored filter in the list panel.
+        if (!limitedUser())
+            placeListView();
         // 13: back to the record shown when the kind's window last closed.
         const int slot = screen.CurrentKindSlot;
         Engine::DataSet *main = screen.CurrentMainTable;
@@ -319,8 +356,12 @@ void TFSub::FormCreate()
     app.starting = false;
     try {
         Engine::DataSet *main = m_navigator->dataSource() ? m_navigator->dataSource()->dataSet() : nullptr;
-        if (main && main->isActive() && !main->isEmpty() && RecordWindowRoutines::instance().AllAfterScroll)
-            RecordWindowRoutines::instance().AllAfterScroll(main);
+        if (main && main->isActive() && !main->isEmpty()) {
+            // The record was read while the calculated fields waited for the window: read again.
+            main->gotoBookmark(main->bookmark());
+            if (RecordWindowRoutines::instance().AllAfterScroll && !runsOnScroll(*main, "AllAfterScroll"))
+                RecordWindowRoutines::instance().AllAfterScroll(main);
+        }
     } catch (...) {
         report(QStringLiteral("FormCreate"), std::current_exception());
     }
@@ -619,7 +660,48 @@ void TFSub::PageControl1Change()
 {
     if (AppState::instance().starting)
         return;
-    TovrinCommon::Guarded(QStringLiteral("SubForm.PageControl1Change"), [this] { Custom::TabSheetChange(*this); });
+    TovrinCommon::Guarded(QStringLiteral("SubForm.PageControl1Change"), [this] {
+        Custom::TabSheetChange(*this);
+        // The front page's child grid reports its row changes.
+        disconnect(m_childScroll);
+        auto *grid = qobject_cast<Toolkit::DataGrid *>(ScreenState::instance().CurrentChildGrid);
+        QWidget *page = m_pageControl ? m_pageControl->currentWidget() : nullptr;
+        if (grid && grid->dataSource() && page && page->isAncestorOf(grid))
+            m_childScroll = connect(grid->dataSource(), &Toolkit::DataSource::scrolled, this, &TFSub::DBSubGridChangeNode);
+    });
+}
+
+void TFSub::DBSubGridChangeNode()
+{
+    if (AppState::instance().starting)
+        return;
+    TovrinCommon::Guarded(QStringLiteral("SubForm.DBSubGridChangeNode"), [this] {
+        auto *grid = qobject_cast<Toolkit::DataGrid *>(ScreenState::instance().CurrentChildGrid);
+        Engine::DataSet *child = grid && grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
+        const auto &afterScroll = RecordWindowRoutines::instance().AllSubAfterScroll;
+        if (child && child->isActive() && afterScroll && !runsOnScroll(*child, "AllSubAfterScroll"))
+            afterScroll(*child);
+        DisplayAttachSubNbr(activePageTag());
+    });
+}
+
+void TFSub::watchActivation(QMdiArea &area, QMdiSubWindow *frame)
+{
+    m_frame = frame;
+    m_active = area.activeSubWindow() == frame;
+    connect(&area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *active) {
+        const bool wasActive = m_active;
+        m_active = active && active == m_frame;
+        if (wasActive && !m_active)
+            FormDeactivate();
+    });
+}
+
+void TFSub::FormDeactivate()
+{
+    if (m_closed || m_creationFailed)
+        return;
+    TovrinCommon::Guarded(QStringLiteral("SubForm.FormDeactivate"), [] { RecordWindowRoutines::instance().saveRecord(); });
 }
 
 bool TFSub::FormCloseQuery()
@@ -650,6 +732,7 @@ bool TFSub::FormCloseQuery()
             if (!RecordWindowRoutines::instance().transaction(QStringLiteral("End")).posted)
                 return; // the record stays in edit, the window open
             Custom::RevertParent(m_pageControl);
+            handBackListViews();
             screen.CurrentWorkTable = nullptr;
             mayClose = true;
         } catch (...) {

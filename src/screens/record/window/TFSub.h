@@ -2,9 +2,12 @@
 
 #include "toolkit/RecordNavigator.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QTabWidget;
 class QToolButton;
@@ -50,6 +53,8 @@ public:
     void DisplayAttachNbr();
     void DisplayAttachSubNbr(int tab);
     void PageControl1Change();
+    // The child grid's current row changed: the child after-scroll rule and its attachment count.
+    void DBSubGridChangeNode();
 
     // Attachments, e-mail and checklists of the main record and of the child rows (tab n), and
     // the main window's items that follow the record window.
@@ -66,6 +71,10 @@ public:
     static void showChildItems(bool shown);
     static void enableDeleteChild(bool enabled);
     static void itemMenuEnabled(bool enabled);
+    // FormDeactivate: the kind's save step, run when another sub-window of the area becomes
+    // active or the area loses its active one while this window was active.
+    void FormDeactivate();
+    void watchActivation(QMdiArea &area, QMdiSubWindow *frame);
     // The close query; true when the window may close (it then gave the page control back).
     bool FormCloseQuery();
 
@@ -76,11 +85,23 @@ public:
     QLabel *LRecCount() const { return m_recCount; }
     int activePageTag() const;
 
+    // The list panel: the slot's list view shown in it (the views belong to the main window),
+    // the grid filter's cancel picture and the list's tab filter.
+    void showListView(QWidget *view);
+    QWidget *listView() const { return m_listView; }
+    void imgFilterCancelClick();
+    void tbcTabFilterChange();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildWindow();
+    void buildListPanel();
+    void detachListViews();
+    void placeListView();
+    void restoreGridFilter();
+    void handBackListViews();
     void wireTopButtons();
     QString mainRecordName() const;
     void FormCreate();
@@ -108,4 +129,8 @@ private:
     Toolkit::RecordNavigator *m_navigator = nullptr;
     Toolkit::RecordNavigator *m_navigatorSub = nullptr;
     QList<QMetaObject::Connection> m_subButtons;
+    QMetaObject::Connection m_childScroll;
+    QPointer<QWidget> m_listView;
+    QPointer<QMdiSubWindow> m_frame;
+    bool m_active = false;
 };
