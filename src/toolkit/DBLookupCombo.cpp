@@ -4,6 +4,7 @@
 #include "RowFetcher.h"
 
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -14,7 +15,19 @@ namespace Toolkit {
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
+
+// Lent to each combo's line edit while the combo takes it: a line edit that has a completer
+// keeps the combo from making its own over the still empty list.
+QCompleter &standInCompleter()
+{
+    static QCompleter *standIn = [] {
+        auto *made = new QCompleter(QCoreApplication::instance());
+        made->setCompletionMode(QCompleter::InlineCompletion); // never makes a popup list
+        return made;
+    }();
+    return *standIn;
 }
+} // namespace
 
 DBLookupCombo::DBLookupCombo(QWidget *parent)
     : QComboBox(parent)
@@ -26,11 +39,9 @@ DBLookupCombo::DBLookupCombo(QWidget *parent)
     // complete. Giving the box its line edit directly, instead of switching it to editable,
     // keeps the combo from making its default drop-down list first.
     auto *edit = new QLineEdit(this);
-    auto *completer = new QCompleter(edit);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    edit->setCompleter(completer);
+    edit->setCompleter(&standInCompleter());
     setLineEdit(edit);
+    edit->setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
 
     connect(m_link, &FieldDataLink::refresh, this, &DBLookupCombo::showValue);
@@ -67,8 +78,9 @@ void DBLookupCombo::completeFromList()
     if (m_completing || m_items->rowCount() == 0)
         return;
     m_completing = true;
-    QCompleter *completer = lineEdit()->completer();
-    completer->setModel(m_items);
+    auto *completer = new QCompleter(m_items, lineEdit());
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
     completer->setCompletionColumn(modelColumn());
     setCompleter(completer);
 }

@@ -29,7 +29,6 @@ DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent)
     , m_stack(new QStackedWidget(this))
     , m_view(new QTableView(this))
-    , m_groupView(new QTreeWidget(this))
     , m_groupPanel(new GroupPanel(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -38,7 +37,6 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(m_groupPanel);
     layout->addWidget(m_stack, 1);
     m_stack->addWidget(m_view);
-    m_stack->addWidget(m_groupView);
     m_groupPanel->hide();
 
     // The list look: no grid lines, no focus rectangle, the selection kept visible.
@@ -61,9 +59,6 @@ DataGrid::DataGrid(QWidget *parent)
     palette.setColor(QPalette::Inactive, QPalette::Highlight, GridColours::instance().gridHighlight());
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
     m_view->setPalette(palette);
-    m_groupView->setPalette(palette);
-    m_groupView->setRootIsDecorated(true);
-    m_groupView->setAlternatingRowColors(false);
 
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -88,10 +83,6 @@ DataGrid::DataGrid(QWidget *parent)
         QStringList fields = m_groupFields;
         fields.removeAt(position);
         setGroupFields(fields);
-    });
-    connect(m_groupView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item && m_model && item->data(0, RowRole).isValid())
-            m_model->moveTo(item->data(0, RowRole).toInt());
     });
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->installEventFilter(this);
@@ -247,7 +238,8 @@ bool DataGrid::isHeaderVisible() const
 void DataGrid::setHeaderVisible(bool visible)
 {
     m_view->horizontalHeader()->setVisible(visible);
-    m_groupView->header()->setVisible(visible);
+    if (m_groupView)
+        m_groupView->header()->setVisible(visible);
 }
 
 bool DataGrid::isFooterVisible() const
@@ -407,12 +399,30 @@ void DataGrid::setGroupFields(const QStringList &fields)
     if (!m_loadAllRecords)
         setLoadAllRecords(true);
     rebuildGroups();
-    m_stack->setCurrentWidget(m_groupView);
+    m_stack->setCurrentWidget(groupView());
+}
+
+QTreeWidget *DataGrid::groupView()
+{
+    // Made when the rows are first grouped: most grids never are.
+    if (m_groupView)
+        return m_groupView;
+    m_groupView = new QTreeWidget(this);
+    m_groupView->setPalette(m_view->palette());
+    m_groupView->setRootIsDecorated(true);
+    m_groupView->setAlternatingRowColors(false);
+    m_groupView->header()->setVisible(isHeaderVisible());
+    m_stack->addWidget(m_groupView);
+    connect(m_groupView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item && m_model && item->data(0, RowRole).isValid())
+            m_model->moveTo(item->data(0, RowRole).toInt());
+    });
+    return m_groupView;
 }
 
 void DataGrid::rebuildGroups()
 {
-    m_groupView->clear();
+    groupView()->clear();
     if (!m_model || m_groupFields.isEmpty())
         return;
     const int columns = m_model->columnCount();

@@ -131,6 +131,7 @@ protected:
 
 private:
     void fitRowHeight();
+    QTreeWidget *groupView();
     bool handleKey(QKeyEvent *event);
     void showSortMarks();
     void followCurrentRow(int row);
@@ -142,7 +143,7 @@ private:
     DataSetModel *m_model = nullptr;
     QStackedWidget *m_stack;
     QTableView *m_view;
-    QTreeWidget *m_groupView;
+    QTreeWidget *m_groupView = nullptr;
     GroupPanel *m_groupPanel;
     GridFooter *m_footer = nullptr;
     QStringList m_groupFields;

@@ -1,4 +1,4 @@
-// Pictures of the record windows: every kind's first page and every employee page, drawn
+// Pictures of the record windows: every page of every kind, drawn
 // offscreen over the shared HR record with the main window's list of the kind beside them, and
 // a child page whose chosen tab filter leaves nothing. With PS_SCREENSHOT_DIR set the pictures
 // are written there as PNG files to look at; the test itself checks that each page draws at a
@@ -18,6 +18,7 @@
 #include "screens/main/KindLists.h"
 #include "screens/main/ScreenState.h"
 #include "screens/main/TFMain.h"
+#include "screens/record/FormDeclarations.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
 #include "screens/record/TabFilters.h"
@@ -29,6 +30,8 @@
 
 #include <QDate>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -131,9 +134,10 @@ void TestRecordScreens::pagesDraw_data()
     QTest::addColumn<int>("tab");
     for (int tab = 1; tab <= 9; ++tab)
         QTest::addRow("2-%d", tab) << 2 << tab;
+    // Every page of the other kinds, as their forms declare them.
     for (int kind = 3; kind <= 12; ++kind)
-        QTest::addRow("%d-1", kind) << kind << 1;
-    QTest::newRow("7-3") << 7 << 3;
+        for (int tab = 1; tab <= int(RecordForms::kindFormDecl(kind)->pages.size()); ++tab)
+            QTest::addRow("%d-%d", kind, tab) << kind << tab;
     QTest::newRow("3-1 status") << 3 << 1;
 }
 
@@ -159,6 +163,10 @@ void TestRecordScreens::pagesDraw()
     if (window.pageControl()->isVisible())
         QVERIFY2(page->minimumSizeHint().width() <= window.pageControl()->width() + 2,
              qPrintable(QStringLiteral("%1 wide").arg(page->minimumSizeHint().width())));
+    // Nor do its scrolling panels need to scroll sideways.
+    for (const QScrollArea *scroll : page->findChildren<QScrollArea *>())
+        if (scroll->isVisible())
+            QVERIFY2(!scroll->horizontalScrollBar()->isVisible(), qPrintable(scroll->objectName()));
     // The kind's records are listed beside the page.
     QVERIFY(window.listView() && window.listView()->isVisible());
     QString name = QStringLiteral("record_%1_%2").arg(kind, 2, 10, QLatin1Char('0')).arg(tab);

@@ -103,6 +103,7 @@ private slots:
     void listPanelShowsTheRecords();
     void leavingTheWindowRunsTheSaveStep();
     void listTabFilterNarrowsTheRecords();
+    void deleteButtonByListView();
     void storedFilterLineAndItsCancel();
     void childListsEmptyUntilTheirRecordIsKnown_data();
     void childListsEmptyUntilTheirRecordIsKnown();
@@ -986,6 +987,37 @@ void TestRecordWindow::listPanelShowsTheRecords()
     QCOMPARE(window->listView(), list);
     QCOMPARE(list->parentWidget(), window->PanelA());
     QVERIFY(listSource(list));
+    QVERIFY(main.recordWindows().Close());
+}
+
+// Records of the tree-shaped kinds are deleted from their tree list only: the Delete button is
+// off in their grid and chart views; a hazard's grid keeps it.
+void TestRecordWindow::deleteButtonByListView()
+{
+    RecordWindow::installRoutines();
+    ScopedValue<std::function<bool(int)>> everyKind(AdministrationServices::mainFormStart().KindAvailable,
+                                                    [](int) { return true; });
+    TFMain main;
+    FormCatalogue::load(main.memForm(), main.memTab(), m_fixture->options());
+    main.AssignAvailableScreens();
+    const auto deleteEnabled = [&main](int kind) {
+        if (!TFSub::instance() || TFSub::instance()->kind() != kind) {
+            main.selector()->setCurrentIndex(TovrinCommon::FormInfo[kind].SelectorPosition - 1);
+            main.COptionSelectChange();
+        }
+        QCoreApplication::processEvents();
+        return TFSub::instance()->findChild<QToolButton *>(QStringLiteral("SpeedButton7"))->isEnabled();
+    };
+    QVERIFY(deleteEnabled(6));
+    QVERIFY(deleteEnabled(10)); // areas open on their tree list
+    main.ActivateChoice(221);
+    QVERIFY(!deleteEnabled(10));
+    TFSub::instance()->NavigatorNavClick(Toolkit::RecordNavigator::Next); // the navigator enables its buttons again
+    QVERIFY(!deleteEnabled(10));
+    main.ActivateChoice(220);
+    QVERIFY(!deleteEnabled(10));
+    main.ActivateChoice(222);
+    QVERIFY(deleteEnabled(10));
     QVERIFY(main.recordWindows().Close());
 }
 

@@ -2,6 +2,8 @@
 
 #include "shared/catalogue/CodeLists.h"
 
+#include <QHash>
+
 namespace RecordForms {
 
 namespace {
@@ -74,6 +76,19 @@ const Catalogue::CodeListCursor *listCursor(int list)
     return common;
 }
 
+// The code-list columns by upper-case "Table.Column", in catalogue order: every control of a
+// form asks, and the catalogue has hundreds of columns.
+const QHash<QString, QList<const Catalogue::CodeListColumn *>> &codeListColumnIndex()
+{
+    static const auto index = [] {
+        QHash<QString, QList<const Catalogue::CodeListColumn *>> made;
+        for (const Catalogue::CodeListColumn &column : Catalogue::codeListColumns())
+            made[QString::fromLatin1(column.column).toUpper()] << &column;
+        return made;
+    }();
+    return index;
+}
+
 } // namespace
 
 LookupTarget lookupTarget(const QString &table, const QString &field)
@@ -82,9 +97,8 @@ LookupTarget lookupTarget(const QString &table, const QString &field)
     for (const Target &target : TableFields)
         if (qualified.compare(QLatin1String(target.field), Qt::CaseInsensitive) == 0)
             return made(target);
-    for (const Catalogue::CodeListColumn &column : Catalogue::codeListColumns()) {
-        if (qualified.compare(QLatin1String(column.column), Qt::CaseInsensitive) != 0)
-            continue;
+    for (const Catalogue::CodeListColumn *listed : codeListColumnIndex().value(qualified.toUpper())) {
+        const Catalogue::CodeListColumn &column = *listed;
         const Catalogue::CodeListCursor *cursor = listCursor(column.list);
         if (!cursor)
             continue;

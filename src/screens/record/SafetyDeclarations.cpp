@@ -10,17 +10,18 @@ namespace {
 PageDecl hazardDetails()
 {
     return {"Details",
+            // The description and the people take lines of their own: their texts are long.
             {{"pnlHzdDetails", nullptr, "SHazard",
-              {F("Description", "Description", "hzdEdit1"), F("Reference", "Reference", "hzdEdit2"),
+              {Wide(F("Description", "Description", "hzdEdit1")), F("Reference", "Reference", "hzdEdit2"),
                F("CaseCode", "Case #", "hzdEdit3"), L("hzdLookupCombo1", "AreaCode", "Area"),
                L("hzdLookupCombo2", "EquipmentCode", "Equipment"), L("hzdLookupCombo3", "Category", "Category"),
                L("hzdLookupCombo4", "Category2", "Category 2"), L("hzdLookupCombo5", "Category3", "Category 3"),
                L("hzdLookupCombo6", "Category4", "Category 4"), L("hzdLookupCombo7", "Priority", "Priority"),
                L("hzdLookupCombo15", "Risk", "Risk"), Button("btnHzdMatrix", "Risk Matrix")}},
              {"pnlHzdReport", "Reported and Closed", "SHazard",
-              {F("ReportDate", "Reported"), F("ReportTime", "Time"), L("hzdLookupCombo8", "ReportBy", "Reported By"),
-               L("hzdLookupCombo9", "ReportTo", "Reported To"), L("hzdLookupCombo10", "AssignTo", "Assigned To"),
-               F("CloseDate", "Closed"), F("CloseTime", "Time"), L("hzdLookupCombo11", "CloseBy", "Closed By")}},
+              {F("ReportDate", "Reported"), F("ReportTime", "Time"), Wide(L("hzdLookupCombo8", "ReportBy", "Reported By")),
+               Wide(L("hzdLookupCombo9", "ReportTo", "Reported To")), Wide(L("hzdLookupCombo10", "AssignTo", "Assigned To")),
+               F("CloseDate", "Closed"), F("CloseTime", "Time"), Wide(L("hzdLookupCombo11", "CloseBy", "Closed By"))}},
              {"pnlHzdPhoto", "Photograph", "SHazard", {K(Ctl::Picture, "Photo", "", "imgHazard")}},
              {"pnlHzdNotes", nullptr, "SHazard", {Notes("Notes", "Notes", "hzdRich1")}}}};
 }
@@ -64,12 +65,14 @@ PageDecl incidentDetails()
 PageDecl incidentOccurrence()
 {
     return {"Occurrence",
+            // Each date beside its time; the people on lines of their own.
             {{"pnlOccurrence", nullptr, "SIncident",
               {F("OccurDate", "Occurred"), F("OccurTime", "Time"), F("NotifyDate", "Notified"),
-               F("NotifyTime", "Time"), L("incLookupCombo17", "NotifyBy", "Notified By"), F("CloseDate", "Closed"),
-               F("CloseTime", "Time"), L("incLookupCombo18", "AssignTo", "Assigned To"),
-               L("incLookupCombo19", "ManagedBy", "Managed By"), L("incLookupCombo20", "ManagedBy2", "Managed By"),
-               L("incLookupCombo21", "ManagedBy3", "Managed By"), F("RegisterFlag", "In Register")}},
+               F("NotifyTime", "Time"), Wide(L("incLookupCombo17", "NotifyBy", "Notified By")), F("CloseDate", "Closed"),
+               F("CloseTime", "Time"), Wide(L("incLookupCombo18", "AssignTo", "Assigned To")),
+               Wide(L("incLookupCombo19", "ManagedBy", "Managed By")),
+               Wide(L("incLookupCombo20", "ManagedBy2", "Managed By")),
+               Wide(L("incLookupCombo21", "ManagedBy3", "Managed By")), F("RegisterFlag", "In Register")}},
              {"pnlWitness", "Witnesses", "SIncident",
               {L("incLookupCombo22", "WitnessCode", "Witness"), F("Signed", "Signed"),
                K(Ctl::Memo, "WitnessStatement", "Statement"), L("incLookupCombo23", "Witness2Code", "Witness"),

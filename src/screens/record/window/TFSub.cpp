@@ -12,6 +12,7 @@
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
 #include "screens/catalogue/FormCatalogue.h"
+#include "screens/main/KindLists.h"
 #include "screens/main/ScreenState.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/FormSources.h"
@@ -494,6 +495,12 @@ void TFSub::NavigatorBtnEnable()
         speedButton(8)->setEnabled(first);
         if (QWidget *checklist = component(QStringLiteral("btnChecklist")))
             checklist->setEnabled(first);
+        // Records of the tree-shaped kinds are deleted from their tree list only.
+        const ScreenState &screen = ScreenState::instance();
+        const int slot = screen.CurrentKindSlot;
+        if (slot >= 1 && slot <= ScreenState::Slots && KindLists::slotHasTree(slot)
+            && screen.ListViewMode[size_t(slot - 1)] != ScreenState::TreeView)
+            speedButton(7)->setEnabled(false);
     });
 }
 

@@ -192,6 +192,7 @@ void TFSub::showListView(QWidget *view)
         column->addWidget(view, 1);
     view->show();
     m_listView = view;
+    NavigatorBtnEnable(); // the view decides whether records are deleted from it
 }
 
 void TFSub::handBackListViews()
