@@ -133,6 +133,7 @@ std::unique_ptr<Connection> Connection::openServer(const ServerSettings &setting
     std::unique_ptr<Connection> connection(new Connection);
     connection->m_backend = Backend::PostgreSQL;
     connection->m_connectionName = connectionName;
+    connection->m_schemaCache = std::make_unique<SchemaCache>();
     connection->m_statements = std::make_unique<StatementCache>();
     QSqlDatabase &db = connection->m_db;
     db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);

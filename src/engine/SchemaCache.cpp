@@ -2,7 +2,10 @@
 
 #include "SqlSupport.h"
 
+#include "Errors.h"
+
 #include <QMutex>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -31,7 +34,65 @@ SchemaCache::~SchemaCache()
         sqlite3_finalize(statement);
 }
 
-SchemaCache::Stamp SchemaCache::stamp(const QSqlDatabase &db, const QString &schema) const
+QString serverTextLiteral(const QString &text)
+{
+    if (text.contains(QChar(0)))
+        throw SqlError(QStringLiteral("A catalogue name cannot hold a NUL character"));
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1String("E'") + escaped + QLatin1Char('\'');
+}
+
+SchemaCache::Stamp SchemaCache::stamp(const QSqlDatabase &db, Backend backend, const QString &schema) const
+{
+    return backend == Backend::SQLite ? sqliteStamp(db, schema) : postgresStamp(db, schema);
+}
+
+namespace {
+
+// The catalogue rows a description reads, of the schema's tables and indexes: a row's version
+// (ctid, xmin) changes at each update, so their count and hash sum change with any change of a
+// table, index, column, default or column comment, committed by another program or made in this
+// connection's open transaction. Index rows follow their index's pg_class row. The tables' oids
+// are gathered first so that each catalogue is read through its index (about a millisecond).
+// %1 is the schema's namespace.
+const char postgresStampSql[] =
+    "WITH t AS (SELECT array_agg(oid) AS o FROM pg_class WHERE relnamespace = %1 AND relkind IN ('r', 'p')) "
+    "SELECT count(*), COALESCE(sum(hashtext(v)), 0) FROM ("
+    "SELECT ctid::text || xmin::text AS v FROM pg_class WHERE relnamespace = %1 "
+    "UNION ALL SELECT ctid::text || xmin::text FROM pg_attribute WHERE attrelid = ANY((SELECT o FROM t)::oid[]) "
+    "AND attnum > 0 "
+    "UNION ALL SELECT ctid::text || xmin::text FROM pg_attrdef WHERE adrelid = ANY((SELECT o FROM t)::oid[]) "
+    "UNION ALL SELECT ctid::text || xmin::text FROM pg_description WHERE objoid = ANY((SELECT o FROM t)::oid[]) "
+    "AND classoid = 'pg_class'::regclass) u";
+
+} // namespace
+
+QString serverNamespace(const QString &schema)
+{
+    // "pg_temp" stands for this session's temporary schema (no oid until its first table).
+    if (schema == QLatin1String("pg_temp"))
+        return QStringLiteral("pg_my_temp_schema()");
+    if (schema.isEmpty())
+        return QStringLiteral("(SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+    return QStringLiteral("(SELECT oid FROM pg_namespace WHERE nspname = %1)").arg(serverTextLiteral(schema));
+}
+
+SchemaCache::Stamp SchemaCache::postgresStamp(const QSqlDatabase &db, const QString &schema)
+{
+    Stamp stamp;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromLatin1(postgresStampSql).arg(serverNamespace(schema))) || !query.next())
+        return stamp;
+    stamp.rows = query.value(0).toLongLong();
+    stamp.version = query.value(1).toLongLong();
+    stamp.schema = schema.toLower();
+    stamp.valid = true;
+    return stamp;
+}
+
+SchemaCache::Stamp SchemaCache::sqliteStamp(const QSqlDatabase &db, const QString &schema) const
 {
     Stamp stamp;
     sqlite3 *handle = sqliteHandle(db);
@@ -56,7 +117,8 @@ SchemaCache::Stamp SchemaCache::stamp(const QSqlDatabase &db, const QString &sch
             return stamp;
         }
     }
-    stamp.version = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    stamp.valid = sqlite3_step(statement) == SQLITE_ROW;
+    stamp.version = stamp.valid ? sqlite3_column_int64(statement, 0) : -1;
     sqlite3_reset(statement);
     const char *path = sqlite3_db_filename(handle, name.constData());
     stamp.file = path ? QString::fromUtf8(path) : QString();
@@ -70,7 +132,7 @@ void SchemaCache::withTables(const Stamp &stamp, const std::function<void(Tables
         return;
     if (stamp.file.isEmpty()) {
         Stamped &kept = m_inMemory[stamp.schema];
-        if (kept.stamp.version != stamp.version) {
+        if (!kept.stamp.isValid() || !kept.stamp.sameCatalogue(stamp)) {
             kept.tables = Tables();
             kept.stamp = stamp;
         }

@@ -15,12 +15,14 @@ struct sqlite3_stmt;
 
 namespace Engine {
 
-// What was read of SQLite catalogues: stored table names, columns and indexes. The answers for
-// one schema hold while its file and its schema version stay the same; SQLite bumps that version
-// at every change of a table or index by any program, so a table that gained a column since is
-// read again. A data file's answers are shared by every connection of the program to that file
-// (each module opens its own), an in-memory schema's stay with its connection. Opening a cursor
-// asks all three questions, which otherwise costs a handful of catalogue statements a cursor.
+// What was read of the catalogue: stored table names, columns and indexes. The answers for one
+// schema hold while its stamp stays the same. On SQLite the stamp is the file's schema version,
+// which SQLite bumps at every change of a table or index by any program; a data file's answers
+// are shared by every connection of the program to that file (each module opens its own). On
+// PostgreSQL the stamp is one unprepared query summing the catalogue rows of the schema's tables
+// (their row versions), so any program's committed change, and this connection's own, changes it;
+// the answers stay with the connection. Opening a cursor asks all three questions, which otherwise
+// costs a handful of catalogue statements a cursor (on the server, several round trips each).
 class SchemaCache
 {
 public:
@@ -39,14 +41,17 @@ public:
     // A schema as it stands now: which file and which version of its catalogue.
     struct Stamp
     {
-        QString file;   // empty for an in-memory schema
+        QString file;   // empty for an in-memory schema and on the server
         QString schema; // lower case
-        qint64 version = -1;
-        bool isValid() const { return version >= 0; }
+        qint64 version = 0;
+        qint64 rows = 0; // the server's catalogue rows counted
+        bool valid = false;
+        bool isValid() const { return valid; }
+        bool sameCatalogue(const Stamp &other) const { return version == other.version && rows == other.rows; }
     };
 
     // Invalid when the version cannot be read (nothing is kept then).
-    Stamp stamp(const QSqlDatabase &db, const QString &schema) const;
+    Stamp stamp(const QSqlDatabase &db, Backend backend, const QString &schema) const;
     // Runs use on the answers kept for the stamp's schema, emptied first when they were read at
     // another stamp. The answers are the program's: use must not run SQL.
     void withTables(const Stamp &stamp, const std::function<void(Tables &)> &use);
@@ -55,15 +60,24 @@ public:
     void clear();
 
 private:
+    Stamp sqliteStamp(const QSqlDatabase &db, const QString &schema) const;
+    static Stamp postgresStamp(const QSqlDatabase &db, const QString &schema);
+
     struct Stamped
     {
         Stamp stamp;
         Tables tables;
     };
-    std::map<QString, Stamped> m_inMemory; // by schema
+    std::map<QString, Stamped> m_inMemory; // by schema: in-memory SQLite schemas, the server's
     // The version questions, prepared once per schema on the connection's handle.
     mutable std::map<QString, sqlite3_stmt *> m_versionStatements;
     mutable sqlite3 *m_handle = nullptr;
 };
+
+// text as a PostgreSQL string constant, whatever the server's standard_conforming_strings: catalogue
+// questions run unprepared (one round trip instead of three), so their names go in as constants.
+QString serverTextLiteral(const QString &text);
+// The oid of a server schema as an SQL expression ("pg_temp": this session's temporary schema).
+QString serverNamespace(const QString &schema);
 
 } // namespace Engine

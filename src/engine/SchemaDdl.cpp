@@ -234,7 +234,7 @@ SchemaDdl::SchemaDdl(const QSqlDatabase &db, Backend backend, const QString &sch
     : m_db(db)
     , m_backend(backend)
     , m_schema(schema)
-    , m_cache(backend == Backend::SQLite ? cache : nullptr)
+    , m_cache(cache)
 {
 }
 
@@ -245,7 +245,7 @@ template<typename Value, typename Read>
 Value cachedAnswer(SchemaCache *cache, const QSqlDatabase &db, const QString &schema,
                    QHash<QString, Value> SchemaCache::Tables::*answers, const QString &key, Read read)
 {
-    const SchemaCache::Stamp stamp = cache ? cache->stamp(db, schema) : SchemaCache::Stamp();
+    const SchemaCache::Stamp stamp = cache ? cache->stamp(db, Backend::SQLite, schema) : SchemaCache::Stamp();
     if (!stamp.isValid())
         return read();
     const QString lower = key.toLower();
@@ -263,6 +263,24 @@ Value cachedAnswer(SchemaCache *cache, const QSqlDatabase &db, const QString &sc
 }
 
 } // namespace
+
+SchemaCache::Stamp SchemaDdl::serverStamp() const
+{
+    if (!m_cache)
+        return {};
+    if (!m_serverStamp)
+        m_serverStamp = m_cache->stamp(m_db, m_backend, m_schema);
+    return *m_serverStamp;
+}
+
+void SchemaDdl::runDdl(const QString &statement) const
+{
+    runSql(m_db, statement);
+    // The stamps would tell, but what this connection changed itself is dropped at once.
+    m_serverStamp.reset();
+    if (m_cache)
+        m_cache->clear();
+}
 
 QString SchemaDdl::physicalIndexName(const QString &tableName, const QString &indexName)
 {
@@ -305,11 +323,39 @@ QString SchemaDdl::storedName(const QString &tableName) const
                 .toString();
         });
     }
-    for (const QString &name : tableNames()) {
-        if (name.compare(base, Qt::CaseInsensitive) == 0)
-            return name;
+    return postgresStoredName(base);
+}
+
+QString SchemaDdl::postgresStoredName(const QString &base) const
+{
+    const SchemaCache::Stamp stamp = serverStamp();
+    const QString lower = base.toLower();
+    std::optional<QString> kept;
+    if (stamp.isValid())
+        m_cache->withTables(stamp, [&](SchemaCache::Tables &tables) {
+            const auto found = tables.storedNames.constFind(lower);
+            if (found != tables.storedNames.constEnd())
+                kept = *found;
+        });
+    if (kept)
+        return *kept;
+    // One listing answers for every table of the schema; the first spelling in order wins.
+    QHash<QString, QString> listed;
+    QSqlQuery rows = runSql(m_db, QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = %1 "
+                                                 "AND relkind IN ('r', 'p') ORDER BY relname")
+                                      .arg(serverNamespace(m_schema)));
+    while (rows.next()) {
+        const QString name = rows.value(0).toString();
+        if (!listed.contains(name.toLower()))
+            listed.insert(name.toLower(), name);
     }
-    return {};
+    if (stamp.isValid())
+        m_cache->withTables(stamp, [&](SchemaCache::Tables &tables) {
+            for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+                tables.storedNames.insert(it.key(), it.value());
+            tables.storedNames.insert(lower, listed.value(lower));
+        });
+    return listed.value(lower);
 }
 
 QString SchemaDdl::requireTable(const QString &tableName) const
@@ -417,14 +463,14 @@ void SchemaDdl::createTable(const TableDef &table)
     QStringList parts;
     for (const ColumnDef &column : table.columns)
         parts.append(columnSql(column, &column == rowIdKey));
-    runSql(m_db, QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified(table.name), parts.join(QLatin1String(", "))));
+    runDdl(QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified(table.name), parts.join(QLatin1String(", "))));
     for (const ColumnDef &column : table.columns) {
         const TypeSql *row = typeRow(column.type);
         if (m_backend == Backend::PostgreSQL && row->postgresComment) {
             const QString comment = fieldTypeName(column.type)
                 + (hasSize(column.type) ? QStringLiteral("(%1)").arg(column.size) : QString());
             // COMMENT takes no parameters; the text is built from the type table only.
-            runSql(m_db, QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
+            runDdl(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'")
                              .arg(qualified(table.name), quoteName(column.name), comment));
         }
         if (m_backend == Backend::SQLite && column.type == FieldType::AutoInc && &column != rowIdKey)
@@ -444,7 +490,7 @@ void SchemaDdl::makeAutoIncTrigger(const QString &tableName, const QString &colu
     const QString trigger = quoteName(m_schema, tableName + QLatin1String("__autoinc_") + column);
     const QString col = quoteName(column);
     const QString tbl = quoteName(tableName);
-    runSql(m_db, QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN NEW.%3 IS NULL BEGIN "
+    runDdl(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 WHEN NEW.%3 IS NULL BEGIN "
                                 "UPDATE %2 SET %3 = (SELECT COALESCE(MAX(%3), 0) + 1 FROM %2) WHERE rowid = NEW.rowid; END")
                      .arg(trigger, tbl, col));
 }
@@ -455,12 +501,12 @@ void SchemaDdl::addColumn(const QString &tableName, const ColumnDef &column)
     // A NOT NULL column can only join rows that exist when it has a default.
     if (added.defaultValue.isEmpty())
         added.required = false;
-    runSql(m_db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(qualified(tableName), columnSql(added, false)));
+    runDdl(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(qualified(tableName), columnSql(added, false)));
     const TypeSql *row = typeRow(column.type);
     if (m_backend == Backend::PostgreSQL && row->postgresComment) {
         const QString comment = fieldTypeName(column.type)
             + (hasSize(column.type) ? QStringLiteral("(%1)").arg(column.size) : QString());
-        runSql(m_db, QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(qualified(tableName), quoteName(column.name), comment));
+        runDdl(QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3'").arg(qualified(tableName), quoteName(column.name), comment));
     }
     if (m_backend == Backend::SQLite && column.type == FieldType::AutoInc) {
         runSql(m_db, QStringLiteral("UPDATE %1 SET %2 = rowid").arg(qualified(tableName), quoteName(column.name)));
@@ -517,7 +563,7 @@ void SchemaDdl::createIndex(const QString &tableName, const IndexDef &index)
         : QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
               .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(name), qualified(table), parts.join(QLatin1String(", ")));
     try {
-        runSql(m_db, sql);
+        runDdl(sql);
     } catch (const DuplicateKey &) {
         throw DuplicateKey(QStringLiteral("Table %1: index %2 cannot be made unique, its key is repeated")
                                .arg(table, index.name.isEmpty() ? QStringLiteral("(primary)") : index.name));
@@ -534,12 +580,12 @@ void SchemaDdl::dropIndex(const QString &tableName, const QString &indexName)
     if (it == have.end())
         throw NotFound(QStringLiteral("Table %1 has no index %2").arg(table, indexName.isEmpty() ? QStringLiteral("(primary)") : indexName));
     const QString physical = physicalIndexName(table, it->options.testFlag(IndexOption::Primary) ? QString() : it->name);
-    runSql(m_db, QStringLiteral("DROP INDEX %1").arg(quoteName(m_schema, physical)));
+    runDdl(QStringLiteral("DROP INDEX %1").arg(quoteName(m_schema, physical)));
 }
 
 void SchemaDdl::dropTable(const QString &tableName)
 {
-    runSql(m_db, QStringLiteral("DROP TABLE %1").arg(qualified(requireTable(tableName))));
+    runDdl(QStringLiteral("DROP TABLE %1").arg(qualified(requireTable(tableName))));
 }
 
 QList<ColumnDef> SchemaDdl::columns(const QString &tableName) const
@@ -604,32 +650,7 @@ QList<ColumnDef> SchemaDdl::readSqliteColumns(const QString &table) const
 
 QList<ColumnDef> SchemaDdl::postgresColumns(const QString &table) const
 {
-    QSqlQuery query = runSql(m_db, QStringLiteral(
-        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.attidentity, "
-        "col_description(a.attrelid, a.attnum), pg_get_expr(d.adbin, d.adrelid) "
-        "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-        "WHERE a.attrelid = CAST(? AS regclass) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-        {qualified(table)});
-    static const QList<CompiledPattern> patterns = compile(postgresPatterns);
-    QList<ColumnDef> result;
-    while (query.next()) {
-        ColumnDef column;
-        column.name = query.value(0).toString();
-        ParsedType parsed = parseComment(query.value(4).toString());
-        if (parsed.type == FieldType::Unknown)
-            parsed = parseType(query.value(1).toString(), patterns);
-        column.type = parsed.type;
-        column.size = parsed.size;
-        column.precision = parsed.precision;
-        column.required = query.value(2).toBool();
-        column.defaultValue = query.value(5).toString();
-        if (!query.value(3).toString().isEmpty()) {
-            column.type = FieldType::AutoInc;
-            column.required = false;
-        }
-        result.append(column);
-    }
-    return result;
+    return postgresDescription(table).columns;
 }
 
 // The logical index name: the physical one without the table's prefix.
@@ -695,43 +716,116 @@ QList<IndexDef> SchemaDdl::readSqliteIndexes(const QString &table) const
 
 QList<IndexDef> SchemaDdl::postgresIndexes(const QString &table) const
 {
-    const QList<QVariantList> rows = selectRows(m_db, QStringLiteral(
-        "SELECT c.relname, x.indisunique, x.indisprimary, x.indnkeyatts, x.indoption::text, x.indexrelid "
-        "FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid "
-        "WHERE x.indrelid = CAST(? AS regclass) ORDER BY c.relname"),
-        {qualified(table)});
+    return postgresDescription(table).indexes;
+}
+
+SchemaDdl::Description SchemaDdl::postgresDescription(const QString &table) const
+{
+    const SchemaCache::Stamp stamp = serverStamp();
+    const QString lower = table.toLower();
+    std::optional<Description> kept;
+    if (stamp.isValid())
+        m_cache->withTables(stamp, [&](SchemaCache::Tables &tables) {
+            const auto columns = tables.columns.constFind(lower);
+            const auto indexes = tables.indexes.constFind(lower);
+            if (columns != tables.columns.constEnd() && indexes != tables.indexes.constEnd())
+                kept = Description{*columns, *indexes};
+        });
+    if (kept)
+        return *kept;
+    const Description read = readPostgresDescription(table);
+    if (stamp.isValid())
+        m_cache->withTables(stamp, [&](SchemaCache::Tables &tables) {
+            tables.columns.insert(lower, read.columns);
+            tables.indexes.insert(lower, read.indexes);
+        });
+    return read;
+}
+
+namespace {
+
+// Columns (kind 0, by number) and then index key columns (kind 1, by index name and position) of
+// one table in one unprepared statement: a description is a single round trip. %1 is the table.
+const char postgresDescriptionSql[] =
+    "SELECT 0 AS kind, '' AS grp, a.attnum::int AS pos, a.attname::text, format_type(a.atttypid, a.atttypmod), "
+    "a.attnotnull::text, a.attidentity::text, col_description(a.attrelid, a.attnum), pg_get_expr(d.adbin, d.adrelid) "
+    "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+    "WHERE a.attrelid = CAST(%1 AS regclass) AND a.attnum > 0 AND NOT a.attisdropped "
+    "UNION ALL "
+    "SELECT 1, c.relname::text COLLATE \"C\", k.n, c.relname::text, x.indisunique::text, x.indisprimary::text, "
+    "x.indoption::text, pg_get_indexdef(x.indexrelid, k.n, true), NULL "
+    "FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid CROSS JOIN LATERAL generate_series(1, x.indnkeyatts) k(n) "
+    "WHERE x.indrelid = CAST(%1 AS regclass) ORDER BY 1, 2, 3";
+
+enum DescriptionColumn { Kind, Group, Position, Name, Value1, Value2, Value3, Value4, Value5 };
+
+bool catalogueBool(const QVariant &value)
+{
+    return value.toString() == QLatin1String("true");
+}
+
+} // namespace
+
+SchemaDdl::Description SchemaDdl::readPostgresDescription(const QString &table) const
+{
+    QSqlQuery query = runSql(m_db, QString::fromLatin1(postgresDescriptionSql).arg(serverTextLiteral(qualified(table))));
+    static const QList<CompiledPattern> patterns = compile(postgresPatterns);
     const QString primaryName = physicalIndexName(table, QString());
     static const QRegularExpression columnRef(QStringLiteral("^(lower\\()?\\(*\"?((?:[^\"]|\"\")+?)\"?(::text)?\\)*$"));
-    QList<IndexDef> result;
-    for (const QVariantList &row : rows) {
-        const QString physical = row.at(0).toString();
-        const bool primary = row.at(2).toBool() || physical.compare(primaryName, Qt::CaseInsensitive) == 0;
-        IndexDef index;
-        index.name = primary ? QString() : logicalIndexName(table, physical);
-        if (primary)
-            index.options |= IndexOption::Primary;
-        if (row.at(1).toBool())
-            index.options |= IndexOption::Unique;
-        const QStringList flags = row.at(4).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const int keyCount = row.at(3).toInt();
-        for (int k = 1; k <= keyCount; ++k) {
-            const QString expression = selectValue(m_db, QStringLiteral("SELECT pg_get_indexdef(CAST(? AS oid), ?, true)"),
-                                                   {row.at(5), k}).toString();
-            const QRegularExpressionMatch match = columnRef.match(expression);
-            QString field = match.hasMatch() ? match.captured(2) : expression;
-            field.replace(QLatin1String("\"\""), QLatin1String("\""));
-            index.fields.append(field);
-            if (match.hasMatch() && !match.captured(1).isEmpty())
-                index.options |= IndexOption::CaseInsensitive;
-            if (flags.value(k - 1).toInt() & 1)
-                index.options |= IndexOption::Descending;
+    Description description;
+    IndexDef *index = nullptr;
+    QString indexPhysical;
+    while (query.next()) {
+        if (query.value(Kind).toInt() == 0) {
+            ColumnDef column;
+            column.name = query.value(Name).toString();
+            ParsedType parsed = parseComment(query.value(Value4).toString());
+            if (parsed.type == FieldType::Unknown)
+                parsed = parseType(query.value(Value1).toString(), patterns);
+            column.type = parsed.type;
+            column.size = parsed.size;
+            column.precision = parsed.precision;
+            column.required = catalogueBool(query.value(Value2));
+            column.defaultValue = query.value(Value5).toString();
+            if (!query.value(Value3).toString().isEmpty()) {
+                column.type = FieldType::AutoInc;
+                column.required = false;
+            }
+            description.columns.append(column);
+            continue;
         }
-        if (primary)
-            result.prepend(index);
-        else
-            result.append(index);
+        const QString physical = query.value(Name).toString();
+        if (!index || physical != indexPhysical) {
+            indexPhysical = physical;
+            const bool primary = catalogueBool(query.value(Value2)) || physical.compare(primaryName, Qt::CaseInsensitive) == 0;
+            IndexDef def;
+            def.name = primary ? QString() : logicalIndexName(table, physical);
+            if (primary)
+                def.options |= IndexOption::Primary;
+            if (catalogueBool(query.value(Value1)))
+                def.options |= IndexOption::Unique;
+            // The primary index comes first.
+            if (primary) {
+                description.indexes.prepend(def);
+                index = &description.indexes.first();
+            } else {
+                description.indexes.append(def);
+                index = &description.indexes.last();
+            }
+        }
+        const int k = query.value(Position).toInt();
+        const QStringList flags = query.value(Value3).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString expression = query.value(Value4).toString();
+        const QRegularExpressionMatch match = columnRef.match(expression);
+        QString field = match.hasMatch() ? match.captured(2) : expression;
+        field.replace(QLatin1String("\"\""), QLatin1String("\""));
+        index->fields.append(field);
+        if (match.hasMatch() && !match.captured(1).isEmpty())
+            index->options |= IndexOption::CaseInsensitive;
+        if (flags.value(k - 1).toInt() & 1)
+            index->options |= IndexOption::Descending;
     }
-    return result;
+    return description;
 }
 
 QStringList SchemaDdl::checkIntegrity() const

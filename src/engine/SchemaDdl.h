@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Schema.h"
+#include "SchemaCache.h"
 #include "Types.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace Engine {
 
@@ -15,13 +18,13 @@ namespace Engine {
 // Physical index names carry the table name ("Staff__idxSurname"), since the system reuses index
 // names across tables; the primary index is "<table>__PK" (on SQLite an auto-increment primary key
 // is the row id itself and needs none).
-class SchemaCache;
-
 class SchemaDdl
 {
 public:
     // schema: "main" or an attached alias on SQLite, the schema (normally "public") on PostgreSQL.
-    // With a cache (the connection's), what is read of a SQLite catalogue is kept there.
+    // With a cache (the connection's), what is read of the catalogue is kept there. On the server
+    // the catalogue's stamp is read once for the object's questions (until its own DDL): make one
+    // for an operation, not to keep.
     SchemaDdl(const QSqlDatabase &db, Backend backend, const QString &schema, SchemaCache *cache = nullptr);
 
     QStringList tableNames() const;
@@ -63,6 +66,16 @@ private:
     QList<ColumnDef> postgresColumns(const QString &tableName) const;
     QList<IndexDef> sqliteIndexes(const QString &tableName) const;
     QList<IndexDef> postgresIndexes(const QString &tableName) const;
+    struct Description
+    {
+        QList<ColumnDef> columns;
+        QList<IndexDef> indexes;
+    };
+    QString postgresStoredName(const QString &baseName) const;
+    Description postgresDescription(const QString &tableName) const;
+    Description readPostgresDescription(const QString &tableName) const;
+    SchemaCache::Stamp serverStamp() const;
+    void runDdl(const QString &statement) const;
     QList<ColumnDef> readSqliteColumns(const QString &tableName) const;
     QList<IndexDef> readSqliteIndexes(const QString &tableName) const;
 
@@ -70,6 +83,7 @@ private:
     Backend m_backend;
     QString m_schema;
     SchemaCache *m_cache = nullptr;
+    mutable std::optional<SchemaCache::Stamp> m_serverStamp;
 };
 
 } // namespace Engine

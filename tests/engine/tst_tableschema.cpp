@@ -279,6 +279,93 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(NotFound, db->storedColumns(QStringLiteral("Extra")));
     }
 
+    // Another program changes a table this connection has described: the next look sees the change.
+    void otherProgramsChangeIsSeen_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        // Logical names in order, "" for the primary; a table renamed by hand keeps its indexes' names.
+        QTest::addColumn<QStringList>("indexes");
+        QTest::newRow("column added") << QStringList{QStringLiteral("ALTER TABLE \"Staff\" ADD COLUMN \"Notes\" varchar(10)")}
+                                      << QStringLiteral("Staff")
+                                      << QStringList{QStringLiteral("Code"), QStringLiteral("Surname"), QStringLiteral("Notes")}
+                                      << QStringList{QString(), QStringLiteral("idxSurname")};
+        QTest::newRow("index dropped") << QStringList{QStringLiteral("DROP INDEX \"Staff__idxSurname\"")}
+                                       << QStringLiteral("Staff")
+                                       << QStringList{QStringLiteral("Code"), QStringLiteral("Surname")} << QStringList{QString()};
+        QTest::newRow("column dropped")
+            << QStringList{QStringLiteral("DROP INDEX \"Staff__idxSurname\""), QStringLiteral("ALTER TABLE \"Staff\" DROP COLUMN \"Surname\"")}
+            << QStringLiteral("Staff") << QStringList{QStringLiteral("Code")} << QStringList{QString()};
+        QTest::newRow("table renamed") << QStringList{QStringLiteral("ALTER TABLE \"Staff\" RENAME TO \"Crew\"")}
+                                       << QStringLiteral("Crew")
+                                       << QStringList{QStringLiteral("Code"), QStringLiteral("Surname")}
+                                       << QStringList{QStringLiteral("Staff__PK"), QStringLiteral("Staff__idxSurname")};
+        QTest::newRow("table made again")
+            << QStringList{QStringLiteral("DROP TABLE \"Staff\""),
+                           QStringLiteral("CREATE TABLE \"Staff\" (\"Code\" integer NOT NULL, \"Title\" varchar(20))"),
+                           QStringLiteral("CREATE UNIQUE INDEX \"Staff__idxTitle\" ON \"Staff\" (\"Title\")")}
+            << QStringLiteral("Staff") << QStringList{QStringLiteral("Code"), QStringLiteral("Title")}
+            << QStringList{QStringLiteral("idxTitle")};
+    }
+
+    void otherProgramsChangeIsSeen()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, indexes);
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        db->ensureTable(staffTable());
+        Table staff;
+        staff.setDatabase(db);
+        staff.setTableName(QStringLiteral("Staff"));
+        staff.open();
+        staff.close();
+        QCOMPARE(db->storedIndexes(QStringLiteral("Staff")).size(), 2);
+        QVERIFY(!db->tableExists(QStringLiteral("Crew")));
+
+        std::unique_ptr<Session> other = data.newSession(QStringLiteral("sesOther"));
+        Database *otherDb = other->addDatabase(QStringLiteral("DBCustom"), data.isPostgres() ? QString() : data.folder());
+        QVERIFY(otherDb->tableExists(QStringLiteral("Staff"))); // connects
+        for (const QString &statement : std::as_const(statements))
+            runSql(otherDb->connection(), statement);
+
+        QCOMPARE(db->tableExists(QStringLiteral("Staff")), table == QLatin1String("Staff"));
+        Table changed;
+        changed.setDatabase(db);
+        changed.setTableName(table);
+        changed.open();
+        QCOMPARE(changed.fieldNames(), columns);
+        changed.close();
+        QStringList names;
+        for (const IndexDef &index : db->storedIndexes(table))
+            names << index.name;
+        names.sort();
+        QCOMPARE(names, indexes);
+    }
+
+    // Statements this connection runs itself inside a transaction, outside the schema routines,
+    // are seen too, however often they change the same table before the transaction ends.
+    void ownStatementsInATransactionAreSeen()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        db->ensureTable(staffTable());
+        QCOMPARE(db->storedColumns(QStringLiteral("Staff")).size(), 2);
+        db->startTransaction();
+        runSql(db->connection(), QStringLiteral("ALTER TABLE \"Staff\" ADD COLUMN \"First\" integer"));
+        QCOMPARE(db->storedColumns(QStringLiteral("Staff")).size(), 3);
+        runSql(db->connection(), QStringLiteral("ALTER TABLE \"Staff\" DROP COLUMN \"First\""));
+        runSql(db->connection(), QStringLiteral("ALTER TABLE \"Staff\" ADD COLUMN \"Second\" integer"));
+        const QList<ColumnDef> columns = db->storedColumns(QStringLiteral("Staff"));
+        QCOMPARE(columns.size(), 3);
+        QCOMPARE(columns.last().name, QStringLiteral("Second"));
+        db->rollback();
+        QCOMPARE(db->storedColumns(QStringLiteral("Staff")).size(), 2);
+    }
+
     void catalogueFindsDeclarationsInAnyCase()
     {
         SchemaCatalogue catalogue;
