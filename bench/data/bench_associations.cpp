@@ -20,30 +20,15 @@
 
 namespace {
 
+using BenchSupport::appendRow;
+using BenchSupport::openTable;
+
 constexpr int Locations = 5000;
 constexpr int Moved = 3;          // the location moved between the two roots, at level 2
 constexpr int Branches = 40;      // its children; each has 49 children: 2,000 descendants in all
 constexpr int Leaves = 49;
 constexpr int Contacts = 2000;
 constexpr qint64 Company = 1, CompanySet = 90000, FirstContact = 100000;
-
-std::unique_ptr<Engine::Table> openTable(Engine::Database *database, const char *name)
-{
-    database->ensureTable(*Catalogue::findTable(QLatin1String(name)));
-    auto table = std::make_unique<Engine::Table>();
-    table->setDatabase(database);
-    table->setTableName(QLatin1String(name));
-    table->open();
-    return table;
-}
-
-void appendRow(Engine::Table &table, const QList<QPair<QString, QVariant>> &values)
-{
-    table.append();
-    for (const auto &[field, value] : values)
-        table.fieldByName(field)->setValue(value);
-    table.post();
-}
 
 struct Data
 {

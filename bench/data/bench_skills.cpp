@@ -22,29 +22,14 @@
 
 namespace {
 
+using BenchSupport::appendRow;
+using BenchSupport::openTable;
+
 constexpr int Positions = 50;
 constexpr int Employees = 5000;
 constexpr qint64 Skill = 7, FirstPosition = 100, FirstStaff = 10000, FirstSkillRow = 50000;
 constexpr qint64 Changed = FirstPosition; // the position whose requirement changes
 constexpr qint64 OtherNumber = 2, OtherPercent = 20;
-
-std::unique_ptr<Engine::Table> openTable(Engine::Database *database, const char *name)
-{
-    database->ensureTable(*Catalogue::findTable(QLatin1String(name)));
-    auto table = std::make_unique<Engine::Table>();
-    table->setDatabase(database);
-    table->setTableName(QLatin1String(name));
-    table->open();
-    return table;
-}
-
-void appendRow(Engine::Table &table, const QList<QPair<QString, QVariant>> &values)
-{
-    table.append();
-    for (const auto &[field, value] : values)
-        table.fieldByName(field)->setValue(value);
-    table.post();
-}
 
 struct Data
 {

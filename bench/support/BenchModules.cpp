@@ -1,5 +1,7 @@
 #include "BenchModules.h"
 
+#include "HrFixture.h"
+
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "engine/Database.h"
@@ -12,18 +14,11 @@ namespace BenchSupport {
 
 LocationSettings locationSettings(const TestDatabase &data)
 {
+    if (data.isPostgres())
+        return HrFixture::serverLocation(data);
     LocationSettings location;
-    if (data.isPostgres()) {
-        const Engine::ServerSettings &server = data.serverSettings();
-        location.RemoteHost = server.host;
-        location.serverPort = server.port;
-        location.serverDatabase = server.database;
-        location.serverUser = server.user;
-        location.serverPassword = server.password;
-    } else {
-        location.CommonDir = data.folder();
-        location.CustomDir = data.folder();
-    }
+    location.CommonDir = data.folder();
+    location.CustomDir = data.folder();
     return location;
 }
 

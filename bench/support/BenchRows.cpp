@@ -1,6 +1,9 @@
 #include "BenchRows.h"
 
 #include "engine/Database.h"
+#include "engine/Field.h"
+#include "engine/Table.h"
+#include "shared/catalogue/Catalogue.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,6 +53,24 @@ int runBenchmarks(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+std::unique_ptr<Engine::Table> openTable(Engine::Database *database, const char *name)
+{
+    database->ensureTable(*Catalogue::findTable(QLatin1String(name)));
+    auto table = std::make_unique<Engine::Table>();
+    table->setDatabase(database);
+    table->setTableName(QLatin1String(name));
+    table->open();
+    return table;
+}
+
+void appendRow(Engine::Table &table, const QList<QPair<QString, QVariant>> &values)
+{
+    table.append();
+    for (const auto &[field, value] : values)
+        table.fieldByName(field)->setValue(value);
+    table.post();
 }
 
 } // namespace BenchSupport

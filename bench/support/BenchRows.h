@@ -1,16 +1,22 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 namespace Engine {
 class Database;
+class Table;
 }
 
-// Plain Qt SQL for the benchmarks' fixtures and their raw sides: nothing of the engine runs.
+// Plain Qt SQL for the benchmarks' fixtures and their raw sides (nothing of the engine runs), and
+// the engine cursor for fixtures that the rules under measure must see as their own rows.
 namespace BenchSupport {
 
 // Rows 1..count of `table`, one prepared INSERT, `values(row)` in the order of `columns`.
@@ -18,6 +24,11 @@ void insertRows(Engine::Database &database, const QString &table, const QStringL
                 const std::function<QVariantList(int row)> &values);
 
 void runSql(Engine::Database &database, const QString &sql);
+
+// The catalogue's table, made where it is missing, opened through an engine cursor.
+std::unique_ptr<Engine::Table> openTable(Engine::Database *database, const char *name);
+// One row appended and posted through the cursor.
+void appendRow(Engine::Table &table, const QList<QPair<QString, QVariant>> &values);
 
 // The process's resident memory in MiB (0 where /proc is missing).
 double residentMegabytes();

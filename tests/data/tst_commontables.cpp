@@ -1,6 +1,7 @@
 // TCommonTables on a database built from the catalogue: creation and its failures, the write-back
 // at exit, contacts' full names, and the address and phone slots through scripted windows.
 
+#include "HrFixture.h"
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
 #include "TestDatabase.h"
@@ -125,17 +126,10 @@ void TestCommonTables::cleanup()
 
 LocationSettings TestCommonTables::settings(const QString &commonDir) const
 {
+    if (m_data->isPostgres() && commonDir.isEmpty())
+        return HrFixture::serverLocation(*m_data);
     LocationSettings location;
-    if (m_data->isPostgres() && commonDir.isEmpty()) {
-        const ServerSettings &server = m_data->serverSettings();
-        location.RemoteHost = server.host;
-        location.serverPort = server.port;
-        location.serverDatabase = server.database;
-        location.serverUser = server.user;
-        location.serverPassword = server.password;
-    } else {
-        location.CommonDir = commonDir.isEmpty() ? m_data->folder() : commonDir;
-    }
+    location.CommonDir = commonDir.isEmpty() ? m_data->folder() : commonDir;
     return location;
 }
 

@@ -2,6 +2,7 @@
 // cursors, the handlers bound or pending, creation (nothing opened, the product folder, the
 // failure of a missing folder), the data sources, and the calculated-field frames.
 
+#include "HrFixture.h"
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
 #include "TestDatabase.h"
@@ -147,18 +148,11 @@ void TestCustomTables::cleanup()
 
 LocationSettings TestCustomTables::settings(const QString &customDir) const
 {
+    if (m_data->isPostgres() && customDir.isEmpty())
+        return HrFixture::serverLocation(*m_data);
     LocationSettings location;
-    if (m_data->isPostgres() && customDir.isEmpty()) {
-        const ServerSettings &server = m_data->serverSettings();
-        location.RemoteHost = server.host;
-        location.serverPort = server.port;
-        location.serverDatabase = server.database;
-        location.serverUser = server.user;
-        location.serverPassword = server.password;
-    } else {
-        location.CommonDir = m_data->folder(QStringLiteral("common"));
-        location.CustomDir = customDir.isEmpty() ? m_data->folder() : customDir;
-    }
+    location.CommonDir = m_data->folder(QStringLiteral("common"));
+    location.CustomDir = customDir.isEmpty() ? m_data->folder() : customDir;
     return location;
 }
 

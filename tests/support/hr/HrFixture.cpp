@@ -567,19 +567,24 @@ void HrFixture::fillSafety()
            {{"Code", VictimJones}, {"IncidentCode", Incident}, {"ContactCode", ContactJones}, {"BodyParts", "Right knee"}});
 }
 
-LocationSettings HrFixture::locationSettings() const
+LocationSettings HrFixture::serverLocation(const TestDatabase &data)
 {
     LocationSettings location;
-    if (m_data->isPostgres()) {
-        const Engine::ServerSettings &server = m_data->serverSettings();
-        location.RemoteHost = server.host;
-        location.serverPort = server.port;
-        location.serverDatabase = server.database;
-        location.serverUser = server.user;
-        location.serverPassword = server.password;
-    } else {
-        location.CommonDir = m_data->folder();
-        location.CustomDir = m_data->folder();
-    }
+    const Engine::ServerSettings &server = data.serverSettings();
+    location.RemoteHost = server.host;
+    location.serverPort = server.port;
+    location.serverDatabase = server.database;
+    location.serverUser = server.user;
+    location.serverPassword = server.password;
+    return location;
+}
+
+LocationSettings HrFixture::locationSettings() const
+{
+    if (m_data->isPostgres())
+        return serverLocation(*m_data);
+    LocationSettings location;
+    location.CommonDir = m_data->folder();
+    location.CustomDir = m_data->folder();
     return location;
 }

@@ -76,6 +76,8 @@ public:
     TestDatabase &data() { return *m_data; }
     // Where the modules find this database: its server, else its folder for the common and product files.
     LocationSettings locationSettings() const;
+    // Only the server of `data`: host, port, database, user and password.
+    static LocationSettings serverLocation(const TestDatabase &data);
     Engine::Session &session() { return m_data->session(); }
     // DBSecurity, DBCommon or DBCustom; all three share one folder, as a first start makes them.
     Engine::Database *database(const QString &name);
