@@ -273,6 +273,16 @@ void KindLists::AssignGrids()
     });
 }
 
+void KindLists::AssignView(int mode)
+{
+    if (mode == ScreenState::TreeView)
+        AssignTrees();
+    else if (mode == ScreenState::OrgView)
+        AssignOrgs();
+    else
+        AssignGrids();
+}
+
 void KindLists::createTree(int slot, int kind)
 {
     auto *list = new Toolkit::DataTreeList(&m_main);

@@ -53,6 +53,8 @@ public:
     void AssignGrids();
     void AssignTrees();
     void AssignOrgs();
+    // The current kind's list in the view mode (ScreenState's grid, tree or chart view).
+    void AssignView(int mode);
     // Custom.RefreshButton: re-reads every table of the current kind, pending edits first.
     void RefreshButton();
     // Custom.RefreshTreeData: the tree list of the slot shows a re-parented record under its parent.

@@ -96,12 +96,7 @@ bool ListOnlyHost::Create(QMdiArea &area, int kind)
     const int slot = screen.CurrentKindSlot;
     const int mode = slot >= 1 && slot <= ScreenState::Slots ? screen.ListViewMode[slot - 1] : 0;
     KindLists &lists = m_main.lists();
-    if (mode == ScreenState::TreeView)
-        lists.AssignTrees();
-    else if (mode == ScreenState::OrgView)
-        lists.AssignOrgs();
-    else
-        lists.AssignGrids();
+    lists.AssignView(mode);
     if (QWidget *view = lists.view(slot, mode))
         showListView(view);
     m_window->showMaximized();

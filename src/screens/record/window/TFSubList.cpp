@@ -148,12 +148,7 @@ void TFSub::placeListView()
     screen.ListViewMode[size_t(slot - 1)] = mode;
     restoreGridFilter();
     KindLists &lists = main->lists();
-    if (mode == ScreenState::TreeView)
-        lists.AssignTrees();
-    else if (mode == ScreenState::OrgView)
-        lists.AssignOrgs();
-    else
-        lists.AssignGrids();
+    lists.AssignView(mode);
     showListView(lists.view(slot, mode));
 }
 
