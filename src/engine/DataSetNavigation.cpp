@@ -360,24 +360,55 @@ QList<RowValues> DataSet::rowsAt(int recNo, int count) const
     return rows;
 }
 
+namespace {
+QVariantList valuesOf(const RowValues &row, const QList<Field *> &fields)
+{
+    QVariantList values;
+    values.reserve(fields.size());
+    for (const Field *field : fields)
+        values << row.values.value(field->index());
+    return values;
+}
+} // namespace
+
+bool DataSet::Private::readColumns(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds) const
+{
+    const bool allData =
+        std::all_of(fields.begin(), fields.end(), [](const Field *field) { return field->fieldKind() == FieldKind::Data; });
+    if (allData && !filteringInMemory() && q->backendColumnValues(fields, rows, rowIds))
+        return true;
+    rows.clear();
+    if (rowIds)
+        rowIds->clear();
+    return false;
+}
+
 QList<QVariantList> DataSet::columnValues(const QList<Field *> &fields) const
 {
     QList<QVariantList> rows;
-    if (!isActive())
+    if (!isActive() || d->readColumns(fields, rows, nullptr))
         return rows;
-    const bool allData =
-        std::all_of(fields.begin(), fields.end(), [](const Field *field) { return field->fieldKind() == FieldKind::Data; });
-    if (allData && !d->filteringInMemory() && const_cast<DataSet *>(this)->backendColumnValues(fields, rows))
-        return rows;
-    rows.clear();
-    for (const RowValues &row : rowsAt(1, std::numeric_limits<int>::max())) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (const Field *field : fields)
-            values << row.values.value(field->index());
-        rows << values;
-    }
+    for (const RowValues &row : rowsAt(1, std::numeric_limits<int>::max()))
+        rows << valuesOf(row, fields);
     return rows;
+}
+
+QList<RowValues> DataSet::columnValuesWithBookmarks(const QList<Field *> &fields) const
+{
+    QList<RowValues> result;
+    if (!isActive())
+        return result;
+    QList<QVariantList> rows;
+    QList<QVariant> rowIds;
+    if (d->readColumns(fields, rows, &rowIds)) {
+        result.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            result << RowValues{Bookmark{rowIds.at(i)}, std::move(rows[i])};
+        return result;
+    }
+    for (const RowValues &row : rowsAt(1, std::numeric_limits<int>::max()))
+        result << RowValues{row.bookmark, valuesOf(row, fields)};
+    return result;
 }
 
 // ---- Bookmarks -------------------------------------------------------------------------------

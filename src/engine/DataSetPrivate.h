@@ -61,6 +61,9 @@ struct DataSet::Private
     // Puts the cursor on the row when it exists and shows.
     bool showRow(const QVariant &rowId);
     QList<QVariant> neighbours(const QVariant &rowId);
+    // A few fields of every row from the back end, with the rows' identities when asked; false
+    // (and nothing read) when whole rows must be read instead.
+    bool readColumns(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds) const;
 
     // Searching.
     QList<Field *> keyFields(const QString &names) const;

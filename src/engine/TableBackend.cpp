@@ -105,6 +105,8 @@ bool Table::backendFetchById(const QVariant &rowId, RowBuffer &row)
     d->layOut();
     const QVariant id = d->resolveId(rowId);
     if (const int place = d->windowPlace(id); place >= 0) {
+        if (d->window.at(place).stale)
+            return d->rereadRow(place, row);
         row = d->window.at(place).row;
         return true;
     }
@@ -238,9 +240,8 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
         sets.append(quoteName(c.column) + QStringLiteral(" = ?"));
         parameters.append(ColumnValues::toColumn(c.type, value, d->backend));
     }
-    d->invalidate();
     if (sets.isEmpty())
-        return;
+        return; // the edit read the row afresh, and the window holds it
     const SqlCondition where = d->identityCondition(id);
     const SqlCondition condition = d->conditions();
     const SqlCondition back = d->returning(condition);
@@ -248,7 +249,7 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
     try {
         // The row comes back as stored, and under a new identity when its key changed.
         QVariant newId;
-        d->writeRow(id, [&] { newId = d->keepReturnedRow(d->run(sql, parameters + where.parameters + back.parameters), condition); });
+        d->writeRow(id, [&] { newId = d->keepReturnedRow(d->run(sql, parameters + where.parameters + back.parameters), condition, id); });
         if (!newId.isValid())
             throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
         if (rowKeyOf(newId) != rowKeyOf(id))
@@ -285,10 +286,13 @@ void Table::Private::writeRow(const QVariant &id, const std::function<void()> &w
 
 void Table::backendLock(const QVariant &rowId)
 {
-    // An edit reads the row afresh once it is locked.
-    d->invalidate();
+    const QVariant id = d->resolveId(rowId);
     if (!d->memory) // memory tables belong to one session
-        d->db->lockRecord(d->stored, rowKeyOf(d->resolveId(rowId)), this);
+        d->db->lockRecord(d->stored, rowKeyOf(id), this);
+    // An edit reads the row afresh once it is locked; the rest of the window stays, so that a
+    // walk that edits its rows reads each window once.
+    if (const int place = d->windowPlace(id); place >= 0)
+        d->window[place].stale = true;
 }
 
 void Table::backendUnlock(const QVariant &rowId)
@@ -365,10 +369,13 @@ DataSet::LocateResult Table::backendLocate(const QList<Field *> &keys, const QVa
     return LocateResult::Found;
 }
 
-bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows)
+bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds)
 {
     d->layOut();
     QStringList columns;
+    if (rowIds)
+        columns = d->identityColumns();
+    const int first = int(columns.size());
     QList<FieldType> types;
     for (const Field *field : fields) {
         const ColumnDef &c = d->column(field->fieldName());
@@ -381,11 +388,13 @@ bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList
                                      condition.parameters);
     try {
         while (query.next()) {
+            if (rowIds)
+                rowIds->append(d->rowIdAt(query));
             QVariantList values;
             values.reserve(fields.size());
             for (int i = 0; i < fields.size(); ++i) {
                 const Field *field = fields.at(i);
-                const QVariant stored = FieldConversion::storedForm(query.fieldValue(i, types.at(i)),
+                const QVariant stored = FieldConversion::storedForm(query.fieldValue(first + i, types.at(i)),
                                                                     {field->dataType(), field->size(), field->fieldName()});
                 values << FieldConversion::fromStorage(field->dataType(), stored);
             }
