@@ -184,6 +184,19 @@ void DataSet::Private::settleOn(const QVariant &rowId, const QList<QVariant> &fa
     q->m_eof = q->m_bof = !hasRecord;
 }
 
+void DataSet::Private::settleBeside(const QVariant &rowId)
+{
+    Record record;
+    const bool found = fetchById(rowId, record)
+        || (rowId.isValid() && (fetch(Move::Next, rowId, record) || fetch(Move::Prior, rowId, record)))
+        || fetch(Move::First, {}, record);
+    if (found)
+        setCurrent(std::move(record));
+    else
+        clearCurrent();
+    q->m_eof = q->m_bof = !hasRecord;
+}
+
 bool DataSet::Private::showRow(const QVariant &rowId)
 {
     Record record;

@@ -270,7 +270,10 @@ void Table::backendDelete(const QVariant &rowId)
         deleted = query.rowsAffected();
         query.finish();
     });
-    d->invalidate();
+    if (deleted == 0)
+        d->invalidate();
+    else
+        d->dropFromWindow(id);
     if (deleted == 0)
         throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
 }
@@ -303,6 +306,10 @@ void Table::backendUnlock(const QVariant &rowId)
 
 void Table::backendRefresh()
 {
+    const QVariant current = d->resolveId(currentRowId());
+    const int place = d->windowPlace(current);
+    d->droppedKey = place >= 0 ? rowKeyOf(current) : QString();
+    d->droppedPosition = place >= 0 ? d->window.at(place).position : QVariantList();
     d->invalidate();
 }
 
@@ -362,10 +369,14 @@ DataSet::LocateResult Table::backendLocate(const QList<Field *> &keys, const QVa
         }
         condition.add(term);
     }
-    const QList<Private::CachedRow> rows = d->select(condition, true, 1);
+    QList<Private::CachedRow> rows = d->select(condition, true, 1);
     if (rows.isEmpty())
         return LocateResult::NotFound;
     row = rows.first().row;
+    // The found row is where the cursor goes: a refresh, an edit and a post, or a walk on from it
+    // start from there, unless the window holds it already.
+    if (d->windowPlace(row.rowId) < 0)
+        d->setWindow(std::move(rows), false, false);
     return LocateResult::Found;
 }
 

@@ -87,6 +87,10 @@ struct Table::Private : public DataSetListener
     int windowSize = FirstWindow;
     int count = -1;
     QHash<QString, QVariant> renamed; // identities changed by a post (server primary keys)
+    // Where the current row stood when a refresh dropped the window: a move on from it, once it
+    // is gone, goes from there.
+    QString droppedKey;
+    QVariantList droppedPosition;
     std::unique_ptr<CursorStatements> statements;
 
     CursorStatements &run(const QString &sql, const QVariantList &parameters)
@@ -127,6 +131,8 @@ struct Table::Private : public DataSetListener
     // A row the post rewrote (replacing) keeps its place in the window when it still shows at
     // the same position; otherwise the posted row alone is the window.
     QVariant keepReturnedRow(CursorStatements &query, const SqlCondition &condition, const QVariant &replacing = {});
+    // A deleted row leaves the window; the rows around it stay.
+    void dropFromWindow(const QVariant &rowId);
     // Reads a stale row of the window again into row; it keeps its place when its position
     // stands, else the window goes. False when the row no longer shows.
     bool rereadRow(int place, RowBuffer &row);

@@ -297,6 +297,20 @@ QVariant Table::Private::keepReturnedRow(CursorStatements &query, const SqlCondi
     return rowId;
 }
 
+void Table::Private::dropFromWindow(const QVariant &rowId)
+{
+    const int place = windowPlace(rowId);
+    if (place < 0) {
+        count = -1;
+        return;
+    }
+    window.removeAt(place);
+    windowIndex.clear();
+    windowIndexed = false;
+    if (count > 0)
+        --count;
+}
+
 bool Table::Private::rereadRow(int place, RowBuffer &row)
 {
     SqlCondition condition = conditions();
@@ -382,6 +396,10 @@ bool Table::Private::positionOf(const QVariant &rowId, QVariantList &position)
             position.append(query.value(i));
     }
     query.finish();
+    if (!found && !droppedKey.isEmpty() && rowKeyOf(rowId) == droppedKey) {
+        position = droppedPosition;
+        return true;
+    }
     return found;
 }
 

@@ -604,6 +604,48 @@ private slots:
         QCOMPARE(first.fieldByName(QStringLiteral("Code"))->asInteger(), 7); // stays on the posted row
     }
 
+    // A refresh keeps the current row, or when another program deleted it stands on the row after
+    // where it stood (before it at the end), however the cursor came to the row.
+    void refreshAfterRowsWereDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("located"); // the row found by locate, else by walking to it
+        QTest::addColumn<int>("standing");
+        QTest::addColumn<QList<int>>("deleted");
+        QTest::addColumn<int>("lands"); // 0: no row left
+        QTest::newRow("nothing deleted") << false << 4 << QList<int>{} << 4;
+        QTest::newRow("the current row") << false << 4 << QList<int>{4} << 5;
+        QTest::newRow("the current row and the next") << false << 4 << QList<int>{4, 5} << 6;
+        QTest::newRow("the last row") << false << 6 << QList<int>{6} << 5;
+        QTest::newRow("every row") << false << 4 << QList<int>{1, 2, 3, 4, 5, 6} << 0;
+        QTest::newRow("a located row") << true << 4 << QList<int>{4} << 5;
+        QTest::newRow("a located last row") << true << 6 << QList<int>{5, 6} << 4;
+    }
+
+    void refreshAfterRowsWereDeletedElsewhere()
+    {
+        QFETCH(bool, located);
+        QFETCH(int, standing);
+        QFETCH(QList<int>, deleted);
+        QFETCH(int, lands);
+        Table table;
+        openStaff(table);
+        Field *code = table.fieldByName(QStringLiteral("Code"));
+        if (located) {
+            QVERIFY(table.locate(QStringLiteral("Code"), standing));
+        } else {
+            for (table.first(); code->asInteger() != standing; table.next())
+                QVERIFY(!table.eof());
+        }
+        for (const int gone : deleted)
+            runSql(m_db->connection(), QStringLiteral("DELETE FROM %1 WHERE \"Code\" = ?").arg(quoteName(m_db->schemaName(), QStringLiteral("Staff"))),
+                   {gone});
+        table.refresh();
+        QCOMPARE(table.isEmpty(), lands == 0);
+        QCOMPARE(table.eof(), lands == 0);
+        if (lands != 0)
+            QCOMPARE(code->asInteger(), lands);
+    }
+
     void masterDetailFollowsTheMaster()
     {
         TableDef leave;
@@ -880,6 +922,53 @@ private slots:
             const bool moved = change == QLatin1String("department") && edited;
             QCOMPARE(stored.fieldByName(QStringLiteral("Department"))->asString(), moved ? QStringLiteral("V") : QStringLiteral("W"));
         }
+    }
+
+    // Deleting rows of several windows while walking: the cursor lands on the next row each time,
+    // and counts and lists agree with what is left.
+    void deletesWhileWalkingAcrossWindows_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("no filter") << QString();
+        QTest::newRow("a filter that fits a window") << "(Department = 'W') and (Code < 1040)";
+        QTest::newRow("a filter over several windows") << "Department = 'W'";
+    }
+
+    void deletesWhileWalkingAcrossWindows()
+    {
+        QFETCH(QString, filter);
+        m_db->startTransaction();
+        const QString insert = QStringLiteral("INSERT INTO %1 (\"Code\", \"Department\") VALUES (?, ?)")
+                                   .arg(quoteName(m_db->schemaName(), QStringLiteral("Staff")));
+        for (int i = 0; i < 150; ++i)
+            runSql(m_db->connection(), insert, {1000 + i, QStringLiteral("W")});
+        m_db->commit();
+        Table table;
+        table.setFilter(filter);
+        table.setFiltered(!filter.isEmpty());
+        openStaff(table);
+        Field *code = table.fieldByName(QStringLiteral("Code"));
+        int left = table.recordCount();
+        QList<int> kept;
+        for (table.first(); !table.eof();) {
+            const int at = int(code->asInteger());
+            if (at % 2 == 0) {
+                table.deleteRecord();
+                --left;
+                QCOMPARE(table.recordCount(), left);
+                if (!table.eof())
+                    QVERIFY(code->asInteger() > at);
+            } else {
+                kept << at;
+                table.next();
+            }
+        }
+        QCOMPARE(walk(table, QStringLiteral("Code")).size(), kept.size());
+        QCOMPARE(table.recordCount(), kept.size());
+        const QList<QVariantList> codes = table.columnValues({code});
+        QCOMPARE(codes.size(), kept.size());
+        for (int i = 0; i < kept.size(); ++i)
+            QCOMPARE(codes.at(i).first().toInt(), kept.at(i));
     }
 
     void editLocksTheRecordForOtherPrograms()
