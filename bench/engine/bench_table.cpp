@@ -394,6 +394,60 @@ void BM_AppendPostRaw(benchmark::State &state, Backend backend)
     label(state, f);
 }
 
+// A rule's pass over a work cursor: every row of 2,000 edited (its record lock taken), one field
+// changed and posted, in one transaction; beside reading the rows and updating each by key.
+constexpr int editRows = 2000;
+
+void BM_WalkEditPostTable(benchmark::State &state, Backend backend)
+{
+    Fixture &f = fixture(backend);
+    Table table;
+    table.setDatabase(f.db());
+    table.setTableName(f.wide(editRows));
+    table.open();
+    Field *changed = table.fieldByName(QStringLiteral("C1"));
+    for (auto _ : state) {
+        f.db()->startTransaction();
+        for (table.first(); !table.eof(); table.next()) {
+            table.edit();
+            changed->setAsInteger(changed->asInteger() + 1);
+            table.post();
+        }
+        f.db()->rollback();
+        state.PauseTiming();
+        table.refresh();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = editRows;
+    label(state, f);
+}
+
+void BM_WalkEditPostRaw(benchmark::State &state, Backend backend)
+{
+    Fixture &f = fixture(backend);
+    const QString name = f.qualified(f.wide(editRows));
+    QSqlDatabase raw = f.raw();
+    for (auto _ : state) {
+        raw.transaction();
+        QSqlQuery read(raw);
+        read.setForwardOnly(true);
+        read.exec(QStringLiteral("SELECT * FROM %1 ORDER BY \"Code\"").arg(name));
+        QList<std::pair<qint64, qint64>> rows;
+        while (read.next())
+            rows.append({read.value(0).toLongLong(), read.value(1).toLongLong()});
+        QSqlQuery update(raw);
+        update.prepare(QStringLiteral("UPDATE %1 SET \"C1\" = ? WHERE \"Code\" = ?").arg(name));
+        for (const auto &[code, value] : rows) {
+            update.bindValue(0, value + 1);
+            update.bindValue(1, code);
+            update.exec();
+        }
+        raw.rollback();
+    }
+    state.counters["rows"] = editRows;
+    label(state, f);
+}
+
 using Body = void (*)(benchmark::State &, Backend);
 
 void registerBenchmarks()
@@ -422,6 +476,8 @@ void registerBenchmarks()
         add("BM_LocateRaw", BM_LocateRaw)->Unit(benchmark::kMicrosecond);
         add("BM_AppendPostTable", BM_AppendPostTable)->Unit(benchmark::kMillisecond);
         add("BM_AppendPostRaw", BM_AppendPostRaw)->Unit(benchmark::kMillisecond);
+        add("BM_WalkEditPostTable", BM_WalkEditPostTable)->Unit(benchmark::kMillisecond);
+        add("BM_WalkEditPostRaw", BM_WalkEditPostRaw)->Unit(benchmark::kMillisecond);
     }
 }
 

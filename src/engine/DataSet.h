@@ -144,6 +144,10 @@ public:
     // The values of the given fields of every row, in the current order and filter, read
     // without moving the cursor and without any event. A stored table reads only those columns.
     QList<QVariantList> columnValues(const QList<Field *> &fields) const;
+    // The same with each row's bookmark: RowValues::values then holds the given fields' values in
+    // the order of fields (not by Field::index()); no fields gives the bookmarks alone. A stored
+    // table reads the row identities and those columns only.
+    QList<RowValues> columnValuesWithBookmarks(const QList<Field *> &fields) const;
 
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark &bookmark); // throws NotFound when the row is gone
@@ -278,11 +282,12 @@ protected:
         return LocateResult::Unsupported;
     }
     // A back end that can read a few data fields of every row (in its order, range and
-    // pushed-down filter, value forms) without the rest of each row does so; false lets the base
-    // read whole rows. Only asked when no filter is evaluated in memory.
-    virtual bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows)
+    // pushed-down filter, value forms) without the rest of each row does so, with each row's
+    // identity into rowIds when given; false lets the base read whole rows. Only asked when no
+    // filter is evaluated in memory.
+    virtual bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds)
     {
-        Q_UNUSED(fields) Q_UNUSED(rows)
+        Q_UNUSED(fields) Q_UNUSED(rows) Q_UNUSED(rowIds)
         return false;
     }
     // Default values of a new record's data fields.

@@ -216,10 +216,11 @@ void DataSet::refresh()
     checkBrowseMode();
     if (beforeRefresh)
         beforeRefresh(*this);
+    // No neighbour is read unless the row has gone: the back end answers a move from a row it
+    // dropped by where the row stood.
     const QVariant rowId = currentRowId();
-    const QList<QVariant> fallbacks = rowId.isValid() ? d->neighbours(rowId) : QList<QVariant>{};
     backendRefresh();
-    d->settleOn(rowId, fallbacks);
+    d->settleBeside(rowId);
     d->notifyChanged();
     if (afterRefresh)
         afterRefresh(*this);

@@ -184,6 +184,19 @@ void DataSet::Private::settleOn(const QVariant &rowId, const QList<QVariant> &fa
     q->m_eof = q->m_bof = !hasRecord;
 }
 
+void DataSet::Private::settleBeside(const QVariant &rowId)
+{
+    Record record;
+    const bool found = fetchById(rowId, record)
+        || (rowId.isValid() && (fetch(Move::Next, rowId, record) || fetch(Move::Prior, rowId, record)))
+        || fetch(Move::First, {}, record);
+    if (found)
+        setCurrent(std::move(record));
+    else
+        clearCurrent();
+    q->m_eof = q->m_bof = !hasRecord;
+}
+
 bool DataSet::Private::showRow(const QVariant &rowId)
 {
     Record record;
@@ -360,24 +373,55 @@ QList<RowValues> DataSet::rowsAt(int recNo, int count) const
     return rows;
 }
 
+namespace {
+QVariantList valuesOf(const RowValues &row, const QList<Field *> &fields)
+{
+    QVariantList values;
+    values.reserve(fields.size());
+    for (const Field *field : fields)
+        values << row.values.value(field->index());
+    return values;
+}
+} // namespace
+
+bool DataSet::Private::readColumns(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds) const
+{
+    const bool allData =
+        std::all_of(fields.begin(), fields.end(), [](const Field *field) { return field->fieldKind() == FieldKind::Data; });
+    if (allData && !filteringInMemory() && q->backendColumnValues(fields, rows, rowIds))
+        return true;
+    rows.clear();
+    if (rowIds)
+        rowIds->clear();
+    return false;
+}
+
 QList<QVariantList> DataSet::columnValues(const QList<Field *> &fields) const
 {
     QList<QVariantList> rows;
-    if (!isActive())
+    if (!isActive() || d->readColumns(fields, rows, nullptr))
         return rows;
-    const bool allData =
-        std::all_of(fields.begin(), fields.end(), [](const Field *field) { return field->fieldKind() == FieldKind::Data; });
-    if (allData && !d->filteringInMemory() && const_cast<DataSet *>(this)->backendColumnValues(fields, rows))
-        return rows;
-    rows.clear();
-    for (const RowValues &row : rowsAt(1, std::numeric_limits<int>::max())) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (const Field *field : fields)
-            values << row.values.value(field->index());
-        rows << values;
-    }
+    for (const RowValues &row : rowsAt(1, std::numeric_limits<int>::max()))
+        rows << valuesOf(row, fields);
     return rows;
+}
+
+QList<RowValues> DataSet::columnValuesWithBookmarks(const QList<Field *> &fields) const
+{
+    QList<RowValues> result;
+    if (!isActive())
+        return result;
+    QList<QVariantList> rows;
+    QList<QVariant> rowIds;
+    if (d->readColumns(fields, rows, &rowIds)) {
+        result.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            result << RowValues{Bookmark{rowIds.at(i)}, std::move(rows[i])};
+        return result;
+    }
+    for (const RowValues &row : rowsAt(1, std::numeric_limits<int>::max()))
+        result << RowValues{row.bookmark, valuesOf(row, fields)};
+    return result;
 }
 
 // ---- Bookmarks -------------------------------------------------------------------------------

@@ -58,9 +58,15 @@ struct DataSet::Private
     // Puts the cursor on the row, or on the first of the fall-backs that still shows, or on the
     // first row; sets Eof and Bof for a cursor that stands on a row (or on none).
     void settleOn(const QVariant &rowId, const QList<QVariant> &fallbacks = {});
+    // Puts the cursor on the row when it still shows, else on the row after where it stood, else
+    // on the one before, else on the first row.
+    void settleBeside(const QVariant &rowId);
     // Puts the cursor on the row when it exists and shows.
     bool showRow(const QVariant &rowId);
     QList<QVariant> neighbours(const QVariant &rowId);
+    // A few fields of every row from the back end, with the rows' identities when asked; false
+    // (and nothing read) when whole rows must be read instead.
+    bool readColumns(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds) const;
 
     // Searching.
     QList<Field *> keyFields(const QString &names) const;

@@ -75,7 +75,7 @@ protected:
     bool backendApplyFilter(const FilterExpression *expression) override;
     LocateResult backendLocate(const QList<Field *> &keys, const QVariantList &values, LocateOptions options,
                                RowBuffer &row) override;
-    bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows) override;
+    bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds) override;
     QList<QVariant> backendDefaults() override;
 
 private:

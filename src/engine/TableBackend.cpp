@@ -105,6 +105,8 @@ bool Table::backendFetchById(const QVariant &rowId, RowBuffer &row)
     d->layOut();
     const QVariant id = d->resolveId(rowId);
     if (const int place = d->windowPlace(id); place >= 0) {
+        if (d->window.at(place).stale)
+            return d->rereadRow(place, row);
         row = d->window.at(place).row;
         return true;
     }
@@ -238,9 +240,8 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
         sets.append(quoteName(c.column) + QStringLiteral(" = ?"));
         parameters.append(ColumnValues::toColumn(c.type, value, d->backend));
     }
-    d->invalidate();
     if (sets.isEmpty())
-        return;
+        return; // the edit read the row afresh, and the window holds it
     const SqlCondition where = d->identityCondition(id);
     const SqlCondition condition = d->conditions();
     const SqlCondition back = d->returning(condition);
@@ -248,7 +249,7 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
     try {
         // The row comes back as stored, and under a new identity when its key changed.
         QVariant newId;
-        d->writeRow(id, [&] { newId = d->keepReturnedRow(d->run(sql, parameters + where.parameters + back.parameters), condition); });
+        d->writeRow(id, [&] { newId = d->keepReturnedRow(d->run(sql, parameters + where.parameters + back.parameters), condition, id); });
         if (!newId.isValid())
             throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
         if (rowKeyOf(newId) != rowKeyOf(id))
@@ -269,7 +270,10 @@ void Table::backendDelete(const QVariant &rowId)
         deleted = query.rowsAffected();
         query.finish();
     });
-    d->invalidate();
+    if (deleted == 0)
+        d->invalidate();
+    else
+        d->dropFromWindow(id);
     if (deleted == 0)
         throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
 }
@@ -285,10 +289,13 @@ void Table::Private::writeRow(const QVariant &id, const std::function<void()> &w
 
 void Table::backendLock(const QVariant &rowId)
 {
-    // An edit reads the row afresh once it is locked.
-    d->invalidate();
+    const QVariant id = d->resolveId(rowId);
     if (!d->memory) // memory tables belong to one session
-        d->db->lockRecord(d->stored, rowKeyOf(d->resolveId(rowId)), this);
+        d->db->lockRecord(d->stored, rowKeyOf(id), this);
+    // An edit reads the row afresh once it is locked; the rest of the window stays, so that a
+    // walk that edits its rows reads each window once.
+    if (const int place = d->windowPlace(id); place >= 0)
+        d->window[place].stale = true;
 }
 
 void Table::backendUnlock(const QVariant &rowId)
@@ -299,6 +306,10 @@ void Table::backendUnlock(const QVariant &rowId)
 
 void Table::backendRefresh()
 {
+    const QVariant current = d->resolveId(currentRowId());
+    const int place = d->windowPlace(current);
+    d->droppedKey = place >= 0 ? rowKeyOf(current) : QString();
+    d->droppedPosition = place >= 0 ? d->window.at(place).position : QVariantList();
     d->invalidate();
 }
 
@@ -358,17 +369,24 @@ DataSet::LocateResult Table::backendLocate(const QList<Field *> &keys, const QVa
         }
         condition.add(term);
     }
-    const QList<Private::CachedRow> rows = d->select(condition, true, 1);
+    QList<Private::CachedRow> rows = d->select(condition, true, 1);
     if (rows.isEmpty())
         return LocateResult::NotFound;
     row = rows.first().row;
+    // The found row is where the cursor goes: a refresh, an edit and a post, or a walk on from it
+    // start from there, unless the window holds it already.
+    if (d->windowPlace(row.rowId) < 0)
+        d->setWindow(std::move(rows), false, false);
     return LocateResult::Found;
 }
 
-bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows)
+bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds)
 {
     d->layOut();
     QStringList columns;
+    if (rowIds)
+        columns = d->identityColumns();
+    const int first = int(columns.size());
     QList<FieldType> types;
     for (const Field *field : fields) {
         const ColumnDef &c = d->column(field->fieldName());
@@ -381,11 +399,13 @@ bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList
                                      condition.parameters);
     try {
         while (query.next()) {
+            if (rowIds)
+                rowIds->append(d->rowIdAt(query));
             QVariantList values;
             values.reserve(fields.size());
             for (int i = 0; i < fields.size(); ++i) {
                 const Field *field = fields.at(i);
-                const QVariant stored = FieldConversion::storedForm(query.fieldValue(i, types.at(i)),
+                const QVariant stored = FieldConversion::storedForm(query.fieldValue(first + i, types.at(i)),
                                                                     {field->dataType(), field->size(), field->fieldName()});
                 values << FieldConversion::fromStorage(field->dataType(), stored);
             }

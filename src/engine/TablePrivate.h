@@ -45,6 +45,7 @@ struct Table::Private : public DataSetListener
     {
         RowBuffer row;
         QVariantList position; // raw values of the order's columns
+        bool stale = false;    // locked for an edit since it was read: read it again when asked for
     };
 
     Table *q;
@@ -86,6 +87,10 @@ struct Table::Private : public DataSetListener
     int windowSize = FirstWindow;
     int count = -1;
     QHash<QString, QVariant> renamed; // identities changed by a post (server primary keys)
+    // Where the current row stood when a refresh dropped the window: a move on from it, once it
+    // is gone, goes from there.
+    QString droppedKey;
+    QVariantList droppedPosition;
     std::unique_ptr<CursorStatements> statements;
 
     CursorStatements &run(const QString &sql, const QVariantList &parameters)
@@ -115,12 +120,22 @@ struct Table::Private : public DataSetListener
     QVariant resolveId(const QVariant &rowId) const { return renamed.value(rowKeyOf(rowId), rowId); }
     QList<CachedRow> select(const SqlCondition &condition, bool forward, int limit, int offset = 0);
     CachedRow readRow(const CursorStatements &query) const;
+    // The identity's select expressions, first in every select list, and the identity they give.
+    QStringList identityColumns() const;
+    QVariant rowIdAt(const CursorStatements &query) const;
     // What a post appends to read the row it wrote in the same statement: the select list and
     // whether the row shows under the cursor's conditions (a last column, when there are any).
     SqlCondition returning(const SqlCondition &condition) const;
     // Reads the row a post's RETURNING gave (invalid when none) and keeps it as the window when
     // it shows, so that showing the posted row needs no second statement.
-    QVariant keepReturnedRow(CursorStatements &query, const SqlCondition &condition);
+    // A row the post rewrote (replacing) keeps its place in the window when it still shows at
+    // the same position; otherwise the posted row alone is the window.
+    QVariant keepReturnedRow(CursorStatements &query, const SqlCondition &condition, const QVariant &replacing = {});
+    // A deleted row leaves the window; the rows around it stay.
+    void dropFromWindow(const QVariant &rowId);
+    // Reads a stale row of the window again into row; it keeps its place when its position
+    // stands, else the window goes. False when the row no longer shows.
+    bool rereadRow(int place, RowBuffer &row);
     // SQLite numbers an auto-increment column after the row is written unless it is the row id.
     bool numberedAfterWrite(const QString &column) const;
     void setWindow(QList<CachedRow> rows, bool atStart, bool atEnd);

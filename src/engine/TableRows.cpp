@@ -161,9 +161,7 @@ void Table::Private::layOut()
     data = newData;
     order = std::make_unique<TableOrder>(backend, parts);
 
-    QStringList selected;
-    for (const OrderPart &part : identity)
-        selected.append(part.isRowId ? part.column : quoteName(part.column));
+    QStringList selected = identityColumns();
     positionStart = int(selected.size());
     selected += order->positionColumns();
     for (const DataColumn &c : data)
@@ -219,17 +217,28 @@ SqlCondition Table::Private::identityCondition(const QVariant &rowId) const
     return TableOrder(backend, identity).equal(values, true);
 }
 
+QStringList Table::Private::identityColumns() const
+{
+    QStringList expressions;
+    for (const OrderPart &part : identity)
+        expressions.append(part.isRowId ? part.column : quoteName(part.column));
+    return expressions;
+}
+
+QVariant Table::Private::rowIdAt(const CursorStatements &query) const
+{
+    if (identity.size() == 1)
+        return query.value(0);
+    QVariantList parts;
+    for (int i = 0; i < identity.size(); ++i)
+        parts.append(query.value(i));
+    return parts;
+}
+
 Table::Private::CachedRow Table::Private::readRow(const CursorStatements &query) const
 {
     CachedRow cached;
-    if (identity.size() == 1) {
-        cached.row.rowId = query.value(0);
-    } else {
-        QVariantList parts;
-        for (int i = 0; i < identity.size(); ++i)
-            parts.append(query.value(i));
-        cached.row.rowId = parts;
-    }
+    cached.row.rowId = rowIdAt(query);
     const int positions = int(order->parts().size());
     cached.position.reserve(positions);
     for (int i = 0; i < positions; ++i)
@@ -257,9 +266,8 @@ SqlCondition Table::Private::returning(const SqlCondition &condition) const
     return clause;
 }
 
-QVariant Table::Private::keepReturnedRow(CursorStatements &query, const SqlCondition &condition)
+QVariant Table::Private::keepReturnedRow(CursorStatements &query, const SqlCondition &condition, const QVariant &replacing)
 {
-    invalidate();
     CachedRow row;
     bool found = false, shows = false;
     try {
@@ -275,9 +283,49 @@ QVariant Table::Private::keepReturnedRow(CursorStatements &query, const SqlCondi
         throw;
     }
     query.finish();
+    const QVariant rowId = found ? row.row.rowId : QVariant();
+    if (shows && replacing.isValid()) {
+        const int place = windowPlace(replacing);
+        if (place >= 0 && window.at(place).position == row.position) {
+            window[place] = std::move(row);
+            return rowId;
+        }
+    }
+    invalidate();
     if (shows)
         setWindow({row}, false, false);
-    return found ? row.row.rowId : QVariant();
+    return rowId;
+}
+
+void Table::Private::dropFromWindow(const QVariant &rowId)
+{
+    const int place = windowPlace(rowId);
+    if (place < 0) {
+        count = -1;
+        return;
+    }
+    window.removeAt(place);
+    windowIndex.clear();
+    windowIndexed = false;
+    if (count > 0)
+        --count;
+}
+
+bool Table::Private::rereadRow(int place, RowBuffer &row)
+{
+    SqlCondition condition = conditions();
+    condition.add(identityCondition(window.at(place).row.rowId));
+    QList<CachedRow> rows = select(condition, true, 1);
+    if (rows.isEmpty()) {
+        invalidate();
+        return false;
+    }
+    row = rows.first().row;
+    if (rows.first().position == window.at(place).position)
+        window[place] = std::move(rows.first());
+    else
+        invalidate(); // moved in the order meanwhile: the rows around it are read afresh
+    return true;
 }
 
 bool Table::Private::numberedAfterWrite(const QString &column) const
@@ -348,6 +396,10 @@ bool Table::Private::positionOf(const QVariant &rowId, QVariantList &position)
             position.append(query.value(i));
     }
     query.finish();
+    if (!found && !droppedKey.isEmpty() && rowKeyOf(rowId) == droppedKey) {
+        position = droppedPosition;
+        return true;
+    }
     return found;
 }
 

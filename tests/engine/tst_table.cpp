@@ -44,6 +44,14 @@ const Person people[] = {
     {4, "Clark", "OPS", {2018, 7, 2}},  {5, "Davis", "IT", {2022, 9, 30}}, {6, nullptr, "OPS", {}},
 };
 
+QList<int> offsets(int from, int to)
+{
+    QList<int> result;
+    for (int i = from; i <= to; ++i)
+        result << i;
+    return result;
+}
+
 QStringList walk(Table &table, const QString &field = QStringLiteral("Surname"))
 {
     QStringList seen;
@@ -337,16 +345,32 @@ private slots:
         for (const QString &name : fields)
             wanted << table.fieldByName(name);
         QList<QVariantList> whole;
+        QList<Bookmark> bookmarks;
         for (const RowValues &row : table.rowsAt(1, 1000)) {
             QVariantList values;
             for (const Field *field : wanted)
                 values << row.values.value(field->index());
             whole << values;
+            bookmarks << row.bookmark;
         }
         const QList<QVariantList> narrow = table.columnValues(wanted);
         QCOMPARE(narrow.size(), rows);
         QCOMPARE(narrow, whole);
+
+        // With the rows' bookmarks, and the bookmarks alone.
+        const QList<RowValues> keyed = table.columnValuesWithBookmarks(wanted);
+        const QList<RowValues> bare = table.columnValuesWithBookmarks({});
+        QCOMPARE(keyed.size(), rows);
+        QCOMPARE(bare.size(), rows);
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(keyed.at(i).bookmark, bookmarks.at(i));
+            QCOMPARE(keyed.at(i).values, whole.at(i));
+            QCOMPARE(bare.at(i).bookmark, bookmarks.at(i));
+            QVERIFY(bare.at(i).values.isEmpty());
+        }
         QCOMPARE(table.fieldByName(QStringLiteral("Code"))->value(), standing);
+        table.gotoBookmark(bare.first().bookmark); // throws when the row is not found by it
+        QCOMPARE(table.bookmark(), bare.first().bookmark);
     }
 
     void locatesAndLooksUp_data()
@@ -580,6 +604,48 @@ private slots:
         QCOMPARE(first.fieldByName(QStringLiteral("Code"))->asInteger(), 7); // stays on the posted row
     }
 
+    // A refresh keeps the current row, or when another program deleted it stands on the row after
+    // where it stood (before it at the end), however the cursor came to the row.
+    void refreshAfterRowsWereDeletedElsewhere_data()
+    {
+        QTest::addColumn<bool>("located"); // the row found by locate, else by walking to it
+        QTest::addColumn<int>("standing");
+        QTest::addColumn<QList<int>>("deleted");
+        QTest::addColumn<int>("lands"); // 0: no row left
+        QTest::newRow("nothing deleted") << false << 4 << QList<int>{} << 4;
+        QTest::newRow("the current row") << false << 4 << QList<int>{4} << 5;
+        QTest::newRow("the current row and the next") << false << 4 << QList<int>{4, 5} << 6;
+        QTest::newRow("the last row") << false << 6 << QList<int>{6} << 5;
+        QTest::newRow("every row") << false << 4 << QList<int>{1, 2, 3, 4, 5, 6} << 0;
+        QTest::newRow("a located row") << true << 4 << QList<int>{4} << 5;
+        QTest::newRow("a located last row") << true << 6 << QList<int>{5, 6} << 4;
+    }
+
+    void refreshAfterRowsWereDeletedElsewhere()
+    {
+        QFETCH(bool, located);
+        QFETCH(int, standing);
+        QFETCH(QList<int>, deleted);
+        QFETCH(int, lands);
+        Table table;
+        openStaff(table);
+        Field *code = table.fieldByName(QStringLiteral("Code"));
+        if (located) {
+            QVERIFY(table.locate(QStringLiteral("Code"), standing));
+        } else {
+            for (table.first(); code->asInteger() != standing; table.next())
+                QVERIFY(!table.eof());
+        }
+        for (const int gone : deleted)
+            runSql(m_db->connection(), QStringLiteral("DELETE FROM %1 WHERE \"Code\" = ?").arg(quoteName(m_db->schemaName(), QStringLiteral("Staff"))),
+                   {gone});
+        table.refresh();
+        QCOMPARE(table.isEmpty(), lands == 0);
+        QCOMPARE(table.eof(), lands == 0);
+        if (lands != 0)
+            QCOMPARE(code->asInteger(), lands);
+    }
+
     void masterDetailFollowsTheMaster()
     {
         TableDef leave;
@@ -753,6 +819,156 @@ private slots:
         table.setFilter(QStringLiteral("Department = 'W'"));
         QCOMPARE(table.recordCount(), rows + 1);
         QCOMPARE(table.rowsAt(1, rows + 5).size(), rows + 1);
+    }
+
+    // A walk that edits and posts each row of several windows: each row once, in order, edited
+    // from what is stored when it is locked. An edit that moves its row in the order takes the
+    // cursor with it, and one that takes its row out of the filter leaves the cursor on the next
+    // row (which the walk's next() then steps over), as a fresh read of the rows would.
+    void walkThatEditsEveryRowVisitsEachOnce_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("change"); // besides Notes, which every edit appends "|" to
+        QTest::addColumn<QString>("meanwhile"); // who changes row 1020's Notes while the walk is at 1010
+        QTest::addColumn<QList<int>>("visited"); // offsets of the codes from 1000
+        const QList<int> all = offsets(0, 149);
+        QTest::newRow("a plain field") << "" << "Department = 'W'" << "" << "" << all;
+        QTest::newRow("the index field, order kept") << "idxSurname" << "Department = 'W'" << "surname" << "" << all;
+        QTest::newRow("the index field, a row moved ahead")
+            << "idxSurname" << "Department = 'W'" << "move 10 past 20" << "" << offsets(0, 10) + offsets(21, 149);
+        QTest::newRow("a filter field, the row still shows")
+            << "" << "(Department = 'W') or (Department = 'V')" << "department" << "" << all;
+        QList<int> even;
+        for (int i = 0; i < 150; i += 2)
+            even << i;
+        QTest::newRow("a filter field, the row leaves") << "" << "Department = 'W'" << "department" << "" << even;
+        QTest::newRow("another cursor changed a row ahead") << "" << "Department = 'W'" << "" << "cursor" << all;
+        QTest::newRow("another program changed a row ahead") << "" << "Department = 'W'" << "" << "program" << all;
+    }
+
+    void walkThatEditsEveryRowVisitsEachOnce()
+    {
+        QFETCH(QString, index);
+        QFETCH(QString, filter);
+        QFETCH(QString, change);
+        QFETCH(QString, meanwhile);
+        QFETCH(QList<int>, visited);
+        m_db->startTransaction();
+        const QString insert = QStringLiteral("INSERT INTO %1 (\"Code\", \"Surname\", \"Department\") VALUES (?, ?, ?)")
+                                   .arg(quoteName(m_db->schemaName(), QStringLiteral("Staff")));
+        for (int i = 0; i < 150; ++i)
+            runSql(m_db->connection(), insert, {1000 + i, QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("W")});
+        m_db->commit();
+
+        std::unique_ptr<Session> program;
+        Table other;
+        if (meanwhile == QLatin1String("program")) {
+            program = m_data->newSession(QStringLiteral("sesProgram"));
+            other.setDatabase(program->addDatabase(QStringLiteral("DBCustom"), m_data->folder()));
+            other.setTableName(QStringLiteral("Staff"));
+            other.open();
+        } else if (meanwhile == QLatin1String("cursor")) {
+            openStaff(other);
+        }
+        Table table;
+        table.setIndexName(index);
+        table.setFilter(filter);
+        table.setFiltered(true);
+        openStaff(table);
+        Field *code = table.fieldByName(QStringLiteral("Code"));
+        Field *surname = table.fieldByName(QStringLiteral("Surname"));
+        Field *notes = table.fieldByName(QStringLiteral("Notes"));
+        QList<int> seen;
+        for (table.first(); !table.eof(); table.next()) {
+            const int at = int(code->asInteger()) - 1000;
+            seen << at;
+            if (at == 10 && other.isActive()) {
+                QVERIFY(other.locate(QStringLiteral("Code"), 1020));
+                other.edit();
+                other.fieldByName(QStringLiteral("Notes"))->setValue(QStringLiteral("other"));
+                other.post();
+            }
+            table.edit();
+            notes->setValue(notes->asString() + QLatin1Char('|'));
+            if (change == QLatin1String("surname"))
+                surname->setValue(surname->asString() + QLatin1Char('x'));
+            else if (change == QLatin1String("department"))
+                table.fieldByName(QStringLiteral("Department"))->setValue(QStringLiteral("V"));
+            else if (change == QLatin1String("move 10 past 20") && at == 10)
+                surname->setValue(QStringLiteral("S020x"));
+            table.post();
+            // The cursor stands on the row it posted, or on the next when the row left the filter.
+            const bool left = change == QLatin1String("department") && !filter.contains(QLatin1Char('V'));
+            QCOMPARE(code->asInteger(), 1000 + at + (left ? 1 : 0));
+        }
+        QCOMPARE(seen, visited);
+
+        Table stored;
+        stored.setRange({1000}, {1149});
+        openStaff(stored);
+        QCOMPARE(stored.recordCount(), 150);
+        for (stored.first(); !stored.eof(); stored.next()) {
+            const int at = int(stored.fieldByName(QStringLiteral("Code"))->asInteger()) - 1000;
+            const bool edited = visited.contains(at);
+            const QString expected = (meanwhile.isEmpty() || at != 20 ? QString() : QStringLiteral("other")) + (edited ? QStringLiteral("|") : QString());
+            QCOMPARE(stored.fieldByName(QStringLiteral("Notes"))->asString(), expected);
+            QString name = QStringLiteral("S%1").arg(at, 3, 10, QLatin1Char('0'));
+            if (change == QLatin1String("surname"))
+                name += QLatin1Char('x');
+            else if (change == QLatin1String("move 10 past 20") && at == 10)
+                name = QStringLiteral("S020x");
+            QCOMPARE(stored.fieldByName(QStringLiteral("Surname"))->asString(), name);
+            const bool moved = change == QLatin1String("department") && edited;
+            QCOMPARE(stored.fieldByName(QStringLiteral("Department"))->asString(), moved ? QStringLiteral("V") : QStringLiteral("W"));
+        }
+    }
+
+    // Deleting rows of several windows while walking: the cursor lands on the next row each time,
+    // and counts and lists agree with what is left.
+    void deletesWhileWalkingAcrossWindows_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("no filter") << QString();
+        QTest::newRow("a filter that fits a window") << "(Department = 'W') and (Code < 1040)";
+        QTest::newRow("a filter over several windows") << "Department = 'W'";
+    }
+
+    void deletesWhileWalkingAcrossWindows()
+    {
+        QFETCH(QString, filter);
+        m_db->startTransaction();
+        const QString insert = QStringLiteral("INSERT INTO %1 (\"Code\", \"Department\") VALUES (?, ?)")
+                                   .arg(quoteName(m_db->schemaName(), QStringLiteral("Staff")));
+        for (int i = 0; i < 150; ++i)
+            runSql(m_db->connection(), insert, {1000 + i, QStringLiteral("W")});
+        m_db->commit();
+        Table table;
+        table.setFilter(filter);
+        table.setFiltered(!filter.isEmpty());
+        openStaff(table);
+        Field *code = table.fieldByName(QStringLiteral("Code"));
+        int left = table.recordCount();
+        QList<int> kept;
+        for (table.first(); !table.eof();) {
+            const int at = int(code->asInteger());
+            if (at % 2 == 0) {
+                table.deleteRecord();
+                --left;
+                QCOMPARE(table.recordCount(), left);
+                if (!table.eof())
+                    QVERIFY(code->asInteger() > at);
+            } else {
+                kept << at;
+                table.next();
+            }
+        }
+        QCOMPARE(walk(table, QStringLiteral("Code")).size(), kept.size());
+        QCOMPARE(table.recordCount(), kept.size());
+        const QList<QVariantList> codes = table.columnValues({code});
+        QCOMPARE(codes.size(), kept.size());
+        for (int i = 0; i < kept.size(); ++i)
+            QCOMPARE(codes.at(i).first().toInt(), kept.at(i));
     }
 
     void editLocksTheRecordForOtherPrograms()
