@@ -4,22 +4,28 @@
 // phones) write them past the cursor: each row under its record lock, taken without waiting as
 // another program's edit would find it, the values bound into one prepared UPDATE by key inside
 // the caller's transaction. A locate, an edit and a post per row through the cursor cost a
-// hundred times the write itself.
+// hundred times the write itself. Reads and writes go to the back end's library straight, as
+// the cursors' own statements do, with every value in the form a cursor's post would store.
 //
 // Only where nothing watches the cursor's posts row by row: not while it edits, has edit or post
 // events, e-mail or tracking hooks switched on, or change or validate handlers on a written
 // field. A row whose lock another holds is the caller's to write through the cursor, which waits
 // for it and reports through the edit-error handlers as before.
 
+#include "engine/Schema.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
+
 namespace Engine {
+class CursorStatements;
 class Database;
 class Field;
 class Table;
@@ -49,8 +55,31 @@ public:
     // The columns of the stored rows whose column holds value, read past the cursor (plain
     // values as the back end gives them); usable writers only.
     QList<QVariantList> storedRows(const QStringList &columns, const QString &column, const QVariant &value);
+
+    // A condition on a stored column: its value compared (=, <>, <, <=, >, >=) with value.
+    struct Match
+    {
+        QString column;
+        QString comparison;
+        QVariant value;
+    };
+    // A stored row: the values of the columns asked for, and whether the writer holds its lock.
+    struct StoredRow
+    {
+        QVariantList values;
+        bool locked = false;
+    };
+    using RowFilter = std::function<bool(const QVariantList &values)>;
+    // The stored rows that meet every condition (and wanted, when given), read past the cursor
+    // in one statement of those columns and the rows' identities, whatever the cursor's filter,
+    // range or position; each is locked as lockAll locks. What comes back is what is stored
+    // under the locks: where another program could have written a row between the read and its
+    // lock, the rows are read again once locked. Usable writers only.
+    QList<StoredRow> lockRowsWhere(const QStringList &columns, const QList<Match> &where,
+                                   const RowFilter &wanted = {});
     // Writes the values (in the order of fields, each through its field's conversion) into the
-    // row with the keys; false when no row has them. Throws Engine::SqlError on a failed write.
+    // row with the keys; false when no row has them. Throws Engine::SqlError (DuplicateKey for a
+    // unique index) on a failed write.
     // With only given, just the fields it marks (a row whose other fields hold their values
     // already: fewer values to bind and store).
     bool write(const QVariantList &keys, const QVariantList &values, const QList<bool> &only = {});
@@ -59,10 +88,22 @@ public:
     void finish();
 
 private:
+    struct KeyedRow
+    {
+        QString key; // the lock key
+        QVariantList values;
+    };
+
     bool quiet() const;
+    void lockKeys(QStringList keys);
     bool lockKey(const QString &key);
-    QSqlQuery &update(quint64 written);
+    const QString &update(quint64 written);
+    const Engine::ColumnDef *storedColumnDef(const QString &name);
     QString storedColumn(const QString &name);
+    const QList<Engine::FieldType> &columnTypes();
+    const QStringList &identity();
+    QList<KeyedRow> selectRows(const QStringList &columns, const QList<Match> &where, const RowFilter &wanted);
+    Engine::CursorStatements &statements();
 
     Engine::Table &m_cursor;
     Engine::Database *m_database = nullptr;
@@ -71,8 +112,12 @@ private:
     QList<Engine::Field *> m_fields;
     QStringList m_lockKeys;
     QSet<QString> m_locked;
-    QHash<quint64, QSqlQuery> m_updates; // by the fields written, one bit each
-    QHash<QString, QString> m_stored; // the columns' stored spelling by upper-case name
+    QHash<quint64, QString> m_updates; // by the fields written, one bit each
+    QHash<QString, int> m_stored; // m_columns by upper-case name
+    QList<Engine::ColumnDef> m_columns;
+    QList<Engine::FieldType> m_types; // see columnTypes
+    QStringList m_identity; // what selects a row's identity, as the cursors key their locks
+    std::unique_ptr<Engine::CursorStatements> m_statements;
     bool m_usable = false;
     bool m_written = false;
 };

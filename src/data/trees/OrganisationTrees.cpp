@@ -162,10 +162,9 @@ void writeRenameTexts(Engine::DataSet &row, const TreeDescriptor &tree)
         ->setAsString(renamedWithParents(row.fieldByName(QLatin1String(tree.nameColumn))->asString(), parents));
 }
 
-// One descendant as read past the cursor: its identity, code, parent, name and branch copy.
+// One descendant as read: its code, parent, name and branch copy.
 struct Descendant
 {
-    Engine::Bookmark bookmark;
     qint64 code = 0;
     qint64 parent = 0;
     QString name;
@@ -279,46 +278,31 @@ public:
         for (const QString &column : descendantColumns(tree))
             at.append(m_rows.fieldByName(column)->index());
         QList<Descendant> found;
-        for (const Engine::RowValues &row : read(level, code, withRow)) {
+        for (const Engine::RowValues &row : read(level, code, withRow))
             found.append(descendantOf(row.values, at));
-            found.last().bookmark = row.bookmark;
-        }
         return byLevel(std::move(found));
     }
 
-    // The same rows, each locked for the writer where it can be, with what is stored of them
-    // once locked, so that what is written starts from that. Those not locked come back too, for
+    // The same rows, each locked for the writer where it can be, read past the cursor (only the
+    // columns the passes use) as they are stored once locked. Those not locked come back too, for
     // the cursor to write.
     QList<Descendant> lockedUnder(int level, qint64 code, bool withRow, const TreeDescriptor &tree,
                                   Associations::RowSetWriter &writer, QSet<qint64> &locked)
     {
         if (!writer.usable())
             return rowsUnder(level, code, withRow, tree);
-        // The cursor's identities of the rows, to lock them by; their values are read once locked.
-        const int codeSlot = m_rows.fieldByName(Code)->index();
-        QList<Engine::Bookmark> rows;
-        QHash<qint64, Engine::Bookmark> byCode;
-        for (const Engine::RowValues &row : read(level, code, withRow)) {
-            rows.append(row.bookmark);
-            byCode.insert(row.values.value(codeSlot).toLongLong(), row.bookmark);
-        }
-        writer.lockAll(rows);
-        // Read again past the cursor, only the columns the passes use: a row another program
-        // changed before the lock was taken is written from what it changed.
         const QStringList columns = descendantColumns(tree);
         QList<int> at;
         for (int i = 0; i < columns.size(); ++i)
             at.append(i);
         QList<Descendant> found;
-        for (const QVariantList &values : writer.storedRows(columns, levelField(level), code)) {
-            Descendant entry = descendantOf(values, at);
+        for (const Associations::RowSetWriter::StoredRow &row :
+             writer.lockRowsWhere(columns, {{levelField(level), QStringLiteral("="), code}})) {
+            Descendant entry = descendantOf(row.values, at);
             if (entry.code == code && !withRow)
                 continue;
-            const Engine::Bookmark row = byCode.value(entry.code);
-            if (writer.isLocked(row)) {
-                entry.bookmark = row;
+            if (row.locked)
                 locked.insert(entry.code);
-            }
             found.append(std::move(entry));
         }
         return byLevel(std::move(found));
