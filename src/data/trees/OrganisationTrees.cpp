@@ -78,6 +78,7 @@ struct Branch
     QString parents() const
     {
         QStringList joined;
+        joined.reserve(MaxLevels);
         for (int n = 1; n < level; ++n)
             joined << names[size_t(n)];
         return joined.join(QLatin1Char('/'));
@@ -111,7 +112,9 @@ QStringList branchFields(const TreeDescriptor &tree)
 QVariantList branchValues(const TreeDescriptor &tree, const Branch &branch, const QString &name)
 {
     const QString parents = branch.parents();
-    QVariantList values{branch.level};
+    QVariantList values;
+    values.reserve(2 * MaxLevels + 4);
+    values << branch.level;
     for (int n = 1; n <= MaxLevels; ++n)
         values << branch.codes[size_t(n)] << branch.names[size_t(n)];
     values << parents << (parents.isEmpty() ? name : name + QStringLiteral(" (") + parents + QLatin1Char(')'));
@@ -226,7 +229,9 @@ QList<Descendant> byLevel(QList<Descendant> &&read)
 QList<bool> changedBranchFields(const TreeDescriptor &tree, const Branch &branch, const Descendant &stored)
 {
     const auto wasNull = [&](int column) { return (stored.nulls & (1u << column)) != 0; };
-    QList<bool> changed{wasNull(2) || branch.level != stored.stored.level};
+    QList<bool> changed;
+    changed.reserve(2 * MaxLevels + 4);
+    changed << (wasNull(2) || branch.level != stored.stored.level);
     for (int n = 1; n <= MaxLevels; ++n) {
         changed << (wasNull(2 + 2 * n) || branch.codes[size_t(n)] != stored.stored.codes[size_t(n)]);
         changed << (wasNull(3 + 2 * n) || branch.names[size_t(n)] != stored.stored.names[size_t(n)]);
