@@ -34,6 +34,56 @@ struct Bookmark;
 
 namespace Associations {
 
+// The stored table behind a cursor, read past it in one statement of only the columns asked for,
+// whatever the cursor's filter, range or position: plain values as the back end gives them.
+class StoredTable
+{
+public:
+    // A condition on a stored column: its value compared (=, <>, <, <=, >, >=) with value.
+    struct Match
+    {
+        QString column;
+        QString comparison;
+        QVariant value;
+    };
+    struct Row
+    {
+        QString key; // the row's identity as the cursors key their record locks, when asked for
+        QVariantList values;
+    };
+    using RowFilter = std::function<bool(const QVariantList &values)>;
+
+    // The table of that name in the database; none without a database.
+    StoredTable(Engine::Database *database, const QString &tableName);
+    ~StoredTable();
+    StoredTable(const StoredTable &) = delete;
+    StoredTable &operator=(const StoredTable &) = delete;
+
+    // False for a cursor without a database and for a work table of the memory database.
+    bool isStored() const { return !m_name.isEmpty(); }
+    const QString &name() const { return m_name; }
+    Engine::Database *database() const { return m_database; }
+    // The column by any spelling of its name; nullptr when the table has none.
+    const Engine::ColumnDef *column(const QString &name);
+    QString columnSql(const QString &name); // quoted, as stored
+    QString tableSql() const;               // schema-qualified and quoted
+    // The rows that meet every condition (and wanted, when given); with keys, each with its key.
+    QList<Row> select(const QStringList &columns, const QList<Match> &where, const RowFilter &wanted = {},
+                      bool keys = false);
+    // The table's statements, kept prepared; one runs at a time.
+    Engine::CursorStatements &statements();
+
+private:
+    const QStringList &identity();
+
+    Engine::Database *m_database = nullptr;
+    QString m_name;
+    QHash<QString, int> m_byName; // m_columns by upper-case name
+    QList<Engine::ColumnDef> m_columns;
+    QStringList m_identity; // what selects a row's identity
+    std::unique_ptr<Engine::CursorStatements> m_statements;
+};
+
 class RowSetWriter
 {
 public:
@@ -56,20 +106,14 @@ public:
     // values as the back end gives them); usable writers only.
     QList<QVariantList> storedRows(const QStringList &columns, const QString &column, const QVariant &value);
 
-    // A condition on a stored column: its value compared (=, <>, <, <=, >, >=) with value.
-    struct Match
-    {
-        QString column;
-        QString comparison;
-        QVariant value;
-    };
+    using Match = StoredTable::Match;
+    using RowFilter = StoredTable::RowFilter;
     // A stored row: the values of the columns asked for, and whether the writer holds its lock.
     struct StoredRow
     {
         QVariantList values;
         bool locked = false;
     };
-    using RowFilter = std::function<bool(const QVariantList &values)>;
     // The stored rows that meet every condition (and wanted, when given), read past the cursor
     // in one statement of those columns and the rows' identities, whatever the cursor's filter,
     // range or position; each is locked as lockAll locks. What comes back is what is stored
@@ -88,36 +132,19 @@ public:
     void finish();
 
 private:
-    struct KeyedRow
-    {
-        QString key; // the lock key
-        QVariantList values;
-    };
-
-    bool quiet() const;
     void lockKeys(QStringList keys);
     bool lockKey(const QString &key);
     const QString &update(quint64 written);
-    const Engine::ColumnDef *storedColumnDef(const QString &name);
-    QString storedColumn(const QString &name);
     const QList<Engine::FieldType> &columnTypes();
-    const QStringList &identity();
-    QList<KeyedRow> selectRows(const QStringList &columns, const QList<Match> &where, const RowFilter &wanted);
-    Engine::CursorStatements &statements();
 
     Engine::Table &m_cursor;
-    Engine::Database *m_database = nullptr;
-    QString m_lockTable;
+    StoredTable m_table;
     QList<Engine::Field *> m_keys;
     QList<Engine::Field *> m_fields;
     QStringList m_lockKeys;
     QSet<QString> m_locked;
     QHash<quint64, QString> m_updates; // by the fields written, one bit each
-    QHash<QString, int> m_stored; // m_columns by upper-case name
-    QList<Engine::ColumnDef> m_columns;
     QList<Engine::FieldType> m_types; // see columnTypes
-    QStringList m_identity; // what selects a row's identity, as the cursors key their locks
-    std::unique_ptr<Engine::CursorStatements> m_statements;
     bool m_usable = false;
     bool m_written = false;
 };

@@ -209,18 +209,27 @@ Descendant descendantOf(const QList<QVariant> &values, const QList<int> &at)
     return entry;
 }
 
-// Shallowest first, stable within a level; bucketed, since a sort would move these large entries
-// about many times.
-QList<Descendant> byLevel(QList<Descendant> &&read)
+// The descendants of the rows' values (at: see descendantOf), shallowest first and stable within
+// a level: the rows are placed by a count of each level first, so that each of these large
+// entries is made once, in its place.
+QList<Descendant> byLevel(const QList<const QList<QVariant> *> &rows, const QList<int> &at)
 {
-    std::array<QList<Descendant>, MaxLevels + 2> levels;
-    for (Descendant &entry : read)
-        levels[size_t(qBound(0, entry.stored.level, MaxLevels + 1))].append(std::move(entry));
+    const auto bucket = [&](const QList<QVariant> &values) {
+        const QVariant &level = values.at(at.at(2));
+        return level.isNull() ? 0 : int(qBound(qint64(0), level.toLongLong(), qint64(MaxLevels + 1)));
+    };
+    std::array<int, MaxLevels + 3> starts{};
+    for (const QList<QVariant> *values : rows)
+        ++starts[size_t(bucket(*values)) + 1];
+    for (size_t n = 1; n < starts.size(); ++n)
+        starts[n] += starts[n - 1];
+    QList<int> order(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        order[starts[size_t(bucket(*rows.at(i)))]++] = i;
     QList<Descendant> found;
-    found.reserve(read.size());
-    for (QList<Descendant> &level : levels)
-        for (Descendant &entry : level)
-            found.append(std::move(entry));
+    found.reserve(rows.size());
+    for (int i : std::as_const(order))
+        found.append(descendantOf(*rows.at(i), at));
     return found;
 }
 
@@ -282,10 +291,12 @@ public:
         QList<int> at;
         for (const QString &column : descendantColumns(tree))
             at.append(m_rows.fieldByName(column)->index());
-        QList<Descendant> found;
-        for (const Engine::RowValues &row : read(level, code, withRow))
-            found.append(descendantOf(row.values, at));
-        return byLevel(std::move(found));
+        const QList<Engine::RowValues> rows = read(level, code, withRow);
+        QList<const QList<QVariant> *> values;
+        values.reserve(rows.size());
+        for (const Engine::RowValues &row : rows)
+            values.append(&row.values);
+        return byLevel(values, at);
     }
 
     // The same rows, each locked for the writer where it can be, read past the cursor (only the
@@ -300,17 +311,19 @@ public:
         QList<int> at;
         for (int i = 0; i < columns.size(); ++i)
             at.append(i);
-        QList<Descendant> found;
-        for (const Associations::RowSetWriter::StoredRow &row :
-             writer.lockRowsWhere(columns, {{levelField(level), QStringLiteral("="), code}})) {
-            Descendant entry = descendantOf(row.values, at);
-            if (entry.code == code && !withRow)
+        const QList<Associations::RowSetWriter::StoredRow> rows =
+            writer.lockRowsWhere(columns, {{levelField(level), QStringLiteral("="), code}});
+        QList<const QList<QVariant> *> values;
+        values.reserve(rows.size());
+        for (const Associations::RowSetWriter::StoredRow &row : rows) {
+            const qint64 rowCode = row.values.at(0).toLongLong();
+            if (rowCode == code && !withRow)
                 continue;
             if (row.locked)
-                locked.insert(entry.code);
-            found.append(std::move(entry));
+                locked.insert(rowCode);
+            values.append(&row.values);
         }
-        return byLevel(std::move(found));
+        return byLevel(values, at);
     }
 
 private:
@@ -439,7 +452,8 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
         const QString name =
             direct ? descendant.name : rows.fieldByName(QLatin1String(tree.nameColumn))->asString();
         // A row the level columns place below but whose parent is elsewhere hangs from the row.
-        Branch branch = rebuilt.value(parent, rebuilt.value(code));
+        const auto parentBranch = rebuilt.constFind(parent);
+        Branch branch = parentBranch != rebuilt.constEnd() ? *parentBranch : rebuilt.value(code);
         branch.level += 1;
         if (branch.level > MaxLevels)
             throw Engine::EngineError(QStringLiteral("%1 %2 would be deeper than %3 levels")
@@ -454,13 +468,13 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
         else if (!writer.write({descendant.code}, branchValues(tree, branch, name),
                                changedBranchFields(tree, branch, descendant)))
             continue; // deleted since: the cursor would not have found it
-        rebuilt.insert(descendant.code, branch);
+        const qint64 top = branch.codes[1];
+        rebuilt.insert(descendant.code, std::move(branch));
         if (!employment)
             continue;
         const QList<qint64> here = positions.values(descendant.code);
         if (here.isEmpty())
             continue;
-        const qint64 top = branch.codes[1];
         if (!companies.contains(top))
             companies.insert(top, companyOfTop(cursors, top));
         for (qint64 position : here)
@@ -536,7 +550,7 @@ void TreeParentCodeChange(Engine::Field &parentCode, const TreeCursors &cursors)
         if (!tree)
             return;
         const qint64 code = integerOf(*row.fieldByName(Code));
-        const TreeShape shape(cursors.rows, *tree);
+        const TreeShape shape(cursors.rows, *tree, integerOf(parentCode));
         Branch branch;
         branch.level = shape.levelOf(integerOf(parentCode)) + 1;
         if (branch.level > MaxLevels)
