@@ -6,8 +6,6 @@
 #include "data/trees/OrganisationTrees.h"
 #include "engine/Database.h"
 #include "engine/Field.h"
-#include "engine/Query.h"
-#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
@@ -236,28 +234,24 @@ QSet<qint64> lockedBusinessRows(Associations::RowSetWriter &writer, const SetKin
 // still decides, through saveStaffFlat, which of them it shows.
 QSet<qint64> employedAmong(Engine::DataSet &staff, const QList<qint64> &contacts)
 {
-    QSet<qint64> found;
+    const QSet<qint64> wanted(contacts.cbegin(), contacts.cend());
     auto *table = dynamic_cast<Engine::Table *>(&staff);
-    if (!table || !table->database()) {
-        found = QSet<qint64>(contacts.cbegin(), contacts.cend());
-        return found;
-    }
+    if (!table)
+        return wanted;
+    Associations::StoredTable stored(table->database(), table->tableName());
+    if (!stored.isStored())
+        return wanted;
+    QSet<qint64> found;
     if (contacts.isEmpty())
         return found;
-    // One short statement over the codes' span (a long list of codes costs more to translate
-    // than the rows cost to read), then those of the contacts among them.
-    const QSet<qint64> wanted(contacts.cbegin(), contacts.cend());
+    // One short statement over the codes' span (a long list of codes costs more to bind than
+    // the rows cost to read), then those of the contacts among them.
     const auto [low, high] = std::minmax_element(contacts.cbegin(), contacts.cend());
-    Engine::Query query;
-    query.setDatabase(table->database());
-    query.setSql(QStringLiteral("SELECT ContactCode FROM %1 WHERE ContactCode >= %2 AND ContactCode <= %3")
-                     .arg(Engine::tableBaseName(table->tableName()))
-                     .arg(*low)
-                     .arg(*high));
-    query.open();
-    for (const QVariantList &row : query.columnValues({query.field(0)}))
-        if (wanted.contains(row.at(0).toLongLong()))
-            found.insert(row.at(0).toLongLong());
+    const QString contactCode = QStringLiteral("ContactCode");
+    for (const Associations::StoredTable::Row &row : stored.select(
+             {contactCode}, {{contactCode, QStringLiteral(">="), *low}, {contactCode, QStringLiteral("<="), *high}}))
+        if (wanted.contains(row.values.at(0).toLongLong()))
+            found.insert(row.values.at(0).toLongLong());
     return found;
 }
 

@@ -8,8 +8,6 @@
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
-#include "engine/Query.h"
-#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
@@ -408,14 +406,13 @@ QMultiHash<qint64, qint64> positionsByLocation(Engine::DataSet &positions)
 {
     QMultiHash<qint64, qint64> found;
     if (auto *table = dynamic_cast<Engine::Table *>(&positions)) {
-        Engine::Query query;
-        query.setDatabase(table->database());
-        query.setSql(QStringLiteral("SELECT Code, LocationCode FROM %1 WHERE LocationCode > 0")
-                         .arg(Engine::tableBaseName(table->tableName())));
-        query.open();
-        for (query.first(); !query.eof(); query.next())
-            found.insert(query.field(1)->asInteger(), query.field(0)->asInteger());
-        return found;
+        Associations::StoredTable stored(table->database(), table->tableName());
+        if (stored.isStored()) {
+            for (const Associations::StoredTable::Row &row :
+                 stored.select({Code, QStringLiteral("LocationCode")}, {{QStringLiteral("LocationCode"), QStringLiteral(">"), 0}}))
+                found.insert(row.values.at(1).toLongLong(), row.values.at(0).toLongLong());
+            return found;
+        }
     }
     TovrinCommon::OpenOrRefresh(positions);
     TovrinCommon::ScopedFilter scope(positions, QStringLiteral("LocationCode > 0"));
