@@ -6,8 +6,10 @@
 #include "TestBackend.h"
 
 #include "data/staffpay/SkillAnalysis.h"
+#include "engine/Database.h"
 #include "engine/Errors.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -41,6 +43,8 @@ private slots:
     void skillCodeChangeMovesTheRequirement();
     void positionGetSkillsAddsEachOnce();
     void failingEmployeeIsPassedOver();
+    void heldRowIsWrittenOnceItsHolderLetsGo();
+    void changeJoinsTheCallersTransaction();
     void removedAssignmentTakesItsRequirement();
 
 private:
@@ -224,6 +228,59 @@ void TestStaffPaySkills::failingEmployeeIsPassedOver()
     other->cancel();
     QCOMPARE(skillValue(BrownWelding, "RequiredCurrent"), 6);
     QVERIFY(m->stored(QStringLiteral("Skill"), NguyenWelding, QStringLiteral("RequiredCurrent")).isNull());
+}
+
+// Another program holds Nguyen's skill row until the edit-error handler asks again: his row is
+// written too, the work cursor shows the new figures, and no row stays locked after the pass.
+void TestStaffPaySkills::heldRowIsWrittenOnceItsHolderLetsGo()
+{
+    std::unique_ptr<TtvnDBISAMTable> other = m->fixture->newCursor(QStringLiteral("Skill"));
+    QVERIFY(other->locate(QStringLiteral("Code"), NguyenWelding));
+    other->edit();
+    Engine::DataSet &skills = m->opened(QStringLiteral("FStaffSkillWork"));
+    int asked = 0;
+    skills.onEditError = [&](Engine::DataSet &, const Engine::EngineError &, Engine::DataAction &action) {
+        ++asked;
+        other->cancel();
+        action = Engine::DataAction::Retry;
+    };
+    m->custom->SkillChange(0, Supervisor, StaffPay::Requirement{6, 60}, Welding);
+    QVERIFY2(TovrinCommon::LastError.isEmpty(), qPrintable(TovrinCommon::LastError));
+    QCOMPARE(asked, 1);
+    for (const qint64 row : {BrownWelding, NguyenWelding}) {
+        QCOMPARE(skillValue(row, "RequiredCurrent"), 6);
+        QCOMPARE(skillValue(row, "RequiredPercent"), 60);
+        QVERIFY(skills.locate(QStringLiteral("Code"), row));
+        QCOMPARE(skills.fieldByName("RequiredCurrent")->asInteger(), 6);
+    }
+    QCOMPARE(skillValue(BrownWelding, "GapPercent"), 20);
+    QCOMPARE(skillValue(NguyenWelding, "GapPercent"), 40);
+    for (const qint64 row : {BrownWelding, NguyenWelding}) {
+        QVERIFY(other->locate(QStringLiteral("Code"), row));
+        other->edit(); // throws while the pass still holds the row
+        other->cancel();
+    }
+}
+
+// Inside a transaction of the caller the rows are written as part of it: the work cursor shows
+// them, and the rollback takes them back.
+void TestStaffPaySkills::changeJoinsTheCallersTransaction()
+{
+    Engine::DataSet &skills = m->opened(QStringLiteral("FStaffSkillWork"));
+    QVERIFY(skills.locate(QStringLiteral("Code"), BrownWelding));
+    Engine::Database *database = dynamic_cast<Engine::Table &>(skills).database();
+    database->startTransaction();
+    auto rollback = qScopeGuard([database] {
+        if (database->inTransaction())
+            database->rollback();
+    });
+    m->custom->SkillChange(0, Supervisor, StaffPay::Requirement{6, 60}, Welding);
+    QVERIFY2(TovrinCommon::LastError.isEmpty(), qPrintable(TovrinCommon::LastError));
+    QVERIFY(database->inTransaction());
+    QCOMPARE(skills.fieldByName("RequiredCurrent")->asInteger(), 6); // the row it stood on, re-read
+    database->rollback();
+    QVERIFY(m->stored(QStringLiteral("Skill"), BrownWelding, QStringLiteral("RequiredCurrent")).isNull());
+    QVERIFY(TovrinCommon::LastError.isEmpty());
 }
 
 // Brown leaves the line supervisor's position: his welding row falls to the manager's 3, while
