@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 Welding = 11001, Forklift = 11002, FirstAid = 11003;
@@ -45,6 +47,7 @@ private slots:
     void failingEmployeeIsPassedOver();
     void heldRowIsWrittenOnceItsHolderLetsGo();
     void changeJoinsTheCallersTransaction();
+    void postEventsOfTheWorkCursorStillRun();
     void removedAssignmentTakesItsRequirement();
 
 private:
@@ -281,6 +284,19 @@ void TestStaffPaySkills::changeJoinsTheCallersTransaction()
     database->rollback();
     QVERIFY(m->stored(QStringLiteral("Skill"), BrownWelding, QStringLiteral("RequiredCurrent")).isNull());
     QVERIFY(TovrinCommon::LastError.isEmpty());
+}
+
+// A work cursor with a post event of its own has every changed row posted through it.
+void TestStaffPaySkills::postEventsOfTheWorkCursorStillRun()
+{
+    Engine::DataSet &skills = m->opened(QStringLiteral("FStaffSkillWork"));
+    QList<qint64> posted;
+    skills.afterPost = [&](Engine::DataSet &row) { posted.append(row.fieldByName("Code")->asInteger()); };
+    m->custom->SkillChange(0, Supervisor, StaffPay::Requirement{6, 60}, Welding);
+    skills.afterPost = nullptr;
+    std::sort(posted.begin(), posted.end());
+    QCOMPARE(posted, (QList<qint64>{BrownWelding, NguyenWelding}));
+    QCOMPARE(skillValue(NguyenWelding, "RequiredCurrent"), 6);
 }
 
 // Brown leaves the line supervisor's position: his welding row falls to the manager's 3, while

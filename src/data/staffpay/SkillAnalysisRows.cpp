@@ -53,11 +53,12 @@ std::optional<SkillFigures> figuresIn(const QVariantList &values, qsizetype firs
 
 // The table behind the work cursor with only the columns a pass reads and no events: the
 // writer's cursor, whose locates read far less than the work cursor's. None when the work cursor
-// is no stored table.
+// is no stored table or a post through it would run more than the write (events, hooks,
+// handlers of the derived columns): then every row goes through it.
 std::unique_ptr<Engine::Table> narrowCursor(Engine::DataSet &work)
 {
     auto *table = dynamic_cast<Engine::Table *>(&work);
-    if (!table || !table->database())
+    if (!table || !Associations::RowSetWriter(*table, {Code}, derivedColumns()).usable())
         return {};
     auto narrow = std::make_unique<Engine::Table>();
     narrow->setDatabase(table->database());
