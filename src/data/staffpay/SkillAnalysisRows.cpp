@@ -1,10 +1,10 @@
 #include "SkillAnalysisRows.h"
 
 #include "data/associations/RowSetWriter.h"
-#include "data/posting/RuleContext.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 #include "shared/custom/RuleSupport.h"
 
 #include <QHash>
@@ -172,16 +172,16 @@ QList<SkillAnalysisRows::Change> SkillAnalysisRows::writeAsSet(const QList<Chang
             rows[i] = m_narrow->bookmark();
     writer.lockAll(rows);
     QList<Change> rest;
-    Posting::runAsOneUnit(m_narrow->database(), {m_narrow.get()}, [&] {
-        for (qsizetype i = 0; i < changes.size(); ++i) {
-            const Change &change = changes.at(i);
-            const SkillFigures &f = change.figures;
-            if (!rows.at(i).isValid())
-                continue;
-            if (!writer.isLocked(rows.at(i)) || !writer.write({change.row.code}, {f[0], f[1], f[2], f[3]}))
-                rest.append(change);
-        }
-    });
+    Engine::TransactionScope unit(m_narrow->database(), {m_narrow.get()});
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        const Change &change = changes.at(i);
+        const SkillFigures &f = change.figures;
+        if (!rows.at(i).isValid())
+            continue;
+        if (!writer.isLocked(rows.at(i)) || !writer.write({change.row.code}, {f[0], f[1], f[2], f[3]}))
+            rest.append(change);
+    }
+    unit.commit();
     writer.finish();
     return rest;
 }
