@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <functional>
@@ -126,8 +127,8 @@ QList<qint64> employeesOf(const QList<SkillRow> &rows)
 QList<qint64> codesOf(const QString &list)
 {
     QList<qint64> codes;
-    for (const QString &item : list.split(u';')) {
-        const QString trimmed = item.trimmed();
+    for (const QStringView item : QStringView(list).tokenize(u';')) {
+        const QStringView trimmed = item.trimmed();
         if (trimmed.isEmpty())
             continue;
         bool ok = false;
