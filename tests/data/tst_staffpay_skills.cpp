@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -45,6 +46,7 @@ private slots:
     void skillCodeChangeMovesTheRequirement();
     void positionGetSkillsAddsEachOnce();
     void failingEmployeeIsPassedOver();
+    void holdersAmongManyAreThoseListingThePosition();
     void heldRowIsWrittenOnceItsHolderLetsGo();
     void changeJoinsTheCallersTransaction();
     void postEventsOfTheWorkCursorStillRun();
@@ -231,6 +233,38 @@ void TestStaffPaySkills::failingEmployeeIsPassedOver()
     other->cancel();
     QCOMPARE(skillValue(BrownWelding, "RequiredCurrent"), 6);
     QVERIFY(m->stored(QStringLiteral("Skill"), NguyenWelding, QStringLiteral("RequiredCurrent")).isNull());
+}
+
+// With many employees holding the skill their lists are read in one pass: only those with the
+// line supervisor's code as an item are its holders, however the item is written.
+void TestStaffPaySkills::holdersAmongManyAreThoseListingThePosition()
+{
+    const struct
+    {
+        const char *list;
+        bool holds;
+    } cases[] = {{"22", true},   {"21; 22 ", true}, {"x;022", true}, {"+22", true},
+                 {"122", false}, {"221;21", false}, {"2;2", false},  {"21", false}};
+    constexpr qint64 FirstStaff = 5001, FirstRow = 9601;
+    constexpr int Employees = 40; // far more than are looked up one by one
+    for (int i = 0; i < Employees; ++i) {
+        const char *list = i < int(std::size(cases)) ? cases[i].list : "21";
+        m->fixture->addRow("Staff", {{"Code", FirstStaff + i}, {"Surname", QStringLiteral("S%1").arg(i)},
+                                     {"PositionCurrentCodes", QString::fromLatin1(list)}});
+        m->fixture->addRow("Skill", {{"Code", FirstRow + i}, {"StaffCode", FirstStaff + i}, {"SkillCode", Welding},
+                                     {"AchieveCurrent", 1}, {"AchievePercent", 10}});
+    }
+    m->custom->SkillChange(0, Supervisor, StaffPay::Requirement{6, 60}, Welding);
+    QVERIFY2(TovrinCommon::LastError.isEmpty(), qPrintable(TovrinCommon::LastError));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QVariant required = m->stored(QStringLiteral("Skill"), FirstRow + i, QStringLiteral("RequiredCurrent"));
+        QVERIFY2(required.isNull() != cases[i].holds, cases[i].list);
+        if (cases[i].holds)
+            QCOMPARE(required.toLongLong(), 6);
+    }
+    QVERIFY(m->stored(QStringLiteral("Skill"), FirstRow + Employees - 1, QStringLiteral("RequiredCurrent")).isNull());
+    QCOMPARE(skillValue(BrownWelding, "RequiredCurrent"), 6);
+    QCOMPARE(skillValue(BrownWelding, "GapCurrent"), 2);
 }
 
 // Another program holds Nguyen's skill row until the edit-error handler asks again: his row is

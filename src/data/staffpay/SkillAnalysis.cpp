@@ -77,8 +77,9 @@ QList<qint64> currentCodesOf(Engine::DataSet &staff, qint64 staffCode)
     return found.isEmpty() ? QList<qint64>() : codesOf(found.at(0).toString());
 }
 
-// The current positions of the employees, by staff code.
-QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<qint64> &employees)
+// The current positions of the employees, by staff code; of many employees only of those that
+// hold the position (1 or more), whose lists all name it in their text.
+QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<qint64> &employees, qint64 holding)
 {
     QHash<qint64, QList<qint64>> codes;
     if (employees.size() <= LookupLimit) {
@@ -87,7 +88,14 @@ QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<
         return codes;
     }
     const QSet<qint64> wanted(employees.begin(), employees.end());
-    for (const QVariantList &row : RuleSupport::readRows(staff, {Code, PositionCurrentCodes}))
+    QList<QVariantList> rows;
+    if (holding >= 1) {
+        const RuleSupport::ScopedFilter naming(staff, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding));
+        rows = RuleSupport::readRows(staff, {Code, PositionCurrentCodes});
+    } else {
+        rows = RuleSupport::readRows(staff, {Code, PositionCurrentCodes});
+    }
+    for (const QVariantList &row : std::as_const(rows))
         if (wanted.contains(row.at(0).toLongLong()))
             codes.insert(row.at(0).toLongLong(), codesOf(row.at(1).toString()));
     return codes;
@@ -155,7 +163,7 @@ void SkillChange(const SkillCursors &cursors, qint64 staffCode, qint64 positionC
     const SkillRequirements requirements(cursors, skillCode);
     SkillAnalysisRows store(cursors.staffSkills);
     const QList<SkillRow> rows = store.rowsOf(skillCode, staffCode);
-    const QHash<qint64, QList<qint64>> positions = currentCodesOf(cursors.staff, employeesOf(rows));
+    const QHash<qint64, QList<qint64>> positions = currentCodesOf(cursors.staff, employeesOf(rows), positionCode);
     recompute(store, skillCode, rows, positions, [&](const QList<qint64> &current, Requirement &largest) {
         if (!current.contains(positionCode))
             return false;
