@@ -3,6 +3,8 @@
 #include "data/associations/RowSetWriter.h"
 #include "engine/DataSet.h"
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
@@ -20,8 +22,8 @@ namespace Posting {
 // cursor, whose post re-reads its window for every row. A cursor of the same stored table with
 // only the fields the pass uses (typed and sized as the work cursor has them) and no events reads
 // the rows: their few columns, with their identities, which their record locks are keyed by. The
-// rows' locks are taken as one set and kept until the pass goes, and the values written by key
-// (Associations::RowSetWriter).
+// rows' locks are taken as one set (Associations::RowSetWriter) and kept until the pass goes;
+// the rows that take the same values are written together, by their keys.
 //
 // Not usable where the work cursor is no stored table, or where its posts would run e-mail or
 // tracking hooks: the caller then goes through the work cursor row by row.
@@ -58,12 +60,18 @@ public:
     void write(const QList<Change> &changes);
 
 private:
+    // The changes by the values they write (as the fields store them), each with its rows' keys.
+    QList<QPair<QVariantList, QList<qint64>>> byValues(const QList<const Change *> &changes) const;
+    void writeTogether(const QVariantList &values, const QList<qint64> &codes);
+    QSqlQuery &update(int keys);
     void writeThroughWork(const Change &change);
 
     Engine::DataSet &m_work;
     QStringList m_written;
     std::unique_ptr<Engine::Table> m_cursor;
+    QList<Engine::Field *> m_writtenFields; // of m_cursor
     std::optional<Associations::RowSetWriter> m_writer;
+    QHash<int, QSqlQuery> m_updates; // by the number of keys
 };
 
 } // namespace Posting
