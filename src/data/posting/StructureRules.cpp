@@ -78,25 +78,6 @@ QStringList levelDescriptionsOf(Engine::DataSet &positions, Engine::DataSet &pos
     return descriptions;
 }
 
-// The area lookup's own record filter is set aside while its rows are read and written.
-class FilterCallbackAside
-{
-public:
-    explicit FilterCallbackAside(Engine::DataSet &dataSet)
-        : m_dataSet(dataSet)
-        , m_callback(dataSet.onFilterRecord)
-    {
-        m_dataSet.setOnFilterRecord({});
-    }
-    ~FilterCallbackAside() { m_dataSet.setOnFilterRecord(m_callback); }
-    FilterCallbackAside(const FilterCallbackAside &) = delete;
-    FilterCallbackAside &operator=(const FilterCallbackAside &) = delete;
-
-private:
-    Engine::DataSet &m_dataSet;
-    Engine::DataSet::FilterEvent m_callback;
-};
-
 // Where the work cursors cannot be written past: each position of the places through the
 // position rules, and its incumbents after it.
 void positionByPosition(TCustomTables &module, Engine::DataSet &positions, const QList<qint64> &places)
@@ -232,7 +213,7 @@ void locationAfterPost(TCustomTables &module, Engine::DataSet &location)
     Links::ensureOpen(areas);
     QList<qint64> areaCodes;
     {
-        FilterCallbackAside aside(areas);
+        AreaRules::FilterCallbackAside aside(areas);
         for (const qint64 place : reached)
             areaCodes += codesOf(areas, QStringLiteral("LocationCode = %1").arg(place));
     }
@@ -242,7 +223,7 @@ void locationAfterPost(TCustomTables &module, Engine::DataSet &location)
             copies.write(reached);
         else
             positionByPosition(module, positions, reached);
-        FilterCallbackAside aside(areas);
+        AreaRules::FilterCallbackAside aside(areas);
         for (const qint64 areaCode : std::as_const(areaCodes)) {
             if (!areas.locate(QStringLiteral("Code"), areaCode))
                 continue;
