@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace StaffPay {
 
@@ -78,7 +79,8 @@ QList<qint64> currentCodesOf(Engine::DataSet &staff, qint64 staffCode)
 }
 
 // The current positions of the employees, by staff code; of many employees only of those that
-// hold the position (1 or more), whose lists all name it in their text.
+// hold the position. A list holding a position of 1 or more has its digits in its text (0 is
+// also any item that is no number).
 QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<qint64> &employees, qint64 holding)
 {
     QHash<qint64, QList<qint64>> codes;
@@ -88,14 +90,10 @@ QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<
         return codes;
     }
     const QSet<qint64> wanted(employees.begin(), employees.end());
-    QList<QVariantList> rows;
-    if (holding >= 1) {
-        const RuleSupport::ScopedFilter naming(staff, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding));
-        rows = RuleSupport::readRows(staff, {Code, PositionCurrentCodes});
-    } else {
-        rows = RuleSupport::readRows(staff, {Code, PositionCurrentCodes});
-    }
-    for (const QVariantList &row : std::as_const(rows))
+    std::optional<RuleSupport::ScopedFilter> naming;
+    if (holding >= 1)
+        naming.emplace(staff, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding));
+    for (const QVariantList &row : RuleSupport::readRows(staff, {Code, PositionCurrentCodes}))
         if (wanted.contains(row.at(0).toLongLong()))
             codes.insert(row.at(0).toLongLong(), codesOf(row.at(1).toString()));
     return codes;
