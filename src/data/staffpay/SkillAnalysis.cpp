@@ -5,6 +5,7 @@
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Table.h"
 #include "shared/custom/RuleSupport.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace StaffPay {
 
@@ -90,10 +90,11 @@ QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<
         return codes;
     }
     const QSet<qint64> wanted(employees.begin(), employees.end());
-    std::optional<RuleSupport::ScopedFilter> naming;
-    if (holding >= 1)
-        naming.emplace(staff, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding));
-    for (const QVariantList &row : RuleSupport::readRows(staff, {Code, PositionCurrentCodes}))
+    const QStringList columns{Code, PositionCurrentCodes};
+    const std::unique_ptr<Engine::Table> naming =
+        holding >= 1 ? narrowTable(staff, columns, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding))
+                     : nullptr;
+    for (const QVariantList &row : RuleSupport::readRows(naming ? *naming : staff, columns))
         if (wanted.contains(row.at(0).toLongLong()))
             codes.insert(row.at(0).toLongLong(), codesOf(row.at(1).toString()));
     return codes;
