@@ -5,6 +5,7 @@
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Table.h"
 #include "shared/custom/RuleSupport.h"
 
 #include <QHash>
@@ -78,7 +79,8 @@ QList<qint64> currentCodesOf(Engine::DataSet &staff, qint64 staffCode)
 }
 
 // The current positions of the employees, by staff code; of many employees only of those that
-// hold the position (1 or more), whose lists all name it in their text.
+// hold the position. A list holding a position of 1 or more has its digits in its text (0 is
+// also any item that is no number).
 QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<qint64> &employees, qint64 holding)
 {
     QHash<qint64, QList<qint64>> codes;
@@ -88,14 +90,11 @@ QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<
         return codes;
     }
     const QSet<qint64> wanted(employees.begin(), employees.end());
-    QList<QVariantList> rows;
-    if (holding >= 1) {
-        const RuleSupport::ScopedFilter naming(staff, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding));
-        rows = RuleSupport::readRows(staff, {Code, PositionCurrentCodes});
-    } else {
-        rows = RuleSupport::readRows(staff, {Code, PositionCurrentCodes});
-    }
-    for (const QVariantList &row : std::as_const(rows))
+    const QStringList columns{Code, PositionCurrentCodes};
+    const std::unique_ptr<Engine::Table> naming =
+        holding >= 1 ? narrowTable(staff, columns, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding))
+                     : nullptr;
+    for (const QVariantList &row : RuleSupport::readRows(naming ? *naming : staff, columns))
         if (wanted.contains(row.at(0).toLongLong()))
             codes.insert(row.at(0).toLongLong(), codesOf(row.at(1).toString()));
     return codes;

@@ -51,27 +51,38 @@ std::optional<SkillFigures> figuresIn(const QVariantList &values, qsizetype firs
     return figures;
 }
 
-// The table behind the work cursor with only the columns a pass reads and no events: the
-// writer's cursor, whose locates read far less than the work cursor's. None when the work cursor
-// is no stored table or a post through it would run more than the write (events, hooks,
-// handlers of the derived columns): then every row goes through it.
+// The writer's cursor, whose locates read far less than the work cursor's. None when a post
+// through the work cursor would run more than the write (events, hooks, handlers of the derived
+// columns): then every row goes through it.
 std::unique_ptr<Engine::Table> narrowCursor(Engine::DataSet &work)
 {
     auto *table = dynamic_cast<Engine::Table *>(&work);
     if (!table || !Associations::RowSetWriter(*table, {Code}, derivedColumns()).usable())
         return {};
+    return narrowTable(work, readColumns());
+}
+
+} // namespace
+
+std::unique_ptr<Engine::Table> narrowTable(Engine::DataSet &work, const QStringList &columns, const QString &filter)
+{
+    auto *table = dynamic_cast<Engine::Table *>(&work);
+    if (!table || !table->database())
+        return {};
     auto narrow = std::make_unique<Engine::Table>();
     narrow->setDatabase(table->database());
     narrow->setTableName(table->tableName());
-    for (const QString &name : readColumns()) {
+    for (const QString &name : columns) {
         const Engine::Field *field = work.fieldByName(name);
         narrow->addField(field->fieldName(), field->dataType(), field->size());
+    }
+    if (!filter.isEmpty()) {
+        narrow->setFilter(filter);
+        narrow->setFiltered(true);
     }
     narrow->open();
     return narrow;
 }
-
-} // namespace
 
 SkillFigures figuresOf(const Requirement &required, qint64 achieved, qint64 achievedPercent)
 {
