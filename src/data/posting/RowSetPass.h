@@ -37,7 +37,8 @@ public:
         QVariantList values; // one per written field, in their order
     };
 
-    // read: the fields the pass reads, Code among them; written: the fields it writes.
+    // read: the fields the pass reads, Code and the written ones among them; written: the fields
+    // it writes.
     RowSetPass(Engine::DataSet &work, const QStringList &read, const QStringList &written);
     ~RowSetPass();
     RowSetPass(const RowSetPass &) = delete;
