@@ -352,4 +352,24 @@ void RowSetWriter::finish()
     TtvnDBISAMTable::tellWritten(m_cursor.tableName());
 }
 
+std::unique_ptr<Engine::Table> narrowTable(Engine::DataSet &work, const QStringList &columns, const QString &filter)
+{
+    auto *table = dynamic_cast<Engine::Table *>(&work);
+    if (!table || !table->database())
+        return {};
+    auto narrow = std::make_unique<Engine::Table>();
+    narrow->setDatabase(table->database());
+    narrow->setTableName(table->tableName());
+    for (const QString &name : columns) {
+        const Engine::Field *field = work.fieldByName(name);
+        narrow->addField(field->fieldName(), field->dataType(), field->size());
+    }
+    if (!filter.isEmpty()) {
+        narrow->setFilter(filter);
+        narrow->setFiltered(true);
+    }
+    narrow->open();
+    return narrow;
+}
+
 } // namespace Associations

@@ -26,6 +26,7 @@
 
 namespace Engine {
 class CursorStatements;
+class DataSet;
 class Database;
 class Field;
 class Table;
@@ -148,5 +149,11 @@ private:
     bool m_usable = false;
     bool m_written = false;
 };
+
+// The table behind a work cursor with only the given columns and no events, filtered when a
+// filter is given: its rows are read and positioned on without the work cursor's other columns,
+// and without moving it. None when the work cursor is no stored table.
+std::unique_ptr<Engine::Table> narrowTable(Engine::DataSet &work, const QStringList &columns,
+                                           const QString &filter = QString());
 
 } // namespace Associations

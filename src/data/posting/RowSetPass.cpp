@@ -32,15 +32,7 @@ std::unique_ptr<Engine::Table> narrowCursor(Engine::DataSet &work, const QString
         return {};
     if (!work.isActive())
         work.open();
-    auto narrow = std::make_unique<Engine::Table>();
-    narrow->setDatabase(table->database());
-    narrow->setTableName(table->tableName());
-    for (const QString &name : fields) {
-        const Engine::Field *field = work.fieldByName(name);
-        narrow->addField(field->fieldName(), field->dataType(), field->size());
-    }
-    narrow->open();
-    return narrow;
+    return Associations::narrowTable(work, fields);
 }
 
 // Keys bound into one statement: well below every back end's limit on parameters.

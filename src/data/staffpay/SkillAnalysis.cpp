@@ -2,6 +2,8 @@
 
 #include "SkillAnalysisRows.h"
 
+#include "data/associations/RowSetWriter.h"
+
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -92,7 +94,7 @@ QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<
     const QSet<qint64> wanted(employees.begin(), employees.end());
     const QStringList columns{Code, PositionCurrentCodes};
     const std::unique_ptr<Engine::Table> naming =
-        holding >= 1 ? narrowTable(staff, columns, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding))
+        holding >= 1 ? Associations::narrowTable(staff, columns, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding))
                      : nullptr;
     for (const QVariantList &row : RuleSupport::readRows(naming ? *naming : staff, columns))
         if (wanted.contains(row.at(0).toLongLong()))

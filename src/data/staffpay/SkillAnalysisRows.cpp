@@ -59,30 +59,11 @@ std::unique_ptr<Engine::Table> narrowCursor(Engine::DataSet &work)
     auto *table = dynamic_cast<Engine::Table *>(&work);
     if (!table || !Associations::RowSetWriter(*table, {Code}, derivedColumns()).usable())
         return {};
-    return narrowTable(work, readColumns());
+    return Associations::narrowTable(work, readColumns());
 }
 
 } // namespace
 
-std::unique_ptr<Engine::Table> narrowTable(Engine::DataSet &work, const QStringList &columns, const QString &filter)
-{
-    auto *table = dynamic_cast<Engine::Table *>(&work);
-    if (!table || !table->database())
-        return {};
-    auto narrow = std::make_unique<Engine::Table>();
-    narrow->setDatabase(table->database());
-    narrow->setTableName(table->tableName());
-    for (const QString &name : columns) {
-        const Engine::Field *field = work.fieldByName(name);
-        narrow->addField(field->fieldName(), field->dataType(), field->size());
-    }
-    if (!filter.isEmpty()) {
-        narrow->setFilter(filter);
-        narrow->setFiltered(true);
-    }
-    narrow->open();
-    return narrow;
-}
 
 SkillFigures figuresOf(const Requirement &required, qint64 achieved, qint64 achievedPercent)
 {

@@ -34,12 +34,6 @@ SkillFigures figuresOf(const Requirement &required, qint64 achieved, qint64 achi
 // differs; false when the row holds them already.
 bool assignFigures(Engine::DataSet &row, const SkillFigures &figures);
 
-// The table behind a work cursor with only the given columns and no events, filtered when a
-// filter is given: its rows are read and positioned on without the work cursor's other columns,
-// and without moving it. None when the work cursor is no stored table.
-std::unique_ptr<Engine::Table> narrowTable(Engine::DataSet &work, const QStringList &columns,
-                                           const QString &filter = QString());
-
 // One skill row as the pass reads it.
 struct SkillRow
 {
