@@ -13,6 +13,8 @@
 #include "shared/catalogue/Catalogue.h"
 #include "shared/catalogue/CodeLists.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -81,22 +83,58 @@ void BM_CreateCommonTables(benchmark::State &state)
 BENCHMARK(BM_CreateCommonTables)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first page of each table creation opens, read with plain Qt SQL.
+void readFirstPages(const QSqlDatabase &connection)
+{
+    static const QStringList tables = {"Address", "Address", "Phone", "Phone", "Company", "Company", "Contact",
+                                       "Contact", "Contact", "Contact", "Country", "Table", "TableCode", "Attachment",
+                                       "Report", "ReportFields", "rbTable", "rbField", "rbFolder", "rbItem"};
+    for (const QString &table : tables) {
+        QSqlQuery page(connection);
+        page.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 100").arg(table));
+        while (page.next())
+            benchmark::DoNotOptimize(page.value(0));
+    }
+}
+
 void BM_RawFirstPages(benchmark::State &state)
 {
     Data &made = data();
-    const QStringList tables = {"Address", "Address", "Phone", "Phone", "Company", "Company", "Contact", "Contact",
-                                "Contact", "Contact", "Country", "Table", "TableCode", "Attachment", "Report",
-                                "ReportFields", "rbTable", "rbField", "rbFolder", "rbItem"};
-    for (auto _ : state) {
-        for (const QString &table : tables) {
-            QSqlQuery page(made.common->connection());
-            page.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 100").arg(table));
-            while (page.next())
-                benchmark::DoNotOptimize(page.value(0));
-        }
-    }
+    for (auto _ : state)
+        readFirstPages(made.common->connection());
 }
 BENCHMARK(BM_RawFirstPages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same pages read by a plain program that connects first, as the module does when it is
+// made: on the server most of a creation is the log-in's password exchange.
+void BM_RawConnectAndFirstPages(benchmark::State &state)
+{
+    Data &made = data();
+    int serial = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("bench-raw-%1").arg(++serial);
+        {
+            QSqlDatabase connection;
+            if (made.data.isPostgres()) {
+                const Engine::ServerSettings &server = made.data.serverSettings();
+                connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                connection.setHostName(server.host);
+                connection.setPort(server.port);
+                connection.setDatabaseName(server.database);
+                connection.setUserName(server.user);
+                connection.setPassword(server.password);
+            } else {
+                connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                connection.setDatabaseName(made.data.folder() + QStringLiteral("/tables.sqlite"));
+            }
+            if (!connection.open())
+                state.SkipWithError(qPrintable(connection.lastError().text()));
+            readFirstPages(connection);
+            connection.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+BENCHMARK(BM_RawConnectAndFirstPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first page of every cursor creation opens, each with its filter and order: the pages above
 // plus the three filtered Country cursors and the module's code lists on TableCode.

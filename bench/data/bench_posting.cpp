@@ -10,6 +10,7 @@
 #include "data/modules/CustomTables.h"
 #include "engine/Database.h"
 #include "engine/Field.h"
+#include "engine/SqlSupport.h"
 #include "engine/Table.h"
 #include "shared/TtvnDBISAMTable.h"
 
@@ -113,10 +114,16 @@ struct Data : BenchModules
         custom->commit();
     }
 
+    // A table as plain SQL names it on either back end: schema and stored names quoted.
+    QString qualified(const QString &table) const
+    {
+        return Engine::quoteName(custom->schemaName(), custom->storedTableName(table));
+    }
+
     QVariant stored(const QString &table, qint64 code, const QString &field)
     {
         QSqlQuery query(custom->connection());
-        query.prepare(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"Code\" = ?").arg(field, table));
+        query.prepare(QStringLiteral("SELECT \"%1\" FROM %2 WHERE \"Code\" = ?").arg(field, qualified(table)));
         query.addBindValue(code);
         return query.exec() && query.next() ? query.value(0) : QVariant();
     }
@@ -159,24 +166,28 @@ void BM_RawLocationRename(benchmark::State &state)
 {
     Data &d = data();
     QSqlDatabase connection = d.custom->connection();
+    const QString location = d.qualified(QStringLiteral("Location")), position = d.qualified(QStringLiteral("Position")),
+                  holding = d.qualified(QStringLiteral("PositionStaff")), staffTable = d.qualified(QStringLiteral("Staff"));
     int round = 0;
     for (auto _ : state) {
         const QString root = QStringLiteral("Raw Office %1").arg(++round);
         connection.transaction();
         QSqlQuery rename(connection);
-        rename.prepare(QStringLiteral("UPDATE \"Location\" SET \"Name\" = ?, \"LevelDescription1\" = ?, \"NameWithParents\" = ? "
-                                      "WHERE \"Code\" = ?"));
+        rename.prepare(QStringLiteral("UPDATE %1 SET \"Name\" = ?, \"LevelDescription1\" = ?, \"NameWithParents\" = ? "
+                                      "WHERE \"Code\" = ?")
+                           .arg(location));
         rename.addBindValue(root);
         rename.addBindValue(root);
         rename.addBindValue(root);
         rename.addBindValue(Root);
         rename.exec();
         QSqlQuery children(connection);
-        children.prepare(QStringLiteral("SELECT \"Code\", \"Name\" FROM \"Location\" WHERE \"ParentCode\" = ?"));
+        children.prepare(QStringLiteral("SELECT \"Code\", \"Name\" FROM %1 WHERE \"ParentCode\" = ?").arg(location));
         children.addBindValue(Root);
         children.exec();
         QSqlQuery child(connection);
-        child.prepare(QStringLiteral("UPDATE \"Location\" SET \"LevelDescription1\" = ?, \"NameWithParents\" = ? WHERE \"Code\" = ?"));
+        child.prepare(QStringLiteral("UPDATE %1 SET \"LevelDescription1\" = ?, \"NameWithParents\" = ? WHERE \"Code\" = ?")
+                          .arg(location));
         QHash<qint64, QStringList> levels{{Root, {root, QString()}}};
         QHash<qint64, QString> withParents{{Root, root}};
         while (children.next()) {
@@ -189,18 +200,22 @@ void BM_RawLocationRename(benchmark::State &state)
             child.exec();
         }
         QSqlQuery positions(connection);
-        positions.prepare(QStringLiteral("SELECT \"Code\", \"LocationCode\" FROM \"Position\" WHERE \"LocationCode\" = ?"));
-        QSqlQuery position(connection);
-        position.prepare(QStringLiteral("UPDATE \"Position\" SET \"LocLevelDescription1\" = ?, \"LocLevelDescription2\" = ?, "
-                                        "\"LocNameWithParents\" = ? WHERE \"Code\" = ?"));
+        positions.prepare(QStringLiteral("SELECT \"Code\", \"LocationCode\" FROM %1 WHERE \"LocationCode\" = ?").arg(position));
+        QSqlQuery copy(connection);
+        copy.prepare(QStringLiteral("UPDATE %1 SET \"LocLevelDescription1\" = ?, \"LocLevelDescription2\" = ?, "
+                                    "\"LocNameWithParents\" = ? WHERE \"Code\" = ?")
+                         .arg(position));
         QSqlQuery holders(connection);
-        holders.prepare(QStringLiteral("SELECT s.\"Code\", s.\"PositionCurrentCodes\" FROM \"PositionStaff\" h JOIN \"Staff\" s "
-                                       "ON s.\"ContactCode\" = h.\"ContactCode\" WHERE h.\"PositionCode\" = ? AND h.\"Active\""));
+        holders.prepare(QStringLiteral("SELECT s.\"Code\", s.\"PositionCurrentCodes\" FROM %1 h JOIN %2 s "
+                                       "ON s.\"ContactCode\" = h.\"ContactCode\" WHERE h.\"PositionCode\" = ? AND h.\"Active\"")
+                            .arg(holding, staffTable));
         QSqlQuery held(connection);
-        held.prepare(QStringLiteral("SELECT \"LocLevelDescription1\", \"LocLevelDescription2\" FROM \"Position\" WHERE \"Code\" = ?"));
+        held.prepare(QStringLiteral("SELECT \"LocLevelDescription1\", \"LocLevelDescription2\" FROM %1 WHERE \"Code\" = ?")
+                         .arg(position));
         QSqlQuery staff(connection);
-        staff.prepare(QStringLiteral("UPDATE \"Staff\" SET \"LocLevelDescription1\" = ?, \"LocLevelDescription2\" = ? "
-                                     "WHERE \"Code\" = ?"));
+        staff.prepare(QStringLiteral("UPDATE %1 SET \"LocLevelDescription1\" = ?, \"LocLevelDescription2\" = ? "
+                                     "WHERE \"Code\" = ?")
+                          .arg(staffTable));
         for (auto place = levels.cbegin(); place != levels.cend(); ++place) {
             positions.addBindValue(place.key());
             positions.exec();
@@ -208,12 +223,12 @@ void BM_RawLocationRename(benchmark::State &state)
             while (positions.next())
                 codes << positions.value(0).toLongLong();
             for (const qint64 code : std::as_const(codes)) {
-                position.addBindValue(place->at(0));
-                position.addBindValue(place->at(1).isEmpty() ? QVariant() : QVariant(place->at(1)));
-                position.addBindValue(withParents.value(place.key()));
-                position.addBindValue(code);
-                if (!position.exec())
-                    state.SkipWithError(qPrintable(position.lastError().text()));
+                copy.addBindValue(place->at(0));
+                copy.addBindValue(place->at(1).isEmpty() ? QVariant() : QVariant(place->at(1)));
+                copy.addBindValue(withParents.value(place.key()));
+                copy.addBindValue(code);
+                if (!copy.exec())
+                    state.SkipWithError(qPrintable(copy.lastError().text()));
                 holders.addBindValue(code);
                 holders.exec();
                 while (holders.next()) {
@@ -262,19 +277,20 @@ void BM_RawRegistrationChange(benchmark::State &state)
 {
     Data &d = data();
     QSqlDatabase connection = d.custom->connection();
+    const QString staff = d.qualified(QStringLiteral("Staff"));
     int round = 0;
     for (auto _ : state) {
-        ++round;
+        const QString name = QStringLiteral("Raw %1").arg(++round), code = QStringLiteral("S%1").arg(round);
         connection.transaction();
         QSqlQuery select(connection);
-        select.prepare(QStringLiteral("SELECT \"Code\" FROM \"Staff\" WHERE \"CompanyCode\" = ?"));
+        select.prepare(QStringLiteral("SELECT \"Code\" FROM %1 WHERE \"CompanyCode\" = ?").arg(staff));
         select.addBindValue(Company);
         select.exec();
         QSqlQuery update(connection);
-        update.prepare(QStringLiteral("UPDATE \"Staff\" SET \"CompanyNameBase\" = ?, \"CompanyRegCode\" = ? WHERE \"Code\" = ?"));
+        update.prepare(QStringLiteral("UPDATE %1 SET \"CompanyNameBase\" = ?, \"CompanyRegCode\" = ? WHERE \"Code\" = ?").arg(staff));
         while (select.next()) {
-            update.addBindValue(QStringLiteral("Raw %1").arg(round));
-            update.addBindValue(QStringLiteral("S%1").arg(round));
+            update.addBindValue(name);
+            update.addBindValue(code);
             update.addBindValue(select.value(0));
             if (!update.exec())
                 state.SkipWithError(qPrintable(update.lastError().text()));

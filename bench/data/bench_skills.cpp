@@ -9,6 +9,7 @@
 
 #include "data/staffpay/SkillAnalysis.h"
 #include "engine/Database.h"
+#include "engine/SqlSupport.h"
 #include "engine/Table.h"
 #include "shared/catalogue/Catalogue.h"
 
@@ -111,16 +112,30 @@ void BM_SkillRequirementChange(benchmark::State &state)
 }
 BENCHMARK(BM_SkillRequirementChange)->Unit(benchmark::kMillisecond)->Iterations(6);
 
+// A table as plain SQL names it on either back end: schema and stored names quoted.
+QString qualified(Engine::Database *database, const QString &table)
+{
+    return Engine::quoteName(database->schemaName(), database->storedTableName(table));
+}
+
+bool run(benchmark::State &state, QSqlQuery &query)
+{
+    if (query.exec())
+        return true;
+    state.SkipWithError(qPrintable(query.lastError().text()));
+    return false;
+}
+
 // The same: the requirements of the active positions read once, every skill row of the skill
 // with its employee's position list, and the changed holders' rows updated by key.
 void BM_RawSkillRequirementChange(benchmark::State &state)
 {
     Data &d = data();
     QSqlDatabase connection = d.custom->connection();
-    const QString positionSkills = d.custom->storedTableName(QStringLiteral("PositionSkill"));
-    const QString positions = d.custom->storedTableName(QStringLiteral("Position"));
-    const QString skills = d.custom->storedTableName(QStringLiteral("Skill"));
-    const QString staff = d.custom->storedTableName(QStringLiteral("Staff"));
+    const QString positionSkills = qualified(d.custom, QStringLiteral("PositionSkill"));
+    const QString positions = qualified(d.custom, QStringLiteral("Position"));
+    const QString skills = qualified(d.custom, QStringLiteral("Skill"));
+    const QString staff = qualified(d.custom, QStringLiteral("Staff"));
     qint64 number = 7;
     for (auto _ : state) {
         state.PauseTiming();
@@ -128,24 +143,26 @@ void BM_RawSkillRequirementChange(benchmark::State &state)
         state.ResumeTiming();
         connection.transaction();
         QSqlQuery required(connection);
-        required.prepare(QStringLiteral("SELECT s.PositionCode, s.RequiredNbr, s.RequiredPercent FROM %1 s "
-                                        "JOIN %2 p ON p.Code = s.PositionCode WHERE s.SkillCode = ? AND p.Active")
+        required.prepare(QStringLiteral("SELECT s.\"PositionCode\", s.\"RequiredNbr\", s.\"RequiredPercent\" FROM %1 s "
+                                        "JOIN %2 p ON p.\"Code\" = s.\"PositionCode\" WHERE s.\"SkillCode\" = ? AND p.\"Active\"")
                              .arg(positionSkills, positions));
         required.addBindValue(Skill);
-        required.exec();
+        if (!run(state, required))
+            break;
         QHash<qint64, StaffPay::Requirement> byPosition;
         while (required.next())
             byPosition.insert(required.value(0).toLongLong(), {required.value(1).toLongLong(), required.value(2).toLongLong()});
         QSqlQuery rows(connection);
-        rows.prepare(QStringLiteral("SELECT k.Code, k.AchieveCurrent, k.AchievePercent, k.RequiredCurrent, "
-                                    "k.RequiredPercent, s.PositionCurrentCodes FROM %1 k JOIN %2 s ON s.Code = k.StaffCode "
-                                    "WHERE k.SkillCode = ?")
+        rows.prepare(QStringLiteral("SELECT k.\"Code\", k.\"AchieveCurrent\", k.\"AchievePercent\", k.\"RequiredCurrent\", "
+                                    "k.\"RequiredPercent\", s.\"PositionCurrentCodes\" FROM %1 k "
+                                    "JOIN %2 s ON s.\"Code\" = k.\"StaffCode\" WHERE k.\"SkillCode\" = ?")
                          .arg(skills, staff));
         rows.addBindValue(Skill);
-        rows.exec();
+        if (!run(state, rows))
+            break;
         QSqlQuery update(connection);
-        update.prepare(QStringLiteral("UPDATE %1 SET RequiredCurrent = ?, RequiredPercent = ?, GapCurrent = ?, "
-                                      "GapPercent = ? WHERE Code = ?")
+        update.prepare(QStringLiteral("UPDATE %1 SET \"RequiredCurrent\" = ?, \"RequiredPercent\" = ?, \"GapCurrent\" = ?, "
+                                      "\"GapPercent\" = ? WHERE \"Code\" = ?")
                            .arg(skills));
         while (rows.next()) {
             const QList<qint64> held = StaffPay::codesOf(rows.value(5).toString());
@@ -166,10 +183,16 @@ void BM_RawSkillRequirementChange(benchmark::State &state)
             update.addBindValue(std::max<qint64>(0, largest.number - rows.value(1).toLongLong()));
             update.addBindValue(std::max<qint64>(0, largest.percent - rows.value(2).toLongLong()));
             update.addBindValue(rows.value(0));
-            if (!update.exec())
-                state.SkipWithError(qPrintable(update.lastError().text()));
+            if (!run(state, update))
+                break;
         }
         connection.commit();
+        state.PauseTiming();
+        if (d.requiredOf(FirstStaff) != number) {
+            state.SkipWithError("the holders' rows were not updated");
+            break;
+        }
+        state.ResumeTiming();
         number = number == 7 ? 8 : 7;
     }
 }

@@ -1,7 +1,8 @@
 // The employee record window over 20,000 employees: opened the first time (every cursor closed
 // and the kind form not yet made) and a second time (the form kept, the window closed before),
 // beside the plain first-page queries of the tables it opened; and a biography page change
-// among the four child-list pages beside the plain count of that page's child rows. Offscreen,
+// among the four child-list pages beside the plain count of that page's child rows and beside
+// the same pages switched in a plain page control, without the window's part. Offscreen,
 // on the back end of PS_TEST_BACKEND (SQLite by default).
 
 #include "HrFixture.h"
@@ -18,6 +19,7 @@
 #include "platform/AppState.h"
 #include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/ScreenState.h"
+#include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/record/window/TFSub.h"
@@ -26,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -156,6 +159,14 @@ std::unique_ptr<TFSub> openEmployees()
     return window;
 }
 
+// One page change of a run: the next child-list page put in front and the events that show and
+// paint it (apart, so that an instruction count can take these calls alone).
+[[gnu::noinline]] void showNextPage(QTabWidget &pages, size_t &next)
+{
+    pages.setCurrentIndex(ChildPages[next++ % std::size(ChildPages)] - 1);
+    QCoreApplication::processEvents();
+}
+
 // Arg 0: the first opening (cursors closed, no kind form); 1: the second (the form kept).
 void BM_OpenEmployeeWindow(benchmark::State &state)
 {
@@ -215,13 +226,49 @@ void BM_BiographyPageChange(benchmark::State &state)
         state.SkipWithError("the employee was not found");
     QCoreApplication::processEvents();
     size_t next = 0;
-    for (auto _ : state) {
-        window->pageControl()->setCurrentIndex(ChildPages[next++ % std::size(ChildPages)] - 1);
-        QCoreApplication::processEvents();
-    }
+    for (auto _ : state)
+        showNextPage(*window->pageControl(), next);
     window->FormCloseQuery();
 }
 BENCHMARK(BM_BiographyPageChange)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// The same page change with the window's part taken out: the kind form's page control, with the
+// very pages, controls and cursors the window showed, switched in a plain widget of the size it
+// had in the window. What Qt costs to show and paint the page; the rest of the window's change
+// is the system's.
+void BM_QtPageChange(benchmark::State &state)
+{
+    data();
+    QSize size;
+    TKindForm *form = nullptr;
+    {
+        auto window = openEmployees();
+        Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+        if (!staff || !staff->locate(QStringLiteral("Code"), FirstStaff + Employees / 2))
+            state.SkipWithError("the employee was not found");
+        for (int page : ChildPages) { // every child list on the employee's rows, as in the window
+            window->pageControl()->setCurrentIndex(page - 1);
+            QCoreApplication::processEvents();
+        }
+        size = window->pageControl()->size();
+        form = window->kindForm();
+        window->FormCloseQuery();
+    }
+    QTabWidget *pages = form->PageControl1();
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages);
+    pages->show();
+    host.resize(size);
+    host.show();
+    QCoreApplication::processEvents();
+    size_t next = 0;
+    for (auto _ : state)
+        showNextPage(*pages, next);
+    form->revertPageControl();
+}
+BENCHMARK(BM_QtPageChange)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // The count of the page's child rows of the same employee, with plain Qt SQL.
 void BM_RawChildCounts(benchmark::State &state)

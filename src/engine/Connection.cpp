@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "ConnectionShared.h"
 #include "Errors.h"
 #include "Excerpt.h"
 #include "IntegrityCheck.h"
@@ -13,10 +14,69 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <array>
+
 namespace Engine {
+
+// Setting the data file's sync level around a write and back: the statements stay prepared on
+// the library's handle, since a key draw runs them each time.
+struct Connection::SyncLevel
+{
+    explicit SyncLevel(sqlite3 *handle) : handle(handle) {}
+    ~SyncLevel()
+    {
+        for (sqlite3_stmt *statement : statements)
+            sqlite3_finalize(statement);
+    }
+    SyncLevel(const SyncLevel &) = delete;
+    SyncLevel &operator=(const SyncLevel &) = delete;
+
+    // Runs write with commits left unsynced (synchronous NORMAL) and the level before put back
+    // after it, whatever write throws; throws SqlError when the level cannot be set.
+    void withoutSync(const std::function<void()> &write)
+    {
+        constexpr int Normal = 1;
+        const int level = qBound(0, run(ReadLevel), 3);
+        run(Normal);
+        try {
+            write();
+        } catch (...) {
+            run(level);
+            throw;
+        }
+        run(level);
+    }
+
+private:
+    static constexpr int ReadLevel = 4;
+
+    // Sets the level 0 .. 3, or reads it (ReadLevel).
+    int run(int which)
+    {
+        static const char *const sql[] = {"PRAGMA main.synchronous = 0", "PRAGMA main.synchronous = 1",
+                                          "PRAGMA main.synchronous = 2", "PRAGMA main.synchronous = 3",
+                                          "PRAGMA main.synchronous"};
+        sqlite3_stmt *&statement = statements.at(std::size_t(which));
+        if (!statement && sqlite3_prepare_v3(handle, sql[which], -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            throw SqlError(QStringLiteral("%1: %2").arg(QLatin1String(sql[which]), QString::fromUtf8(sqlite3_errmsg(handle))));
+        }
+        const int result = sqlite3_step(statement);
+        const int level = result == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_reset(statement);
+        if (result != SQLITE_ROW && result != SQLITE_DONE)
+            throw SqlError(QStringLiteral("%1: %2").arg(QLatin1String(sql[which]), QString::fromUtf8(sqlite3_errmsg(handle))));
+        return level;
+    }
+
+    sqlite3 *handle;
+    std::array<sqlite3_stmt *, 5> statements = {};
+};
 
 namespace {
 // SQLite's primary result codes for a file that is in use or not a database.
@@ -67,6 +127,7 @@ Connection::~Connection()
     m_locks.reset();
     m_lockHolders.clear();
     m_schemaCache.reset(); // its prepared statements go before the connection
+    m_syncLevel.reset(); // its statements too
     m_statements.reset();
     if (m_inTransaction) {
         try {
@@ -110,7 +171,7 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
     // holds exclusively, fails here.
     QSqlQuery query(db);
     const bool journalRead = query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next();
-    connection->m_writeAheadLog = journalRead && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    const bool writeAheadLog = journalRead && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     if (!journalRead || !query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
         const QSqlError error = query.lastError();
         query = QSqlQuery();
@@ -123,6 +184,9 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
         throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, sqlErrorText(error)));
     }
     query.finish();
+    if (writeAheadLog)
+        connection->m_syncLevel = std::make_unique<SyncLevel>(sqliteHandle(db));
+    connection->m_shared = std::make_unique<ConnectionShared>(connection->m_folder);
     IntegrityCheck::runIfDue(db, connection->m_folder, connection->m_filePath, what);
     return connection;
 }
@@ -246,7 +310,7 @@ void Connection::rollback()
     attachPending();
 }
 
-static QString lockKey(const QString &tableName, const QString &rowKey)
+QString Connection::lockKey(const QString &tableName, const QString &rowKey)
 {
     return tableName.toUpper() + QLatin1Char('\n') + rowKey;
 }
@@ -272,6 +336,7 @@ void Connection::unlock(const QString &tableName, const QString &rowKey, const v
     if (held != m_lockHolders.end() && held.value() == holder) {
         m_lockHolders.erase(held);
         m_locks->unlock(tableName, rowKey);
+        signalRelease(key);
     }
     syncPending();
 }
@@ -322,7 +387,28 @@ void Connection::unlockSet(const QString &tableName, const QStringList &rowKeys,
         m_locks->unlock(tableName, held.first());
     else if (!held.isEmpty())
         m_locks->unlockSet(tableName, held);
+    for (const QString &rowKey : std::as_const(held))
+        signalRelease(lockKey(tableName, rowKey));
     syncPending();
+}
+
+quint32 Connection::releaseMark(const QString &tableName, const QString &rowKey) const
+{
+    return m_shared ? m_shared->releaseMark(RecordLocks::stableHash(lockKey(tableName, rowKey))) : 0;
+}
+
+void Connection::waitForRelease(const QString &tableName, const QString &rowKey, quint32 mark, int milliseconds) const
+{
+    if (m_shared)
+        m_shared->waitForRelease(RecordLocks::stableHash(lockKey(tableName, rowKey)), mark, milliseconds);
+    else
+        QThread::msleep(ulong(qMax(0, milliseconds)));
+}
+
+void Connection::signalRelease(const QString &lockKey)
+{
+    if (m_shared)
+        m_shared->signalRelease(RecordLocks::stableHash(lockKey));
 }
 
 bool Connection::holdsLock(const QString &tableName, const QString &rowKey, const void *holder) const
@@ -333,22 +419,17 @@ bool Connection::holdsLock(const QString &tableName, const QString &rowKey, cons
 void Connection::writeBeforeSync(const std::function<void()> &write)
 {
     // Only the write-ahead log keeps an unsynced commit whole through a crash.
-    if (m_backend != Backend::SQLite || m_inTransaction || !m_writeAheadLog) {
+    if (m_backend != Backend::SQLite || m_inTransaction || !m_syncLevel) {
         write();
         return;
     }
-    const int level = selectValue(m_db, QStringLiteral("PRAGMA main.synchronous")).toInt();
-    runSql(m_db, QStringLiteral("PRAGMA main.synchronous = NORMAL"));
     m_syncPending = true; // also when write fails after its commit
-    const auto restore = [&] { runSql(m_db, QStringLiteral("PRAGMA main.synchronous = %1").arg(level)); };
     try {
-        write();
+        m_syncLevel->withoutSync(write);
     } catch (...) {
-        restore();
         syncPending();
         throw;
     }
-    restore();
 }
 
 void Connection::syncPending()
@@ -359,9 +440,12 @@ void Connection::syncPending()
     // The log holds the commits in order, so one sync of it makes every earlier commit last; a
     // commit a checkpoint has copied into the data file was synced there by the checkpoint.
     sqlite3 *handle = sqliteHandle(m_db);
-    sqlite3_file *log = nullptr;
-    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log
-        || !log->pMethods || log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+    const auto syncLog = [handle] {
+        sqlite3_file *log = nullptr;
+        return handle && sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log
+            && log->pMethods && log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    };
+    if (!(m_shared ? m_shared->syncCommitted(syncLog) : syncLog()))
         throw EngineError(QStringLiteral("The data file %1 could not be written to the disk").arg(m_filePath));
 }
 

@@ -12,6 +12,7 @@
 
 namespace Engine {
 
+class ConnectionShared;
 class RecordLocks;
 class SchemaCache;
 class StatementCache;
@@ -58,6 +59,10 @@ public:
     // Record locks held by a cursor (holder). A lock another cursor of this connection holds
     // conflicts as one of another program does.
     bool tryLock(const QString &tableName, const QString &rowKey, const void *holder);
+    // Waiting for another program's lock (SQLite): the mark is read before trying the lock, and
+    // the wait ends when a lock of the key is let go after it, or the time is up.
+    quint32 releaseMark(const QString &tableName, const QString &rowKey) const;
+    void waitForRelease(const QString &tableName, const QString &rowKey, quint32 mark, int milliseconds) const;
     void unlock(const QString &tableName, const QString &rowKey, const void *holder);
     void unlockAll(const void *holder);
     bool holdsLock(const QString &tableName, const QString &rowKey, const void *holder) const;
@@ -72,6 +77,7 @@ public:
     // drawing keys from one counter take turns on its row). Elsewhere write simply runs.
     void writeBeforeSync(const std::function<void()> &write);
     // Waits for the disk to hold every commit writeBeforeSync made; throws EngineError if it cannot.
+    // Programs on the folder waiting at once share one sync of the log (see ConnectionShared).
     void syncPending();
 
     // What was read of this connection's catalogue (SQLite; see SchemaDdl).
@@ -85,6 +91,8 @@ public:
 private:
     Connection() = default;
     void attachPending();
+    static QString lockKey(const QString &tableName, const QString &rowKey);
+    void signalRelease(const QString &lockKey);
 
     Backend m_backend = Backend::SQLite;
     QString m_connectionName;
@@ -94,12 +102,14 @@ private:
     QString m_schema;
     QSqlDatabase m_db;
     bool m_inTransaction = false;
-    bool m_writeAheadLog = false; // the data file's journal is SQLite's write-ahead log
     bool m_syncPending = false;
     QHash<const Connection *, QString> m_attached;      // other -> alias used here
     QHash<const Connection *, QString> m_pendingAttach; // other -> its file
     QHash<QString, const void *> m_lockHolders;         // "TABLE\nkey" -> cursor
     std::unique_ptr<RecordLocks> m_locks;
+    struct SyncLevel;
+    std::unique_ptr<SyncLevel> m_syncLevel;       // SQLite's write-ahead log only
+    std::unique_ptr<ConnectionShared> m_shared; // SQLite only
     std::unique_ptr<SchemaCache> m_schemaCache;
     std::unique_ptr<StatementCache> m_statements;
     bool m_readyForSql = false;

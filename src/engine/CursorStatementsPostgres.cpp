@@ -115,7 +115,10 @@ public:
             return;
         QByteArray drop;
         for (const Prepared &prepared : std::as_const(m_prepared))
-            drop += "DEALLOCATE " + prepared.name + ";";
+            if (!prepared.name.isEmpty())
+                drop += "DEALLOCATE " + prepared.name + ";";
+        if (drop.isEmpty())
+            return;
         discardPending();
         PQclear(PQexec(m_connection, drop.constData()));
     }
@@ -128,7 +131,7 @@ public:
         // The driver may leave a forward-only query's rows unread; it drops them too before
         // its next statement.
         discardPending();
-        const Prepared &prepared = prepare(statement);
+        Prepared &prepared = prepare(statement);
         QByteArrayList texts;
         texts.reserve(parameters.size());
         QVarLengthArray<const char *, 16> values;
@@ -143,8 +146,16 @@ public:
         if (parameters.size() != prepared.parameterCount)
             throw SqlError(QStringLiteral("%1 values for %2 parameters in statement: %3")
                                .arg(parameters.size()).arg(prepared.parameterCount).arg(statement));
-        m_result = PQexecPrepared(m_connection, prepared.name.constData(), int(parameters.size()), values.constData(),
-                                  lengths.constData(), formats.constData(), 0);
+        // Run once, a statement goes unnamed with its values (one round trip); run again, it is
+        // prepared under a name for the runs after.
+        if (prepared.name.isEmpty() && prepared.runs > 0)
+            prepareNamed(prepared, statement);
+        ++prepared.runs;
+        m_result = prepared.name.isEmpty()
+            ? PQexecParams(m_connection, prepared.text.constData(), int(parameters.size()), nullptr, values.constData(),
+                           lengths.constData(), formats.constData(), 0)
+            : PQexecPrepared(m_connection, prepared.name.constData(), int(parameters.size()), values.constData(),
+                             lengths.constData(), formats.constData(), 0);
         const ExecStatusType status = PQresultStatus(m_result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
             fail(statement);
@@ -258,34 +269,42 @@ public:
 private:
     struct Prepared
     {
-        QByteArray name;
+        QByteArray name; // empty until prepared on the server
+        QByteArray text; // with numbered placeholders
         int parameterCount = 0;
+        int runs = 0;
     };
     static constexpr int Capacity = 16;
 
-    const Prepared &prepare(const QString &statement)
+    // The statement's entry, made on its first run; the least recently used goes past capacity.
+    Prepared &prepare(const QString &statement)
     {
-        const auto it = m_prepared.constFind(statement);
-        if (it != m_prepared.constEnd()) {
+        const auto it = m_prepared.find(statement);
+        if (it != m_prepared.end()) {
             m_order.removeOne(statement);
             m_order.append(statement);
             return it.value();
         }
         if (m_prepared.size() >= Capacity) {
             const Prepared dropped = m_prepared.take(m_order.takeFirst());
-            if (PQtransactionStatus(m_connection) != PQTRANS_INERROR)
+            if (!dropped.name.isEmpty() && PQtransactionStatus(m_connection) != PQTRANS_INERROR)
                 PQclear(PQexec(m_connection, ("DEALLOCATE " + dropped.name).constData()));
         }
-        static QAtomicInt serial;
         Prepared prepared;
-        prepared.name = "engine_cursor_" + QByteArray::number(serial.fetchAndAddRelaxed(1) + 1);
-        const QByteArray text = numberedPlaceholders(statement, prepared.parameterCount);
-        m_result = PQprepare(m_connection, prepared.name.constData(), text.constData(), prepared.parameterCount, nullptr);
+        prepared.text = numberedPlaceholders(statement, prepared.parameterCount);
+        m_order.append(statement);
+        return *m_prepared.insert(statement, prepared);
+    }
+
+    void prepareNamed(Prepared &prepared, const QString &statement)
+    {
+        static QAtomicInt serial;
+        const QByteArray name = "engine_cursor_" + QByteArray::number(serial.fetchAndAddRelaxed(1) + 1);
+        m_result = PQprepare(m_connection, name.constData(), prepared.text.constData(), prepared.parameterCount, nullptr);
         if (PQresultStatus(m_result) != PGRES_COMMAND_OK)
             fail(statement);
         clearResult();
-        m_order.append(statement);
-        return *m_prepared.insert(statement, prepared);
+        prepared.name = name;
     }
 
     static QByteArray bytes(const char *text)

@@ -7,7 +7,6 @@
 #include "StatementCache.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 namespace Engine {
 
@@ -194,25 +193,31 @@ bool Database::tryLockRecord(const QString &tableName, const QString &rowKey, co
 }
 
 // Gives up after the session's retries have waited their time out (retry count x wait time, and
-// never fewer tries than retries), as before; within that time the lock is tried every few
-// milliseconds, so that a record its holder lets go of is taken at once rather than at the end of
-// a wait (programs drawing keys from one counter meet all the time). The pause stays short: a
-// waiter that had backed off far would lose every turn to programs that just arrived.
+// never fewer tries than retries), as before; within that time the lock is tried again whenever
+// a lock of the key is let go (on SQLite the holder wakes the waiters on its folder), else every
+// few milliseconds, so that a record its holder lets go of is taken at once rather than at the end
+// of a wait (programs drawing keys from one counter meet all the time). The pause stays short: a
+// waiter that had backed off far would lose every turn to programs that just arrived, and a lock
+// whose holder died is let go without a wake-up.
 void Database::lockRecord(const QString &tableName, const QString &rowKey, const void *holder)
 {
     constexpr qint64 longestPause = 4;
     const int retries = qMax(0, m_session->lockRetryCount());
     const qint64 wait = qMax(0, m_session->lockWaitTime());
     const qint64 patience = retries * wait;
+    Connection &connection = openConnection();
     QElapsedTimer waited;
     waited.start();
     qint64 pause = 1;
+    quint32 mark = 0;
     for (int attempt = 0; attempt <= retries || waited.elapsed() < patience; ++attempt) {
         if (attempt > 0) {
-            QThread::msleep(ulong(qBound(qint64(0), qMin(pause, patience - waited.elapsed()), wait)));
+            connection.waitForRelease(tableName, rowKey, mark,
+                                      int(qBound(qint64(0), qMin(pause, patience - waited.elapsed()), wait)));
             pause = qMin(pause * 2, longestPause);
         }
-        if (tryLockRecord(tableName, rowKey, holder))
+        mark = connection.releaseMark(tableName, rowKey);
+        if (connection.tryLock(tableName, rowKey, holder))
             return;
     }
     throw LockConflict(QStringLiteral("Table %1: the record is locked by another user").arg(tableName));

@@ -29,17 +29,23 @@ QString RecordLocks::ownerFolderName()
     return QStringLiteral("tables.owners");
 }
 
-namespace {
-
-// A stable 32-bit hash (FNV-1a): the same in every program, unlike qHash.
-qint32 stableHash(const QString &text)
+// FNV-1a over the UTF-8 text.
+quint32 RecordLocks::stableHash(const QString &text)
 {
     quint32 hash = 2166136261u;
     for (const char byte : text.toUtf8()) {
         hash ^= quint8(byte);
         hash *= 16777619u;
     }
-    return qint32(hash);
+    return hash;
+}
+
+namespace {
+
+// The server's advisory lock keys are signed.
+qint32 serverKey(const QString &text)
+{
+    return qint32(RecordLocks::stableHash(text));
 }
 
 // An exclusive open-file-description lock on a whole file. Unlike classic POSIX locks, these
@@ -94,18 +100,44 @@ public:
     // Runs with the texts (UTF-8) bound in order; the rows it changed.
     int run(std::initializer_list<const QByteArray *> texts)
     {
-        sqlite3_reset(m_statement);
+        step(texts, SQLITE_DONE);
+        const int changes = sqlite3_changes(m_db);
+        finish();
+        return changes;
+    }
+
+    // The first column of the first row (a query), empty when there is none.
+    QString firstText(std::initializer_list<const QByteArray *> texts)
+    {
+        const QString text = step(texts, SQLITE_ROW) == SQLITE_ROW
+            ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, 0)),
+                                sqlite3_column_bytes(m_statement, 0))
+            : QString();
+        finish(); // a read left open would pin the log's snapshot and refuse later writes
+        return text;
+    }
+
+private:
+    int step(std::initializer_list<const QByteArray *> texts, int expected)
+    {
         int position = 0;
         for (const QByteArray *text : texts)
             sqlite3_bind_text(m_statement, ++position, text->constData(), int(text->size()), SQLITE_STATIC);
         const int result = sqlite3_step(m_statement);
-        sqlite3_clear_bindings(m_statement);
-        if (result != SQLITE_DONE)
-            throw SqlError(QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_sql(m_statement)), failure()));
-        return sqlite3_changes(m_db);
+        if (result != SQLITE_DONE && result != expected) {
+            const QString reason = failure();
+            finish();
+            throw SqlError(QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_sql(m_statement)), reason));
+        }
+        return result;
     }
 
-private:
+    void finish()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+
     QString failure() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database"); }
 
     sqlite3 *m_db = nullptr;
@@ -118,6 +150,7 @@ public:
     SqliteRecordLocks(const QString &folder, const QString &connectionName)
         : m_ownerDir(QDir(folder).filePath(ownerFolderName()))
         , m_owner(QUuid::createUuid().toString(QUuid::WithoutBraces))
+        , m_ownerText(m_owner.toUtf8())
         , m_connectionName(connectionName)
     {
         if (!QDir().mkpath(m_ownerDir) || !m_ownerLock.tryAcquire(ownerPath(m_owner), true))
@@ -178,9 +211,8 @@ public:
 
     void unlock(const QString &tableName, const QString &rowKey) override
     {
-        run(QStringLiteral("DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?"),
-            {tableName.toUpper(), rowKey, m_owner})
-            .finish();
+        const QByteArray table = tableName.toUpper().toUtf8(), key = rowKey.toUtf8();
+        statement(m_remove, RemoveSql).run({&table, &key, &m_ownerText});
     }
 
     // One transaction on the lock file for the whole set: one commit instead of one per row.
@@ -191,12 +223,12 @@ public:
         if (!clearOfOthers(name, rowKeys, held))
             return false;
         return inTransaction([&] {
-            KeyStatement insert(sqliteHandle(m_db), "INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)");
-            const QByteArray table = name.toUtf8(), owner = m_owner.toUtf8();
+            KeyStatement &insert = statement(m_insert, InsertSql);
+            const QByteArray table = name.toUtf8();
             for (const QString &key : rowKeys) {
                 const QByteArray text = key.toUtf8();
                 // Taken by another program between the read and the write.
-                if (insert.run({&table, &text, &owner}) == 0 && holderOf(name, key) != m_owner) {
+                if (insert.run({&table, &text, &m_ownerText}) == 0 && holderOf(name, key) != m_owner) {
                     if (held)
                         *held = key;
                     return false;
@@ -210,12 +242,11 @@ public:
     {
         const QString name = tableName.toUpper();
         inTransaction([&] {
-            KeyStatement remove(sqliteHandle(m_db),
-                                "DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?");
-            const QByteArray table = name.toUtf8(), owner = m_owner.toUtf8();
+            KeyStatement &remove = statement(m_remove, RemoveSql);
+            const QByteArray table = name.toUtf8();
             for (const QString &key : rowKeys) {
                 const QByteArray text = key.toUtf8();
-                remove.run({&table, &text, &owner});
+                remove.run({&table, &text, &m_ownerText});
             }
             return true;
         });
@@ -224,28 +255,31 @@ public:
 private:
     QString ownerPath(const QString &owner) const { return QDir(m_ownerDir).filePath(owner); }
 
-    // The lock statements stay prepared: a key draw takes and lets go of a lock each time.
-    QSqlQuery &run(const QString &statement, const QVariantList &parameters)
+    static constexpr const char *HolderSql = "SELECT \"Owner\" FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ?";
+    static constexpr const char *InsertSql = "INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)";
+    static constexpr const char *RemoveSql =
+        "DELETE FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ? AND \"Owner\" = ?";
+    static constexpr const char *ClearSql = "DELETE FROM \"RecordLock\" WHERE \"Owner\" = ?";
+
+    // The lock statements stay prepared on the library's handle: a key draw takes and lets go
+    // of a lock each time, and Qt's run of a statement costs more than the lock row's write.
+    KeyStatement &statement(std::unique_ptr<KeyStatement> &kept, const char *sql)
     {
-        return m_statements.run(m_db, statement, parameters);
+        if (!kept)
+            kept = std::make_unique<KeyStatement>(sqliteHandle(m_db), sql);
+        return *kept;
     }
 
     QString holderOf(const QString &upperTable, const QString &rowKey)
     {
-        QSqlQuery &query = run(QStringLiteral("SELECT \"Owner\" FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ?"),
-                               {upperTable, rowKey});
-        const QString holder = query.next() ? query.value(0).toString() : QString();
-        query.finish(); // a read left open would pin the log's snapshot and refuse later writes
-        return holder;
+        const QByteArray table = upperTable.toUtf8(), key = rowKey.toUtf8();
+        return statement(m_holder, HolderSql).firstText({&table, &key});
     }
 
     bool insertLock(const QString &upperTable, const QString &rowKey)
     {
-        QSqlQuery &insert = run(QStringLiteral("INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)"),
-                                {upperTable, rowKey, m_owner});
-        const bool inserted = insert.numRowsAffected() > 0;
-        insert.finish();
-        return inserted;
+        const QByteArray table = upperTable.toUtf8(), key = rowKey.toUtf8();
+        return statement(m_insert, InsertSql).run({&table, &key, &m_ownerText}) > 0;
     }
 
     // False, naming the key, when a living owner holds one of the keys; the rows of dead owners
@@ -316,7 +350,8 @@ private:
 
     void clearOwner(const QString &owner)
     {
-        run(QStringLiteral("DELETE FROM \"RecordLock\" WHERE \"Owner\" = ?"), {owner}).finish();
+        const QByteArray text = owner.toUtf8();
+        statement(m_clear, ClearSql).run({&text});
         static const QRegularExpression id(QStringLiteral("^[0-9a-f-]{36}$"));
         if (id.match(owner).hasMatch())
             QFile::remove(ownerPath(owner));
@@ -324,7 +359,10 @@ private:
 
     void closeDatabase()
     {
-        m_statements.clear();
+        m_holder.reset();
+        m_insert.reset();
+        m_remove.reset();
+        m_clear.reset();
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -332,10 +370,11 @@ private:
 
     QString m_ownerDir;
     QString m_owner;
+    QByteArray m_ownerText; // UTF-8, as the statements bind it
     QString m_connectionName;
     FileLock m_ownerLock;
     QSqlDatabase m_db;
-    PreparedStatements m_statements;
+    std::unique_ptr<KeyStatement> m_holder, m_insert, m_remove, m_clear;
 };
 
 class ServerRecordLocks : public RecordLocks
@@ -360,18 +399,18 @@ public:
     bool tryLock(const QString &tableName, const QString &rowKey) override
     {
         return selectValue(m_db, QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"),
-                           {stableHash(tableName.toUpper()), objectKey(rowKey)}).toBool();
+                           {serverKey(tableName.toUpper()), objectKey(rowKey)}).toBool();
     }
 
     void unlock(const QString &tableName, const QString &rowKey) override
     {
-        selectValue(m_db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {stableHash(tableName.toUpper()), objectKey(rowKey)});
+        selectValue(m_db, QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {serverKey(tableName.toUpper()), objectKey(rowKey)});
     }
 
     // One statement tries the whole set; a part taken is let go by a second.
     bool tryLockSet(const QString &tableName, const QStringList &rowKeys, QString *held) override
     {
-        const qint32 table = stableHash(tableName.toUpper());
+        const qint32 table = serverKey(tableName.toUpper());
         QList<qint32> keys;
         keys.reserve(rowKeys.size());
         for (const QString &rowKey : rowKeys)
@@ -402,7 +441,7 @@ public:
         keys.reserve(rowKeys.size());
         for (const QString &rowKey : rowKeys)
             keys.append(objectKey(rowKey));
-        unlockKeys(stableHash(tableName.toUpper()), keys);
+        unlockKeys(serverKey(tableName.toUpper()), keys);
     }
 
 private:
@@ -435,7 +474,7 @@ private:
         const qint64 number = rowKey.toLongLong(&ok);
         if (ok && number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max())
             return qint32(number);
-        return stableHash(rowKey);
+        return serverKey(rowKey);
     }
 
     QSqlDatabase m_db;

@@ -33,6 +33,9 @@ public:
     static std::unique_ptr<RecordLocks> forFolder(const QString &folder, const QString &connectionName);
     static std::unique_ptr<RecordLocks> forServer(const QSqlDatabase &db);
 
+    // A 32-bit hash of a name that is the same in every program (unlike qHash).
+    static quint32 stableHash(const QString &text);
+
     // File names used beside the data file.
     static QString lockFileName();
     static QString ownerFolderName();

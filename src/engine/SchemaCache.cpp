@@ -17,8 +17,22 @@ struct SharedFiles
 {
     QMutex mutex;
     std::map<QString, SchemaCache::Tables> tables; // by file
-    std::map<QString, qint64> versions;
+    std::map<QString, SchemaCache::Stamp> stamps;
 };
+
+// The holds of this thread: how deep, and which outermost one (a stamp read under an earlier
+// hold is not given again).
+struct Holds
+{
+    int depth = 0;
+    quint64 serial = 0;
+};
+
+Holds &holds()
+{
+    thread_local Holds current;
+    return current;
+}
 
 SharedFiles &sharedFiles()
 {
@@ -43,9 +57,32 @@ QString serverTextLiteral(const QString &text)
     return QLatin1String("E'") + escaped + QLatin1Char('\'');
 }
 
+SchemaCache::Hold::Hold()
+{
+    if (holds().depth++ == 0)
+        ++holds().serial;
+}
+
+SchemaCache::Hold::~Hold()
+{
+    --holds().depth;
+}
+
 SchemaCache::Stamp SchemaCache::stamp(const QSqlDatabase &db, Backend backend, const QString &schema) const
 {
-    return backend == Backend::SQLite ? sqliteStamp(db, schema) : postgresStamp(db, schema);
+    if (backend == Backend::SQLite)
+        return sqliteStamp(db, schema);
+    return holds().depth > 0 ? heldPostgresStamp(db, schema) : postgresStamp(db, schema);
+}
+
+SchemaCache::Stamp SchemaCache::heldPostgresStamp(const QSqlDatabase &db, const QString &schema) const
+{
+    Held &held = m_held[schema];
+    if (held.hold != holds().serial || !held.stamp.isValid()) {
+        held.stamp = postgresStamp(db, schema);
+        held.hold = holds().serial;
+    }
+    return held.stamp;
 }
 
 namespace {
@@ -88,6 +125,10 @@ SchemaCache::Stamp SchemaCache::postgresStamp(const QSqlDatabase &db, const QStr
     stamp.rows = query.value(0).toLongLong();
     stamp.version = query.value(1).toLongLong();
     stamp.schema = schema.toLower();
+    // The same catalogue rows mean the same tables, whichever connection reads them; a temporary
+    // schema is the connection's own.
+    if (schema != QLatin1String("pg_temp"))
+        stamp.file = QStringLiteral("server %1:%2/%3 %4").arg(db.hostName()).arg(db.port()).arg(db.databaseName(), stamp.schema);
     stamp.valid = true;
     return stamp;
 }
@@ -141,11 +182,11 @@ void SchemaCache::withTables(const Stamp &stamp, const std::function<void(Tables
     }
     SharedFiles &files = sharedFiles();
     QMutexLocker lock(&files.mutex);
-    qint64 &version = files.versions[stamp.file];
+    Stamp &kept = files.stamps[stamp.file];
     Tables &tables = files.tables[stamp.file];
-    if (version != stamp.version) {
+    if (!kept.isValid() || !kept.sameCatalogue(stamp)) {
         tables = Tables();
-        version = stamp.version;
+        kept = stamp;
     }
     use(tables);
 }
@@ -153,10 +194,11 @@ void SchemaCache::withTables(const Stamp &stamp, const std::function<void(Tables
 void SchemaCache::clear()
 {
     m_inMemory.clear();
+    m_held.clear();
     SharedFiles &files = sharedFiles();
     QMutexLocker lock(&files.mutex);
     files.tables.clear();
-    files.versions.clear();
+    files.stamps.clear();
 }
 
 } // namespace Engine

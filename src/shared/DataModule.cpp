@@ -61,6 +61,22 @@ std::vector<DataModule *> &liveModules()
     return modules;
 }
 
+// A cursor of another module may have been pointed at this module's session (the key draw's
+// check cursor stands on the table it draws for); it must not outlive the session it reads.
+void closeLentComponents(const QString &sessionName)
+{
+    for (DataModule *module : liveModules())
+        for (Engine::DataSet *component : module->components()) {
+            QString standsOn;
+            if (const auto *table = dynamic_cast<const Engine::Table *>(component))
+                standsOn = table->sessionName();
+            else if (const auto *query = dynamic_cast<const Engine::Query *>(component))
+                standsOn = query->sessionName();
+            if (component->isActive() && standsOn.compare(sessionName, Qt::CaseInsensitive) == 0)
+                component->close();
+        }
+}
+
 } // namespace
 
 DataModule::DataModule(const QString &name, const QString &sessionName, const QString &databaseName)
@@ -79,6 +95,8 @@ DataModule::~DataModule()
         m_components.back()->close();
         m_components.pop_back();
     }
+    if (m_ownedSession)
+        closeLentComponents(m_ownedSession->name());
 }
 
 void DataModule::adoptSession(std::unique_ptr<Engine::Session> session)

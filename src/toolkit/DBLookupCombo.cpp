@@ -190,10 +190,14 @@ void DBLookupCombo::invalidateList()
         refreshList();
         return;
     }
-    m_showing = true;
-    m_items->clear();
+    // A form sets a combo's lookup dataset, key and display fields one after the other, each
+    // invalidating a list that was never read: an empty model is left alone.
+    if (m_items->rowCount() > 0 || m_items->columnCount() > 0) {
+        m_showing = true;
+        m_items->clear();
+        m_showing = false;
+    }
     m_listRead = false;
-    m_showing = false;
     showKey(m_value);
 }
 
@@ -298,8 +302,12 @@ void DBLookupCombo::showKey(const QString &key)
 {
     m_showing = true;
     const int row = rowOfKey(key);
-    setCurrentIndex(row);
-    setEditText(row >= 0 ? m_items->item(row, 0)->text() : lookupText(key));
+    const QString text = row >= 0 ? m_items->item(row, 0)->text() : lookupText(key);
+    // Every refresh of the record shows the key again; what already shows is left as it is.
+    if (row != currentIndex())
+        setCurrentIndex(row);
+    if (text != currentText())
+        setEditText(text);
     m_typed = false;
     m_showing = false;
 }

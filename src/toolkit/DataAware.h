@@ -15,11 +15,7 @@ public:
     void setDataSource(DataSource *source) { m_link->setDataSource(source); }
     QString dataField() const { return m_link->fieldName(); }
     void setDataField(const QString &name) { m_link->setFieldName(name); }
-    void bind(DataSource *source, const QString &fieldName)
-    {
-        m_link->setFieldName(fieldName);
-        m_link->setDataSource(source);
-    }
+    void bind(DataSource *source, const QString &fieldName) { m_link->bind(source, fieldName); }
     FieldDataLink *dataLink() const { return m_link; }
     // For the dataSource property.
     QObject *dataSourceObject() const { return dataSource(); }

@@ -33,6 +33,12 @@ Engine::DataSet *DataSetModel::dataSet() const
 void DataSetModel::setColumns(const QList<GridColumn> &columns)
 {
     beginResetModel();
+    assignColumns(columns);
+    endResetModel();
+}
+
+void DataSetModel::assignColumns(const QList<GridColumn> &columns)
+{
     m_columns = columns;
     m_ownColumns = !columns.isEmpty();
     if (!m_ownColumns)
@@ -43,7 +49,6 @@ void DataSetModel::setColumns(const QList<GridColumn> &columns)
         Engine::Field *field = set ? set->findField(column.fieldName) : nullptr;
         m_fieldIndexes << (field ? field->index() : -1);
     }
-    endResetModel();
 }
 
 QList<GridColumn> DataSetModel::columns() const
@@ -103,8 +108,9 @@ void DataSetModel::setPlainRows(bool on)
 void DataSetModel::rebuild()
 {
     m_fetcher.setDataSet(m_source ? m_source->dataSet() : nullptr);
-    setColumns(m_ownColumns ? m_columns : QList<GridColumn>());
+    // One reset for the columns and the rows: each reset makes the views and headers start over.
     beginResetModel();
+    assignColumns(m_ownColumns ? m_columns : QList<GridColumn>());
     m_fetcher.invalidate();
     m_rowCount = dataSet() ? m_fetcher.rowCount() + (insertingRow() >= 0 ? 1 : 0) : 0;
     m_currentRow = computeCurrentRow();

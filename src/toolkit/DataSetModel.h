@@ -77,6 +77,8 @@ private:
     void onStateChanged();
     void onFieldChanged();
     void defaultColumns();
+    // The columns and their fields, inside a reset of the caller.
+    void assignColumns(const QList<GridColumn> &columns);
     int insertingRow() const;
     int computeCurrentRow() const;
 

@@ -31,6 +31,16 @@ void FieldDataLink::setFieldName(const QString &name)
     reshow();
 }
 
+void FieldDataLink::bind(DataSource *source, const QString &fieldName)
+{
+    if (source == m_source) {
+        setFieldName(fieldName);
+        return;
+    }
+    m_fieldName = fieldName;
+    setDataSource(source);
+}
+
 void FieldDataLink::connectSource()
 {
     if (!m_source)

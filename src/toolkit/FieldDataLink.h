@@ -27,6 +27,8 @@ public:
     void setDataSource(DataSource *source);
     const QString &fieldName() const { return m_fieldName; }
     void setFieldName(const QString &name);
+    // Both at once, shown once.
+    void bind(DataSource *source, const QString &fieldName);
 
     // The bound field; nullptr while the source is closed or the field does not exist.
     Engine::Field *field() const;

@@ -58,6 +58,13 @@ QColor controlColour(const QWidget *control)
 
 void setControlColour(QWidget *control, const QColor &colour)
 {
+    // The rules colour a control at every scroll; a palette set is propagated to every child.
+    if (control->testAttribute(Qt::WA_SetPalette)) {
+        const QPalette &own = control->palette();
+        if (own.color(QPalette::Active, QPalette::Base) == colour && own.color(QPalette::Inactive, QPalette::Base) == colour
+            && own.color(QPalette::Disabled, QPalette::Base) == colour)
+            return;
+    }
     QPalette palette = control->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Base, colour);

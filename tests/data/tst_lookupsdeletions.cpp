@@ -11,6 +11,7 @@
 #include "data/lookups/ContactDialog.h"
 #include "data/lookups/LookupControl.h"
 #include "data/lookups/NotInList.h"
+#include "engine/Database.h"
 #include "engine/Errors.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
@@ -105,6 +106,7 @@ private slots:
     void companyWithContactsIsRefusedFirst();
     void companyDeletedWithItsSets();
     void contactDeletedWithItsWholeSets();
+    void contactDeletionJoinsTheCallersTransaction();
     void lockedPhoneRowLeavesEverything();
     void unknownCodesDeleteNothing();
     void dependencyFoundKeepsTheContact();
@@ -396,6 +398,20 @@ void TestLookupsDeletions::contactDeletedWithItsWholeSets()
     QCOMPARE(email.cancelled, QList<qint64>{HrFixture::ContactSmith});
     QVERIFY(m_fixture->ui.dialogs.isEmpty());
     QVERIFY(m_dependencyCalls.isEmpty());
+}
+
+// Inside a caller's transaction the deletion is part of the caller's unit: it neither fails on
+// a second start nor commits on its own, so the caller's rollback brings the contact back.
+void TestLookupsDeletions::contactDeletionJoinsTheCallersTransaction()
+{
+    Engine::Database &database = *m_fixture->table("Contact").database();
+    database.startTransaction();
+    const bool deleted = ContactDelete(HrFixture::ContactSmith, "HR", true, false, deletionCursors());
+    QVERIFY(database.inTransaction());
+    database.rollback();
+    QVERIFY(deleted);
+    QCOMPARE(count("Contact", "Code", HrFixture::ContactSmith), 1);
+    QCOMPARE(count("Phone", "Code", 8001), 2);
 }
 
 void TestLookupsDeletions::lockedPhoneRowLeavesEverything()

@@ -19,9 +19,23 @@ private slots:
 
     void level1SetsTheEmploymentCompanyOfTheLocationsPositions();
     void aRenameReachesThePositionsAreasAndIncumbentsBelow();
+    void aRenameRewritesAnEmploymentEntryOfAnotherCompany();
+    void aRowAnotherProgramHoldsFailsTheWholeRename_data();
+    void aRowAnotherProgramHoldsFailsTheWholeRename();
+    void aTrackedStaffCursorPostsEachRowItself_data();
+    void aTrackedStaffCursorPostsEachRowItself();
     void anIncumbentsActiveFlagKeepsThePositionsLists();
 
 private:
+    // Head Office renamed through the location window's post; errors are the caller's to check.
+    void renameHeadOffice()
+    {
+        DataSet &locations = m->opened(QStringLiteral("TLocation"));
+        QVERIFY(locations.locate(QStringLiteral("Code"), HrFixture::HeadOffice));
+        locations.edit();
+        locations.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Head Office East"));
+        locations.post();
+    }
     void setStored(const QString &table, qint64 code, const HrFixture::Values &values);
     QString staffLevel(qint64 staff, int level)
     {
@@ -85,11 +99,7 @@ void TestPostingStructure::aRenameReachesThePositionsAreasAndIncumbentsBelow()
                {"LocLevelDescription3", "Assembly Line"}});
     setStored(QStringLiteral("Staff"), HrFixture::StaffNguyen, {{"PositionCurrentCodes", "22"}});
     setStored(QStringLiteral("Staff"), HrFixture::StaffBrown, {{"PositionCurrentCodes", "21;22"}});
-    DataSet &locations = m->opened(QStringLiteral("TLocation"));
-    QVERIFY(locations.locate(QStringLiteral("Code"), HrFixture::HeadOffice));
-    locations.edit();
-    locations.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Head Office East"));
-    locations.post();
+    renameHeadOffice();
     QVERIFY2(m->errors().isEmpty(), qPrintable(m->errors().join('\n')));
     const QString renamed = QStringLiteral("Head Office East");
     // The positions and areas of the location and of both levels below copy the new name.
@@ -114,6 +124,81 @@ void TestPostingStructure::aRenameReachesThePositionsAreasAndIncumbentsBelow()
     QCOMPARE(staffLevel(HrFixture::StaffBrown, 3), QStringLiteral("Assembly Line"));
     QVERIFY(!m->custom->marks().locationNameChanged);
     QVERIFY(!m->custom->marks().positionDescriptionsChanged);
+}
+
+void TestPostingStructure::aRenameRewritesAnEmploymentEntryOfAnotherCompany()
+{
+    // Smith's entry of the Managing Director's post at Head Office, an Acme location.
+    setStored(QStringLiteral("Employment"), 5001, {{"CompanyCode", HrFixture::Bolt}});
+    renameHeadOffice();
+    QVERIFY2(m->errors().isEmpty(), qPrintable(m->errors().join('\n')));
+    QCOMPARE(m->stored(QStringLiteral("Employment"), 5001, QStringLiteral("CompanyCode")).toLongLong(), HrFixture::Acme);
+}
+
+void TestPostingStructure::aRowAnotherProgramHoldsFailsTheWholeRename_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<qint64>("code");
+    QTest::newRow("a position below") << QStringLiteral("Position") << HrFixture::LineSupervisor;
+    QTest::newRow("an incumbent") << QStringLiteral("Staff") << HrFixture::StaffNguyen;
+}
+
+void TestPostingStructure::aRowAnotherProgramHoldsFailsTheWholeRename()
+{
+    QFETCH(QString, table);
+    QFETCH(qint64, code);
+    setStored(QStringLiteral("Staff"), HrFixture::StaffNguyen, {{"PositionCurrentCodes", "22"}});
+    const auto before = [&](const QString &field) { return m->stored(table, code, field); };
+    const QVariant heldLevel = before(QStringLiteral("LocLevelDescription1"));
+    std::unique_ptr<TtvnDBISAMTable> other = m->fixture->newCursor(table);
+    QVERIFY(other->locate(QStringLiteral("Code"), code));
+    other->edit();
+    renameHeadOffice();
+    other->cancel();
+    QCOMPARE(m->errors().size(), 1);
+    // Nothing of the pass is kept: not the location's name, its children's copies, the other
+    // positions' copies nor the incumbents' summaries.
+    QCOMPARE(m->stored(QStringLiteral("Location"), HrFixture::HeadOffice, QStringLiteral("Name")).toString(),
+             QStringLiteral("Head Office"));
+    QVERIFY(!m->stored(QStringLiteral("Location"), HrFixture::AssemblyLine, QStringLiteral("NameWithParents"))
+                 .toString()
+                 .contains(QStringLiteral("East")));
+    QVERIFY(!m->stored(QStringLiteral("Position"), HrFixture::ManagingDirector, QStringLiteral("LocLevelDescription1"))
+                 .toString()
+                 .contains(QStringLiteral("East")));
+    QVERIFY(!staffLevel(HrFixture::StaffBrown, 1).contains(QStringLiteral("East")));
+    QCOMPARE(before(QStringLiteral("LocLevelDescription1")), heldLevel);
+}
+
+void TestPostingStructure::aTrackedStaffCursorPostsEachRowItself_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::newRow("location rename") << true;
+    QTest::newRow("company registration") << false;
+}
+
+// Tracking hooks run only in the work cursor's own posts: the staff rows a pass writes go through it.
+void TestPostingStructure::aTrackedStaffCursorPostsEachRowItself()
+{
+    QFETCH(bool, rename);
+    setStored(QStringLiteral("Staff"), HrFixture::StaffNguyen, {{"PositionCurrentCodes", "22"}});
+    auto *staff = dynamic_cast<TtvnDBISAMTable *>(&m->dataSet(QStringLiteral("FStaffWork")));
+    QVERIFY(staff);
+    QList<qint64> tracked;
+    staff->Audit = true;
+    staff->AuditAfterPost = [&tracked](TtvnDBISAMTable &row) {
+        tracked << row.fieldByName(QStringLiteral("Code"))->asInteger();
+    };
+    if (rename) {
+        renameHeadOffice();
+        QCOMPARE(staffLevel(HrFixture::StaffNguyen, 1), QStringLiteral("Head Office East"));
+    } else {
+        m->custom->RegistrationChange(HrFixture::Acme, QStringLiteral("Acme Pty Ltd"), QStringLiteral("AC02"));
+        QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffNguyen, QStringLiteral("CompanyRegCode")).toString(),
+                 QStringLiteral("AC02"));
+    }
+    QVERIFY2(m->errors().isEmpty(), qPrintable(m->errors().join('\n')));
+    QVERIFY(tracked.contains(HrFixture::StaffNguyen));
 }
 
 void TestPostingStructure::anIncumbentsActiveFlagKeepsThePositionsLists()

@@ -6,9 +6,14 @@
 #include "TestBackend.h"
 
 #include "data/staffpay/SkillAnalysis.h"
+#include "engine/Database.h"
 #include "engine/Errors.h"
 
+#include <QScopeGuard>
 #include <QTest>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -41,6 +46,10 @@ private slots:
     void skillCodeChangeMovesTheRequirement();
     void positionGetSkillsAddsEachOnce();
     void failingEmployeeIsPassedOver();
+    void holdersAmongManyAreThoseListingThePosition();
+    void heldRowIsWrittenOnceItsHolderLetsGo();
+    void changeJoinsTheCallersTransaction();
+    void postEventsOfTheWorkCursorStillRun();
     void removedAssignmentTakesItsRequirement();
 
 private:
@@ -224,6 +233,104 @@ void TestStaffPaySkills::failingEmployeeIsPassedOver()
     other->cancel();
     QCOMPARE(skillValue(BrownWelding, "RequiredCurrent"), 6);
     QVERIFY(m->stored(QStringLiteral("Skill"), NguyenWelding, QStringLiteral("RequiredCurrent")).isNull());
+}
+
+// With many employees holding the skill their lists are read in one pass: only those with the
+// line supervisor's code as an item are its holders, however the item is written.
+void TestStaffPaySkills::holdersAmongManyAreThoseListingThePosition()
+{
+    const struct
+    {
+        const char *list;
+        bool holds;
+    } cases[] = {{"22", true},   {"21; 22 ", true}, {"x;022", true}, {"+22", true},
+                 {"122", false}, {"221;21", false}, {"2;2", false},  {"21", false}};
+    constexpr qint64 FirstStaff = 5001, FirstRow = 9601;
+    constexpr int Employees = 40; // far more than are looked up one by one
+    for (int i = 0; i < Employees; ++i) {
+        const char *list = i < int(std::size(cases)) ? cases[i].list : "21";
+        m->fixture->addRow("Staff", {{"Code", FirstStaff + i}, {"Surname", QStringLiteral("S%1").arg(i)},
+                                     {"PositionCurrentCodes", QString::fromLatin1(list)}});
+        m->fixture->addRow("Skill", {{"Code", FirstRow + i}, {"StaffCode", FirstStaff + i}, {"SkillCode", Welding},
+                                     {"AchieveCurrent", 1}, {"AchievePercent", 10}});
+    }
+    m->custom->SkillChange(0, Supervisor, StaffPay::Requirement{6, 60}, Welding);
+    QVERIFY2(TovrinCommon::LastError.isEmpty(), qPrintable(TovrinCommon::LastError));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QVariant required = m->stored(QStringLiteral("Skill"), FirstRow + i, QStringLiteral("RequiredCurrent"));
+        QVERIFY2(required.isNull() != cases[i].holds, cases[i].list);
+        if (cases[i].holds)
+            QCOMPARE(required.toLongLong(), 6);
+    }
+    QVERIFY(m->stored(QStringLiteral("Skill"), FirstRow + Employees - 1, QStringLiteral("RequiredCurrent")).isNull());
+    QCOMPARE(skillValue(BrownWelding, "RequiredCurrent"), 6);
+    QCOMPARE(skillValue(BrownWelding, "GapCurrent"), 2);
+}
+
+// Another program holds Nguyen's skill row until the edit-error handler asks again: his row is
+// written too, the work cursor shows the new figures, and no row stays locked after the pass.
+void TestStaffPaySkills::heldRowIsWrittenOnceItsHolderLetsGo()
+{
+    std::unique_ptr<TtvnDBISAMTable> other = m->fixture->newCursor(QStringLiteral("Skill"));
+    QVERIFY(other->locate(QStringLiteral("Code"), NguyenWelding));
+    other->edit();
+    Engine::DataSet &skills = m->opened(QStringLiteral("FStaffSkillWork"));
+    int asked = 0;
+    skills.onEditError = [&](Engine::DataSet &, const Engine::EngineError &, Engine::DataAction &action) {
+        ++asked;
+        other->cancel();
+        action = Engine::DataAction::Retry;
+    };
+    m->custom->SkillChange(0, Supervisor, StaffPay::Requirement{6, 60}, Welding);
+    QVERIFY2(TovrinCommon::LastError.isEmpty(), qPrintable(TovrinCommon::LastError));
+    QCOMPARE(asked, 1);
+    for (const qint64 row : {BrownWelding, NguyenWelding}) {
+        QCOMPARE(skillValue(row, "RequiredCurrent"), 6);
+        QCOMPARE(skillValue(row, "RequiredPercent"), 60);
+        QVERIFY(skills.locate(QStringLiteral("Code"), row));
+        QCOMPARE(skills.fieldByName("RequiredCurrent")->asInteger(), 6);
+    }
+    QCOMPARE(skillValue(BrownWelding, "GapPercent"), 20);
+    QCOMPARE(skillValue(NguyenWelding, "GapPercent"), 40);
+    for (const qint64 row : {BrownWelding, NguyenWelding}) {
+        QVERIFY(other->locate(QStringLiteral("Code"), row));
+        other->edit(); // throws while the pass still holds the row
+        other->cancel();
+    }
+}
+
+// Inside a transaction of the caller the rows are written as part of it: the work cursor shows
+// them, and the rollback takes them back.
+void TestStaffPaySkills::changeJoinsTheCallersTransaction()
+{
+    Engine::DataSet &skills = m->opened(QStringLiteral("FStaffSkillWork"));
+    QVERIFY(skills.locate(QStringLiteral("Code"), BrownWelding));
+    Engine::Database *database = dynamic_cast<Engine::Table &>(skills).database();
+    database->startTransaction();
+    auto rollback = qScopeGuard([database] {
+        if (database->inTransaction())
+            database->rollback();
+    });
+    m->custom->SkillChange(0, Supervisor, StaffPay::Requirement{6, 60}, Welding);
+    QVERIFY2(TovrinCommon::LastError.isEmpty(), qPrintable(TovrinCommon::LastError));
+    QVERIFY(database->inTransaction());
+    QCOMPARE(skills.fieldByName("RequiredCurrent")->asInteger(), 6); // the row it stood on, re-read
+    database->rollback();
+    QVERIFY(m->stored(QStringLiteral("Skill"), BrownWelding, QStringLiteral("RequiredCurrent")).isNull());
+    QVERIFY(TovrinCommon::LastError.isEmpty());
+}
+
+// A work cursor with a post event of its own has every changed row posted through it.
+void TestStaffPaySkills::postEventsOfTheWorkCursorStillRun()
+{
+    Engine::DataSet &skills = m->opened(QStringLiteral("FStaffSkillWork"));
+    QList<qint64> posted;
+    skills.afterPost = [&](Engine::DataSet &row) { posted.append(row.fieldByName("Code")->asInteger()); };
+    m->custom->SkillChange(0, Supervisor, StaffPay::Requirement{6, 60}, Welding);
+    skills.afterPost = nullptr;
+    std::sort(posted.begin(), posted.end());
+    QCOMPARE(posted, (QList<qint64>{BrownWelding, NguyenWelding}));
+    QCOMPARE(skillValue(NguyenWelding, "RequiredCurrent"), 6);
 }
 
 // Brown leaves the line supervisor's position: his welding row falls to the manager's 3, while

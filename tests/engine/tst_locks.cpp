@@ -1,6 +1,7 @@
 #include "TestBackend.h"
 #include "TestDatabase.h"
 
+#include "engine/ConnectionShared.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/RecordLocks.h"
@@ -13,7 +14,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 using namespace Engine;
 
@@ -317,6 +321,98 @@ private slots:
         QCOMPARE(syncLevel(), level);
         QVERIFY(counter.isEditing());
         counter.cancel();
+    }
+
+    // Programs on one folder share the log's syncs: a sync covers the turns taken before it
+    // began, never one taken while it runs, and a damaged shared file makes every program sync
+    // for itself rather than none.
+    void sharedSyncCoversOnlyTurnsTakenBeforeIt_data()
+    {
+        QTest::addColumn<QByteArray>("fileStart"); // written over the shared file first
+        QTest::addColumn<bool>("turnDuringASync");
+        QTest::addColumn<int>("syncs");
+        // Three calls one after another, or two and then two at once: the second of these takes
+        // its turn while the first's sync runs.
+        QTest::newRow("one after another") << QByteArray() << false << 3;
+        QTest::newRow("taken during another's sync") << QByteArray() << true << 4;
+        QTest::newRow("synced count past the turns") << QByteArray(8, '\0') + QByteArray(8, '\x7f') << false << 3;
+    }
+
+    void sharedSyncCoversOnlyTurnsTakenBeforeIt()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("the shared file is the embedded back end's");
+        QFETCH(QByteArray, fileStart);
+        QFETCH(bool, turnDuringASync);
+        QFETCH(int, syncs);
+        QTemporaryDir folder;
+        if (!fileStart.isEmpty()) {
+            QFile file(QDir(folder.path()).filePath(ConnectionShared::fileName()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(fileStart);
+        }
+        ConnectionShared first(folder.path()), second(folder.path());
+        QAtomicInt synced;
+        const auto count = [&] {
+            synced.fetchAndAddOrdered(1);
+            return true;
+        };
+        QVERIFY(first.syncCommitted(count));
+        QVERIFY(second.syncCommitted(count));
+        if (turnDuringASync) {
+            QSemaphore inSync, letGo;
+            std::unique_ptr<QThread> syncing(QThread::create([&] {
+                first.syncCommitted([&] {
+                    inSync.release();
+                    letGo.acquire();
+                    return count();
+                });
+            }));
+            syncing->start();
+            inSync.acquire();
+            std::unique_ptr<QThread> waiting(QThread::create([&] { second.syncCommitted(count); }));
+            waiting->start();
+            QThread::msleep(50); // it takes its turn and waits for the lock
+            letGo.release();
+            QVERIFY(syncing->wait(10000) && waiting->wait(10000));
+        } else {
+            QVERIFY(first.syncCommitted(count));
+        }
+        QCOMPARE(synced.loadRelaxed(), syncs);
+        // A failed sync is reported and covers nothing.
+        QVERIFY(!first.syncCommitted([] { return false; }));
+    }
+
+    // A program waiting for a lock wakes when a lock of the key is let go in another program,
+    // also when the release came between its try and its wait; the wait's time still bounds it.
+    void lockWaitEndsAtTheRelease()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("the shared file is the embedded back end's");
+        QTemporaryDir folder;
+        ConnectionShared waiter(folder.path()), holder(folder.path());
+        const quint32 key = RecordLocks::stableHash(QStringLiteral("STAFF\n42"));
+        QElapsedTimer waited;
+        waited.start();
+        quint32 mark = waiter.releaseMark(key);
+        holder.signalRelease(key);
+        waiter.waitForRelease(key, mark, 30000);
+        QVERIFY2(waited.elapsed() < 15000, "a release before the wait was missed");
+
+        mark = waiter.releaseMark(key);
+        std::unique_ptr<QThread> release(QThread::create([&] {
+            QThread::msleep(100);
+            holder.signalRelease(key);
+        }));
+        waited.restart();
+        release->start();
+        waiter.waitForRelease(key, mark, 30000);
+        QVERIFY2(waited.elapsed() < 15000, "the wait did not end at the release");
+        QVERIFY(release->wait(10000));
+
+        waited.restart();
+        waiter.waitForRelease(key, waiter.releaseMark(key), 50);
+        QVERIFY(waited.elapsed() >= 40);
     }
 
     void lockFileThatIsNotADatabaseLeavesNoOwnerBehind()

@@ -5,6 +5,7 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Schema.h"
+#include "engine/SchemaCache.h"
 #include "engine/Session.h"
 #include "engine/SqlSupport.h"
 #include "engine/Table.h"
@@ -364,6 +365,35 @@ private slots:
         QCOMPARE(columns.last().name, QStringLiteral("Second"));
         db->rollback();
         QCOMPARE(db->storedColumns(QStringLiteral("Staff")).size(), 2);
+    }
+
+    // Work that opens many cursors at once holds the catalogue: within the hold this connection's
+    // own changes are seen at once, another program's once the hold ends.
+    void heldCatalogueSeesOwnChangesAtOnceAndOthersAfter()
+    {
+        TestDatabase data;
+        Database *db = data.addDatabase(QStringLiteral("DBCustom"));
+        db->ensureTable(staffTable());
+        std::unique_ptr<Session> other = data.newSession(QStringLiteral("sesOther"));
+        Database *otherDb = other->addDatabase(QStringLiteral("DBCustom"), data.isPostgres() ? QString() : data.folder());
+        QVERIFY(otherDb->tableExists(QStringLiteral("Staff"))); // connects
+        {
+            const SchemaCache::Hold held;
+            QCOMPARE(db->storedColumns(QStringLiteral("Staff")).size(), 2);
+            TableDef extra = staffTable();
+            extra.name = QStringLiteral("Extra");
+            db->ensureTable(extra);
+            QCOMPARE(db->storedColumns(QStringLiteral("Extra")).size(), 2);
+            db->createIndex(QStringLiteral("Staff"), {QStringLiteral("idxCode"), {QStringLiteral("Code")}, {}});
+            QVERIFY(findIndex(db->storedIndexes(QStringLiteral("Staff")), QStringLiteral("idxCode")));
+            runSql(otherDb->connection(), QStringLiteral("ALTER TABLE \"Staff\" ADD COLUMN \"Notes\" varchar(10)"));
+        }
+        QCOMPARE(db->storedColumns(QStringLiteral("Staff")).size(), 3);
+        Table staff;
+        staff.setDatabase(db);
+        staff.setTableName(QStringLiteral("Staff"));
+        staff.open();
+        QVERIFY(staff.findField(QStringLiteral("Notes")));
     }
 
     void catalogueFindsDeclarationsInAnyCase()

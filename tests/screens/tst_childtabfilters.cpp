@@ -3,22 +3,17 @@
 // starting), the panels follow the rows, the issue pages pick their type, and the data module
 // re-applies a handler by name.
 
-#include "HrFixture.h"
+#include "RecordWindowFixture.h"
 #include "TestBackend.h"
 
 #include "data/RecordWindowServices.h"
-#include "data/modules/CommonTables.h"
-#include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
-#include "engine/MemTable.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
-#include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
-#include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/ScreenState.h"
 #include "screens/record/FormSources.h"
 #include "screens/record/KindForm.h"
@@ -58,10 +53,7 @@ private:
     static QTabBar *fill(TKindForm &form, const char *name, int tag, const QStringList &values);
     static Engine::DataSet &dataSet(const char *name);
 
-    std::unique_ptr<HrFixture> m_fixture;
-    std::unique_ptr<TCommonTables> m_common;
-    std::unique_ptr<TCustomTables> m_custom;
-    std::unique_ptr<Engine::MemTable> m_memForm, m_memTab;
+    std::unique_ptr<RecordWindowFixture> m_fixture;
 };
 
 void TestChildTabFilters::initTestCase()
@@ -72,43 +64,14 @@ void TestChildTabFilters::initTestCase()
 
 void TestChildTabFilters::init()
 {
-    m_fixture = std::make_unique<HrFixture>();
-    for (const char *database : {"DBCommon", "DBCustom"})
-        m_fixture->createTables(QLatin1String(database));
-    m_common = std::make_unique<TCommonTables>(TCommonTables::Security{});
-    QVERIFY(m_common->create());
-    m_custom = std::make_unique<TCustomTables>(m_fixture->locationSettings());
-    QVERIFY(m_custom->create());
-    m_memForm = std::make_unique<Engine::MemTable>();
-    m_memTab = std::make_unique<Engine::MemTable>();
-    FormCatalogue::defineFormTable(*m_memForm);
-    FormCatalogue::defineTabTable(*m_memTab);
-    FormCatalogue::load(*m_memForm, *m_memTab, m_fixture->options());
-    AdministrationServices::values().UserRights = Rights::all(true);
-    ShareState::instance().UserViewWhich = 1;
-    ScreenState::instance().resetSlots();
-    AppState::instance().recordWindowMayClose = true;
-    AppState::instance().dateValidationPassed = true;
-    RecordWindowRoutines::instance() = {};
+    m_fixture = std::make_unique<RecordWindowFixture>();
+    QVERIFY(m_fixture->createModules());
     OptionsStore::UserIni().clear();
-    TovrinCommon::LastError.clear();
 }
 
 void TestChildTabFilters::cleanup()
 {
-    Custom::FreeKindForms();
-    RecordWindowRoutines::instance() = {};
-    AdministrationServices::values() = {};
-    ShareState::instance().UserViewWhich = 0;
-    ScreenState::instance() = ScreenState{};
-    AppState::instance().currentRecordKind = 0;
-    AppState::instance().openRecordWindows = 0;
-    AppState::instance().kindTablesOpened.fill(false);
     OptionsStore::UserIni().clear();
-    m_custom.reset();
-    m_common.reset();
-    m_memForm.reset();
-    m_memTab.reset();
     m_fixture.reset();
 }
 

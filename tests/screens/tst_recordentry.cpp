@@ -3,20 +3,17 @@
 // page, and delete the committee with its meeting. With PS_SCREENSHOT_DIR set the window after
 // the employee's Insert is written there as record_insert_employee.png.
 
-#include "HrFixture.h"
+#include "RecordWindowFixture.h"
 #include "TestBackend.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
-#include "engine/MemTable.h"
-#include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/MainWindowServices.h"
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
-#include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/ScreenState.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
@@ -47,56 +44,25 @@ private slots:
     void newLeaveRowOnTheDetailsPage();
 
 private:
-    std::unique_ptr<HrFixture> m_fixture;
-    std::unique_ptr<TCommonTables> m_common;
-    std::unique_ptr<TCustomTables> m_custom;
-    std::unique_ptr<Engine::MemTable> m_memForm, m_memTab;
+    std::unique_ptr<RecordWindowFixture> m_fixture;
 };
 
 void TestRecordEntry::init()
 {
-    m_fixture = std::make_unique<HrFixture>();
-    for (const char *database : {"DBCommon", "DBCustom"})
-        m_fixture->createTables(QLatin1String(database));
+    m_fixture = std::make_unique<RecordWindowFixture>();
     for (const int counter : {317, 824, 832})
         m_fixture->addRow(QStringLiteral("TableCode"), {{"Code", counter}, {"ParameterNumber1", 7000}});
     TCommonTables::Security security;
     security.registration = &m_fixture->table(QStringLiteral("Registration"));
-    m_common = std::make_unique<TCommonTables>(security);
-    QVERIFY(m_common->create());
-    m_custom = std::make_unique<TCustomTables>(m_fixture->locationSettings());
-    QVERIFY(m_custom->create());
-    m_memForm = std::make_unique<Engine::MemTable>();
-    m_memTab = std::make_unique<Engine::MemTable>();
-    FormCatalogue::defineFormTable(*m_memForm);
-    FormCatalogue::defineTabTable(*m_memTab);
-    FormCatalogue::load(*m_memForm, *m_memTab, m_fixture->options());
-    AdministrationServices::values().UserRights = Rights::all(true);
-    ShareState::instance().UserViewWhich = 1;
+    QVERIFY(m_fixture->createModules(security));
     ShareState::instance().RegisteredCompanyCode = HrFixture::Acme;
-    ScreenState::instance().resetSlots();
-    AppState::instance().recordWindowMayClose = true;
-    AppState::instance().dateValidationPassed = true;
-    RecordWindowRoutines::instance() = {};
     RecordWindow::install();
 }
 
 void TestRecordEntry::cleanup()
 {
-    Custom::FreeKindForms();
-    RecordWindowRoutines::instance() = {};
     MainWindowServices::recordRoutines() = {};
-    AdministrationServices::values() = {};
-    ShareState::instance().UserViewWhich = 0;
     ShareState::instance().RegisteredCompanyCode = 0;
-    ScreenState::instance() = ScreenState{};
-    AppState::instance().currentRecordKind = 0;
-    AppState::instance().openRecordWindows = 0;
-    AppState::instance().kindTablesOpened.fill(false);
-    m_custom.reset();
-    m_common.reset();
-    m_memForm.reset();
-    m_memTab.reset();
     m_fixture.reset();
 }
 
@@ -172,7 +138,7 @@ void TestRecordEntry::employmentRowsTiedToPositionsLocked()
     QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffSmith));
     window.pageControl()->setCurrentIndex(1);
     QCOMPARE(window.activePageTag(), 2);
-    Engine::DataSet *employment = m_custom->component(QStringLiteral("TStaffEmployment"));
+    Engine::DataSet *employment = m_fixture->custom().component(QStringLiteral("TStaffEmployment"));
     QVERIFY(employment && employment->isActive());
     QVERIFY(employment->locate(QStringLiteral("Code"), 5001)); // the managing director's holding
     QWidget *description = window.kindForm()->control(QStringLiteral("edtPositionDescription"));
@@ -207,7 +173,7 @@ void TestRecordEntry::newLeaveRowOnTheDetailsPage()
     auto *pages = window.kindForm()->controlAs<QTabWidget>(QStringLiteral("pcLeave"));
     QVERIFY(pages);
     pages->setCurrentIndex(1);
-    Engine::DataSet *leave = m_custom->component(QStringLiteral("TStaffLeave"));
+    Engine::DataSet *leave = m_fixture->custom().component(QStringLiteral("TStaffLeave"));
     const int before = leave->recordCount();
     window.NavigatorSubNavClick(Toolkit::RecordNavigator::Insert);
     QCOMPARE(leave->recordCount(), before + 1);

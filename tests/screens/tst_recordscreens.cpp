@@ -4,17 +4,11 @@
 // are written there as PNG files to look at; the test itself checks that each page draws at a
 // size an office screen holds and that its controls fit inside the window.
 
-#include "HrFixture.h"
+#include "RecordWindowFixture.h"
 #include "TestBackend.h"
 
-#include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
-#include "engine/MemTable.h"
 #include "engine/Table.h"
-#include "foundation/Rights.h"
-#include "foundation/neighbours/AdministrationServices.h"
-#include "platform/AppState.h"
-#include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/KindLists.h"
 #include "screens/main/ScreenState.h"
 #include "screens/main/TFMain.h"
@@ -22,11 +16,8 @@
 #include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
 #include "screens/record/TabFilters.h"
-#include "screens/record/window/RecordWindowRoutines.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/record/window/TFSub.h"
-#include "shared/LocationFile.h"
-#include "shared/ShareState.h"
 
 #include <QDate>
 #include <QDir>
@@ -48,22 +39,16 @@ private slots:
     void emptyFilteredPageDraws();
 
 private:
-    LocationSettings settings() const;
     static void save(const QImage &picture, const QString &name);
 
-    std::unique_ptr<HrFixture> m_fixture;
-    std::unique_ptr<TCommonTables> m_common;
-    std::unique_ptr<TCustomTables> m_custom;
+    std::unique_ptr<RecordWindowFixture> m_fixture;
     std::unique_ptr<TFMain> m_main; // lends the record windows their lists
-    Engine::MemTable m_memForm, m_memTab;
 };
 
 void TestRecordScreens::initTestCase()
 {
     PS_REQUIRE_BACKEND();
-    m_fixture = std::make_unique<HrFixture>();
-    for (const char *database : {"DBCommon", "DBCustom"})
-        m_fixture->createTables(QLatin1String(database));
+    m_fixture = std::make_unique<RecordWindowFixture>();
     // The address and phone types, as a delivered database has them.
     const struct
     {
@@ -92,40 +77,16 @@ void TestRecordScreens::initTestCase()
     m_fixture->addRow(QStringLiteral("Education"), {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith},
                                                     {"StartDate", QDate(2023, 3, 6)}, {"FinishDate", QDate(2023, 3, 10)},
                                                     {"RequestDate", QDate(2023, 2, 1)}, {"ApprovedYes", true}});
-    m_common = std::make_unique<TCommonTables>(TCommonTables::Security{});
-    QVERIFY(m_common->create());
-    m_custom = std::make_unique<TCustomTables>(settings());
-    QVERIFY(m_custom->create());
-
-    FormCatalogue::defineFormTable(m_memForm);
-    FormCatalogue::defineTabTable(m_memTab);
-    FormCatalogue::load(m_memForm, m_memTab, m_fixture->options());
-    AdministrationServices::values().UserRights = Rights::all(true);
-    ShareState::instance().UserViewWhich = 1;
-    ScreenState::instance().resetSlots();
+    QVERIFY(m_fixture->createModules());
     RecordWindow::install(); // the program's wiring: the pages follow the record
     m_main = std::make_unique<TFMain>();
 }
 
 void TestRecordScreens::cleanupTestCase()
 {
-    Custom::FreeKindForms();
+    Custom::FreeKindForms(); // before the main window, whose lists the forms' windows borrowed
     m_main.reset();
-    RecordWindowRoutines::instance() = {};
-    AdministrationServices::values() = {};
-    ShareState::instance().UserViewWhich = 0;
-    ScreenState::instance() = ScreenState{};
-    AppState::instance().currentRecordKind = 0;
-    AppState::instance().openRecordWindows = 0;
-    AppState::instance().kindTablesOpened.fill(false);
-    m_custom.reset();
-    m_common.reset();
     m_fixture.reset();
-}
-
-LocationSettings TestRecordScreens::settings() const
-{
-    return m_fixture->locationSettings();
 }
 
 void TestRecordScreens::pagesDraw_data()
@@ -181,7 +142,7 @@ void TestRecordScreens::pagesDraw()
 void TestRecordScreens::emptyFilteredPageDraws()
 {
     m_fixture->addRow(QStringLiteral("Skill"), {{"Code", 1}, {"StaffCode", HrFixture::StaffSmith}, {"Type", "Driving"}});
-    m_custom->component(QStringLiteral("TStaffSkill"))->refresh();
+    m_fixture->custom().component(QStringLiteral("TStaffSkill"))->refresh();
     ScreenState::instance().CurrentKindSlot = 2;
     TFSub window(3);
     QVERIFY(!window.creationFailed());

@@ -2,7 +2,7 @@
 // rights, display modes and position, the attachment keys, the close query with each refusal,
 // a limited user on his own record, the change rights, and the forms' lookup handlers.
 
-#include "HrFixture.h"
+#include "RecordWindowFixture.h"
 #include "TestBackend.h"
 
 #include "data/RecordWindowServices.h"
@@ -10,7 +10,6 @@
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
-#include "engine/MemTable.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
@@ -115,13 +114,9 @@ private slots:
 
 private:
     std::unique_ptr<TFSub> open(int kind);
-    LocationSettings settings() const;
     void setRight(int position, bool granted);
 
-    std::unique_ptr<HrFixture> m_fixture;
-    std::unique_ptr<TCommonTables> m_common;
-    std::unique_ptr<TCustomTables> m_custom;
-    std::unique_ptr<Engine::MemTable> m_memForm, m_memTab;
+    std::unique_ptr<RecordWindowFixture> m_fixture;
 };
 
 void TestRecordWindow::initTestCase()
@@ -132,51 +127,17 @@ void TestRecordWindow::initTestCase()
 
 void TestRecordWindow::init()
 {
-    m_fixture = std::make_unique<HrFixture>();
-    for (const char *database : {"DBCommon", "DBCustom"})
-        m_fixture->createTables(QLatin1String(database));
-    m_common = std::make_unique<TCommonTables>(TCommonTables::Security{});
-    QVERIFY(m_common->create());
-    m_custom = std::make_unique<TCustomTables>(settings());
-    QVERIFY(m_custom->create());
-    m_memForm = std::make_unique<Engine::MemTable>();
-    m_memTab = std::make_unique<Engine::MemTable>();
-    FormCatalogue::defineFormTable(*m_memForm);
-    FormCatalogue::defineTabTable(*m_memTab);
-    FormCatalogue::load(*m_memForm, *m_memTab, m_fixture->options());
-    AdministrationServices::values().UserRights = Rights::all(true);
-    ShareState::instance().UserViewWhich = 1;
-    ScreenState::instance().resetSlots();
-    AppState::instance().recordWindowMayClose = true;
-    AppState::instance().dateValidationPassed = true;
-    RecordWindowRoutines::instance() = {};
-    TovrinCommon::LastError.clear();
+    m_fixture = std::make_unique<RecordWindowFixture>();
+    QVERIFY(m_fixture->createModules());
 }
 
 void TestRecordWindow::cleanup()
 {
-    Custom::FreeKindForms();
-    RecordWindowRoutines::instance() = {};
-    AdministrationServices::values() = {};
     TFMain::values() = {};
     EmailServices::install(nullptr);
     for (const QString &name : WindowOpeners::installedForms())
         WindowOpeners::install(name, {});
-    ShareState::instance().UserViewWhich = 0;
-    ScreenState::instance() = ScreenState{};
-    AppState::instance().currentRecordKind = 0;
-    AppState::instance().openRecordWindows = 0;
-    AppState::instance().kindTablesOpened.fill(false);
-    m_custom.reset();
-    m_common.reset();
-    m_memForm.reset();
-    m_memTab.reset();
     m_fixture.reset();
-}
-
-LocationSettings TestRecordWindow::settings() const
-{
-    return m_fixture->locationSettings();
 }
 
 void TestRecordWindow::setRight(int position, bool granted)
@@ -477,7 +438,7 @@ void TestRecordWindow::employmentRowsFromPositionsLocked()
 {
     auto window = open(3);
     window->pageControl()->setCurrentIndex(1);
-    Engine::DataSet *employment = m_custom->component(QStringLiteral("TStaffEmployment"));
+    Engine::DataSet *employment = m_fixture->custom().component(QStringLiteral("TStaffEmployment"));
     QVERIFY(employment && employment->isActive());
     TKindForm *form = window->kindForm();
     auto *description = form->control(QStringLiteral("edtPositionDescription"));
@@ -497,7 +458,7 @@ void TestRecordWindow::leavingVictimsPostsTheVictim()
     auto window = open(7);
     window->pageControl()->setCurrentIndex(2);
     QCOMPARE(window->activePageTag(), 3);
-    Engine::DataSet *victims = m_custom->component(QStringLiteral("TIncidentEmployee"));
+    Engine::DataSet *victims = m_fixture->custom().component(QStringLiteral("TIncidentEmployee"));
     QVERIFY2(victims->isActive(), qPrintable(m_fixture->ui.dialogs.isEmpty() ? QString() : m_fixture->ui.dialogs.last().text));
     victims->setFiltered(false);
     QVERIFY(!victims->isEmpty());
@@ -533,7 +494,7 @@ void TestRecordWindow::facilitatorCompany()
     TKindForm *form = window->kindForm();
     auto *facilitator = form->controlAs<Toolkit::DBLookupCombo>(QStringLiteral("wwDBLookupCombo6"));
     Engine::DataSet *education = facilitator->dataSource()->dataSet();
-    Engine::DataSet *contacts = m_common->component(QStringLiteral("FcomContactWork"));
+    Engine::DataSet *contacts = m_fixture->common().component(QStringLiteral("FcomContactWork"));
     if (!contacts->isActive())
         contacts->open();
     education->append();
@@ -737,7 +698,7 @@ void TestRecordWindow::wiredAfterScrollAtCreation()
             m_fixture->addRow(QStringLiteral("Attachment"),
                               {{"Code", code++}, {"AttachCode", RecordKeys::mainAttachKey(2, owner.staff)},
                                {"FileName", QStringLiteral("/docs/%1.pdf").arg(code)}});
-    m_common->component(QStringLiteral("TcomAttachment"))->refresh();
+    m_fixture->common().component(QStringLiteral("TcomAttachment"))->refresh();
 
     auto window = open(3); // the knowledge kind counts the employee's attachments of the biography
     const qint64 shown = ScreenState::instance().CurrentMainTable->fieldByName(QStringLiteral("Code"))->asInteger();
@@ -796,7 +757,7 @@ void TestRecordWindow::wiredWindowsGetTheRecordsKeys()
         QCOMPARE(opened.last().first, QStringLiteral("FAttachment"));
         QCOMPARE(opened.last().second, (QVariantList{QStringLiteral("HRStaffBiog1002"),
                                                      QStringLiteral("Attachments for Staff - Biographical - ") + name}));
-        QCOMPARE(m_common->component(QStringLiteral("TcomAttachment"))->filter(),
+        QCOMPARE(m_fixture->common().component(QStringLiteral("TcomAttachment"))->filter(),
                  QStringLiteral("AttachCode = 'HRStaffBiog1002'"));
 
         QVERIFY(clickIn(*window, QStringLiteral("SpeedButton9")));
@@ -895,7 +856,7 @@ void TestRecordWindow::childItemsFollowTheTab()
     QCOMPARE(inserts, QStringList{QStringLiteral("THazardAction %1 2").arg(HrFixture::Hazard)});
 
     m_fixture->addRow(QStringLiteral("HazardAction"), {{"Code", 6301}, {"HazardCode", HrFixture::Hazard}});
-    m_custom->component(QStringLiteral("THazardAction"))->refresh();
+    m_fixture->custom().component(QStringLiteral("THazardAction"))->refresh();
     window->UpdateSubCounter(2, window->NavigatorSub(), 0);
     QVERIFY(deleteChild->isEnabled());
 
@@ -1157,7 +1118,7 @@ void TestRecordWindow::childListsEmptyUntilTheirRecordIsKnown()
     RecordWindow::installRoutines();
     // A row of a record that does not exist.
     m_fixture->addRow(stored, {{"Code", 8801}, {link, 77}});
-    Engine::DataSet *child = m_custom->component(table);
+    Engine::DataSet *child = m_fixture->custom().component(table);
     QVERIFY(child);
     auto window = open(kind);
     QVERIFY(!window->creationFailed());
@@ -1209,14 +1170,14 @@ void TestRecordWindow::addressSlotsShowTheirTypeNames()
         m_fixture->addRow(QStringLiteral("TableCode"), {{"Code", type.code}, {"ParentCode", type.list},
                                                         {"DescriptionLong", type.name}, {"DescriptionShort", type.name}});
     for (const char *list : {"QcomAddress", "QcomPhone"})
-        m_common->component(QLatin1String(list))->refresh();
+        m_fixture->common().component(QLatin1String(list))->refresh();
     // The home address's text, as the address window writes it.
     auto &addresses = m_fixture->table(QStringLiteral("Address"));
     QVERIFY(addresses.locate(QStringLiteral("Code;Type"), {7001, 101}));
     addresses.edit();
     addresses.fieldByName(QStringLiteral("AddressMemo"))->setAsString(QStringLiteral("4 Elm Street\r\nFrankston"));
     addresses.post();
-    m_common->component(QStringLiteral("TcomAddress"))->refresh();
+    m_fixture->common().component(QStringLiteral("TcomAddress"))->refresh();
     auto window = open(2);
     Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
     QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffSmith));

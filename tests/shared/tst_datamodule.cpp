@@ -46,6 +46,17 @@ public:
     }
 };
 
+// A module on a session of its own, as the product modules are.
+class OwningModule : public DataModule
+{
+public:
+    explicit OwningModule(std::unique_ptr<Engine::Session> session)
+        : DataModule(QStringLiteral("OwningModule"), session->name(), QStringLiteral("DBOwned"))
+    {
+        adoptSession(std::move(session));
+    }
+};
+
 } // namespace
 
 class TestDataModule : public QObject
@@ -156,6 +167,28 @@ private slots:
                      qPrintable(error.message()));
         }
         QVERIFY(!module.table(QStringLiteral("FPeopleWork")).NewRecordHook); // the rest is not prepared
+    }
+
+    // A cursor of one module pointed at another module's session (a key draw's check cursor) is
+    // closed when that module goes first, so the cursor's own module can still be freed.
+    void cursorLentToAnotherModulesSessionClosesWithIt()
+    {
+        auto module = std::make_unique<TestModule>();
+        std::unique_ptr<Engine::Session> own = m_data->newSession(QStringLiteral("sesOwned"));
+        own->addDatabase(QStringLiteral("DBOwned"), m_data->folder())->open();
+        auto owning = std::make_unique<OwningModule>(std::move(own));
+
+        Engine::Table &lent = module->table(QStringLiteral("FPeopleWork"));
+        lent.setSessionName(QStringLiteral("sesOwned"));
+        lent.setDatabaseName(QStringLiteral("DBOwned"));
+        lent.open();
+        Engine::Table &home = module->table(QStringLiteral("TPeople"));
+        home.open();
+
+        owning.reset();
+        QVERIFY(!lent.isActive());
+        QVERIFY(home.isActive()); // its own session's cursors stay
+        module.reset();
     }
 };
 

@@ -18,6 +18,7 @@
 #include "engine/Field.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 
 #include <limits>
 
@@ -214,18 +215,9 @@ void AccrualTypePost::beforePost(Engine::DataSet &type, const Cursors &cursors)
     const qint64 unit = type.fieldByName(QStringLiteral("ParameterNumber1"))->asInteger();
     // The rows of every employee go in one transaction of the product database; the type row
     // is posted by its own session afterwards.
-    if (!database->inTransaction()) {
-        database->startTransaction();
-        try {
-            CustomDataShare::AddAccrualRows(cursors.work, keys, staff, {AccrualType{code, unit}});
-            database->commit();
-        } catch (...) {
-            database->rollback();
-            throw;
-        }
-    } else {
-        CustomDataShare::AddAccrualRows(cursors.work, keys, staff, {AccrualType{code, unit}});
-    }
+    Engine::TransactionScope rows(database);
+    CustomDataShare::AddAccrualRows(cursors.work, keys, staff, {AccrualType{code, unit}});
+    rows.commit();
     m_written = Written{database, code, first, last};
 }
 

@@ -6,10 +6,11 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
 
-#include <QSet>
+#include <optional>
 
 namespace Dependencies {
 
@@ -239,12 +240,12 @@ bool associatedList(Engine::Database &custom, const FindDataSet &find, Engine::D
     }
     const bool deleting = mode == QLatin1String("Delete");
     const qint64 contact = kind == QLatin1String("Staff") ? ContactAssociations::findContactFromStaff(staffWork, code) : 0;
-    const bool own = deleting && !custom.inTransaction();
-    QSet<Engine::DataSet *> touched;
+    // Deleting is one unit; counting needs none.
+    std::optional<Engine::TransactionScope> unit;
     QString made;
     try {
-        if (own)
-            custom.startTransaction();
+        if (deleting)
+            unit.emplace(&custom);
         for (const Line &line : *lines) {
             int count = 0;
             for (const Link &link : line.links) {
@@ -255,27 +256,19 @@ bool associatedList(Engine::Database &custom, const FindDataSet &find, Engine::D
                 count += found;
                 if (deleting && !link.countOnly && found > 0) {
                     Engine::DataSet &dataSet = find(QLatin1String(link.component), QLatin1String(link.table));
-                    touched.insert(&dataSet);
+                    unit->touch(dataSet);
                     deleteRows(custom, dataSet, link, key);
                 }
             }
             made += QString::number(count) + QLatin1String(line.label) + QLatin1Char('\r');
         }
-        if (own)
-            custom.commit();
+        if (unit)
+            unit->commit();
     } catch (...) {
         const QString message = TovrinCommon::exceptionMessage(std::current_exception());
-        if (!own)
+        if (!unit || !unit->owns())
             throw;
-        custom.rollback();
-        for (Engine::DataSet *dataSet : touched) {
-            try {
-                if (dataSet->isEditing())
-                    dataSet->cancel();
-                dataSet->refresh();
-            } catch (...) {
-            }
-        }
+        unit.reset(); // rolled back, the cursors read again
         TovrinCommon::CallError(TovrinCommon::routineErrorText(QStringLiteral("CustomData.AssociatedList"), message));
         return false;
     }

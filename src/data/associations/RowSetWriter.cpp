@@ -1,5 +1,7 @@
 #include "RowSetWriter.h"
 
+#include "engine/ColumnValues.h"
+#include "engine/CursorStatements.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -7,7 +9,7 @@
 #include "engine/Table.h"
 #include "shared/TtvnDBISAMTable.h"
 
-#include <QSqlError>
+#include <algorithm>
 
 namespace Associations {
 
@@ -30,17 +32,146 @@ bool handled(const Engine::Field *field)
     return field->onChange || field->onValidate;
 }
 
+// Nothing that a post through the cursor would run.
+bool quiet(const Engine::Table &cursor)
+{
+    if (cursor.isEditing() || cursor.beforeEdit || cursor.afterEdit || cursor.beforePost || cursor.afterPost)
+        return false;
+    if (const auto *table = dynamic_cast<const TtvnDBISAMTable *>(&cursor)) {
+        if (table->Email && (table->EmailBeforePost || table->EmailAfterPost))
+            return false;
+        if (table->Audit && (table->AuditBeforePost || table->AuditAfterPost))
+            return false;
+    }
+    return true;
+}
+
+bool knownComparison(const QString &comparison)
+{
+    static const QStringList comparisons{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                         QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">=")};
+    return comparisons.contains(comparison);
+}
+
 } // namespace
+
+// ---- StoredTable -----------------------------------------------------------------------------
+
+StoredTable::StoredTable(Engine::Database *database, const QString &tableName)
+    : m_database(database)
+{
+    if (m_database)
+        m_name = m_database->storedTableName(tableName); // empty for a work table of the memory database
+}
+
+StoredTable::~StoredTable() = default;
+
+const Engine::ColumnDef *StoredTable::column(const QString &name)
+{
+    if (m_columns.isEmpty()) {
+        m_columns = m_database->storedColumns(m_name);
+        for (int i = 0; i < m_columns.size(); ++i)
+            m_byName.insert(m_columns.at(i).name.toUpper(), i);
+    }
+    const auto found = m_byName.constFind(name.toUpper());
+    return found == m_byName.constEnd() ? nullptr : &m_columns.at(*found);
+}
+
+QString StoredTable::columnSql(const QString &name)
+{
+    const Engine::ColumnDef *stored = column(name);
+    return Engine::quoteName(stored ? stored->name : name);
+}
+
+QString StoredTable::tableSql() const
+{
+    return Engine::quoteName(m_database->schemaName(), m_name);
+}
+
+// A row's identity as the table cursors read it: SQLite's rowid; on the server the primary
+// key's columns, or ctid for a table without one.
+const QStringList &StoredTable::identity()
+{
+    if (!m_identity.isEmpty())
+        return m_identity;
+    if (m_database->backend() == Engine::Backend::SQLite) {
+        m_identity << QStringLiteral("rowid");
+        return m_identity;
+    }
+    const QList<Engine::IndexDef> indexes = m_database->storedIndexes(m_name);
+    const auto primary = std::find_if(indexes.cbegin(), indexes.cend(), [](const Engine::IndexDef &index) {
+        return index.options.testFlag(Engine::IndexOption::Primary);
+    });
+    if (primary == indexes.cend())
+        m_identity << QStringLiteral("ctid");
+    else
+        for (const QString &field : primary->fields)
+            m_identity << columnSql(field);
+    return m_identity;
+}
+
+Engine::CursorStatements &StoredTable::statements()
+{
+    if (!m_statements)
+        m_statements = Engine::CursorStatements::create(m_database->connection(), m_database->backend());
+    return *m_statements;
+}
+
+QList<StoredTable::Row> StoredTable::select(const QStringList &columns, const QList<Match> &where,
+                                            const RowFilter &wanted, bool keys)
+{
+    if (!isStored())
+        throw Engine::EngineError(QStringLiteral("Table %1 is no stored table").arg(m_name));
+    QStringList selected = keys ? identity() : QStringList();
+    const int identityParts = int(selected.size());
+    for (const QString &name : columns)
+        selected << columnSql(name);
+    QStringList conditions;
+    QVariantList parameters;
+    for (const Match &match : where) {
+        if (!knownComparison(match.comparison))
+            throw Engine::EngineError(QStringLiteral("Table %1: no comparison %2").arg(m_name, match.comparison));
+        conditions << columnSql(match.column) + QLatin1Char(' ') + match.comparison + QStringLiteral(" ?");
+        const Engine::ColumnDef *stored = column(match.column);
+        parameters << (stored ? Engine::ColumnValues::toColumn(stored->type, match.value, m_database->backend())
+                              : match.value);
+    }
+    QString statement = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QStringLiteral(", ")), tableSql());
+    if (!conditions.isEmpty())
+        statement += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    Engine::CursorStatements &query = statements();
+    query.exec(statement, parameters);
+    QList<Row> rows;
+    QStringList parts;
+    while (query.next()) {
+        Row row;
+        row.values.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row.values.append(query.value(identityParts + i));
+        if (wanted && !wanted(row.values))
+            continue;
+        if (identityParts == 1) {
+            row.key = query.value(0).toString();
+        } else if (identityParts > 1) {
+            parts.clear();
+            for (int i = 0; i < identityParts; ++i)
+                parts.append(query.value(i).toString());
+            row.key = parts.join(QChar(0x1f));
+        }
+        rows.append(std::move(row));
+    }
+    query.finish();
+    return rows;
+}
+
+// ---- RowSetWriter ----------------------------------------------------------------------------
 
 RowSetWriter::RowSetWriter(Engine::Table &cursor, const QStringList &keyFields, const QStringList &fields)
     : m_cursor(cursor)
-    , m_database(cursor.database())
+    , m_table(cursor.database() && cursor.isActive() && quiet(cursor) ? cursor.database() : nullptr, cursor.tableName())
 {
-    if (!m_database || !cursor.isActive() || !quiet())
-        return;
-    m_lockTable = m_database->storedTableName(cursor.tableName());
-    if (m_lockTable.isEmpty())
-        return; // a work table of the memory database: its rows are the session's own
+    if (!m_table.isStored())
+        return; // nothing to write past, or a work table of the memory database: its rows are the session's own
     for (const QString &name : keyFields)
         m_keys.append(cursor.fieldByName(name));
     if (fields.size() > 64)
@@ -59,25 +190,10 @@ RowSetWriter::~RowSetWriter()
     if (m_lockKeys.isEmpty())
         return;
     try {
-        m_database->unlockRecords(m_lockTable, m_lockKeys, &m_cursor);
+        m_table.database()->unlockRecords(m_table.name(), m_lockKeys, &m_cursor);
     } catch (const Engine::EngineError &) {
         // The locks go with the session, as a crashed program's do.
     }
-}
-
-// Nothing that a post through the cursor would run.
-bool RowSetWriter::quiet() const
-{
-    if (m_cursor.isEditing() || m_cursor.beforeEdit || m_cursor.afterEdit || m_cursor.beforePost
-        || m_cursor.afterPost)
-        return false;
-    if (const auto *table = dynamic_cast<const TtvnDBISAMTable *>(&m_cursor)) {
-        if (table->Email && (table->EmailBeforePost || table->EmailAfterPost))
-            return false;
-        if (table->Audit && (table->AuditBeforePost || table->AuditAfterPost))
-            return false;
-    }
-    return true;
 }
 
 void RowSetWriter::lockAll(const QList<Engine::Bookmark> &rows)
@@ -87,14 +203,20 @@ void RowSetWriter::lockAll(const QList<Engine::Bookmark> &rows)
     QStringList keys;
     keys.reserve(rows.size());
     for (const Engine::Bookmark &row : rows)
-        if (row.isValid() && !m_locked.contains(lockKeyOf(row.rowId)))
+        if (row.isValid())
             keys.append(lockKeyOf(row.rowId));
+    lockKeys(std::move(keys));
+}
+
+void RowSetWriter::lockKeys(QStringList keys)
+{
+    keys.removeIf([this](const QString &key) { return m_locked.contains(key); });
     // A few rows another holds are set aside and the rest taken at once again; past that, each
     // row on its own.
     constexpr int setAttempts = 4;
     for (int attempt = 0; attempt < setAttempts && !keys.isEmpty(); ++attempt) {
         QString held;
-        if (m_database->tryLockRecords(m_lockTable, keys, &m_cursor, &held)) {
+        if (m_table.database()->tryLockRecords(m_table.name(), keys, &m_cursor, &held)) {
             m_lockKeys.append(keys);
             for (const QString &key : std::as_const(keys))
                 m_locked.insert(key);
@@ -120,67 +242,75 @@ bool RowSetWriter::lock(const Engine::Bookmark &row)
 
 bool RowSetWriter::lockKey(const QString &key)
 {
-    if (!m_database->tryLockRecord(m_lockTable, key, &m_cursor))
+    if (!m_table.database()->tryLockRecord(m_table.name(), key, &m_cursor))
         return false;
     m_lockKeys.append(key);
     m_locked.insert(key);
     return true;
 }
 
-QString RowSetWriter::storedColumn(const QString &name)
+// The stored types of the written fields, then of the keys: a value goes in its column's form
+// on the back end, as a post through the cursor stores it.
+const QList<Engine::FieldType> &RowSetWriter::columnTypes()
 {
-    if (m_stored.isEmpty())
-        for (const Engine::ColumnDef &column : m_database->storedColumns(m_lockTable))
-            m_stored.insert(column.name.toUpper(), column.name);
-    return Engine::quoteName(m_stored.value(name.toUpper(), name));
+    if (!m_types.isEmpty())
+        return m_types;
+    for (const QList<Engine::Field *> *fields : {&m_fields, &m_keys})
+        for (const Engine::Field *field : *fields) {
+            const Engine::ColumnDef *column = m_table.column(field->fieldName());
+            m_types.append(column ? column->type : field->dataType());
+        }
+    return m_types;
 }
 
-QSqlQuery &RowSetWriter::update(quint64 written)
+const QString &RowSetWriter::update(quint64 written)
 {
-    auto found = m_updates.find(written);
-    if (found != m_updates.end())
+    auto found = m_updates.constFind(written);
+    if (found != m_updates.constEnd())
         return *found;
     QStringList assignments, conditions;
     for (int i = 0; i < m_fields.size(); ++i)
         if (written & (quint64(1) << i))
-            assignments << storedColumn(m_fields.at(i)->fieldName()) + QStringLiteral(" = ?");
+            assignments << m_table.columnSql(m_fields.at(i)->fieldName()) + QStringLiteral(" = ?");
     for (const Engine::Field *field : std::as_const(m_keys))
-        conditions << storedColumn(field->fieldName()) + QStringLiteral(" = ?");
-    const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(Engine::quoteName(m_database->schemaName(), m_lockTable),
-                                       assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
-    QSqlQuery query(m_database->connection());
-    if (!query.prepare(statement))
-        throw Engine::SqlError(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
-    return *m_updates.insert(written, query);
+        conditions << m_table.columnSql(field->fieldName()) + QStringLiteral(" = ?");
+    return *m_updates.insert(written, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                          .arg(m_table.tableSql(), assignments.join(QStringLiteral(", ")),
+                                               conditions.join(QStringLiteral(" AND "))));
 }
 
 QList<QVariantList> RowSetWriter::storedRows(const QStringList &columns, const QString &column, const QVariant &value)
 {
     if (!m_usable)
         throw Engine::EngineError(QStringLiteral("Table %1: the rows cannot be read as a set").arg(m_cursor.tableName()));
-    QStringList names;
-    for (const QString &name : columns)
-        names << storedColumn(name);
-    QSqlQuery query(m_database->connection());
-    query.setForwardOnly(true);
-    const QString statement = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                  .arg(names.join(QStringLiteral(", ")),
-                                       Engine::quoteName(m_database->schemaName(), m_lockTable), storedColumn(column));
-    if (!query.prepare(statement))
-        throw Engine::SqlError(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
-    query.addBindValue(value);
-    if (!query.exec())
-        throw Engine::SqlError(QStringLiteral("Table %1: %2").arg(m_lockTable, query.lastError().text()));
     QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(names.size());
-        for (int i = 0; i < names.size(); ++i)
-            row.append(query.value(i));
-        rows.append(std::move(row));
-    }
+    for (StoredTable::Row &row : m_table.select(columns, {{column, QStringLiteral("="), value}}))
+        rows.append(std::move(row.values));
     return rows;
+}
+
+QList<RowSetWriter::StoredRow> RowSetWriter::lockRowsWhere(const QStringList &columns, const QList<Match> &where,
+                                                           const RowFilter &wanted)
+{
+    if (!m_usable)
+        throw Engine::EngineError(QStringLiteral("Table %1: the rows cannot be read as a set").arg(m_cursor.tableName()));
+    QList<StoredTable::Row> rows = m_table.select(columns, where, wanted, true);
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (const StoredTable::Row &row : std::as_const(rows))
+        keys.append(row.key);
+    lockKeys(std::move(keys));
+    // An SQLite transaction holds the database's write lock from its start (BEGIN IMMEDIATE):
+    // no other program has written since the read. Elsewhere a row may have changed before its
+    // lock was taken, and is read again.
+    Engine::Database &database = *m_table.database();
+    if (database.backend() != Engine::Backend::SQLite || !database.inTransaction())
+        rows = m_table.select(columns, where, wanted, true);
+    QList<StoredRow> found;
+    found.reserve(rows.size());
+    for (StoredTable::Row &row : rows)
+        found.append({std::move(row.values), m_locked.contains(row.key)});
+    return found;
 }
 
 bool RowSetWriter::write(const QVariantList &keys, const QVariantList &values, const QList<bool> &only)
@@ -193,16 +323,24 @@ bool RowSetWriter::write(const QVariantList &keys, const QVariantList &values, c
             written |= quint64(1) << i;
     if (written == 0) // nothing to change: whether the row is there is still the answer
         written = 1;
-    QSqlQuery &query = update(written);
+    const QList<Engine::FieldType> &types = columnTypes();
+    const Engine::Backend backend = m_table.database()->backend();
+    const auto columnValue = [&](int slot, const Engine::Field *field, const QVariant &value) {
+        return Engine::ColumnValues::toColumn(types.at(slot), field->convert(value), backend);
+    };
+    QVariantList parameters;
+    parameters.reserve(m_fields.size() + m_keys.size());
     for (int i = 0; i < m_fields.size(); ++i)
         if (written & (quint64(1) << i))
-            query.addBindValue(m_fields.at(i)->convert(values.value(i)));
+            parameters.append(columnValue(i, m_fields.at(i), values.value(i)));
     for (int i = 0; i < m_keys.size(); ++i)
-        query.addBindValue(m_keys.at(i)->convert(keys.value(i)));
-    if (!query.exec())
-        throw Engine::SqlError(QStringLiteral("Table %1: %2").arg(m_lockTable, query.lastError().text()));
+        parameters.append(columnValue(int(m_fields.size()) + i, m_keys.at(i), keys.value(i)));
+    Engine::CursorStatements &query = m_table.statements();
+    query.exec(update(written), parameters);
+    const int changed = query.rowsAffected();
+    query.finish();
     m_written = true;
-    return query.numRowsAffected() != 0;
+    return changed != 0;
 }
 
 void RowSetWriter::finish()

@@ -6,8 +6,6 @@
 #include "data/trees/OrganisationTrees.h"
 #include "engine/Database.h"
 #include "engine/Field.h"
-#include "engine/Query.h"
-#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
@@ -213,54 +211,47 @@ void refreshLocations(const Cursors &cursors, const SetKind &kind, qint64 start,
     }
 }
 
-// The business rows of the sets among the set cursor's rows, by set code: read in one pass over
-// the codes' span, without moving the cursor.
-QHash<qint64, Engine::Bookmark> businessRows(Engine::Table &set, const SetKind &kind, const QList<qint64> &sets)
+// The sets whose business row the writer now holds, read past the cursor in one statement over
+// the codes' span and locked, those of other sets in the span left alone.
+QSet<qint64> lockedBusinessRows(Associations::RowSetWriter &writer, const SetKind &kind, const QList<qint64> &sets)
 {
-    QHash<qint64, Engine::Bookmark> found;
-    if (sets.isEmpty())
-        return found;
+    QSet<qint64> locked;
+    if (sets.isEmpty() || !writer.usable())
+        return locked;
     const QSet<qint64> wanted(sets.cbegin(), sets.cend());
     const auto [low, high] = std::minmax_element(sets.cbegin(), sets.cend());
-    TovrinCommon::ScopedFilter scope(set, QStringLiteral("(Type = %1) and (Code >= %2) and (Code <= %3)")
-                                              .arg(kind.businessType)
-                                              .arg(*low)
-                                              .arg(*high));
-    const int codeSlot = set.fieldByName(Code)->index();
-    for (const Engine::RowValues &row : set.rowsAt(1, set.recordCount())) {
-        const qint64 code = row.values.value(codeSlot).toLongLong();
-        if (wanted.contains(code) && !found.contains(code))
-            found.insert(code, row.bookmark);
-    }
-    return found;
+    const QList<Associations::RowSetWriter::Match> span{{QStringLiteral("Type"), QStringLiteral("="), kind.businessType},
+                                                        {Code, QStringLiteral(">="), *low},
+                                                        {Code, QStringLiteral("<="), *high}};
+    for (const Associations::RowSetWriter::StoredRow &row : writer.lockRowsWhere(
+             {Code}, span, [&](const QVariantList &values) { return wanted.contains(values.at(0).toLongLong()); }))
+        if (row.locked)
+            locked.insert(row.values.at(0).toLongLong());
+    return locked;
 }
 
 // Those of the contacts that some employee row names, found in one statement; the staff cursor
 // still decides, through saveStaffFlat, which of them it shows.
 QSet<qint64> employedAmong(Engine::DataSet &staff, const QList<qint64> &contacts)
 {
-    QSet<qint64> found;
+    const QSet<qint64> wanted(contacts.cbegin(), contacts.cend());
     auto *table = dynamic_cast<Engine::Table *>(&staff);
-    if (!table || !table->database()) {
-        found = QSet<qint64>(contacts.cbegin(), contacts.cend());
-        return found;
-    }
+    if (!table)
+        return wanted;
+    Associations::StoredTable stored(table->database(), table->tableName());
+    if (!stored.isStored())
+        return wanted;
+    QSet<qint64> found;
     if (contacts.isEmpty())
         return found;
-    // One short statement over the codes' span (a long list of codes costs more to translate
-    // than the rows cost to read), then those of the contacts among them.
-    const QSet<qint64> wanted(contacts.cbegin(), contacts.cend());
+    // One short statement over the codes' span (a long list of codes costs more to bind than
+    // the rows cost to read), then those of the contacts among them.
     const auto [low, high] = std::minmax_element(contacts.cbegin(), contacts.cend());
-    Engine::Query query;
-    query.setDatabase(table->database());
-    query.setSql(QStringLiteral("SELECT ContactCode FROM %1 WHERE ContactCode >= %2 AND ContactCode <= %3")
-                     .arg(Engine::tableBaseName(table->tableName()))
-                     .arg(*low)
-                     .arg(*high));
-    query.open();
-    for (const QVariantList &row : query.columnValues({query.field(0)}))
-        if (wanted.contains(row.at(0).toLongLong()))
-            found.insert(row.at(0).toLongLong());
+    const QString contactCode = QStringLiteral("ContactCode");
+    for (const Associations::StoredTable::Row &row : stored.select(
+             {contactCode}, {{contactCode, QStringLiteral(">="), *low}, {contactCode, QStringLiteral("<="), *high}}))
+        if (wanted.contains(row.values.at(0).toLongLong()))
+            found.insert(row.values.at(0).toLongLong());
     return found;
 }
 
@@ -285,16 +276,11 @@ void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSe
     }
     {
         Associations::RowSetWriter writer(set, {Code, QStringLiteral("Type")}, fields);
-        const QHash<qint64, Engine::Bookmark> rows =
-            writer.usable() ? businessRows(set, kind, sets) : QHash<qint64, Engine::Bookmark>();
-        writer.lockAll(rows.values());
+        const QSet<qint64> locked = lockedBusinessRows(writer, kind, sets);
         QList<qint64> throughCursor;
-        for (qint64 contactSet : std::as_const(sets)) {
-            const auto row = rows.constFind(contactSet);
-            if (row == rows.constEnd() || !writer.isLocked(*row)
-                || !writer.write({contactSet, kind.businessType}, values))
+        for (qint64 contactSet : std::as_const(sets))
+            if (!locked.contains(contactSet) || !writer.write({contactSet, kind.businessType}, values))
                 throughCursor << contactSet;
-        }
         writer.finish();
         for (qint64 contactSet : std::as_const(throughCursor))
             copySetRow(cursors, kind, sourceSet, type, contactSet);

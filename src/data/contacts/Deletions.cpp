@@ -4,6 +4,7 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
@@ -38,26 +39,14 @@ void deleteRowsOf(Engine::DataSet &table, const QString &field, qint64 value)
     }
 }
 
-// One transaction on the tables' database around body; on failure everything is rolled back
-// and the cursors read their rows again.
+// One unit on the tables' database around body (joining a transaction already running there): on
+// failure nothing of it stays and the cursors read their rows again.
 void inOneTransaction(Engine::Database &database, const QList<Engine::DataSet *> &touched,
                       const std::function<void()> &body)
 {
-    database.startTransaction();
-    try {
-        body();
-        database.commit();
-    } catch (...) {
-        database.rollback();
-        for (Engine::DataSet *dataSet : touched) {
-            try {
-                dataSet->refresh();
-            } catch (...) {
-                // The rollback is what matters; a cursor that cannot re-read shows stale rows.
-            }
-        }
-        throw;
-    }
+    Engine::TransactionScope unit(&database, touched);
+    body();
+    unit.commit();
 }
 
 bool deleteBoxConfirms(const QString &name, const QString &tableText)
@@ -157,13 +146,8 @@ void TcomReportBeforeDelete(Engine::DataSet &report, Engine::Table &reportFields
 {
     const bool done = TovrinCommon::Guarded(QStringLiteral("CommonData.TcomReportBeforeDelete"), [&] {
         const qint64 number = report.fieldByName(QStringLiteral("Number"))->asInteger();
-        Engine::Database &database = *reportFields.database();
-        // The report's own delete may already run in a transaction; join it then.
-        if (database.inTransaction()) {
-            deleteRowsOf(reportFields, QStringLiteral("Number"), number);
-            return;
-        }
-        inOneTransaction(database, {&reportFields},
+        // The report's own delete may already run in a transaction; the unit joins it then.
+        inOneTransaction(*reportFields.database(), {&reportFields},
                          [&] { deleteRowsOf(reportFields, QStringLiteral("Number"), number); });
     });
     if (!done)

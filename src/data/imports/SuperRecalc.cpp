@@ -7,6 +7,7 @@
 #include "engine/Field.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 
 #include <QHash>
 
@@ -65,37 +66,22 @@ void recalcEmployee(const Cursors &cursors, Engine::Database *database, qint64 s
     Engine::DataSet &remuneration = cursors.remunerationWork;
     if (!staff.locate(QStringLiteral("Code"), staffCode))
         return;
-    const bool own = !database->inTransaction();
-    if (own)
-        database->startTransaction();
-    try {
-        double total = 0;
-        for (const Entry &entry : entries) {
-            if (!remuneration.locate(QStringLiteral("Code"), entry.code))
-                continue;
-            remuneration.edit();
-            const double moved = change(remuneration, entry);
-            addTo(remuneration, "AmountTotalPlusFBT", moved);
-            remuneration.post();
-            total += moved;
-        }
-        staff.edit();
-        addTo(staff, "RemTotalSuper", total);
-        addTo(staff, "RemAmountTotalPlusFBT", total);
-        staff.post();
-        if (own)
-            database->commit();
-    } catch (...) {
-        for (Engine::DataSet *dataSet : {&staff, &remuneration})
-            if (dataSet->isEditing())
-                dataSet->cancel();
-        if (own) {
-            database->rollback();
-            staff.refresh();
-            remuneration.refresh();
-        }
-        throw;
+    Engine::TransactionScope unit(database, {&staff, &remuneration});
+    double total = 0;
+    for (const Entry &entry : entries) {
+        if (!remuneration.locate(QStringLiteral("Code"), entry.code))
+            continue;
+        remuneration.edit();
+        const double moved = change(remuneration, entry);
+        addTo(remuneration, "AmountTotalPlusFBT", moved);
+        remuneration.post();
+        total += moved;
     }
+    staff.edit();
+    addTo(staff, "RemTotalSuper", total);
+    addTo(staff, "RemAmountTotalPlusFBT", total);
+    staff.post();
+    unit.commit();
 }
 
 void recalc(const Cursors &cursors, const std::function<bool(double, double)> &wanted,

@@ -7,6 +7,7 @@
 #include "data/contacts/Deletions.h"
 #include "engine/Database.h"
 #include "engine/MemTable.h"
+#include "engine/SchemaCache.h"
 #include "engine/Session.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/FieldDefinitions.h"
@@ -242,6 +243,8 @@ bool TCommonTables::create()
     MainWindowServices::values().ContactWindowCode = -1;
     MainWindowServices::values().CompanyWindowCode = -1;
 
+    // The cursors are described as the server's catalogue stands at the start: checked once.
+    const Engine::SchemaCache::Hold catalogueHeld;
     try {
         connectDatabase();
     } catch (...) {

@@ -1,8 +1,7 @@
 #include "CommonTables.h"
 
-#include "shared/catalogue/CodeLists.h"
+#include "CodeListComponents.h"
 
-#include <QByteArray>
 #include <vector>
 
 namespace {
@@ -85,36 +84,16 @@ ComponentDecl workQueryDecl()
     return decl;
 }
 
-// The code-list cursors the catalogue gives this module, e-mail off, each filtered to its list.
-struct CodeListDecls
+// The code-list cursors the catalogue gives this module send no alerts; only the titles show on
+// the start-up clock.
+const std::vector<ComponentDecl> &codeListDecls()
 {
-    std::vector<QByteArray> texts; // keeps the declarations' texts alive
-    std::vector<ComponentDecl> decls;
-};
-
-const CodeListDecls &codeListDecls()
-{
-    static const CodeListDecls lists = [] {
-        CodeListDecls made;
-        QList<const Catalogue::CodeListCursor *> cursors;
-        for (const Catalogue::CodeListCursor &cursor : Catalogue::codeListCursors())
-            if (qstrcmp(cursor.module, "TCommonTables") == 0)
-                cursors.append(&cursor);
-        made.texts.reserve(cursors.size());
-        for (const Catalogue::CodeListCursor *cursor : cursors) {
-            made.texts.push_back(Catalogue::listFilter(cursor->list).toLatin1());
-            ComponentDecl decl = table(cursor->name, "TableCode.DAT",
-                                       cursor->order == Catalogue::ListOrder::ByDescriptionLong ? "idx_TableCodeLongDesc"
-                                                                                                 : nullptr,
-                                       made.texts.back().constData(), Off, nullptr, nullptr, nullptr, cursor->list);
-            decl.database = cursor->database;
-            if (qstrcmp(cursor->name, "QcomTitle") == 0)
-                decl.beforeOpen = Splash;
-            made.decls.push_back(decl);
-        }
-        return made;
-    }();
-    return lists;
+    static const CodeListComponents lists =
+        CodeListComponents::of("TCommonTables", [](const Catalogue::CodeListCursor &cursor, ComponentDecl &decl) {
+            decl.email = ComponentDecl::Off;
+            decl.beforeOpen = qstrcmp(cursor.name, "QcomTitle") == 0 ? Splash : nullptr;
+        });
+    return lists.decls;
 }
 
 } // namespace
@@ -123,7 +102,7 @@ void TCommonTables::declare()
 {
     static const ComponentDecl others[] = {memContact(), workQueryDecl()};
     build(Tables);
-    const std::vector<ComponentDecl> &lists = codeListDecls().decls;
+    const std::vector<ComponentDecl> &lists = codeListDecls();
     build(lists.data(), lists.data() + lists.size());
     build(others);
 }

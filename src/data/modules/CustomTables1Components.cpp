@@ -1,9 +1,7 @@
 #include "CustomTables1.h"
 
-#include "shared/catalogue/CodeLists.h"
+#include "CodeListComponents.h"
 
-#include <QByteArray>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -138,43 +136,18 @@ const ComponentDecl Checklists[] = {
           "order by s.Sort"),
 };
 
-// The incident code lists the catalogue gives this module, each filtered to its list.
-struct CodeListDecls
+// The incident code lists the catalogue gives this module, the product database's lists first, as
+// the module's form holds them; the common database's lists send no alerts.
+const std::vector<ComponentDecl> &codeListDecls()
 {
-    std::vector<QByteArray> texts; // keeps the declarations' texts alive
-    std::vector<ComponentDecl> decls;
-};
-
-const CodeListDecls &codeListDecls()
-{
-    static const CodeListDecls lists = [] {
-        CodeListDecls made;
-        QList<const Catalogue::CodeListCursor *> cursors;
-        for (const Catalogue::CodeListCursor &cursor : Catalogue::codeListCursors())
-            if (qstrcmp(cursor.module, "TCustomTables1") == 0)
-                cursors.append(&cursor);
-        // The product database's lists first, as the module's form holds them.
-        std::stable_partition(cursors.begin(), cursors.end(), [](const Catalogue::CodeListCursor *cursor) {
-            return qstrcmp(cursor->database, "DBCustom") == 0;
-        });
-        made.texts.reserve(cursors.size());
-        for (const Catalogue::CodeListCursor *cursor : cursors) {
-            made.texts.push_back(Catalogue::listFilter(cursor->list).toLatin1());
-            ComponentDecl decl = table(cursor->name, "TableCode.DAT", Splash, nullptr, nullptr,
-                                       cursor->order == Catalogue::ListOrder::ByDescriptionLong
-                                           ? "idx_TableCodeLongDesc"
-                                           : nullptr);
-            decl.filter = made.texts.back().constData();
-            decl.database = cursor->database;
-            decl.tag = cursor->list;
-            // The common database's lists send no alerts.
-            if (qstrcmp(cursor->database, "DBCommon") == 0)
+    static const CodeListComponents lists = CodeListComponents::of(
+        "TCustomTables1",
+        [](const Catalogue::CodeListCursor &cursor, ComponentDecl &decl) {
+            if (qstrcmp(cursor.database, "DBCommon") == 0)
                 decl.email = ComponentDecl::Off;
-            made.decls.push_back(decl);
-        }
-        return made;
-    }();
-    return lists;
+        },
+        CodeListComponents::Order::ProductListsFirst);
+    return lists.decls;
 }
 
 } // namespace
@@ -182,7 +155,7 @@ const CodeListDecls &codeListDecls()
 void TCustomTables1::declare()
 {
     build(Tables);
-    const std::vector<ComponentDecl> &lists = codeListDecls().decls;
+    const std::vector<ComponentDecl> &lists = codeListDecls();
     build(lists.data(), lists.data() + lists.size());
     build(MemoryLists);
     build(Checklists);

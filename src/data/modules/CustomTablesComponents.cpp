@@ -1,8 +1,7 @@
 #include "CustomTables.h"
 
-#include "shared/catalogue/CodeLists.h"
+#include "CodeListComponents.h"
 
-#include <QByteArray>
 #include <vector>
 
 namespace {
@@ -295,42 +294,21 @@ bool safetyList(const char *name)
     return false;
 }
 
-struct CodeListDecls
+const std::vector<ComponentDecl> &codeListDecls()
 {
-    std::vector<QByteArray> texts; // keeps the declarations' filter texts alive
-    std::vector<ComponentDecl> decls;
-};
-
-const CodeListDecls &codeListDecls()
-{
-    static const CodeListDecls lists = [] {
-        CodeListDecls made;
-        QList<const Catalogue::CodeListCursor *> cursors;
-        for (const Catalogue::CodeListCursor &cursor : Catalogue::codeListCursors())
-            if (qstrcmp(cursor.module, "TCustomTables") == 0)
-                cursors.append(&cursor);
-        made.texts.reserve(cursors.size());
-        for (const Catalogue::CodeListCursor *cursor : cursors) {
-            made.texts.push_back(Catalogue::listFilter(cursor->list).toLatin1());
-            ComponentDecl decl = Decl(cursor->name, "TableCode.DAT").filter(made.texts.back().constData());
-            decl.database = cursor->database;
-            decl.index = cursor->order == Catalogue::ListOrder::ByDescriptionLong ? "idx_TableCodeLongDesc" : nullptr;
-            decl.tag = cursor->list;
-            decl.editError = nullptr;
-            if (named(cursor->name, ListsWithoutEmail) || safetyList(cursor->name))
+    static const CodeListComponents lists =
+        CodeListComponents::of("TCustomTables", [](const Catalogue::CodeListCursor &cursor, ComponentDecl &decl) {
+            if (named(cursor.name, ListsWithoutEmail) || safetyList(cursor.name))
                 decl.email = ComponentDecl::Off;
-            if (named(cursor->name, ListsWithoutBeforeOpen))
+            if (named(cursor.name, ListsWithoutBeforeOpen))
                 decl.beforeOpen = nullptr;
             for (const ListHandlers &handlers : ListEvents)
-                if (qstrcmp(handlers.cursor, cursor->name) == 0) {
+                if (qstrcmp(handlers.cursor, cursor.name) == 0) {
                     decl.events = handlers.events;
                     decl.editError = handlers.editError;
                 }
-            made.decls.push_back(decl);
-        }
-        return made;
-    }();
-    return lists;
+        });
+    return lists.decls;
 }
 
 ComponentDecl query(const char *name)
@@ -352,7 +330,7 @@ const ComponentDecl Queries[] = {
 void TCustomTables::declare()
 {
     build(Tables);
-    const std::vector<ComponentDecl> &lists = codeListDecls().decls;
+    const std::vector<ComponentDecl> &lists = codeListDecls();
     build(lists.data(), lists.data() + lists.size());
     build(Lookups);
     build(Queries);

@@ -22,36 +22,6 @@ namespace {
 
 constexpr int MaxLevels = 10;
 
-// The area lookup's own record filter is set aside for a walk and put back afterwards, with
-// filtering on when there was one.
-class FilterCallbackAside
-{
-public:
-    explicit FilterCallbackAside(Engine::DataSet &dataSet)
-        : m_dataSet(dataSet)
-        , m_callback(dataSet.onFilterRecord)
-    {
-        if (m_callback)
-            m_dataSet.setOnFilterRecord({});
-    }
-    ~FilterCallbackAside()
-    {
-        if (!m_callback)
-            return;
-        try {
-            m_dataSet.setOnFilterRecord(m_callback);
-            m_dataSet.setFiltered(true);
-        } catch (...) {
-        }
-    }
-    FilterCallbackAside(const FilterCallbackAside &) = delete;
-    FilterCallbackAside &operator=(const FilterCallbackAside &) = delete;
-
-private:
-    Engine::DataSet &m_dataSet;
-    Engine::DataSet::FilterEvent m_callback;
-};
-
 QList<qint64> childrenOf(Engine::DataSet &areas, qint64 areaCode)
 {
     FilterCallbackAside aside(areas);
@@ -63,6 +33,25 @@ QList<qint64> childrenOf(Engine::DataSet &areas, qint64 areaCode)
 }
 
 } // namespace
+
+FilterCallbackAside::FilterCallbackAside(Engine::DataSet &dataSet)
+    : m_dataSet(dataSet)
+    , m_callback(dataSet.onFilterRecord)
+{
+    if (m_callback)
+        m_dataSet.setOnFilterRecord({});
+}
+
+FilterCallbackAside::~FilterCallbackAside()
+{
+    if (!m_callback)
+        return;
+    try {
+        m_dataSet.setOnFilterRecord(m_callback);
+        m_dataSet.setFiltered(true);
+    } catch (...) {
+    }
+}
 
 void contactTypeValidate(Engine::Field &changed)
 {

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "engine/DataSet.h"
+
 #include <QtGlobal>
 
 class TCustomTables;
-
-namespace Engine {
-class DataSet;
-class Field;
-}
 
 namespace Posting {
 
@@ -17,6 +14,21 @@ class RuleContext;
 // location an area stands at with the policies it shows as guidelines, and the web visibility of
 // new guidelines and policies.
 namespace AreaRules {
+
+// The area lookup's own record filter set aside while a rule walks or writes its rows, and put
+// back afterwards, with filtering on when there was one.
+class FilterCallbackAside
+{
+public:
+    explicit FilterCallbackAside(Engine::DataSet &dataSet);
+    ~FilterCallbackAside();
+    FilterCallbackAside(const FilterCallbackAside &) = delete;
+    FilterCallbackAside &operator=(const FilterCallbackAside &) = delete;
+
+private:
+    Engine::DataSet &m_dataSet;
+    Engine::DataSet::FilterEvent m_callback;
+};
 
 // OnValidate of SetContactType1/2: a type already in the other slot is refused without a message.
 void contactTypeValidate(Engine::Field &changed);

@@ -16,6 +16,8 @@
 #include "data/modules/CustomTables1.h"
 #include "data/sync/Synchronizer.h"
 #include "engine/DataSet.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
 #include "engine/Field.h"
 #include "foundation/DateRoutines.h"
 #include "foundation/ErrorReport.h"
@@ -423,7 +425,12 @@ void registerPosting(TCustomTables &module)
         Posting::StructureRules::locationBeforePost(module, location);
     });
     module.registerHandler(QStringLiteral("TLocationAfterPost"), [&module](Engine::DataSet &location) {
-        Guarded(where("TLocationAfterPost"), [&] { Posting::StructureRules::locationAfterPost(module, location); });
+        // Posted as one unit with the tree's renames below it: a failed pass fails the post.
+        const bool done =
+            Guarded(where("TLocationAfterPost"), [&] { Posting::StructureRules::locationAfterPost(module, location); });
+        const Engine::Database *database = Posting::databaseOf(location);
+        if (!done && database && database->inTransaction())
+            throw Engine::Abort();
     });
     module.registerHandler(QStringLiteral("TStaffRemunerationAfterDelete"), [&module](Engine::DataSet &) {
         // The remaining entries are the current employee's.

@@ -2,10 +2,10 @@
 
 #include "LinkSupport.h"
 #include "PostingRules.h"
+#include "RowSetPass.h"
 #include "RuleContext.h"
 
 #include "data/RecordWindowServices.h"
-#include "data/associations/RowSetWriter.h"
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
@@ -17,9 +17,6 @@
 #include "shared/OptionValues.h"
 #include "shared/custom/RuleSupport.h"
 
-#include <memory>
-#include <optional>
-
 namespace Posting::StaffPostRules {
 
 namespace {
@@ -27,18 +24,22 @@ namespace {
 constexpr int BiographyKind = 2;
 constexpr int HistoryKind = 3;
 
-// A cursor of the work cursor's own table with no events of its own, for writes as a set; none
-// when the work cursor is no stored table.
-std::unique_ptr<Engine::Table> quietCursor(Engine::DataSet &work)
+// The rows of the work cursor that pass the filter, each edited and posted with the values.
+void writeEachRow(Engine::DataSet &work, const QString &filter, const QStringList &fields, const QVariantList &values)
 {
-    auto *table = dynamic_cast<Engine::Table *>(&work);
-    if (!table || !table->database())
-        return {};
-    auto quiet = std::make_unique<Engine::Table>();
-    quiet->setDatabase(table->database());
-    quiet->setTableName(table->tableName());
-    quiet->open();
-    return quiet;
+    QList<QVariantList> codes;
+    {
+        TovrinCommon::ScopedFilter only(work, filter);
+        codes = RuleSupport::readRows(work, {QStringLiteral("Code")});
+    }
+    for (const QVariantList &code : std::as_const(codes)) {
+        if (!work.locate(QStringLiteral("Code"), code.at(0)))
+            continue;
+        work.edit();
+        for (int i = 0; i < fields.size(); ++i)
+            work.fieldByName(fields.at(i))->setValue(values.at(i));
+        work.post();
+    }
 }
 
 bool isStaffPost(const Engine::DataSet &staff)
@@ -162,44 +163,23 @@ void RegistrationChange(const RuleContext &context, qint64 companyCode, const QS
 {
     Engine::DataSet &staff = context.dataSet(QStringLiteral("FStaffWork"));
     RuleSupport::openOrRefresh(staff);
-    QList<Engine::RowValues> rows;
-    int codeSlot = 0;
-    {
-        TovrinCommon::ScopedFilter company(staff, QStringLiteral("CompanyCode = %1").arg(companyCode));
-        codeSlot = staff.fieldByName(QStringLiteral("Code"))->index();
-        rows = staff.rowsAt(1, staff.recordCount());
-    }
     const QStringList fields{QStringLiteral("CompanyNameBase"), QStringLiteral("CompanyRegCode")};
     const QVariantList values{companyName, registrationCode};
-    Engine::Database *database = databaseOf(staff);
-    runAsOneUnit(database, {&staff}, [&] {
-        // The two columns go past the work cursor, whose post would re-read its window for each
-        // row; a row another holds goes through the cursor, which waits for it and reports.
-        QList<qint64> throughCursor;
-        {
-            std::unique_ptr<Engine::Table> quiet = quietCursor(staff);
-            std::optional<Associations::RowSetWriter> writer;
-            if (quiet)
-                writer.emplace(*quiet, QStringList{QStringLiteral("Code")}, fields);
-            for (const Engine::RowValues &row : std::as_const(rows)) {
-                const qint64 code = row.values.value(codeSlot).toLongLong();
-                if (!writer || !writer->lock(row.bookmark) || !writer->write({code}, values))
-                    throughCursor << code;
-            }
-            if (writer)
-                writer->finish();
+    const QString filter = QStringLiteral("CompanyCode = %1").arg(companyCode);
+    // Declared before the unit, so that the rows stay locked until it is committed.
+    RowSetPass pass(staff, QStringList{QStringLiteral("Code"), QStringLiteral("CompanyCode")} + fields, fields);
+    runAsOneUnit(databaseOf(staff), {&staff}, [&] {
+        if (!pass.usable()) {
+            writeEachRow(staff, filter, fields, values);
+            return;
         }
-        for (const qint64 code : std::as_const(throughCursor)) {
-            if (!staff.locate(QStringLiteral("Code"), code))
-                continue;
-            staff.edit();
-            for (int i = 0; i < fields.size(); ++i)
-                staff.fieldByName(fields.at(i))->setValue(values.at(i));
-            staff.post();
-        }
+        const int codeSlot = pass.slot(QStringLiteral("Code"));
+        QList<RowSetPass::Change> changes;
+        for (const Engine::RowValues &row : pass.rows(filter))
+            if (!pass.holds(row, 0, values.at(0)) || !pass.holds(row, 1, values.at(1)))
+                changes.append({row.bookmark, row.values.value(codeSlot).toLongLong(), values});
+        pass.write(changes);
     });
-    if (staff.isActive() && !staff.isEditing())
-        staff.refresh();
 }
 
 Engine::DataSet *AssignIndexTable(const RuleContext &context, int indexKind)

@@ -2,6 +2,7 @@
 
 #include "AreaRules.h"
 #include "LinkSupport.h"
+#include "LocationCopies.h"
 #include "PostingRules.h"
 #include "RuleContext.h"
 
@@ -75,6 +76,24 @@ QStringList levelDescriptionsOf(Engine::DataSet &positions, Engine::DataSet &pos
     for (int level = 0; level < Levels; ++level)
         descriptions << (level < stored.size() ? stored.at(level).toString() : QString());
     return descriptions;
+}
+
+// Where the work cursors cannot be written past: each position of the places through the
+// position rules, and its incumbents after it.
+void positionByPosition(TCustomTables &module, Engine::DataSet &positions, const QList<qint64> &places)
+{
+    QList<qint64> codes;
+    for (const qint64 place : places)
+        codes += codesOf(positions, QStringLiteral("LocationCode = %1").arg(place));
+    for (const qint64 positionCode : std::as_const(codes)) {
+        if (!positions.locate(QStringLiteral("Code"), positionCode))
+            continue;
+        positions.edit();
+        module.TPositionLocationCodeChange(*positions.fieldByName(QStringLiteral("LocationCode")));
+        positions.post();
+        module.marks().positionDescriptionsChanged = true;
+        positionAfterPost(module, positions);
+    }
 }
 
 } // namespace
@@ -192,45 +211,26 @@ void locationAfterPost(TCustomTables &module, Engine::DataSet &location)
     Engine::DataSet &positions = context.dataSet(QStringLiteral("FPositionWork"));
     Engine::DataSet &areas = context.dataSet(QStringLiteral("FAreaLookup"));
     Links::ensureOpen(areas);
-    QList<qint64> positionCodes;
     QList<qint64> areaCodes;
-    for (const qint64 place : reached) {
-        positionCodes += codesOf(positions, QStringLiteral("LocationCode = %1").arg(place));
-        Engine::DataSet::FilterEvent callback = areas.onFilterRecord;
-        areas.setOnFilterRecord({});
-        try {
+    {
+        AreaRules::FilterCallbackAside aside(areas);
+        for (const qint64 place : reached)
             areaCodes += codesOf(areas, QStringLiteral("LocationCode = %1").arg(place));
-        } catch (...) {
-            areas.setOnFilterRecord(callback);
-            throw;
-        }
-        areas.setOnFilterRecord(callback);
     }
-    runAsOneUnit(databaseOf(positions), {&positions, &areas}, [&] {
-        for (const qint64 positionCode : std::as_const(positionCodes)) {
-            if (!positions.locate(QStringLiteral("Code"), positionCode))
+    LocationCopies copies(module, context);
+    runAsOneUnit(databaseOf(positions), {&positions, &areas, &context.dataSet(QStringLiteral("FStaffWork"))}, [&] {
+        if (copies.usable())
+            copies.write(reached);
+        else
+            positionByPosition(module, positions, reached);
+        AreaRules::FilterCallbackAside aside(areas);
+        for (const qint64 areaCode : std::as_const(areaCodes)) {
+            if (!areas.locate(QStringLiteral("Code"), areaCode))
                 continue;
-            positions.edit();
-            module.TPositionLocationCodeChange(*positions.fieldByName(QStringLiteral("LocationCode")));
-            positions.post();
-            marks.positionDescriptionsChanged = true;
-            positionAfterPost(module, positions);
+            areas.edit();
+            AreaRules::TAreaLocationCodeChange(module, *areas.fieldByName(QStringLiteral("LocationCode")));
+            areas.post();
         }
-        Engine::DataSet::FilterEvent callback = areas.onFilterRecord;
-        areas.setOnFilterRecord({});
-        try {
-            for (const qint64 areaCode : std::as_const(areaCodes)) {
-                if (!areas.locate(QStringLiteral("Code"), areaCode))
-                    continue;
-                areas.edit();
-                AreaRules::TAreaLocationCodeChange(module, *areas.fieldByName(QStringLiteral("LocationCode")));
-                areas.post();
-            }
-        } catch (...) {
-            areas.setOnFilterRecord(callback);
-            throw;
-        }
-        areas.setOnFilterRecord(callback);
     });
 }
 

@@ -1,12 +1,16 @@
 #include "SkillAnalysis.h"
 
+#include "SkillAnalysisRows.h"
+
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Table.h"
 #include "shared/custom/RuleSupport.h"
 
 #include <QHash>
 #include <QSet>
+#include <QStringTokenizer>
 
 #include <algorithm>
 #include <functional>
@@ -45,9 +49,9 @@ public:
         }
     }
 
-    void raise(const QString &currentCodes, qint64 excluded, Requirement &largest) const
+    void raise(const QList<qint64> &positions, qint64 excluded, Requirement &largest) const
     {
-        for (const qint64 position : codesOf(currentCodes)) {
+        for (const qint64 position : positions) {
             if (position == 0 || position == excluded)
                 continue;
             const auto found = m_required.constFind(position);
@@ -67,86 +71,33 @@ private:
     QHash<qint64, Requirement> m_required;
 };
 
-QString currentCodesOf(Engine::DataSet &staff, qint64 staffCode)
+// The employee's current positions.
+QList<qint64> currentCodesOf(Engine::DataSet &staff, qint64 staffCode)
 {
     const QVariantList found = staff.lookup(Code, {staffCode}, PositionCurrentCodes);
-    return found.isEmpty() ? QString() : found.at(0).toString();
+    return found.isEmpty() ? QList<qint64>() : codesOf(found.at(0).toString());
 }
 
-// The position lists of the employees, by staff code.
-QHash<qint64, QString> currentCodesOf(Engine::DataSet &staff, const QList<qint64> &employees)
+// The current positions of the employees, by staff code; of many employees only of those that
+// hold the position. A list holding a position of 1 or more has its digits in its text (0 is
+// also any item that is no number).
+QHash<qint64, QList<qint64>> currentCodesOf(Engine::DataSet &staff, const QList<qint64> &employees, qint64 holding)
 {
-    QHash<qint64, QString> codes;
+    QHash<qint64, QList<qint64>> codes;
     if (employees.size() <= LookupLimit) {
         for (const qint64 employee : employees)
             codes.insert(employee, currentCodesOf(staff, employee));
         return codes;
     }
     const QSet<qint64> wanted(employees.begin(), employees.end());
-    for (const QVariantList &row : RuleSupport::readRows(staff, {Code, PositionCurrentCodes}))
+    const QStringList columns{Code, PositionCurrentCodes};
+    const std::unique_ptr<Engine::Table> naming =
+        holding >= 1 ? narrowTable(staff, columns, QStringLiteral("PositionCurrentCodes LIKE '%%1%'").arg(holding))
+                     : nullptr;
+    for (const QVariantList &row : RuleSupport::readRows(naming ? *naming : staff, columns))
         if (wanted.contains(row.at(0).toLongLong()))
-            codes.insert(row.at(0).toLongLong(), row.at(1).toString());
+            codes.insert(row.at(0).toLongLong(), codesOf(row.at(1).toString()));
     return codes;
-}
-
-// The skill row's derived columns; the row is left in edit when they change.
-bool assignAnalysis(Engine::DataSet &row, const Requirement &required, qint64 achieved, qint64 achievedPercent)
-{
-    const QList<Engine::Field *> f = RuleSupport::requireFields(
-        row, {QStringLiteral("RequiredCurrent"), QStringLiteral("RequiredPercent"), QStringLiteral("GapCurrent"),
-              QStringLiteral("GapPercent")});
-    const qint64 values[] = {required.number, required.percent, std::max<qint64>(0, required.number - achieved),
-                             std::max<qint64>(0, required.percent - achievedPercent)};
-    bool changed = false;
-    for (int i = 0; i < 4; ++i)
-        changed = changed || f[i]->isNull() || f[i]->asInteger() != values[i];
-    if (!changed)
-        return false;
-    RuleSupport::beginEdit(row);
-    for (int i = 0; i < 4; ++i)
-        f[i]->setAsInteger(values[i]);
-    return true;
-}
-
-struct SkillRow
-{
-    qint64 code;
-    qint64 staffCode;
-    qint64 achieved;
-    qint64 achievedPercent;
-};
-
-// The skill rows for the skill (of one employee when staffCode is 1 or more), the first row of
-// each employee.
-QList<SkillRow> skillRowsOf(Engine::DataSet &staffSkills, qint64 skillCode, qint64 staffCode)
-{
-    QString filter = QStringLiteral("SkillCode = %1").arg(skillCode);
-    if (staffCode >= 1)
-        filter = QStringLiteral("(%1) and (StaffCode = %2)").arg(filter).arg(staffCode);
-    QList<QVariantList> rows;
-    {
-        const RuleSupport::ScopedFilter bySkill(staffSkills, filter);
-        rows = RuleSupport::readRows(staffSkills, {Code, StaffCode, QStringLiteral("AchieveCurrent"),
-                                                   QStringLiteral("AchievePercent")});
-    }
-    QList<SkillRow> result;
-    QSet<qint64> seen;
-    for (const QVariantList &row : rows) {
-        const qint64 employee = row.at(1).toLongLong();
-        if (seen.contains(employee))
-            continue;
-        seen.insert(employee);
-        result.append({row.at(0).toLongLong(), employee, row.at(2).toLongLong(), row.at(3).toLongLong()});
-    }
-    return result;
-}
-
-void storeAnalysis(Engine::DataSet &staffSkills, const SkillRow &row, const Requirement &required)
-{
-    if (!staffSkills.locate(Code, row.code))
-        return;
-    if (assignAnalysis(staffSkills, required, row.achieved, row.achievedPercent))
-        staffSkills.post();
 }
 
 void openAll(const SkillCursors &cursors)
@@ -155,20 +106,19 @@ void openAll(const SkillCursors &cursors)
         RuleSupport::openOrRefresh(*dataSet);
 }
 
-// Recomputes the rows; figures of one employee that cannot be stored are passed over.
-void recompute(const SkillCursors &cursors, const QList<SkillRow> &rows, const QHash<qint64, QString> &codes,
-               const std::function<bool(const QString &, Requirement &)> &required)
+// Gives each row the requirement required finds for its employee's positions; a row it finds
+// none for is left.
+void recompute(SkillAnalysisRows &store, qint64 skillCode, const QList<SkillRow> &rows,
+               const QHash<qint64, QList<qint64>> &positions,
+               const std::function<bool(const QList<qint64> &, Requirement &)> &required)
 {
+    QList<SkillTarget> targets;
     for (const SkillRow &row : rows) {
-        try {
-            Requirement largest;
-            if (required(codes.value(row.staffCode), largest))
-                storeAnalysis(cursors.staffSkills, row, largest);
-        } catch (...) {
-            if (cursors.staffSkills.isEditing())
-                cursors.staffSkills.cancel();
-        }
+        Requirement largest;
+        if (required(positions.value(row.staffCode), largest))
+            targets.append({row, largest});
     }
+    store.store(skillCode, targets);
 }
 
 QList<qint64> employeesOf(const QList<SkillRow> &rows)
@@ -184,8 +134,8 @@ QList<qint64> employeesOf(const QList<SkillRow> &rows)
 QList<qint64> codesOf(const QString &list)
 {
     QList<qint64> codes;
-    for (const QString &item : list.split(u';')) {
-        const QString trimmed = item.trimmed();
+    for (const QStringView item : QStringView(list).tokenize(u';')) {
+        const QStringView trimmed = item.trimmed();
         if (trimmed.isEmpty())
             continue;
         bool ok = false;
@@ -210,11 +160,11 @@ void SkillChange(const SkillCursors &cursors, qint64 staffCode, qint64 positionC
         return;
     openAll(cursors);
     const SkillRequirements requirements(cursors, skillCode);
-    const QList<SkillRow> rows = skillRowsOf(cursors.staffSkills, skillCode, staffCode);
-    const QHash<qint64, QString> codes = currentCodesOf(cursors.staff, employeesOf(rows));
-    const RuleSupport::ScopedFilter bySkill(cursors.staffSkills, QStringLiteral("SkillCode = %1").arg(skillCode));
-    recompute(cursors, rows, codes, [&](const QString &current, Requirement &largest) {
-        if (!codesOf(current).contains(positionCode))
+    SkillAnalysisRows store(cursors.staffSkills);
+    const QList<SkillRow> rows = store.rowsOf(skillCode, staffCode);
+    const QHash<qint64, QList<qint64>> positions = currentCodesOf(cursors.staff, employeesOf(rows), positionCode);
+    recompute(store, skillCode, rows, positions, [&](const QList<qint64> &current, Requirement &largest) {
+        if (!current.contains(positionCode))
             return false;
         requirements.raise(current, positionCode, largest);
         largest.number = std::max(largest.number, required.number);
@@ -228,15 +178,15 @@ void RecalculateEmployeeSkills(const SkillCursors &cursors, qint64 staffCode, co
     if (staffCode <= 0)
         return;
     openAll(cursors);
-    const QString current = currentCodesOf(cursors.staff, staffCode);
+    const QHash<qint64, QList<qint64>> positions{{staffCode, currentCodesOf(cursors.staff, staffCode)}};
+    SkillAnalysisRows store(cursors.staffSkills);
     for (const qint64 skill : codesOf(list)) {
         if (skill <= 0)
             continue;
         const SkillRequirements requirements(cursors, skill);
-        const QList<SkillRow> rows = skillRowsOf(cursors.staffSkills, skill, staffCode);
-        const RuleSupport::ScopedFilter bySkill(cursors.staffSkills, QStringLiteral("SkillCode = %1").arg(skill));
-        recompute(cursors, rows, {{staffCode, current}}, [&](const QString &codes, Requirement &largest) {
-            requirements.raise(codes, 0, largest);
+        recompute(store, skill, store.rowsOf(skill, staffCode), positions, [&](const QList<qint64> &current,
+                                                                               Requirement &largest) {
+            requirements.raise(current, 0, largest);
             return true;
         });
     }
@@ -297,7 +247,7 @@ void TStaffSkillAchieveChange(const SkillCursors &cursors, Engine::Field &change
         row, {StaffCode, SkillCode, QStringLiteral("AchieveCurrent"), QStringLiteral("AchievePercent")});
     Requirement largest;
     CalculateSkillAnalysis(cursors, f[0]->asInteger(), f[1]->asInteger(), largest, 0);
-    assignAnalysis(row, largest, f[2]->asInteger(), f[3]->asInteger());
+    assignFigures(row, figuresOf(largest, f[2]->asInteger(), f[3]->asInteger()));
 }
 
 } // namespace StaffPay

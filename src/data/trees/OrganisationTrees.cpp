@@ -8,8 +8,6 @@
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
-#include "engine/Query.h"
-#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
@@ -78,6 +76,7 @@ struct Branch
     QString parents() const
     {
         QStringList joined;
+        joined.reserve(MaxLevels);
         for (int n = 1; n < level; ++n)
             joined << names[size_t(n)];
         return joined.join(QLatin1Char('/'));
@@ -111,7 +110,9 @@ QStringList branchFields(const TreeDescriptor &tree)
 QVariantList branchValues(const TreeDescriptor &tree, const Branch &branch, const QString &name)
 {
     const QString parents = branch.parents();
-    QVariantList values{branch.level};
+    QVariantList values;
+    values.reserve(2 * MaxLevels + 4);
+    values << branch.level;
     for (int n = 1; n <= MaxLevels; ++n)
         values << branch.codes[size_t(n)] << branch.names[size_t(n)];
     values << parents << (parents.isEmpty() ? name : name + QStringLiteral(" (") + parents + QLatin1Char(')'));
@@ -162,10 +163,9 @@ void writeRenameTexts(Engine::DataSet &row, const TreeDescriptor &tree)
         ->setAsString(renamedWithParents(row.fieldByName(QLatin1String(tree.nameColumn))->asString(), parents));
 }
 
-// One descendant as read past the cursor: its identity, code, parent, name and branch copy.
+// One descendant as read: its code, parent, name and branch copy.
 struct Descendant
 {
-    Engine::Bookmark bookmark;
     qint64 code = 0;
     qint64 parent = 0;
     QString name;
@@ -207,18 +207,27 @@ Descendant descendantOf(const QList<QVariant> &values, const QList<int> &at)
     return entry;
 }
 
-// Shallowest first, stable within a level; bucketed, since a sort would move these large entries
-// about many times.
-QList<Descendant> byLevel(QList<Descendant> &&read)
+// The descendants of the rows' values (at: see descendantOf), shallowest first and stable within
+// a level: the rows are placed by a count of each level first, so that each of these large
+// entries is made once, in its place.
+QList<Descendant> byLevel(const QList<const QList<QVariant> *> &rows, const QList<int> &at)
 {
-    std::array<QList<Descendant>, MaxLevels + 2> levels;
-    for (Descendant &entry : read)
-        levels[size_t(qBound(0, entry.stored.level, MaxLevels + 1))].append(std::move(entry));
+    const auto bucket = [&](const QList<QVariant> &values) {
+        const QVariant &level = values.at(at.at(2));
+        return level.isNull() ? 0 : int(qBound(qint64(0), level.toLongLong(), qint64(MaxLevels + 1)));
+    };
+    std::array<int, MaxLevels + 3> starts{};
+    for (const QList<QVariant> *values : rows)
+        ++starts[size_t(bucket(*values)) + 1];
+    for (size_t n = 1; n < starts.size(); ++n)
+        starts[n] += starts[n - 1];
+    QList<int> order(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        order[starts[size_t(bucket(*rows.at(i)))]++] = i;
     QList<Descendant> found;
-    found.reserve(read.size());
-    for (QList<Descendant> &level : levels)
-        for (Descendant &entry : level)
-            found.append(std::move(entry));
+    found.reserve(rows.size());
+    for (int i : std::as_const(order))
+        found.append(descendantOf(*rows.at(i), at));
     return found;
 }
 
@@ -227,7 +236,9 @@ QList<Descendant> byLevel(QList<Descendant> &&read)
 QList<bool> changedBranchFields(const TreeDescriptor &tree, const Branch &branch, const Descendant &stored)
 {
     const auto wasNull = [&](int column) { return (stored.nulls & (1u << column)) != 0; };
-    QList<bool> changed{wasNull(2) || branch.level != stored.stored.level};
+    QList<bool> changed;
+    changed.reserve(2 * MaxLevels + 4);
+    changed << (wasNull(2) || branch.level != stored.stored.level);
     for (int n = 1; n <= MaxLevels; ++n) {
         changed << (wasNull(2 + 2 * n) || branch.codes[size_t(n)] != stored.stored.codes[size_t(n)]);
         changed << (wasNull(3 + 2 * n) || branch.names[size_t(n)] != stored.stored.names[size_t(n)]);
@@ -278,50 +289,39 @@ public:
         QList<int> at;
         for (const QString &column : descendantColumns(tree))
             at.append(m_rows.fieldByName(column)->index());
-        QList<Descendant> found;
-        for (const Engine::RowValues &row : read(level, code, withRow)) {
-            found.append(descendantOf(row.values, at));
-            found.last().bookmark = row.bookmark;
-        }
-        return byLevel(std::move(found));
+        const QList<Engine::RowValues> rows = read(level, code, withRow);
+        QList<const QList<QVariant> *> values;
+        values.reserve(rows.size());
+        for (const Engine::RowValues &row : rows)
+            values.append(&row.values);
+        return byLevel(values, at);
     }
 
-    // The same rows, each locked for the writer where it can be, with what is stored of them
-    // once locked, so that what is written starts from that. Those not locked come back too, for
+    // The same rows, each locked for the writer where it can be, read past the cursor (only the
+    // columns the passes use) as they are stored once locked. Those not locked come back too, for
     // the cursor to write.
     QList<Descendant> lockedUnder(int level, qint64 code, bool withRow, const TreeDescriptor &tree,
                                   Associations::RowSetWriter &writer, QSet<qint64> &locked)
     {
         if (!writer.usable())
             return rowsUnder(level, code, withRow, tree);
-        // The cursor's identities of the rows, to lock them by; their values are read once locked.
-        const int codeSlot = m_rows.fieldByName(Code)->index();
-        QList<Engine::Bookmark> rows;
-        QHash<qint64, Engine::Bookmark> byCode;
-        for (const Engine::RowValues &row : read(level, code, withRow)) {
-            rows.append(row.bookmark);
-            byCode.insert(row.values.value(codeSlot).toLongLong(), row.bookmark);
-        }
-        writer.lockAll(rows);
-        // Read again past the cursor, only the columns the passes use: a row another program
-        // changed before the lock was taken is written from what it changed.
         const QStringList columns = descendantColumns(tree);
         QList<int> at;
         for (int i = 0; i < columns.size(); ++i)
             at.append(i);
-        QList<Descendant> found;
-        for (const QVariantList &values : writer.storedRows(columns, levelField(level), code)) {
-            Descendant entry = descendantOf(values, at);
-            if (entry.code == code && !withRow)
+        const QList<Associations::RowSetWriter::StoredRow> rows =
+            writer.lockRowsWhere(columns, {{levelField(level), QStringLiteral("="), code}});
+        QList<const QList<QVariant> *> values;
+        values.reserve(rows.size());
+        for (const Associations::RowSetWriter::StoredRow &row : rows) {
+            const qint64 rowCode = row.values.at(0).toLongLong();
+            if (rowCode == code && !withRow)
                 continue;
-            const Engine::Bookmark row = byCode.value(entry.code);
-            if (writer.isLocked(row)) {
-                entry.bookmark = row;
-                locked.insert(entry.code);
-            }
-            found.append(std::move(entry));
+            if (row.locked)
+                locked.insert(rowCode);
+            values.append(&row.values);
         }
-        return byLevel(std::move(found));
+        return byLevel(values, at);
     }
 
 private:
@@ -406,14 +406,13 @@ QMultiHash<qint64, qint64> positionsByLocation(Engine::DataSet &positions)
 {
     QMultiHash<qint64, qint64> found;
     if (auto *table = dynamic_cast<Engine::Table *>(&positions)) {
-        Engine::Query query;
-        query.setDatabase(table->database());
-        query.setSql(QStringLiteral("SELECT Code, LocationCode FROM %1 WHERE LocationCode > 0")
-                         .arg(Engine::tableBaseName(table->tableName())));
-        query.open();
-        for (query.first(); !query.eof(); query.next())
-            found.insert(query.field(1)->asInteger(), query.field(0)->asInteger());
-        return found;
+        Associations::StoredTable stored(table->database(), table->tableName());
+        if (stored.isStored()) {
+            for (const Associations::StoredTable::Row &row :
+                 stored.select({Code, QStringLiteral("LocationCode")}, {{QStringLiteral("LocationCode"), QStringLiteral(">"), 0}}))
+                found.insert(row.values.at(1).toLongLong(), row.values.at(0).toLongLong());
+            return found;
+        }
     }
     TovrinCommon::OpenOrRefresh(positions);
     TovrinCommon::ScopedFilter scope(positions, QStringLiteral("LocationCode > 0"));
@@ -450,7 +449,8 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
         const QString name =
             direct ? descendant.name : rows.fieldByName(QLatin1String(tree.nameColumn))->asString();
         // A row the level columns place below but whose parent is elsewhere hangs from the row.
-        Branch branch = rebuilt.value(parent, rebuilt.value(code));
+        const auto parentBranch = rebuilt.constFind(parent);
+        Branch branch = parentBranch != rebuilt.constEnd() ? *parentBranch : rebuilt.value(code);
         branch.level += 1;
         if (branch.level > MaxLevels)
             throw Engine::EngineError(QStringLiteral("%1 %2 would be deeper than %3 levels")
@@ -465,13 +465,13 @@ void reparentDescendants(Engine::DataSet &row, const TreeDescriptor &tree, const
         else if (!writer.write({descendant.code}, branchValues(tree, branch, name),
                                changedBranchFields(tree, branch, descendant)))
             continue; // deleted since: the cursor would not have found it
-        rebuilt.insert(descendant.code, branch);
+        const qint64 top = branch.codes[1];
+        rebuilt.insert(descendant.code, std::move(branch));
         if (!employment)
             continue;
         const QList<qint64> here = positions.values(descendant.code);
         if (here.isEmpty())
             continue;
-        const qint64 top = branch.codes[1];
         if (!companies.contains(top))
             companies.insert(top, companyOfTop(cursors, top));
         for (qint64 position : here)
@@ -547,7 +547,7 @@ void TreeParentCodeChange(Engine::Field &parentCode, const TreeCursors &cursors)
         if (!tree)
             return;
         const qint64 code = integerOf(*row.fieldByName(Code));
-        const TreeShape shape(cursors.rows, *tree);
+        const TreeShape shape(cursors.rows, *tree, integerOf(parentCode));
         Branch branch;
         branch.level = shape.levelOf(integerOf(parentCode)) + 1;
         if (branch.level > MaxLevels)

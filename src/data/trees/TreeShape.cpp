@@ -1,9 +1,6 @@
 #include "TreeShape.h"
 
-#include "engine/Database.h"
-#include "engine/Field.h"
-#include "engine/Query.h"
-#include "engine/Schema.h"
+#include "data/associations/RowSetWriter.h"
 #include "engine/Table.h"
 
 #include <QSet>
@@ -14,29 +11,50 @@ namespace OrganisationTrees {
 
 namespace {
 
-qint64 integerOf(const Engine::Field &field)
+QStringList shapeColumns(const TreeDescriptor &tree)
 {
-    return field.isNull() ? 0 : field.asInteger();
+    return {QStringLiteral("Code"), QStringLiteral("ParentCode"), QStringLiteral("Level"), QLatin1String(tree.nameColumn)};
+}
+
+qint64 integerOf(const QVariant &value)
+{
+    return value.isNull() ? 0 : value.toLongLong();
 }
 
 } // namespace
 
+// Every row in one narrow statement.
 TreeShape::TreeShape(Engine::Table &table, const TreeDescriptor &tree)
 {
-    Engine::Query query;
-    query.setDatabase(table.database());
-    query.setSql(QStringLiteral("SELECT Code, ParentCode, Level, %1 FROM %2")
-                     .arg(QLatin1String(tree.nameColumn), Engine::tableBaseName(table.tableName())));
-    query.open();
+    Associations::StoredTable stored(table.database(), table.tableName());
+    const QList<Associations::StoredTable::Row> rows = stored.select(shapeColumns(tree), {});
     QList<TreeService::Node> nodes;
-    for (query.first(); !query.eof(); query.next()) {
-        const qint64 code = integerOf(*query.field(0));
-        const Row row{integerOf(*query.field(1)), int(integerOf(*query.field(2))), query.field(3)->asString()};
-        m_rows.insert(code, row);
-        nodes.append({code, row.parent});
+    nodes.reserve(rows.size());
+    m_rows.reserve(rows.size());
+    for (const Associations::StoredTable::Row &row : rows) {
+        const qint64 code = integerOf(row.values.at(0));
+        const Row shape{integerOf(row.values.at(1)), int(integerOf(row.values.at(2))), row.values.at(3).toString()};
+        m_rows.insert(code, shape);
+        nodes.append({code, shape.parent});
     }
-    query.close();
     m_tree.load(nodes);
+}
+
+// One row at a time up from the code, one more than a walk takes, so that it knows when the
+// chain goes on.
+TreeShape::TreeShape(Engine::Table &table, const TreeDescriptor &tree, qint64 from)
+{
+    Associations::StoredTable stored(table.database(), table.tableName());
+    const QStringList columns = shapeColumns(tree);
+    for (qint64 current = from; current > 0 && !m_rows.contains(current) && m_rows.size() <= MaxLevels;) {
+        const QList<Associations::StoredTable::Row> rows = stored.select(columns, {{columns.at(0), QStringLiteral("="), current}});
+        if (rows.isEmpty())
+            break;
+        const QVariantList &values = rows.first().values;
+        const Row shape{integerOf(values.at(1)), int(integerOf(values.at(2))), values.at(3).toString()};
+        m_rows.insert(current, shape);
+        current = shape.parent;
+    }
 }
 
 int TreeShape::levelOf(qint64 code) const

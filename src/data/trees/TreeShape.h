@@ -1,7 +1,8 @@
 #pragma once
 
 // A tree's stored shape, read once from its table whatever any cursor's filter: each row's
-// parent, level and name. The re-parent rule walks up it and the parent checks test it.
+// parent, level and name. The re-parent rule walks up it and the parent checks test it. The
+// re-parent rule needs only the rows above the new parent, and reads no others.
 
 #include "OrganisationTrees.h"
 
@@ -31,7 +32,11 @@ public:
         bool tooLong = false; // more than MaxLevels rows above, the row included
     };
 
+    // Every row of the table.
     TreeShape(Engine::Table &table, const TreeDescriptor &tree);
+    // Only the rows of the walk up from the row with the code: the walk and the levels of its
+    // rows are all it answers.
+    TreeShape(Engine::Table &table, const TreeDescriptor &tree, qint64 from);
 
     bool contains(qint64 code) const { return m_rows.contains(code); }
     // The stored level, kept within 1..MaxLevels; 0 for a code no row has.

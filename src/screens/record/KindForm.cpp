@@ -174,6 +174,17 @@ Toolkit::DataAware *dataAware(QWidget *control)
     return dynamic_cast<Toolkit::DataAware *>(control);
 }
 
+// A sheet of the page control. The page control takes the largest size hints of all its sheets,
+// which would lay out every panel of every hidden sheet when the window is first laid out; a
+// sheet behind the one in front gives no hints (shown, it asks for a new layout).
+class Sheet : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return isHidden() ? QSize() : QWidget::sizeHint(); }
+    QSize minimumSizeHint() const override { return isHidden() ? QSize() : QWidget::minimumSizeHint(); }
+};
+
 } // namespace
 
 TKindForm::TKindForm(const KindFormDecl &declaration, QWidget *parent)
@@ -206,7 +217,7 @@ void TKindForm::build()
     for (const PageDecl &decl : m_declaration.pages) {
         ++tab;
         m_pages.append(PageParts{});
-        auto *page = new QWidget(m_pageControl);
+        auto *page = new Sheet(m_pageControl);
         m_pageControl->addTab(page, QLatin1String(decl.caption));
         buildPage(decl, tab, page);
         m_pages[tab - 1].page = page;

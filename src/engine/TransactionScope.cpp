@@ -1,0 +1,92 @@
+#include "TransactionScope.h"
+
+#include "DataSet.h"
+#include "Database.h"
+
+#include <QHash>
+
+namespace Engine {
+
+namespace {
+// The owning scope of each connection's running transaction (databases on one file share it), so that a joined scope's datasets
+// are re-read too when the owner rolls back.
+QHash<const void *, TransactionScope *> &owners()
+{
+    static QHash<const void *, TransactionScope *> scopes;
+    return scopes;
+}
+} // namespace
+
+TransactionScope::TransactionScope(Database *database, const QList<DataSet *> &touched)
+    : m_database(database)
+    , m_touched(touched)
+{
+    if (!m_database)
+        return;
+    m_connection = m_database->connectionObject();
+    if (!m_database->inTransaction()) {
+        m_database->startTransaction();
+        m_owns = true;
+        owners().insert(m_connection, this);
+    } else if (TransactionScope *owner = owners().value(m_connection)) {
+        for (DataSet *dataSet : touched)
+            owner->touch(*dataSet);
+    }
+}
+
+TransactionScope::~TransactionScope()
+{
+    if (!m_finished)
+        undo();
+}
+
+void TransactionScope::touch(DataSet &dataSet)
+{
+    if (!m_touched.contains(&dataSet))
+        m_touched.append(&dataSet);
+    if (!m_owns && m_database)
+        if (TransactionScope *owner = owners().value(m_connection); owner && owner != this)
+            owner->touch(dataSet);
+}
+
+void TransactionScope::commit()
+{
+    if (m_finished)
+        return;
+    if (m_owns) {
+        m_database->commit();
+        owners().remove(m_connection);
+    }
+    m_finished = true;
+}
+
+void TransactionScope::undo() noexcept
+{
+    m_finished = true;
+    for (DataSet *dataSet : std::as_const(m_touched)) {
+        try {
+            if (dataSet && dataSet->isEditing())
+                dataSet->cancel();
+        } catch (...) {
+        }
+    }
+    if (!m_owns)
+        return; // the owner rolls back and re-reads
+    owners().remove(m_connection);
+    try {
+        if (m_database->inTransaction())
+            m_database->rollback();
+    } catch (...) {
+        // A connection that cannot roll back has lost the transaction with it.
+    }
+    for (DataSet *dataSet : std::as_const(m_touched)) {
+        try {
+            if (dataSet && dataSet->isActive())
+                dataSet->refresh();
+        } catch (...) {
+            // The rollback is what matters; a cursor that cannot re-read shows stale rows.
+        }
+    }
+}
+
+} // namespace Engine

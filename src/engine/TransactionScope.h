@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+
+namespace Engine {
+
+class Database;
+class DataSet;
+
+// One unit of work on a database. It joins the transaction already running there, or starts one
+// that it owns; only the owner commits. Left without commit() (an exception, an early return),
+// the datasets it was told of drop their pending edits, and an owner rolls back and has them
+// read their rows again, so that nothing of the unit stays, on disk or on screen. A scope
+// without a database runs its work without a transaction.
+//
+//     TransactionScope unit(database, {&staff, &remuneration});
+//     ... edit and post ...
+//     unit.commit();
+class TransactionScope
+{
+public:
+    explicit TransactionScope(Database *database, const QList<DataSet *> &touched = {});
+    ~TransactionScope();
+    TransactionScope(const TransactionScope &) = delete;
+    TransactionScope &operator=(const TransactionScope &) = delete;
+
+    void touch(DataSet &dataSet);
+    // Commits when the scope owns the transaction; a joined scope leaves that to its owner.
+    void commit();
+    bool owns() const { return m_owns; }
+
+private:
+    void undo() noexcept;
+
+    Database *m_database;
+    const void *m_connection = nullptr; // the transaction's connection, shared by databases on one file
+    QList<DataSet *> m_touched;
+    bool m_owns = false;
+    bool m_finished = false;
+};
+
+} // namespace Engine

@@ -1,0 +1,148 @@
+#include "TestBackend.h"
+#include "TestDatabase.h"
+
+#include "engine/Database.h"
+#include "engine/Field.h"
+#include "engine/Schema.h"
+#include "engine/Table.h"
+#include "engine/TransactionScope.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace Engine;
+
+class TransactionScopeTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> m_data;
+    Database *m_db = nullptr;
+    std::unique_ptr<Table> m_people;
+
+    void open(Table &table)
+    {
+        table.setDatabase(m_db);
+        table.setTableName(QStringLiteral("People"));
+        table.open();
+    }
+
+    void rename(Table &table, int code, const QString &name)
+    {
+        QVERIFY(table.locate(QStringLiteral("Code"), code));
+        table.edit();
+        table.fieldByName(QStringLiteral("Name"))->setValue(name);
+        table.post();
+    }
+
+    // The names as another program reads them.
+    QStringList storedNames()
+    {
+        std::unique_ptr<Session> other = m_data->newSession(QStringLiteral("sesOther"));
+        Database *db = other->addDatabase(QStringLiteral("DBTest"), m_data->folder());
+        Table table;
+        table.setDatabase(db);
+        table.setTableName(QStringLiteral("People"));
+        table.open();
+        QStringList names;
+        for (table.first(); !table.eof(); table.next())
+            names << table.fieldByName(QStringLiteral("Name"))->asString();
+        return names;
+    }
+
+private slots:
+    void initTestCase() { PS_REQUIRE_BACKEND(); }
+
+    void init()
+    {
+        m_data = std::make_unique<TestDatabase>();
+        m_db = m_data->addDatabase(QStringLiteral("DBTest"));
+        TableDef def;
+        def.name = QStringLiteral("People");
+        def.columns = {columnDef(QStringLiteral("Code"), FieldType::Integer), columnDef(QStringLiteral("Name"), FieldType::String, 20)};
+        def.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
+        m_db->ensureTable(def);
+        m_people = std::make_unique<Table>();
+        open(*m_people);
+        for (int code : {1, 2}) {
+            m_people->append();
+            m_people->fieldByName(QStringLiteral("Code"))->setValue(code);
+            m_people->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("P%1").arg(code));
+            m_people->post();
+        }
+    }
+    void cleanup()
+    {
+        m_people.reset();
+        m_data.reset();
+    }
+
+    void ownerCommits()
+    {
+        {
+            TransactionScope unit(m_db, {m_people.get()});
+            QVERIFY(unit.owns());
+            rename(*m_people, 1, QStringLiteral("Ann"));
+            unit.commit();
+        }
+        QVERIFY(!m_db->inTransaction());
+        QCOMPARE(storedNames(), (QStringList{"Ann", "P2"}));
+    }
+
+    // Left by an exception, the unit leaves nothing: the posted row is rolled back, the row in
+    // edit dropped, and the cursor shows what is stored.
+    void failureLeavesNothing()
+    {
+        try {
+            TransactionScope unit(m_db, {m_people.get()});
+            rename(*m_people, 1, QStringLiteral("Ann"));
+            QVERIFY(m_people->locate(QStringLiteral("Code"), 2));
+            m_people->edit();
+            m_people->fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Bob"));
+            throw std::runtime_error("injected");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!m_db->inTransaction());
+        QVERIFY(!m_people->isEditing());
+        QVERIFY(m_people->locate(QStringLiteral("Code"), 1));
+        QCOMPARE(m_people->fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("P1"));
+        QCOMPARE(storedNames(), (QStringList{"P1", "P2"}));
+    }
+
+    // An inner unit joins the outer one: its commit commits nothing, and the outer one's
+    // failure takes the inner writes back and re-reads the inner unit's cursor too.
+    void innerUnitJoinsTheOuter()
+    {
+        Table second;
+        open(second);
+        try {
+            TransactionScope outer(m_db);
+            {
+                TransactionScope inner(m_db, {&second});
+                QVERIFY(!inner.owns());
+                rename(second, 2, QStringLiteral("Bob"));
+                inner.commit();
+            }
+            QVERIFY(m_db->inTransaction());
+            throw std::runtime_error("injected");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!m_db->inTransaction());
+        QVERIFY(second.locate(QStringLiteral("Code"), 2));
+        QCOMPARE(second.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("P2"));
+        QCOMPARE(storedNames(), (QStringList{"P1", "P2"}));
+    }
+
+    void noDatabaseRunsWithoutTransaction()
+    {
+        TransactionScope unit(nullptr, {m_people.get()});
+        QVERIFY(!unit.owns());
+        rename(*m_people, 1, QStringLiteral("Ann"));
+        unit.commit();
+        QCOMPARE(storedNames(), (QStringList{"Ann", "P2"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TransactionScopeTest)
+#include "tst_transactionscope.moc"
