@@ -122,6 +122,12 @@ struct Fixture
     }
 
     Database *db() const { return data.database(); }
+    void open(Table &table, const QString &name) const
+    {
+        table.setDatabase(db());
+        table.setTableName(name);
+        table.open();
+    }
     QString qualified(const QString &name) const { return quoteName(db()->schemaName(), name); }
     QSqlDatabase raw() const { return data.raw(); }
 
@@ -270,9 +276,7 @@ void BM_WalkTable(benchmark::State &state, Backend backend)
 {
     Fixture &f = fixture(backend);
     Table table;
-    table.setDatabase(f.db());
-    table.setTableName(f.wide(int(state.range(0))));
-    table.open();
+    f.open(table, f.wide(int(state.range(0))));
     for (auto _ : state) {
         qint64 sum = 0;
         for (table.first(); !table.eof(); table.next())
@@ -307,9 +311,7 @@ void BM_LocateTable(benchmark::State &state, Backend backend)
 {
     Fixture &f = fixture(backend);
     Table table;
-    table.setDatabase(f.db());
-    table.setTableName(f.wide(locateRows));
-    table.open();
+    f.open(table, f.wide(locateRows));
     QRandomGenerator random(7);
     for (auto _ : state) {
         const bool found = table.locate(QStringLiteral("Code"), int(random.bounded(1, locateRows + 1)));
@@ -340,9 +342,7 @@ void BM_AppendPostTable(benchmark::State &state, Backend backend)
 {
     Fixture &f = fixture(backend);
     Table table;
-    table.setDatabase(f.db());
-    table.setTableName(QStringLiteral("Target"));
-    table.open();
+    f.open(table, QStringLiteral("Target"));
     QList<Field *> fields;
     for (int i = 0; i < table.fieldCount(); ++i)
         fields << table.field(i);
@@ -402,9 +402,7 @@ void BM_WalkEditPostTable(benchmark::State &state, Backend backend)
 {
     Fixture &f = fixture(backend);
     Table table;
-    table.setDatabase(f.db());
-    table.setTableName(f.wide(editRows));
-    table.open();
+    f.open(table, f.wide(editRows));
     Field *changed = table.fieldByName(QStringLiteral("C1"));
     for (auto _ : state) {
         f.db()->startTransaction();

@@ -270,12 +270,11 @@ void Table::backendDelete(const QVariant &rowId)
         deleted = query.rowsAffected();
         query.finish();
     });
-    if (deleted == 0)
+    if (deleted == 0) {
         d->invalidate();
-    else
-        d->dropFromWindow(id);
-    if (deleted == 0)
         throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
+    }
+    d->dropFromWindow(id);
 }
 
 void Table::Private::writeRow(const QVariant &id, const std::function<void()> &write)
