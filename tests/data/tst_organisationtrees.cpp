@@ -6,6 +6,7 @@
 #include "TestBackend.h"
 
 #include "data/trees/OrganisationTrees.h"
+#include "engine/Database.h"
 #include "engine/Errors.h"
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
@@ -226,6 +227,7 @@ private slots:
     void cancelLeavesDescendants();
     void storedCycleEnds();
     void lockedDescendantLeavesNothing();
+    void failedWriteLetsTheTransactionGo();
     void watchedLookupPostsEachRow_data();
     void watchedLookupPostsEachRow();
     void areaFilterComesBack();
@@ -442,6 +444,30 @@ void TestOrganisationTrees::lockedDescendantLeavesNothing()
              HrFixture::Factory);
     QCOMPARE(fixture.stored(QStringLiteral("Location"), Bench, QStringLiteral("Level")).toInt(), 4);
     QCOMPARE(rig.edited->fieldByName(QStringLiteral("Level"))->asInteger(), 3);
+    QCOMPARE(treeFaults(fixture), QStringList());
+}
+
+// A re-parented row whose own write fails stays in edit with its pass waiting, but the database
+// is not held in a transaction meanwhile; corrected, the next post runs the pass.
+void TestOrganisationTrees::failedWriteLetsTheTransactionGo()
+{
+    HrFixture fixture(QStringLiteral("sesDBCustom"));
+    addTree(fixture);
+    TreeRig rig(fixture);
+    QVERIFY(rig.change(HrFixture::AssemblyLine, QStringLiteral("ParentCode"), Store));
+    Engine::Field *code = rig.edited->fieldByName(QStringLiteral("Code"));
+    code->setAsInteger(Store); // another row's key: the write is refused
+    QVERIFY_THROWS_EXCEPTION(Engine::EngineError, rig.edited->post());
+    QVERIFY(rig.edited->isEditing());
+    QVERIFY(!rig.edited->database()->inTransaction());
+    QVERIFY(OrganisationTrees::passPending(*rig.edited));
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), Tray, QStringLiteral("Level")).toInt(), 6);
+
+    code->setAsInteger(HrFixture::AssemblyLine);
+    rig.edited->post();
+    QVERIFY(!rig.edited->database()->inTransaction());
+    QCOMPARE(fixture.stored(QStringLiteral("Location"), HrFixture::AssemblyLine, QStringLiteral("ParentCode")).toLongLong(),
+             Store);
     QCOMPARE(treeFaults(fixture), QStringList());
 }
 

@@ -37,6 +37,7 @@ struct Waiting
     PostedWork work;
     QList<Engine::DataSet *> refreshed;
     Engine::DataSet::Event beforePost, afterPost, afterCancel; // the dataset's own
+    Engine::DataSet::ErrorEvent postError;
     bool ownTransaction = false;
     Watch watch;
 };
@@ -58,6 +59,7 @@ std::shared_ptr<Waiting> take(Engine::DataSet &row)
         row.beforePost = waiting->beforePost;
         row.afterPost = waiting->afterPost;
         row.afterCancel = waiting->afterCancel;
+        row.onPostError = waiting->postError;
         row.removeListener(&waiting->watch);
     }
     return waiting;
@@ -83,12 +85,28 @@ void beforePost(Engine::DataSet &row)
         return;
     if (waiting->beforePost)
         waiting->beforePost(row);
-    // A post that failed after this point kept its transaction; the next attempt goes on in it.
     Engine::Database *database = databaseOf(row);
     if (database && !database->inTransaction()) {
         database->startTransaction();
         waiting->ownTransaction = true;
     }
+}
+
+// A post whose write fails keeps the row in edit with the work waiting, but must not keep the
+// database's transaction while the user decides: the next attempt opens a new one.
+void postError(Engine::DataSet &row, const Engine::EngineError &error, Engine::DataAction &action)
+{
+    const std::shared_ptr<Waiting> waiting = registry().value(&row);
+    if (!waiting)
+        return;
+    if (waiting->postError)
+        waiting->postError(row, error, action);
+    if (action == Engine::DataAction::Retry)
+        return;
+    Engine::Database *database = databaseOf(row);
+    if (waiting->ownTransaction && database && database->inTransaction())
+        database->rollback();
+    waiting->ownTransaction = false;
 }
 
 void afterPost(Engine::DataSet &row)
@@ -144,9 +162,11 @@ void runAfterPost(Engine::DataSet &row, const QString &where, PostedWork work, c
         waiting->beforePost = row.beforePost;
         waiting->afterPost = row.afterPost;
         waiting->afterCancel = row.afterCancel;
+        waiting->postError = row.onPostError;
         row.beforePost = &beforePost;
         row.afterPost = &afterPost;
         row.afterCancel = &afterCancel;
+        row.onPostError = &postError;
         row.addListener(&waiting->watch);
     }
     waiting->where = where;
