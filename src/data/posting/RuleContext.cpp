@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 
 namespace Posting {
 
@@ -29,30 +30,9 @@ Engine::Database *databaseOf(Engine::DataSet &dataSet)
 void runAsOneUnit(Engine::Database *database, const QList<Engine::DataSet *> &touched,
                   const std::function<void()> &body)
 {
-    const bool own = database && !database->inTransaction();
-    if (own)
-        database->startTransaction();
-    try {
-        body();
-        if (own)
-            database->commit();
-    } catch (...) {
-        for (Engine::DataSet *dataSet : touched)
-            if (dataSet && dataSet->isEditing())
-                dataSet->cancel();
-        if (own) {
-            database->rollback();
-            for (Engine::DataSet *dataSet : touched) {
-                try {
-                    if (dataSet && dataSet->isActive())
-                        dataSet->refresh();
-                } catch (...) {
-                    // The rollback is what matters; a cursor that cannot re-read shows stale rows.
-                }
-            }
-        }
-        throw;
-    }
+    Engine::TransactionScope unit(database, touched);
+    body();
+    unit.commit();
 }
 
 } // namespace Posting
