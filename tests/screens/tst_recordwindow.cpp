@@ -56,6 +56,31 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace {
+
+// The main window offering every record kind, its catalogue loaded, opening kinds as a user
+// does through the kind selector.
+struct MainWithEveryKind
+{
+    explicit MainWithEveryKind(const MemIniFile &options)
+        : everyKind(AdministrationServices::mainFormStart().KindAvailable, [](int) { return true; })
+    {
+        FormCatalogue::load(main.memForm(), main.memTab(), options);
+        main.AssignAvailableScreens();
+    }
+    TFSub *open(int kind)
+    {
+        main.selector()->setCurrentIndex(TovrinCommon::FormInfo[kind].SelectorPosition - 1);
+        main.COptionSelectChange();
+        return TFSub::instance();
+    }
+
+    ScopedValue<std::function<bool(int)>> everyKind;
+    TFMain main;
+};
+
+} // namespace
+
 class TestRecordWindow : public QObject
 {
     Q_OBJECT
@@ -828,16 +853,10 @@ void TestRecordWindow::childItemsFollowTheTab()
     RecordWindowRoutines::instance().NewSubRecord = [&](Engine::DataSet &child, qint64 mainCode, int tab) {
         inserts << QStringLiteral("%1 %2 %3").arg(child.name()).arg(mainCode).arg(tab);
     };
-    ScopedValue<std::function<bool(int)>> everyKind(AdministrationServices::mainFormStart().KindAvailable,
-                                                    [](int) { return true; });
-    TFMain main;
-    FormCatalogue::load(main.memForm(), main.memTab(), m_fixture->options());
-    main.AssignAvailableScreens();
-    const int position = TovrinCommon::FormInfo[6].SelectorPosition;
-    QVERIFY(position >= 1);
-    main.selector()->setCurrentIndex(position - 1);
-    main.COptionSelectChange();
-    TFSub *window = TFSub::instance();
+    MainWithEveryKind opened(m_fixture->options());
+    TFMain &main = opened.main;
+    QVERIFY(TovrinCommon::FormInfo[6].SelectorPosition >= 1);
+    TFSub *window = opened.open(6);
     QVERIFY(window);
     QAction *addChild = main.item(QStringLiteral("MAddChild"));
     QAction *deleteChild = main.item(QStringLiteral("MDeleteChild"));
@@ -910,17 +929,9 @@ void TestRecordWindow::listPanelShowsTheRecords()
     QFETCH(QString, view);
     QFETCH(QString, table);
     RecordWindow::installRoutines();
-    ScopedValue<std::function<bool(int)>> everyKind(AdministrationServices::mainFormStart().KindAvailable,
-                                                    [](int) { return true; });
-    TFMain main;
-    FormCatalogue::load(main.memForm(), main.memTab(), m_fixture->options());
-    main.AssignAvailableScreens();
-    const auto openKind = [&main](int which) {
-        main.selector()->setCurrentIndex(TovrinCommon::FormInfo[which].SelectorPosition - 1);
-        main.COptionSelectChange();
-        return TFSub::instance();
-    };
-    TFSub *window = openKind(kind);
+    MainWithEveryKind opened(m_fixture->options());
+    TFMain &main = opened.main;
+    TFSub *window = opened.open(kind);
     QVERIFY(window && window->kind() == kind);
     QWidget *list = window->listView();
     QVERIFY(list);
@@ -943,7 +954,7 @@ void TestRecordWindow::listPanelShowsTheRecords()
     QCOMPARE(list->parentWidget(), &main);
     QVERIFY(list->isHidden());
     QVERIFY(!listSource(list));
-    window = openKind(again);
+    window = opened.open(again);
     QVERIFY(window && window->kind() == again);
     QCOMPARE(window->listView(), list);
     QCOMPARE(list->parentWidget(), window->PanelA());
@@ -956,16 +967,11 @@ void TestRecordWindow::listPanelShowsTheRecords()
 void TestRecordWindow::deleteButtonByListView()
 {
     RecordWindow::installRoutines();
-    ScopedValue<std::function<bool(int)>> everyKind(AdministrationServices::mainFormStart().KindAvailable,
-                                                    [](int) { return true; });
-    TFMain main;
-    FormCatalogue::load(main.memForm(), main.memTab(), m_fixture->options());
-    main.AssignAvailableScreens();
-    const auto deleteEnabled = [&main](int kind) {
-        if (!TFSub::instance() || TFSub::instance()->kind() != kind) {
-            main.selector()->setCurrentIndex(TovrinCommon::FormInfo[kind].SelectorPosition - 1);
-            main.COptionSelectChange();
-        }
+    MainWithEveryKind opened(m_fixture->options());
+    TFMain &main = opened.main;
+    const auto deleteEnabled = [&opened](int kind) {
+        if (!TFSub::instance() || TFSub::instance()->kind() != kind)
+            opened.open(kind);
         QCoreApplication::processEvents();
         return TFSub::instance()->findChild<QToolButton *>(QStringLiteral("SpeedButton7"))->isEnabled();
     };
