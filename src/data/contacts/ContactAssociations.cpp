@@ -7,6 +7,7 @@
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/KeyGenerator.h"
@@ -108,29 +109,17 @@ bool runAtomically(const Cursors &cursors, const QString &where, const std::func
 {
     Engine::Database *database = cursors.addresses.database();
     const bool own = database && !database->inTransaction();
-    if (own)
-        database->startTransaction();
     try {
+        Engine::TransactionScope unit(database, {&cursors.staff, &cursors.locations, &cursors.positions,
+                                                 &cursors.assignments, &cursors.contacts, &cursors.addresses,
+                                                 &cursors.phones});
         pass();
-        if (own)
-            database->commit();
+        unit.commit();
         return true;
     } catch (...) {
-        const QString message = TovrinCommon::exceptionMessage(std::current_exception());
-        for (Engine::DataSet *dataSet : {&cursors.staff, &cursors.locations, &cursors.positions, &cursors.assignments,
-                                         &cursors.contacts, static_cast<Engine::DataSet *>(&cursors.addresses),
-                                         static_cast<Engine::DataSet *>(&cursors.phones)})
-            if (dataSet->isEditing())
-                dataSet->cancel();
         if (!own)
             throw;
-        database->rollback();
-        for (Engine::DataSet *dataSet : {&cursors.staff, &cursors.locations, &cursors.contacts,
-                                         static_cast<Engine::DataSet *>(&cursors.addresses),
-                                         static_cast<Engine::DataSet *>(&cursors.phones)})
-            if (dataSet->isActive())
-                dataSet->refresh();
-        TovrinCommon::CallError(TovrinCommon::routineErrorText(where, message));
+        TovrinCommon::CallError(TovrinCommon::routineErrorText(where, TovrinCommon::exceptionMessage(std::current_exception())));
         return false;
     }
 }

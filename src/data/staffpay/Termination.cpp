@@ -9,6 +9,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/DateRoutines.h"
 #include "foundation/ErrorReport.h"
@@ -186,20 +187,12 @@ Engine::Database *databaseOf(Engine::DataSet &dataSet)
     return table ? table->database() : nullptr;
 }
 
-void discardEdits(const WorkCursors &cursors)
+// The cursors a termination writes or stands on: on failure their edits go and, once rolled
+// back, they read their rows again.
+QList<Engine::DataSet *> touchedBy(const WorkCursors &cursors)
 {
-    for (Engine::DataSet *dataSet : {&cursors.staff, &cursors.employment, &cursors.assignments, &cursors.performance,
-                                     &cursors.journal, &cursors.positions, &cursors.contacts})
-        if (dataSet->isEditing())
-            dataSet->cancel();
-}
-
-void reread(const WorkCursors &cursors)
-{
-    for (Engine::DataSet *dataSet : {&cursors.staff, &cursors.employment, &cursors.assignments, &cursors.positionStaff,
-                                     &cursors.performance, &cursors.journal, &cursors.positions, &cursors.contacts})
-        if (dataSet->isActive())
-            dataSet->refresh();
+    return {&cursors.staff,       &cursors.employment, &cursors.assignments, &cursors.positionStaff,
+            &cursors.performance, &cursors.journal,    &cursors.positions,   &cursors.contacts};
 }
 
 qint64 contactOf(Engine::DataSet &staff, qint64 staffCode)
@@ -250,8 +243,7 @@ bool HRTerminateProcess(const WorkCursors &cursors, qint64 staffCode, int mode, 
         for (Engine::DataSet *dataSet : {&cursors.journal, &cursors.employment, &cursors.assignments,
                                          &cursors.performance, &cursors.staff})
             RuleSupport::openOrRefresh(*dataSet);
-        if (own)
-            database->startTransaction();
+        Engine::TransactionScope unit(database, touchedBy(cursors));
         switch (mode) {
         case TerminateRedate:
             redate(cursors, staffCode, newDate);
@@ -263,20 +255,15 @@ bool HRTerminateProcess(const WorkCursors &cursors, qint64 staffCode, int mode, 
             perform(cursors, staffCode, contactOf(cursors.staff, staffCode), reason, newDate);
             break;
         }
-        if (own) {
-            database->commit();
+        unit.commit();
+        if (own)
             WriteHeldJobPositions();
-        }
     } catch (...) {
-        const QString message = TovrinCommon::exceptionMessage(std::current_exception());
-        discardEdits(cursors);
         if (!own)
             throw;
         DropHeldJobPositions();
-        if (database->inTransaction())
-            database->rollback();
-        reread(cursors);
-        TovrinCommon::CallError(TovrinCommon::routineErrorText(QStringLiteral("CustomData.HRTerminateProcess1"), message));
+        TovrinCommon::CallError(TovrinCommon::routineErrorText(QStringLiteral("CustomData.HRTerminateProcess1"),
+                                                               TovrinCommon::exceptionMessage(std::current_exception())));
         return false;
     }
     if (mode == TerminatePerform)
