@@ -69,6 +69,11 @@ void insertRows(Engine::Database &database, const QString &table, const QStringL
             qFatal("insert into %s failed: %s", qPrintable(table), qPrintable(insert.lastError().text()));
     }
     connection.commit();
+    // A server's autovacuum has the statistics of tables this size long before anyone opens a
+    // window; loaded just now, the planner would take them for empty and sort instead of walking
+    // the list's index.
+    if (database.backend() == Engine::Backend::PostgreSQL && !QSqlQuery(connection).exec(QStringLiteral("ANALYZE %1").arg(quoted(database, table))))
+        qFatal("analyze %s failed", qPrintable(table));
 }
 
 struct Data

@@ -13,6 +13,7 @@
 #include "data/staffpay/StaffPayRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
+#include "engine/SchemaCache.h"
 #include "engine/Session.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/SecurityData.h"
@@ -206,6 +207,8 @@ bool TCustomTables::create()
     } catch (...) {
         CallError(failureText(QStringLiteral("(PRG) CustomData.CustomTablesCreate4"), std::current_exception()));
     }
+    // Both modules' cursors are described as the server's catalogue stands at the start: checked once.
+    const Engine::SchemaCache::Hold catalogueHeld;
     try {
         connectDatabase(m_settings);
         makeSecondModule();

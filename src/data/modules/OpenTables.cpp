@@ -5,6 +5,7 @@
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/SchemaCache.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
@@ -231,6 +232,9 @@ void KindTables::OpenTables(const QString &mode, int kind)
 
 void KindTables::openSequence(int kind)
 {
+    // A kind opens dozens of cursors at once: on the server the catalogue is asked once for them
+    // all instead of a round trip each.
+    const Engine::SchemaCache::Hold catalogueHeld;
     for (const char *name : OpenTablesKinds::sequence(kind)) {
         if (name == OpenTablesKinds::SharedStep)
             OpenTablesShared(kind);

@@ -7,6 +7,7 @@
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
+#include "engine/SchemaCache.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Rights.h"
 #include "platform/AppState.h"
@@ -161,6 +162,9 @@ TFSub::TFSub(int kind, QWidget *parent)
     setMinimumSize(493, 460);
     buildWindow();
     global() = this;
+    // The creation opens the kind's cursors, its lookups and code lists together: on the server
+    // the catalogue is asked once for them all.
+    const Engine::SchemaCache::Hold catalogueHeld;
     FormCreate();
 }
 
