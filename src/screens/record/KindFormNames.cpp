@@ -252,13 +252,13 @@ void KindFormNames::planPage(const PageDecl &decl, int tab)
         return;
     }
     own(QLatin1String(decl.inner.name), tab);
-    // The inner pages hold the panels they list, page after page.
-    for (size_t i = 0; i < decl.inner.pages.size(); ++i) {
-        own(QStringLiteral("ts") + plainName(QLatin1String(decl.caption)) + plainName(QLatin1String(decl.inner.pages[i])),
-            tab);
+    for (const char *innerPage : decl.inner.pages)
+        own(QStringLiteral("ts") + plainName(QLatin1String(decl.caption)) + plainName(QLatin1String(innerPage)), tab);
+    // The inner pages hold the panels they list. A page control lowers each page added behind
+    // the first, so its widgets hold the last page first and the first page last.
+    for (size_t i = decl.inner.pages.size(); i-- > 0;)
         for (int index : decl.inner.panels[i])
             page.bindings << panelBindings.at(size_t(index));
-    }
 }
 
 void KindFormNames::planList(const ListDecl &decl, int tab, bool tabControl)

@@ -19,6 +19,7 @@
 #include "shared/ShareState.h"
 #include "toolkit/DBDateEdit.h"
 #include "toolkit/DBLookupCombo.h"
+#include "toolkit/DataAware.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FormHelpers.h"
@@ -592,6 +593,11 @@ void SetUpBuiltPage(int tab, TFSub &window)
     });
     TovrinCommon::Guarded(QStringLiteral("Custom.AllowChanges"), [&] { applyFormRights(kind, page); });
     TovrinCommon::Guarded(QStringLiteral("Custom.DisplayColumns"), [&] { displayColumns(kind, page); });
+    // A page made with the form shows its record again at the scrolls that follow the set-up,
+    // which has its controls follow their fields' editability over the locks; so does this one.
+    for (QWidget *widget : page.widgets<QWidget>())
+        if (auto *aware = dynamic_cast<Toolkit::DataAware *>(widget); aware && aware->dataSource())
+            emit aware->dataLink()->refresh();
 }
 
 void TabSheetChange(TFSub &window)

@@ -32,9 +32,9 @@ QSet<QString> &reported()
     return names;
 }
 
-// The bound controls of the open kind form by "DATASET.FIELD", the first in the page control's
-// order; the rules ask for several fields at every scroll of a child list, so the form is walked
-// once and again only after a control was bound anew.
+// The bound controls of the open kind form by "DATASET.FIELD", the first in page order; the
+// rules ask for several fields at every scroll of a child list, so the form is walked once and
+// again only after a control was bound anew.
 struct FieldControls
 {
     QPointer<TKindForm> form;
