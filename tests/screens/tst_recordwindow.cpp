@@ -1314,6 +1314,7 @@ void TestRecordWindow::aPageMadeLateIsSetUpAsOneMadeAtOnce_data()
     QTest::newRow("biography additional, named") << 2 << 2 << 0 << "emlChildren";
     QTest::newRow("hazard actions read-only, shown") << 6 << 2 << 2 << "";
     QTest::newRow("incident victims, named") << 7 << 3 << 0 << "SubAdd3";
+    QTest::newRow("area guidelines, shown") << 10 << 2 << 0 << "";
     QTest::newRow("area timesheet, shown") << 10 << 3 << 0 << "";
 }
 

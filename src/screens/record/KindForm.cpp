@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace RecordForms;
 
@@ -161,12 +162,23 @@ void TKindForm::ensurePage(int tab) const
     self->m_pages[tab - 1].built = true;
     self->buildPage(tab);
     emit self->pageBuilt(tab);
+    for (const std::function<void()> &step : std::exchange(self->m_pages[tab - 1].whenBuilt, {}))
+        step();
 }
 
 void TKindForm::buildAllPages() const
 {
     for (int tab = 1; tab <= m_pages.size(); ++tab)
         ensurePage(tab);
+}
+
+void TKindForm::whenBuilt(const QString &name, const std::function<void()> &step)
+{
+    const int tab = m_names.ownerOf(name);
+    if (!tab || isPageBuilt(tab))
+        step();
+    else
+        m_pages[tab - 1].whenBuilt << step;
 }
 
 bool TKindForm::isPageBuilt(int tab) const

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QTabWidget;
 class QVBoxLayout;
 
@@ -74,6 +76,9 @@ public:
 
     // The form's own creation step, run once the pages are built.
     virtual void FormCreate() {}
+    // Runs the form's own step on the page holding the named control once the page is made (at
+    // once when it is), after the page's pageBuilt, as a step that follows the record's rows.
+    void whenBuilt(const QString &name, const std::function<void()> &step);
 
 signals:
     // Page n's widgets were made.
@@ -88,6 +93,7 @@ private:
         QList<QWidget *> panels;
         QList<Toolkit::DBLookupCombo *> combos;
         bool built = false;
+        QList<std::function<void()>> whenBuilt;
         int claims = 0;   // names taken from the name plan
         int controls = 0; // declared controls made
     };
