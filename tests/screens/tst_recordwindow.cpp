@@ -1132,9 +1132,12 @@ void TestRecordWindow::childListsEmptyUntilTheirRecordIsKnown()
     QVERIFY(child);
     auto window = open(kind);
     QVERIFY(!window->creationFailed());
+    Engine::DataSet *main = ScreenState::instance().CurrentMainTable;
+    // So is the list of a page not made yet.
+    if (main->isEmpty())
+        QVERIFY2(child->isEmpty(), qPrintable(QStringLiteral("before its page: ") + child->filter()));
     window->pageControl()->setCurrentIndex(tab - 1);
     QVERIFY(child->isActive());
-    Engine::DataSet *main = ScreenState::instance().CurrentMainTable;
     if (main->isEmpty()) {
         QVERIFY2(child->isEmpty(), qPrintable(child->filter() + QString::number(child->isFiltered())));
         return;

@@ -78,6 +78,21 @@ public:
             found << m_form.page(tab)->findChildren<T *>();
         return found;
     }
+    // The child lists' tables of the pages not made yet, when the whole form is in scope.
+    QList<Engine::DataSet *> unbuiltListTables() const
+    {
+        QList<Engine::DataSet *> tables;
+        for (int tab = 1; !m_tab && tab <= m_form.pageCount(); ++tab) {
+            if (m_form.isPageBuilt(tab))
+                continue;
+            const RecordForms::PageDecl &page = m_form.declaration().pages[size_t(tab - 1)];
+            for (const RecordForms::ListDecl *list : {&page.list, &page.secondList})
+                if (Toolkit::DataSource *source = list->grid ? RecordForms::formSource(QLatin1String(list->source)) : nullptr)
+                    if (Engine::DataSet *table = source->dataSet())
+                        tables << table;
+        }
+        return tables;
+    }
     QList<Toolkit::DBLookupCombo *> lookupCombos() const
     {
         QList<Toolkit::DBLookupCombo *> combos;
@@ -491,9 +506,12 @@ void displayColumns(int kind, const PageScope &scope)
         }
         grid->setColumns(columns);
     }
-    // Every child list shows no row until the data module ties it to a current record.
+    // Every child list shows no row until the data module ties it to a current record, the
+    // lists of pages not made yet too.
     for (Toolkit::DataGrid *grid : scope.widgets<Toolkit::DataGrid>())
         EmptyChildFilter(*grid);
+    for (Engine::DataSet *table : scope.unbuiltListTables())
+        EmptyChildFilter(*table, QString());
     const TKindForm &form = scope.form();
     for (Toolkit::DBLookupCombo *combo : scope.lookupCombos()) {
         const RecordForms::LookupTarget target = form.lookupOf(combo);

@@ -398,14 +398,18 @@ bool followsAMaster(const Engine::DataSet &table)
 
 void EmptyChildFilter(Toolkit::DataGrid &grid)
 {
-    Engine::DataSet *table = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
-    if (!table || !table->filter().isEmpty() || followsAMaster(*table))
+    if (Engine::DataSet *table = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr)
+        EmptyChildFilter(*table, grid.property("keyField").toString());
+}
+
+void EmptyChildFilter(Engine::DataSet &table, const QString &keyField)
+{
+    if (!table.filter().isEmpty() || followsAMaster(table))
         return;
-    const QString key = grid.property("keyField").toString();
-    CustomData::EmptyChildFilter(*table, key.isEmpty() ? QStringLiteral("Code") : key);
+    CustomData::EmptyChildFilter(table, keyField.isEmpty() ? QStringLiteral("Code") : keyField);
     // The filter matches no row only while filtering is on.
-    if (!table->filter().isEmpty())
-        table->setFiltered(true);
+    if (!table.filter().isEmpty())
+        table.setFiltered(true);
 }
 
 } // namespace Custom
