@@ -97,16 +97,17 @@ public:
     QSize minimumSizeHint() const override { return isHidden() ? QSize() : QWidget::minimumSizeHint(); }
     void setVisible(bool visible) override
     {
-        if (visible && m_building)
+        if (visible && m_makesPage)
             m_form.ensurePage(m_tab);
         QWidget::setVisible(visible);
     }
-    // Set once every sheet is in the page control.
-    bool m_building = false;
+    // From now on (every sheet is in the page control) showing makes the page.
+    void makePageWhenShown() { m_makesPage = true; }
 
 private:
     const TKindForm &m_form;
     int m_tab;
+    bool m_makesPage = false;
 };
 
 } // namespace
@@ -149,7 +150,7 @@ void TKindForm::build()
     }
     remember(m_pageControl, 0);
     for (Sheet *sheet : std::as_const(sheets))
-        sheet->m_building = true;
+        sheet->makePageWhenShown();
     ensurePage(m_pageControl->currentIndex() + 1);
 }
 

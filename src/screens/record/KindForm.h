@@ -115,5 +115,4 @@ private:
     QList<PageParts> m_pages;
     QHash<QString, QWidget *> m_controls; // by upper-case name
     QHash<const QWidget *, RecordForms::LookupTarget> m_lookups;
-    bool m_buildOnShow = false; // the sheets are all added
 };

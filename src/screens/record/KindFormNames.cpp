@@ -194,21 +194,23 @@ const QList<QPair<QString, QString>> &KindFormNames::bindings(int tab) const
 QString KindFormNames::unique(const QString &wanted, int tab)
 {
     QString name = wanted;
-    if (m_owners.contains(name.toUpper())) {
+    QString key = name.toUpper();
+    if (m_owners.contains(key)) {
         const QString onPage = wanted + QString::number(tab);
         name = onPage;
-        for (int n = 2; m_owners.contains(name.toUpper()); ++n)
+        for (int n = 2; m_owners.contains(key = name.toUpper()); ++n)
             name = onPage + QLatin1Char('_') + QString::number(n);
     }
     m_pages[size_t(tab - 1)].claims << name;
-    own(name, tab);
+    own(name, tab, key);
     return name;
 }
 
-void KindFormNames::own(const QString &name, int tab)
+void KindFormNames::own(const QString &name, int tab, const QString &key)
 {
-    m_owners.insert(name.toUpper(), tab);
-    m_spellings.insert(name.toUpper(), name);
+    const QString upper = key.isEmpty() ? name.toUpper() : key;
+    m_owners.insert(upper, tab);
+    m_spellings.insert(upper, name);
 }
 
 // In the builder's order (see TKindForm::buildPage).

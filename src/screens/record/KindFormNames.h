@@ -74,7 +74,7 @@ private:
     void planList(const ListDecl &decl, int tab, bool tabControl);
     QList<QPair<QString, QString>> planPanel(const PanelDecl &decl, int tab);
     QString unique(const QString &wanted, int tab);
-    void own(const QString &name, int tab);
+    void own(const QString &name, int tab, const QString &key = QString()); // key: the name in upper case
 
     std::vector<Page> m_pages;
     QHash<QString, int> m_owners; // by upper-case name: the page, 0 for the page control
