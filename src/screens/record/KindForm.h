@@ -68,6 +68,7 @@ public:
     // The pages' detail panels and lists, which stand over the background.
     QList<QWidget *> pagePanels(int tab) const;
 
+    // Every lookup combo of the form: all its pages are made.
     QList<Toolkit::DBLookupCombo *> lookupCombos() const;
     // The lookup combos of a page that is made (none of one that is not).
     QList<Toolkit::DBLookupCombo *> builtLookupCombos(int tab) const;
