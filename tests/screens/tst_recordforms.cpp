@@ -18,10 +18,12 @@
 #include "screens/record/LookupTargets.h"
 #include "shared/LocationFile.h"
 #include "toolkit/DBLookupCombo.h"
+#include "toolkit/DataAware.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -50,9 +52,14 @@ private slots:
     void formMadeOnceAndOnlyForKindsWithOne();
     void lookupsByWhatTheFieldHolds_data();
     void lookupsByWhatTheFieldHolds();
+    void pagesMadeInAnyOrderAnswerAlike_data();
+    void pagesMadeInAnyOrderAnswerAlike();
+    void aNamedControlMakesItsPageOnly_data();
+    void aNamedControlMakesItsPageOnly();
 
 private:
     TKindForm &form(int kind);
+    static void everyKind();
     LocationSettings settings() const;
 
     std::unique_ptr<HrFixture> m_fixture;
@@ -413,6 +420,135 @@ void TestRecordForms::lookupsByWhatTheFieldHolds()
     QVERIFY(found->lookupDataSet());
     QCOMPARE(found->lookupDataSet()->name(), dataSet);
     QCOMPARE(found->lookupField(), keyField);
+}
+
+void TestRecordForms::everyKind()
+{
+    QTest::addColumn<int>("kind");
+    for (int kind = 2; kind <= 12; ++kind)
+        QTest::newRow(qPrintable(QString::number(kind))) << kind;
+}
+
+namespace {
+
+// The page (1-based) holding the widget; 0 for one on no page.
+int pageHolding(const TKindForm &form, const QWidget *widget)
+{
+    for (int tab = 1; tab <= form.pageCount(); ++tab)
+        if (form.page(tab) == widget || form.page(tab)->isAncestorOf(widget))
+            return tab;
+    return 0;
+}
+
+// The page's bound controls as the rules look them up: the first control of each dataset and
+// field, in the page's widget order.
+QList<QPair<QString, QString>> boundControls(const TKindForm &form, int tab)
+{
+    QList<QPair<QString, QString>> bound;
+    QSet<QString> keys;
+    for (QWidget *widget : form.page(tab)->findChildren<QWidget *>()) {
+        const auto *aware = dynamic_cast<Toolkit::DataAware *>(widget);
+        if (!aware || !aware->dataSource() || !aware->dataSource()->dataSet())
+            continue;
+        const QString key = aware->dataSource()->dataSet()->name().toUpper() + '.' + aware->dataField().toUpper();
+        if (!keys.contains(key)) {
+            keys.insert(key);
+            bound.append({key, widget->objectName()});
+        }
+    }
+    return bound;
+}
+
+QList<QPair<QString, QString>> firstOfEachKey(const QList<QPair<QString, QString>> &bindings)
+{
+    QList<QPair<QString, QString>> first;
+    QSet<QString> keys;
+    for (const auto &binding : bindings)
+        if (!keys.contains(binding.first)) {
+            keys.insert(binding.first);
+            first << binding;
+        }
+    return first;
+}
+
+} // namespace
+
+void TestRecordForms::pagesMadeInAnyOrderAnswerAlike_data()
+{
+    everyKind();
+}
+
+// A form's pages are made as they are needed: made last page first, every name still belongs
+// to the same widget on the same page, and each page's bound controls are known before it is made.
+void TestRecordForms::pagesMadeInAnyOrderAnswerAlike()
+{
+    QFETCH(int, kind);
+    const KindFormDecl *decl = kindFormDecl(kind);
+    TKindForm inOrder(*decl);
+    TKindForm backwards(*decl);
+    QList<QList<QPair<QString, QString>>> declared;
+    for (int tab = 1; tab <= inOrder.pageCount(); ++tab) {
+        declared << firstOfEachKey(backwards.pageBindings(tab));
+        inOrder.ensurePage(tab);
+    }
+    for (int tab = backwards.pageCount(); tab >= 1; --tab)
+        backwards.ensurePage(tab);
+
+    QStringList names = inOrder.controlNames(), backwardNames = backwards.controlNames();
+    names.sort();
+    backwardNames.sort();
+    QCOMPARE(backwardNames, names);
+    QStringList differences;
+    for (const QString &name : std::as_const(names)) {
+        QWidget *first = inOrder.control(name);
+        QWidget *second = backwards.control(name);
+        if (!first || !second) {
+            differences << name + " missing";
+            continue;
+        }
+        const int tab = pageHolding(inOrder, first);
+        if (second->objectName() != first->objectName()
+            || qstrcmp(second->metaObject()->className(), first->metaObject()->className()) != 0
+            || pageHolding(backwards, second) != tab || backwards.pageOf(name) != tab
+            || second->parentWidget()->objectName() != first->parentWidget()->objectName())
+            differences << name;
+    }
+    QCOMPARE(differences, QStringList());
+    for (int tab = 1; tab <= inOrder.pageCount(); ++tab)
+        QCOMPARE(declared.at(tab - 1), boundControls(inOrder, tab));
+}
+
+void TestRecordForms::aNamedControlMakesItsPageOnly_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("tab");
+    QTest::newRow("a leave combo") << 2 << "wwDBLookupCombo49" << 8;
+    QTest::newRow("a caption's label") << 2 << "lbl_wwDBLookupCombo7" << 1;
+    QTest::newRow("a sub-navigator button") << 7 << "SubAdd5" << 5;
+    QTest::newRow("a tab control") << 9 << "tbcIssuesTabFilter" << 4;
+    QTest::newRow("the page control") << 6 << "PageControl1" << 0;
+}
+
+void TestRecordForms::aNamedControlMakesItsPageOnly()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(int, tab);
+    TKindForm made(*kindFormDecl(kind));
+    // The page in front is made with the form.
+    QVERIFY(made.isPageBuilt(1));
+    for (int other = 2; other <= made.pageCount(); ++other)
+        QVERIFY(!made.isPageBuilt(other));
+    QCOMPARE(made.pageOf(name), tab);
+    QWidget *found = made.control(name.toLower());
+    if (name.startsWith(QLatin1String("lbl_")))
+        QVERIFY(!found); // the captions' labels are no controls
+    else
+        QVERIFY(found && found->objectName() == name);
+    for (int other = 2; other <= made.pageCount(); ++other)
+        QCOMPARE(made.isPageBuilt(other), other == tab);
+    QVERIFY(!made.control(QStringLiteral("NoSuchControl")));
 }
 
 QTEST_MAIN(TestRecordForms)

@@ -43,7 +43,9 @@
 #include "toolkit/DataSource.h"
 #include "toolkit/DataSetModel.h"
 #include "toolkit/DataTreeList.h"
+#include "toolkit/FormHelpers.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -136,6 +138,8 @@ private slots:
     void calculatedFieldsShownAtOpening_data();
     void calculatedFieldsShownAtOpening();
     void controlsFoundByTheirField();
+    void aPageMadeLateIsSetUpAsOneMadeAtOnce_data();
+    void aPageMadeLateIsSetUpAsOneMadeAtOnce();
 
 private:
     std::unique_ptr<TFSub> open(int kind);
@@ -1128,9 +1132,12 @@ void TestRecordWindow::childListsEmptyUntilTheirRecordIsKnown()
     QVERIFY(child);
     auto window = open(kind);
     QVERIFY(!window->creationFailed());
+    Engine::DataSet *main = ScreenState::instance().CurrentMainTable;
+    // So is the list of a page not made yet.
+    if (main->isEmpty())
+        QVERIFY2(child->isEmpty(), qPrintable(QStringLiteral("before its page: ") + child->filter()));
     window->pageControl()->setCurrentIndex(tab - 1);
     QVERIFY(child->isActive());
-    Engine::DataSet *main = ScreenState::instance().CurrentMainTable;
     if (main->isEmpty()) {
         QVERIFY2(child->isEmpty(), qPrintable(child->filter() + QString::number(child->isFiltered())));
         return;
@@ -1254,6 +1261,102 @@ void TestRecordWindow::controlsFoundByTheirField()
     QVERIFY(services.controlOfField(QStringLiteral("TMedicalHistory"), QStringLiteral("StartDate")) != control);
     services.bindControl(control, QStringLiteral("SMedicalHistory"));
     QCOMPARE(services.controlOfField(QStringLiteral("TMedicalHistory"), QStringLiteral("StartDate")), control);
+}
+
+namespace {
+
+// What the window's set-up and the rules leave on a page: per named widget its class, state,
+// rights marks, lookup set-up and the value it shows.
+QStringList pageState(TKindForm &form, int tab)
+{
+    QStringList lines;
+    QWidget *page = form.page(tab);
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QString line = QStringLiteral("%1 %2 enabled=%3 shown=%4 tag=%5 base=%6")
+                           .arg(widget->objectName(), QLatin1String(widget->metaObject()->className()))
+                           .arg(widget->isEnabled())
+                           .arg(widget->isVisibleTo(page))
+                           .arg(widget->property("tag").toInt())
+                           .arg(Toolkit::controlColour(widget).name());
+        if (auto *combo = qobject_cast<Toolkit::DBLookupCombo *>(widget))
+            line += QStringLiteral(" listOnly=%1 handler=%2 columns=%3 text=%4")
+                        .arg(combo->isListOnly())
+                        .arg(combo->property("notInListHandler").toString(), combo->selectedColumns().join('|'),
+                             combo->currentText());
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            line += QStringLiteral(" readOnly=%1 text=%2").arg(edit->isReadOnly()).arg(edit->text());
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            line += QStringLiteral(" text=") + label->text();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+            line += QStringLiteral(" readOnly=%1 text=%2").arg(plain->isReadOnly()).arg(plain->toPlainText());
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            line += QStringLiteral(" checked=%1").arg(button->isChecked());
+        else if (auto *grid = qobject_cast<Toolkit::DataGrid *>(widget))
+            line += QStringLiteral(" columns=%1").arg(grid->columns().size());
+        if (widget->property("dateOptionsSet").toBool())
+            line += QStringLiteral(" dateOptions");
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestRecordWindow::aPageMadeLateIsSetUpAsOneMadeAtOnce_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("deniedTab"); // its change right taken away; 0 none
+    QTest::addColumn<QString>("namedControl"); // the page made for this name; empty: shown
+    QTest::newRow("biography history, shown") << 2 << 6 << 0 << "";
+    QTest::newRow("biography history read-only, named") << 2 << 6 << 6 << "wwDBLookupCombo44";
+    QTest::newRow("biography emergency, shown") << 2 << 3 << 0 << "";
+    QTest::newRow("biography leave read-only, shown") << 2 << 8 << 8 << "";
+    QTest::newRow("biography additional, named") << 2 << 2 << 0 << "emlChildren";
+    QTest::newRow("hazard actions read-only, shown") << 6 << 2 << 2 << "";
+    QTest::newRow("incident victims, named") << 7 << 3 << 0 << "SubAdd3";
+    QTest::newRow("area guidelines, shown") << 10 << 2 << 0 << "";
+    QTest::newRow("area timesheet, shown") << 10 << 3 << 0 << "";
+}
+
+// Whether a page is made with the form or when it is first shown or named, the window's set-up
+// and the rules leave it the same: rights, read-only marks, lookups, date options and values.
+void TestRecordWindow::aPageMadeLateIsSetUpAsOneMadeAtOnce()
+{
+    QFETCH(int, kind);
+    QFETCH(int, tab);
+    QFETCH(int, deniedTab);
+    QFETCH(QString, namedControl);
+    RecordWindow::installRoutines();
+    if (deniedTab)
+        setRight(kind * 10 + 169 + deniedTab, false);
+    const auto stateOfPage = [&](bool madeAtOnce) {
+        if (madeAtOnce) {
+            AppState::instance().currentRecordKind = kind;
+            Custom::CreateCurrentForm();
+            Custom::GetCurrentForm()->buildAllPages();
+        }
+        auto window = open(kind);
+        TKindForm *form = window->kindForm();
+        if (!madeAtOnce && form->isPageBuilt(tab))
+            qWarning("page %d was made at opening", tab);
+        if (namedControl.isEmpty())
+            window->pageControl()->setCurrentIndex(tab - 1);
+        else
+            form->control(namedControl);
+        const QStringList state = pageState(*form, tab);
+        window->FormCloseQuery();
+        window.reset();
+        Custom::FreeKindForms();
+        ScreenState::instance().CurrentChildGrid = nullptr; // it was the freed form's
+        return state;
+    };
+    const QStringList atOnce = stateOfPage(true);
+    const QStringList late = stateOfPage(false);
+    QVERIFY(!atOnce.isEmpty());
+    QCOMPARE(late, atOnce);
 }
 
 QTEST_MAIN(TestRecordWindow)

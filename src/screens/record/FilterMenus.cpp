@@ -110,7 +110,10 @@ QString captionOf(const MenuColumn &column)
 {
     if (!column.table) {
         const TKindForm *biography = KindForm(2);
-        const auto *label = biography ? biography->findChild<QLabel *>(QLatin1String(column.field)) : nullptr;
+        const QString name = QLatin1String(column.field);
+        if (biography)
+            biography->ensurePage(biography->pageOf(name));
+        const auto *label = biography ? biography->findChild<QLabel *>(name) : nullptr;
         return label ? label->text() : QString();
     }
     QString caption = column.defaultCaption ? QLatin1String(column.defaultCaption) : QString();

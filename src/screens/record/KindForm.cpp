@@ -32,106 +32,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace RecordForms;
 
 namespace {
-
-// The sub-navigator's buttons of a child page, named with the page's tab number.
-struct SubButton
-{
-    const char *name;
-    const char *text;
-    const char *hint;
-};
-const SubButton SubButtons[] = {
-    {"SubFirst", "|<", "First entry"},     {"SubPrevious", "<", "Previous entry"},
-    {"SubNext", ">", "Next entry"},        {"SubLast", ">|", "Last entry"},
-    {"SubAdd", "+", "Add new entry"},      {"SubDelete", "-", "Delete current entry"},
-    {"SubAttach", "Attach", "Attach documents to the current entry"},
-    {"SubEmail", "Email", "Set up or modify an e-mail alert for the current entry"},
-    {"SubChecklist", "Checklist", "Checklist of the current entry"},
-};
-
-// Name prefixes of the controls the builder names itself.
-const char *prefixOf(Ctl kind)
-{
-    switch (kind) {
-    case Ctl::Number: return "num";
-    case Ctl::Date: return "dte";
-    case Ctl::Check: return "chk";
-    case Ctl::Lookup: return "lcb";
-    case Ctl::Memo: return "mem";
-    case Ctl::Rich: return "rich";
-    case Ctl::Picture: return "img";
-    case Ctl::Label: return "lbl";
-    case Ctl::Button: return "btn";
-    case Ctl::FileEdit: return "fed";
-    case Ctl::Caption: return "lbl";
-    default: return "edt";
-    }
-}
-
-QString plainName(const QString &text)
-{
-    QString name;
-    for (const QChar c : text) {
-        if (c.isLetterOrNumber())
-            name += c;
-        else if (c == QLatin1Char('$'))
-            name += QLatin1String("Amt");
-        else if (c == QLatin1Char('%'))
-            name += QLatin1String("Pct");
-    }
-    return name;
-}
-
-// "RequiredPercent" -> "Required Percent".
-QString captionOf(const QString &field)
-{
-    QString caption;
-    const QString plain = field.startsWith(QLatin1Char('@')) ? field.mid(1) : field;
-    for (int i = 0; i < plain.size(); ++i) {
-        if (i > 0 && plain.at(i).isUpper() && plain.at(i - 1).isLower())
-            caption += QLatin1Char(' ');
-        caption += plain.at(i);
-    }
-    return caption;
-}
-
-QString tableOf(const Engine::DataSet *dataSet)
-{
-    const auto *table = dynamic_cast<const Engine::Table *>(dataSet);
-    if (!table)
-        return QString();
-    QString name = table->tableName();
-    if (name.endsWith(QLatin1String(".DAT"), Qt::CaseInsensitive))
-        name.chop(4);
-    return name;
-}
-
-Ctl kindOfField(const Engine::Field *field)
-{
-    if (!field)
-        return Ctl::Edit;
-    if (field->isCalculated() || field->fieldName().startsWith(QLatin1Char('@')))
-        return Ctl::Label;
-    switch (field->dataType()) {
-    case Engine::FieldType::Boolean: return Ctl::Check;
-    case Engine::FieldType::Date:
-    case Engine::FieldType::DateTime: return Ctl::Date;
-    case Engine::FieldType::SmallInt:
-    case Engine::FieldType::Integer:
-    case Engine::FieldType::Word:
-    case Engine::FieldType::Float:
-    case Engine::FieldType::Currency:
-    case Engine::FieldType::BCD: return Ctl::Number;
-    case Engine::FieldType::Memo: return Ctl::Memo;
-    case Engine::FieldType::Graphic:
-    case Engine::FieldType::Blob: return Ctl::Picture;
-    default: return Ctl::Edit;
-    }
-}
 
 QWidget *makeControl(Ctl kind, const QString &caption, QWidget *parent)
 {
@@ -177,12 +82,32 @@ Toolkit::DataAware *dataAware(QWidget *control)
 // A sheet of the page control. The page control takes the largest size hints of all its sheets,
 // which would lay out every panel of every hidden sheet when the window is first laid out; a
 // sheet behind the one in front gives no hints (shown, it asks for a new layout).
+//
+// A sheet has its page made as it is about to show: its new widgets then show with it.
 class Sheet : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    Sheet(const TKindForm &form, int tab, QWidget *parent)
+        : QWidget(parent)
+        , m_form(form)
+        , m_tab(tab)
+    {
+    }
     QSize sizeHint() const override { return isHidden() ? QSize() : QWidget::sizeHint(); }
     QSize minimumSizeHint() const override { return isHidden() ? QSize() : QWidget::minimumSizeHint(); }
+    void setVisible(bool visible) override
+    {
+        if (visible && m_makesPage)
+            m_form.ensurePage(m_tab);
+        QWidget::setVisible(visible);
+    }
+    // From now on (every sheet is in the page control) showing makes the page.
+    void makePageWhenShown() { m_makesPage = true; }
+
+private:
+    const TKindForm &m_form;
+    int m_tab;
+    bool m_makesPage = false;
 };
 
 } // namespace
@@ -190,6 +115,7 @@ public:
 TKindForm::TKindForm(const KindFormDecl &declaration, QWidget *parent)
     : QWidget(parent)
     , m_declaration(declaration)
+    , m_names(declaration)
 {
     setObjectName(QLatin1String(declaration.objectName));
     setWindowTitle(QLatin1String(declaration.caption));
@@ -210,19 +136,55 @@ void TKindForm::build()
     font.setPointSize(8);
     m_pageControl->setFont(font);
     layout->addWidget(m_pageControl);
-    // Each widget is made inside its final parent, page by page: made loose and put in place
-    // afterwards, every subtree would have its font, palette and size hints worked out again at
-    // each level it is moved into.
-    int tab = 0;
+    // The sheets now, their pages when first needed (the one in front at once). Each widget is
+    // made inside its final parent: made loose and put in place afterwards, every subtree would
+    // have its font, palette and size hints worked out again at each level it is moved into.
+    QList<Sheet *> sheets;
     for (const PageDecl &decl : m_declaration.pages) {
-        ++tab;
-        m_pages.append(PageParts{});
-        auto *page = new Sheet(m_pageControl);
-        m_pageControl->addTab(page, QLatin1String(decl.caption));
-        buildPage(decl, tab, page);
-        m_pages[tab - 1].page = page;
+        auto *sheet = new Sheet(*this, int(m_pages.size()) + 1, m_pageControl);
+        PageParts parts;
+        parts.page = sheet;
+        m_pages.append(parts);
+        sheets << sheet;
+        m_pageControl->addTab(sheet, QLatin1String(decl.caption));
     }
-    remember(m_pageControl);
+    remember(m_pageControl, 0);
+    for (Sheet *sheet : std::as_const(sheets))
+        sheet->makePageWhenShown();
+    ensurePage(m_pageControl->currentIndex() + 1);
+}
+
+void TKindForm::ensurePage(int tab) const
+{
+    if (tab < 1 || tab > m_pages.size() || m_pages.at(tab - 1).built)
+        return;
+    // Making a page on demand changes nothing its callers can tell apart.
+    auto *self = const_cast<TKindForm *>(this);
+    self->m_pages[tab - 1].built = true;
+    self->buildPage(tab);
+    emit self->pageBuilt(tab);
+    for (const std::function<void()> &step : std::exchange(self->m_pages[tab - 1].whenBuilt, {}))
+        step();
+}
+
+void TKindForm::buildAllPages() const
+{
+    for (int tab = 1; tab <= m_pages.size(); ++tab)
+        ensurePage(tab);
+}
+
+void TKindForm::whenBuilt(const QString &name, const std::function<void()> &step)
+{
+    const int tab = m_names.ownerOf(name);
+    if (!tab || isPageBuilt(tab))
+        step();
+    else
+        m_pages[tab - 1].whenBuilt << step;
+}
+
+bool TKindForm::isPageBuilt(int tab) const
+{
+    return tab >= 1 && tab <= m_pages.size() && m_pages.at(tab - 1).built;
 }
 
 void TKindForm::revertPageControl()
@@ -232,30 +194,30 @@ void TKindForm::revertPageControl()
     layout()->addWidget(m_pageControl);
 }
 
-void TKindForm::remember(QWidget *widget)
+// Of two widgets of the same name the one the name plan gives it to answers, whichever page is
+// made first.
+void TKindForm::remember(QWidget *widget, int tab)
 {
-    if (!widget->objectName().isEmpty())
+    Q_ASSERT(tab == 0 || m_names.pageOf(widget->objectName()) != 0);
+    if (!widget->objectName().isEmpty() && m_names.ownerOf(widget->objectName()) == tab)
         m_controls.insert(widget->objectName().toUpper(), widget);
 }
 
+// The names the plan worked out for the page, taken in the order the builder asks for them.
 QString TKindForm::uniqueName(const QString &wanted, int tab)
 {
-    if (!m_controls.contains(wanted.toUpper()))
-        return wanted;
-    const QString onPage = wanted + QString::number(tab);
-    if (!m_controls.contains(onPage.toUpper()))
-        return onPage;
-    for (int n = 2;; ++n) {
-        const QString next = onPage + QLatin1Char('_') + QString::number(n);
-        if (!m_controls.contains(next.toUpper()))
-            return next;
-    }
+    const QString name = m_names.claimed(tab, m_pages[tab - 1].claims++);
+    Q_ASSERT(name.startsWith(wanted));
+    return name;
 }
 
-void TKindForm::buildPage(const PageDecl &decl, int tab, QWidget *page)
+// The order in which the widgets are named here is the name plan's (KindFormNames::planPage).
+void TKindForm::buildPage(int tab)
 {
+    const PageDecl &decl = m_declaration.pages[size_t(tab - 1)];
+    QWidget *page = m_pages[tab - 1].page;
     page->setObjectName(uniqueName(QStringLiteral("ts") + plainName(QLatin1String(decl.caption)), tab));
-    remember(page);
+    remember(page, tab);
     QWidget *content = page;
     if (decl.entriesArrangement) {
         auto *stack = new QGridLayout(page);
@@ -270,7 +232,7 @@ void TKindForm::buildPage(const PageDecl &decl, int tab, QWidget *page)
         font.setBold(true);
         caption->setFont(font);
         (new QVBoxLayout(background))->addWidget(caption);
-        remember(background);
+        remember(background, tab);
         content = new QWidget(page);
         content->setObjectName(QStringLiteral("pnlPage") + QString::number(tab));
         stack->addWidget(background, 0, 0);
@@ -290,14 +252,14 @@ void TKindForm::buildPage(const PageDecl &decl, int tab, QWidget *page)
         bold.setBold(true);
         name->setFont(bold);
         name->bind(formSource(QLatin1String(decl.headerSource)), QLatin1String(decl.headerField));
-        remember(name);
+        remember(name, tab);
         header->addWidget(name);
         if (qstrcmp(decl.headerField, "FullName") == 0) {
             auto *terminated = new Toolkit::DBLabel(content);
             terminated->setObjectName(uniqueName(QStringLiteral("lblTerminate") + QString::number(tab), tab));
             terminated->bind(formSource(QLatin1String(decl.headerSource)), QStringLiteral("@TerminateText"));
             terminated->setStyleSheet(QStringLiteral("color: #b00000"));
-            remember(terminated);
+            remember(terminated, tab);
             header->addWidget(terminated);
         }
         header->addStretch();
@@ -365,9 +327,9 @@ void TKindForm::buildInnerPages(const PageDecl &decl, int tab, QWidget *body, QV
             innerColumns.at(int(i))->addWidget(panels.at(index));
         innerColumns.at(int(i))->addStretch();
     }
-    remember(inner);
+    remember(inner, tab);
     for (QWidget *innerPage : std::as_const(innerPages))
-        remember(innerPage);
+        remember(innerPage, tab);
     m_pages[tab - 1].panels << inner;
 }
 
@@ -422,19 +384,19 @@ QWidget *TKindForm::buildSubNavigator(const PageDecl &, int tab, QWidget *parent
         tool->setText(QLatin1String(button.text));
         tool->setToolTip(QLatin1String(button.hint));
         tool->setAutoRaise(true);
-        remember(tool);
+        remember(tool, tab);
         row->addWidget(tool);
         if (qstrcmp(button.name, "SubAttach") == 0) {
             auto *count = new QLabel(QStringLiteral("(0)"), strip);
             count->setObjectName(QStringLiteral("lblSubAttach") + number);
-            remember(count);
+            remember(count, tab);
             row->addWidget(count);
         }
     }
     row->addSpacing(12);
     auto *counter = new QLabel(QStringLiteral("No entries"), strip);
     counter->setObjectName(QStringLiteral("SubLabel") + number);
-    remember(counter);
+    remember(counter, tab);
     row->addWidget(counter);
     row->addStretch();
     return strip;
@@ -444,7 +406,7 @@ QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl, QW
 {
     auto *panel = new QWidget(parent);
     panel->setObjectName(uniqueName(QLatin1String(decl.panel), tab));
-    remember(panel);
+    remember(panel, tab);
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -456,7 +418,7 @@ QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl, QW
         tabs->setExpanding(false);
         tabs->hide(); // until a tab filter is chosen
         connect(tabs, &QTabBar::currentChanged, this, [this, tabs] { Custom::TabFilterChange(*this, *tabs); });
-        remember(tabs);
+        remember(tabs, tab);
         column->addWidget(tabs);
     }
     auto *grid = new Toolkit::DataGrid(panel);
@@ -465,7 +427,7 @@ QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl, QW
     grid->setMinimumHeight(90);
     if (Toolkit::DataSource *source = formSource(QLatin1String(decl.source)))
         grid->setDataSource(source);
-    remember(grid);
+    remember(grid, tab);
     column->addWidget(grid);
     if (!m_pages[tab - 1].grid)
         m_pages[tab - 1].grid = grid;
@@ -478,7 +440,7 @@ QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab, QWidget *parent)
     box->setObjectName(uniqueName(QLatin1String(decl.name), tab));
     if (!decl.caption)
         box->setFlat(true);
-    remember(box);
+    remember(box, tab);
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(6, decl.caption ? 6 : 2, 6, 4);
     grid->setHorizontalSpacing(6);
@@ -488,7 +450,7 @@ QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab, QWidget *parent)
     int row = 0, side = 0;
     for (const ControlDecl &control : decl.controls) {
         QString labelText;
-        QWidget *widget = buildControl(control, decl.source, tab, &labelText, box);
+        QWidget *widget = buildControl(tab, &labelText, box);
         QLabel *label = nullptr;
         if (!labelText.isEmpty()) {
             label = new QLabel(labelText, box);
@@ -519,44 +481,26 @@ QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab, QWidget *parent)
     return box;
 }
 
-QWidget *TKindForm::buildControl(const ControlDecl &decl, const char *panelSource, int tab, QString *label,
-                                  QWidget *parent)
+QWidget *TKindForm::buildControl(int tab, QString *label, QWidget *parent)
 {
-    const QString sourceName = QLatin1String(decl.source ? decl.source : panelSource);
-    Toolkit::DataSource *source = decl.field ? formSource(sourceName) : nullptr;
-    Engine::DataSet *dataSet = source ? source->dataSet() : nullptr;
-    const QString fieldName = decl.field ? QLatin1String(decl.field) : QString();
-    const Engine::Field *field = dataSet && decl.field ? dataSet->findField(fieldName) : nullptr;
-    const QString table = tableOf(dataSet);
-
-    Ctl kind = decl.kind;
-    LookupTarget target;
-    if (decl.field && (kind == Ctl::Auto || kind == Ctl::Lookup)) {
-        target = lookupTarget(table, fieldName);
-        if (kind == Ctl::Auto)
-            kind = target.kind != LookupKind::None && !fieldName.startsWith(QLatin1Char('@')) ? Ctl::Lookup
-                                                                                               : kindOfField(field);
-    }
-    if (kind == Ctl::Auto)
-        kind = Ctl::Edit;
-
-    const QString caption = decl.caption ? QLatin1String(decl.caption) : captionOf(fieldName);
-    QWidget *widget = makeControl(kind, caption, parent);
-    const QString wanted = decl.name ? QLatin1String(decl.name)
-                                     : QLatin1String(prefixOf(kind)) + plainName(fieldName.isEmpty() ? caption : fieldName);
-    widget->setObjectName(uniqueName(wanted, tab));
-    remember(widget);
-    *label = kind == Ctl::Check || kind == Ctl::Button || kind == Ctl::Caption ? QString() : caption;
+    const ResolvedControl &resolved = m_names.control(tab, m_pages[tab - 1].controls++);
+    QWidget *widget = makeControl(resolved.kind, resolved.caption, parent);
+    widget->setObjectName(uniqueName(resolved.wanted, tab));
+    remember(widget, tab);
+    const Ctl kind = resolved.kind;
+    *label = kind == Ctl::Check || kind == Ctl::Button || kind == Ctl::Caption ? QString() : resolved.caption;
 
     if (Toolkit::DataAware *aware = dataAware(widget)) {
-        if (source)
-            aware->bind(source, fieldName);
+        if (Toolkit::DataSource *source = resolved.source.isEmpty() ? nullptr : formSource(resolved.source))
+            aware->bind(source, resolved.field);
         else
-            aware->setDataField(fieldName);
+            aware->setDataField(resolved.field);
     }
     if (auto *combo = qobject_cast<Toolkit::DBLookupCombo *>(widget)) {
+        const LookupTarget &target = resolved.target;
         combo->setReadOnDemand(true);
         m_lookups.insert(combo, target);
+        m_pages[tab - 1].combos << combo;
         if (!target.dataSet.isEmpty()) {
             combo->setLookupField(target.keyField);
             combo->setDisplayFields({target.display});
@@ -568,15 +512,13 @@ QWidget *TKindForm::buildControl(const ControlDecl &decl, const char *panelSourc
 
 QWidget *TKindForm::control(const QString &name) const
 {
+    ensurePage(m_names.ownerOf(name));
     return m_controls.value(name.toUpper());
 }
 
 QStringList TKindForm::controlNames() const
 {
-    QStringList names;
-    for (QWidget *widget : m_controls)
-        names << widget->objectName();
-    return names;
+    return m_names.names();
 }
 
 int TKindForm::pageCount() const
@@ -586,30 +528,40 @@ int TKindForm::pageCount() const
 
 QWidget *TKindForm::page(int tab) const
 {
+    ensurePage(tab);
     return tab >= 1 && tab <= m_pages.size() ? m_pages.at(tab - 1).page : nullptr;
 }
 
 Toolkit::DataGrid *TKindForm::pageGrid(int tab) const
 {
+    ensurePage(tab);
     return tab >= 1 && tab <= m_pages.size() ? m_pages.at(tab - 1).grid : nullptr;
 }
 
 QWidget *TKindForm::entriesBackground(int tab) const
 {
+    ensurePage(tab);
     return tab >= 1 && tab <= m_pages.size() ? m_pages.at(tab - 1).background : nullptr;
 }
 
 QList<QWidget *> TKindForm::pagePanels(int tab) const
 {
+    ensurePage(tab);
     return tab >= 1 && tab <= m_pages.size() ? m_pages.at(tab - 1).panels : QList<QWidget *>();
 }
 
 QList<Toolkit::DBLookupCombo *> TKindForm::lookupCombos() const
 {
+    buildAllPages();
     QList<Toolkit::DBLookupCombo *> combos;
-    for (auto it = m_lookups.cbegin(); it != m_lookups.cend(); ++it)
-        combos << const_cast<Toolkit::DBLookupCombo *>(qobject_cast<const Toolkit::DBLookupCombo *>(it.key()));
+    for (const PageParts &parts : m_pages)
+        combos << parts.combos;
     return combos;
+}
+
+QList<Toolkit::DBLookupCombo *> TKindForm::builtLookupCombos(int tab) const
+{
+    return isPageBuilt(tab) ? m_pages.at(tab - 1).combos : QList<Toolkit::DBLookupCombo *>();
 }
 
 LookupTarget TKindForm::lookupOf(const QWidget *combo) const

@@ -19,6 +19,7 @@
 #include "shared/ShareState.h"
 #include "toolkit/DBDateEdit.h"
 #include "toolkit/DBLookupCombo.h"
+#include "toolkit/DataAware.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FormHelpers.h"
@@ -35,6 +36,75 @@ namespace Custom {
 namespace {
 
 constexpr const char *HandlerProperty = "notInListHandler";
+
+// The pages a set-up step acts on: every page made so far when the window sets the form up, or
+// the one page just made. A step reaches no further, so a page made later has the step run on it
+// alone and ends as it would have had it been made at once.
+class PageScope
+{
+public:
+    explicit PageScope(const TKindForm &form, int tab = 0)
+        : m_form(form)
+        , m_tab(tab)
+    {
+    }
+
+    const TKindForm &form() const { return m_form; }
+    bool covers(int tab) const { return (!m_tab || tab == m_tab) && m_form.isPageBuilt(tab); }
+    QList<int> tabs() const
+    {
+        QList<int> tabs;
+        for (int tab = 1; tab <= m_form.pageCount(); ++tab)
+            if (covers(tab))
+                tabs << tab;
+        return tabs;
+    }
+    // The named control when its page is in scope; the page control's when the whole form is.
+    QWidget *control(const QString &name) const
+    {
+        const int tab = m_form.pageOf(name);
+        return (tab ? covers(tab) : !m_tab) ? m_form.control(name) : nullptr;
+    }
+    template<typename T>
+    T *controlAs(const QString &name) const
+    {
+        return qobject_cast<T *>(control(name));
+    }
+    template<typename T>
+    QList<T *> widgets() const
+    {
+        QList<T *> found;
+        for (int tab : tabs())
+            found << m_form.page(tab)->findChildren<T *>();
+        return found;
+    }
+    // The child lists' tables of the pages not made yet, when the whole form is in scope.
+    QList<Engine::DataSet *> unbuiltListTables() const
+    {
+        QList<Engine::DataSet *> tables;
+        for (int tab = 1; !m_tab && tab <= m_form.pageCount(); ++tab) {
+            if (m_form.isPageBuilt(tab))
+                continue;
+            const RecordForms::PageDecl &page = m_form.declaration().pages[size_t(tab - 1)];
+            for (const RecordForms::ListDecl *list : {&page.list, &page.secondList})
+                if (Toolkit::DataSource *source = list->grid ? RecordForms::formSource(QLatin1String(list->source)) : nullptr)
+                    if (Engine::DataSet *table = source->dataSet())
+                        tables << table;
+        }
+        return tables;
+    }
+    QList<Toolkit::DBLookupCombo *> lookupCombos() const
+    {
+        QList<Toolkit::DBLookupCombo *> combos;
+        for (int tab : tabs())
+            combos << m_form.builtLookupCombos(tab);
+        return combos;
+    }
+
+private:
+    const TKindForm &m_form;
+    int m_tab;
+};
 
 // --- Not-in-list handlers ---------------------------------------------------------------------
 
@@ -149,12 +219,12 @@ const CloseUpBinding CloseUps[] = {
     {12, "wwDBLookupCombo15", CloseUp::ContactCompany},
 };
 
-void wireCloseUps(int kind, TKindForm &form)
+void wireCloseUps(int kind, const PageScope &scope)
 {
     for (const CloseUpBinding &binding : CloseUps) {
         if (binding.kind != kind)
             continue;
-        auto *combo = form.controlAs<Toolkit::DBLookupCombo>(QLatin1String(binding.combo));
+        auto *combo = scope.controlAs<Toolkit::DBLookupCombo>(QLatin1String(binding.combo));
         if (!combo || combo->property("closeUpWired").toBool())
             continue;
         combo->setProperty("closeUpWired", true);
@@ -214,7 +284,7 @@ QList<QWidget *> detailPanels(const TKindForm &form, int tab)
     return panels;
 }
 
-void lockTab(TKindForm &form, int tab, bool mayChange)
+void lockTab(const TKindForm &form, int tab, bool mayChange)
 {
     for (QWidget *panel : detailPanels(form, tab))
         Toolkit::setChildrenEnabled(panel, mayChange, false);
@@ -352,51 +422,129 @@ void AssignSubNavIcons(int tab, TFSub &window)
     }
 }
 
-void AddFormExtra1(int kind, TFSub &window)
+namespace {
+
+void addFormExtra1(int kind, TFSub &window, const PageScope &scope)
 {
-    TovrinCommon::Guarded(QStringLiteral("Custom.AddFormExtra1"), [&] {
-        TKindForm *form = window.kindForm();
-        if (!form)
-            return;
-        for (Toolkit::DBDateEdit *picker : form->findChildren<Toolkit::DBDateEdit *>())
-            if (!picker->property("dateOptionsSet").toBool()) {
-                TovrinCommon::wollSetDateOptions(*picker, 5, 5);
-                picker->setProperty("dateOptionsSet", true);
-            }
-        for (Toolkit::DBLookupCombo *combo : form->lookupCombos()) {
-            combo->setProperty(HandlerProperty, notInListHandler(kind, *form, *combo));
-            combo->setListOnly(false);
-            wireNotInList(*combo);
-            wireDropDown(*combo, form->lookupOf(combo).kind);
+    for (Toolkit::DBDateEdit *picker : scope.widgets<Toolkit::DBDateEdit>())
+        if (!picker->property("dateOptionsSet").toBool()) {
+            TovrinCommon::wollSetDateOptions(*picker, 5, 5);
+            picker->setProperty("dateOptionsSet", true);
         }
-        wireCloseUps(kind, *form);
-        for (const TabRange &range : SubNavigatorTabs)
-            if (range.kind == kind)
-                for (int tab = range.first; tab <= range.last; ++tab)
+    const TKindForm &form = scope.form();
+    for (Toolkit::DBLookupCombo *combo : scope.lookupCombos()) {
+        combo->setProperty(HandlerProperty, notInListHandler(kind, form, *combo));
+        combo->setListOnly(false);
+        wireNotInList(*combo);
+        wireDropDown(*combo, form.lookupOf(combo).kind);
+    }
+    wireCloseUps(kind, scope);
+    for (const TabRange &range : SubNavigatorTabs)
+        if (range.kind == kind)
+            for (int tab = range.first; tab <= range.last; ++tab)
+                if (scope.covers(tab))
                     AssignSubNavIcons(tab, window);
-        if (kind == 2) {
-            const bool emails = RecordWindowRoutines::instance().emailShown();
-            for (const char *button : {"emlChildren", "emlCitizenship", "emlPassport", "emlVisa", "emlAllergy",
-                                       "emlInoculation", "emlAilment", "emlDisability"})
-                if (QWidget *widget = form->control(QLatin1String(button)))
-                    widget->setVisible(emails);
-        }
-        DisplayFields(kind, *form);
-    });
+    if (kind == 2) {
+        const bool emails = RecordWindowRoutines::instance().emailShown();
+        for (const char *button : {"emlChildren", "emlCitizenship", "emlPassport", "emlVisa", "emlAllergy",
+                                   "emlInoculation", "emlAilment", "emlDisability"})
+            if (QWidget *widget = scope.control(QLatin1String(button)))
+                widget->setVisible(emails);
+    }
 }
 
-void DisplayFields(int kind, TKindForm &form)
+void displayFields(int kind, const PageScope &scope)
 {
     if (kind == 10) {
         const bool worked = OptionValues::boolean(QStringLiteral("areaShowWorkedTime"));
         const bool heads = OptionValues::boolean(QStringLiteral("areaShowHeadCount"));
         for (const char *name : {"edtWorkedTime", "lbl_edtWorkedTime", "lblWorkedUnit", "lbl_lblWorkedUnit"})
-            if (QWidget *widget = form.control(QLatin1String(name)))
+            if (QWidget *widget = scope.control(QLatin1String(name)))
                 widget->setVisible(worked);
         for (const char *name : {"edtHeadCount", "lbl_edtHeadCount"})
-            if (QWidget *widget = form.control(QLatin1String(name)))
+            if (QWidget *widget = scope.control(QLatin1String(name)))
                 widget->setVisible(heads);
     }
+}
+
+void applyFormRights(int kind, const PageScope &scope)
+{
+    for (int tab : scope.tabs())
+        lockTab(scope.form(), tab, tabMayChange(kind, tab));
+    // Independent of the rights.
+    if (kind == 11)
+        if (QWidget *box = scope.control(QStringLiteral("locCheckBox1")))
+            box->setEnabled(false);
+    if (kind == 5) {
+        const bool autoSuper = OptionValues::boolean(QStringLiteral("remAutoCalcSuper"));
+        if (QWidget *box = scope.control(QStringLiteral("chkSuperFlag")))
+            box->setVisible(autoSuper);
+        if (QWidget *edit = scope.control(QStringLiteral("edtSuperAmount")))
+            Toolkit::setControlReadOnly(edit, !autoSuper);
+    }
+    if (kind == 2) {
+        const bool monetary = Rights::user(4) && Rights::user(70);
+        for (const char *name : {"edtCostLostTime", "lbl_edtCostLostTime"})
+            if (QWidget *widget = scope.control(QLatin1String(name)))
+                widget->setVisible(monetary);
+    }
+}
+
+void displayColumns(int kind, const PageScope &scope)
+{
+    for (const GridColumns &entry : DefaultColumns) {
+        if (entry.kind != kind)
+            continue;
+        auto *grid = scope.controlAs<Toolkit::DataGrid>(QLatin1String(entry.grid));
+        if (!grid)
+            continue;
+        QList<Toolkit::GridColumn> columns;
+        for (const QString &field : QString::fromLatin1(entry.columns).split(QLatin1Char(';'))) {
+            Toolkit::GridColumn column;
+            column.fieldName = field;
+            columns << column;
+        }
+        grid->setColumns(columns);
+    }
+    // Every child list shows no row until the data module ties it to a current record, the
+    // lists of pages not made yet too.
+    for (Toolkit::DataGrid *grid : scope.widgets<Toolkit::DataGrid>())
+        EmptyChildFilter(*grid);
+    for (Engine::DataSet *table : scope.unbuiltListTables())
+        EmptyChildFilter(*table, QString());
+    const TKindForm &form = scope.form();
+    for (Toolkit::DBLookupCombo *combo : scope.lookupCombos()) {
+        const RecordForms::LookupTarget target = form.lookupOf(combo);
+        switch (target.kind) {
+        case LookupKind::CodeList: CodeLookupColumns(*combo, labelOf(form, combo), 15); break;
+        case LookupKind::Staff: StaffLookupColumns(*combo); break;
+        case LookupKind::Location: LocationLookupColumns(*combo, labelOf(form, combo)); break;
+        case LookupKind::Equipment: EquipmentLookupColumns(*combo); break;
+        default:
+            for (const PlainColumns &plain : OtherColumns)
+                if (plain.kind == target.kind)
+                    combo->setSelectedColumns({QStringLiteral("%1\t%2\t%3").arg(QLatin1String(plain.field)).arg(plain.width).arg(QLatin1String(plain.title))});
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void AddFormExtra1(int kind, TFSub &window)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.AddFormExtra1"), [&] {
+        if (TKindForm *form = window.kindForm()) {
+            const PageScope built(*form);
+            addFormExtra1(kind, window, built);
+            displayFields(kind, built);
+        }
+    });
+}
+
+void DisplayFields(int kind, TKindForm &form)
+{
+    displayFields(kind, PageScope(form));
 }
 
 void ApplyFormRights(int kind, TFSub &window)
@@ -411,25 +559,7 @@ void ApplyFormRights(int kind, TFSub &window)
         else if (kind >= 6 && kind <= 12)
             addDelete = tabMayChange(kind, 1);
         window.AddDeleteOptions(addDelete);
-        for (int tab = 1; tab <= form->pageCount(); ++tab)
-            lockTab(*form, tab, tabMayChange(kind, tab));
-        // Independent of the rights.
-        if (kind == 11)
-            if (QWidget *box = form->control(QStringLiteral("locCheckBox1")))
-                box->setEnabled(false);
-        if (kind == 5) {
-            const bool autoSuper = OptionValues::boolean(QStringLiteral("remAutoCalcSuper"));
-            if (QWidget *box = form->control(QStringLiteral("chkSuperFlag")))
-                box->setVisible(autoSuper);
-            if (QWidget *edit = form->control(QStringLiteral("edtSuperAmount")))
-                Toolkit::setControlReadOnly(edit, !autoSuper);
-        }
-        if (kind == 2) {
-            const bool monetary = Rights::user(4) && Rights::user(70);
-            for (const char *name : {"edtCostLostTime", "lbl_edtCostLostTime"})
-                if (QWidget *widget = form->control(QLatin1String(name)))
-                    widget->setVisible(monetary);
-        }
+        applyFormRights(kind, PageScope(*form));
     });
 }
 
@@ -465,41 +595,27 @@ void EmploymentControlsEditable(TKindForm &form, bool editable)
 
 void DisplayColumns(int kind, TKindForm &form)
 {
-    TovrinCommon::Guarded(QStringLiteral("Custom.DisplayColumns"), [&] {
-        for (const GridColumns &entry : DefaultColumns) {
-            if (entry.kind != kind)
-                continue;
-            auto *grid = form.controlAs<Toolkit::DataGrid>(QLatin1String(entry.grid));
-            if (!grid)
-                continue;
-            QList<Toolkit::GridColumn> columns;
-            for (const QString &field : QString::fromLatin1(entry.columns).split(QLatin1Char(';')))
-                {
-                Toolkit::GridColumn column;
-                column.fieldName = field;
-                columns << column;
-            }
-            grid->setColumns(columns);
-        }
-        // Every child list shows no row until the data module ties it to a current record.
-        // (the pages are the record window's while it is open)
-        for (Toolkit::DataGrid *grid : form.PageControl1()->findChildren<Toolkit::DataGrid *>())
-            EmptyChildFilter(*grid);
-        for (Toolkit::DBLookupCombo *combo : form.lookupCombos()) {
-            const RecordForms::LookupTarget target = form.lookupOf(combo);
-            switch (target.kind) {
-            case LookupKind::CodeList: CodeLookupColumns(*combo, labelOf(form, combo), 15); break;
-            case LookupKind::Staff: StaffLookupColumns(*combo); break;
-            case LookupKind::Location: LocationLookupColumns(*combo, labelOf(form, combo)); break;
-            case LookupKind::Equipment: EquipmentLookupColumns(*combo); break;
-            default:
-                for (const PlainColumns &plain : OtherColumns)
-                    if (plain.kind == target.kind)
-                        combo->setSelectedColumns({QStringLiteral("%1\t%2\t%3").arg(QLatin1String(plain.field)).arg(plain.width).arg(QLatin1String(plain.title))});
-                break;
-            }
-        }
+    TovrinCommon::Guarded(QStringLiteral("Custom.DisplayColumns"), [&] { displayColumns(kind, PageScope(form)); });
+}
+
+void SetUpBuiltPage(int tab, TFSub &window)
+{
+    TKindForm *form = window.kindForm();
+    if (!form)
+        return;
+    const int kind = form->kind();
+    const PageScope page(*form, tab);
+    TovrinCommon::Guarded(QStringLiteral("Custom.AddFormExtra1"), [&] {
+        addFormExtra1(kind, window, page);
+        displayFields(kind, page);
     });
+    TovrinCommon::Guarded(QStringLiteral("Custom.AllowChanges"), [&] { applyFormRights(kind, page); });
+    TovrinCommon::Guarded(QStringLiteral("Custom.DisplayColumns"), [&] { displayColumns(kind, page); });
+    // A page made with the form shows its record again at the scrolls that follow the set-up,
+    // which has its controls follow their fields' editability over the locks; so does this one.
+    for (QWidget *widget : page.widgets<QWidget>())
+        if (auto *aware = dynamic_cast<Toolkit::DataAware *>(widget); aware && aware->dataSource())
+            emit aware->dataLink()->refresh();
 }
 
 void TabSheetChange(TFSub &window)

@@ -12,7 +12,8 @@ class DataSet;
 // The set-up of a kind form inside the record window and the rules that follow its pages: the
 // handler wiring, what the user may change, the lookup and grid columns, the page change and
 // page leaving and the employment-row locks (whether a kind may open is the main window's
-// AllowScreen).
+// AllowScreen). The set-up reaches the pages the form has made; SetUpBuiltPage does the same
+// for each page made afterwards.
 namespace Custom {
 
 void AddFormExtra1(int kind, TFSub &window);
@@ -28,6 +29,9 @@ void AllowControl(const QString &name);
 // description, position family, company, from-date and to-date.
 void EmploymentControlsEditable(TKindForm &form, bool editable);
 void DisplayColumns(int kind, TKindForm &form);
+// The set-up above (extras, rights, columns) of a page the form makes after the window set the
+// form up.
+void SetUpBuiltPage(int tab, TFSub &window);
 
 void TabSheetChange(TFSub &window);
 void TabSheetChanging(TFSub &window);

@@ -231,31 +231,89 @@ QTabBar *pageTabControl(const TKindForm &form, int tab)
     return page ? page->findChild<QTabBar *>(name) : nullptr;
 }
 
+namespace {
+
+constexpr const char *PanelsPending = "tabFilterPanelsPending";
+
+// The child table's filter for the tab chosen in a tab control with that Tag; the child table.
+Engine::DataSet *filterChild(const TKindForm &form, const TabFilterDecl &decl, int selected, int tag,
+                             const QString &value)
+{
+    Engine::DataSet *child = RecordForms::formDataSet(QLatin1String(decl.childTable));
+    if (!child)
+        return nullptr;
+    const QString base =
+        CustomData::tabFilterBase(decl, mainCodeOf(decl.kind), form.PageControl1()->currentIndex() + 1);
+    if (const std::optional<QString> filter = CustomData::tabFilterText(decl, base, selected, tag, value))
+        child->setFilter(*filter);
+    return child;
+}
+
+void panelsFollowRows(TKindForm &form, const TabFilterDecl &decl, Engine::DataSet *child)
+{
+    PanelEnable(decl.panelTab, countOf(child), child);
+    runFormStep(decl.afterPanels, form);
+}
+
+void writeTabFilterIndex(const QString &grid, int tag, int index)
+{
+    if (AppState::instance().starting)
+        return;
+    const QString section = grid + QLatin1Char('_') + QString::number(tag);
+    OptionsStore::UserIni().writeInteger(section, QStringLiteral("TabFilterIndex"), index);
+}
+
+// A page not made yet has its tab control as the builder makes it: "All" chosen, its Tag the
+// page's number. The child table is filtered and the tab stored as for that control; the page's
+// panels follow the rows when the page is made.
+void filterOnUnbuiltPage(TKindForm &form, const TabFilterDecl &decl, int tab)
+{
+    Engine::DataSet *child = filterChild(form, decl, 0, tab, QString());
+    if (!child)
+        return;
+    const RecordForms::ListDecl &list = form.declaration().pages[size_t(tab - 1)].list;
+    writeTabFilterIndex(QLatin1String(list.grid), list.tag, 0);
+    QWidget *sheet = form.PageControl1()->widget(tab - 1);
+    const bool connected = sheet->property(PanelsPending).isValid();
+    sheet->setProperty(PanelsPending, true);
+    if (connected)
+        return;
+    QObject::connect(&form, &TKindForm::pageBuilt, sheet, [&form, &decl, sheet, tab](int built) {
+        if (built != tab || !sheet->property(PanelsPending).toBool())
+            return;
+        sheet->setProperty(PanelsPending, false);
+        panelsFollowRows(form, decl, RecordForms::formDataSet(QLatin1String(decl.childTable)));
+    });
+}
+
+} // namespace
+
 void TabFilterChange(TKindForm &form, QTabBar &tabs)
 {
     const TabFilterDecl *decl = CustomData::tabFilterByControl(form.kind(), tabs.objectName());
     if (!decl)
         return;
-    Engine::DataSet *child = RecordForms::formDataSet(QLatin1String(decl->childTable));
+    const int selected = tabs.currentIndex();
+    Engine::DataSet *child = filterChild(form, *decl, selected, tabs.property("tag").toInt(),
+                                         selected > 0 ? tabs.tabData(selected).toString() : QString());
     if (!child)
         return;
-    const int selected = tabs.currentIndex();
-    const QString base =
-        CustomData::tabFilterBase(*decl, mainCodeOf(decl->kind), form.PageControl1()->currentIndex() + 1);
-    const std::optional<QString> filter = CustomData::tabFilterText(
-        *decl, base, selected, tabs.property("tag").toInt(), selected > 0 ? tabs.tabData(selected).toString() : QString());
-    if (filter)
-        child->setFilter(*filter);
     SaveTabFilterIndex(tabs);
-    PanelEnable(decl->panelTab, countOf(child), child);
-    runFormStep(decl->afterPanels, form);
+    panelsFollowRows(form, *decl, child);
 }
 
 bool TabFilterChange(const QString &handler)
 {
     const TabFilterDecl *decl = CustomData::tabFilterByHandler(handler);
     TKindForm *form = decl ? KindForm(decl->kind) : nullptr;
-    QTabBar *tabs = form ? form->controlAs<QTabBar>(QLatin1String(decl->tabControl)) : nullptr;
+    if (!form)
+        return false;
+    const int tab = form->pageOf(QLatin1String(decl->tabControl));
+    if (tab && tab == decl->panelTab && !form->isPageBuilt(tab)) {
+        filterOnUnbuiltPage(*form, *decl, tab);
+        return true;
+    }
+    QTabBar *tabs = form->controlAs<QTabBar>(QLatin1String(decl->tabControl));
     if (!tabs)
         return false;
     TabFilterChange(*form, *tabs);
@@ -267,10 +325,8 @@ void SaveTabFilterIndex(QTabBar &tabs)
     if (AppState::instance().starting || !tabs.parentWidget())
         return;
     const auto *grid = tabs.parentWidget()->findChild<Toolkit::DataGrid *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!grid)
-        return;
-    const QString section = grid->objectName() + QLatin1Char('_') + QString::number(grid->tag());
-    OptionsStore::UserIni().writeInteger(section, QStringLiteral("TabFilterIndex"), tabs.currentIndex());
+    if (grid)
+        writeTabFilterIndex(grid->objectName(), grid->tag(), tabs.currentIndex());
 }
 
 void ShowEntriesPanel(QWidget *panel, bool hasRows)
@@ -342,14 +398,18 @@ bool followsAMaster(const Engine::DataSet &table)
 
 void EmptyChildFilter(Toolkit::DataGrid &grid)
 {
-    Engine::DataSet *table = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr;
-    if (!table || !table->filter().isEmpty() || followsAMaster(*table))
+    if (Engine::DataSet *table = grid.dataSource() ? grid.dataSource()->dataSet() : nullptr)
+        EmptyChildFilter(*table, grid.property("keyField").toString());
+}
+
+void EmptyChildFilter(Engine::DataSet &table, const QString &keyField)
+{
+    if (!table.filter().isEmpty() || followsAMaster(table))
         return;
-    const QString key = grid.property("keyField").toString();
-    CustomData::EmptyChildFilter(*table, key.isEmpty() ? QStringLiteral("Code") : key);
+    CustomData::EmptyChildFilter(table, keyField.isEmpty() ? QStringLiteral("Code") : keyField);
     // The filter matches no row only while filtering is on.
-    if (!table->filter().isEmpty())
-        table->setFiltered(true);
+    if (!table.filter().isEmpty())
+        table.setFiltered(true);
 }
 
 } // namespace Custom

@@ -49,5 +49,7 @@ void FilterLineExpression(Engine::DataSet &table, int line, QString &caption);
 void ApplyListFilters(Engine::DataSet &table);
 // Custom.EmptyChildFilter: the grid's table shows no row until its main record is known.
 void EmptyChildFilter(Toolkit::DataGrid &grid);
+// The same for a list's table by its key field ("Code" when empty).
+void EmptyChildFilter(Engine::DataSet &table, const QString &keyField);
 
 } // namespace Custom

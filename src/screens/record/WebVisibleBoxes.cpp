@@ -27,6 +27,9 @@ void followWebVisible(TKindForm &form, const char *visible, const char *visibleT
     if (list && list->dataSource())
         QObject::connect(list->dataSource(), &Toolkit::DataSource::scrolled, owner,
                          [owner, visible, visibleToAll] { enableVisibleToAll(*owner, visible, visibleToAll); });
+    // Made after the list's rows were read, the boxes start as its last scroll would have left them.
+    if (list && list->dataSource() && list->dataSource()->isActive())
+        enableVisibleToAll(form, visible, visibleToAll);
 }
 
 } // namespace RecordForms

@@ -5,7 +5,9 @@
 TFArea::TFArea(QWidget *parent)
     : TKindForm(RecordForms::areaForm(), parent)
 {
-    RecordForms::followWebVisible(*this, "cbGuidWebVisible", "cbGuidWebVisibleToAll", "areGrid2");
+    whenBuilt(QStringLiteral("cbGuidWebVisible"), [this] {
+        RecordForms::followWebVisible(*this, "cbGuidWebVisible", "cbGuidWebVisibleToAll", "areGrid2");
+    });
 }
 
 void TFArea::cbGuidWebVisibleClick()

@@ -8,7 +8,7 @@ TFPositionForm::TFPositionForm(QWidget *parent)
 
 void TFPositionForm::FormCreate()
 {
-    ShowAreaFields();
+    whenBuilt(QStringLiteral("cboPositionEducationArea"), [this] { ShowAreaFields(); });
 }
 
 void TFPositionForm::ShowAreaFields()

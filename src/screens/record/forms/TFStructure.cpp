@@ -5,7 +5,9 @@
 TFStructure::TFStructure(QWidget *parent)
     : TKindForm(RecordForms::structureForm(), parent)
 {
-    RecordForms::followWebVisible(*this, "cbPolWebVisible", "cbPolWebVisibleToAll", "locGrid2");
+    whenBuilt(QStringLiteral("cbPolWebVisible"), [this] {
+        RecordForms::followWebVisible(*this, "cbPolWebVisible", "cbPolWebVisibleToAll", "locGrid2");
+    });
 }
 
 void TFStructure::cbPolWebVisibleClick()

@@ -32,9 +32,9 @@ QSet<QString> &reported()
     return names;
 }
 
-// The bound controls of the open kind form by "DATASET.FIELD", the first in the page control's
-// order; the rules ask for several fields at every scroll of a child list, so the form is walked
-// once and again only after a control was bound anew.
+// The bound controls of the open kind form by "DATASET.FIELD", the first in page order; the
+// rules ask for several fields at every scroll of a child list, so the form is walked once and
+// again only after a control was bound anew.
 struct FieldControls
 {
     QPointer<TKindForm> form;
@@ -52,19 +52,29 @@ QString fieldKey(const QString &dataSet, const QString &field)
     return dataSet.toUpper() + QLatin1Char('.') + field.toUpper();
 }
 
+// A page not made yet answers from its declaration: its controls are bound as declared until
+// they are made.
 const QHash<QString, QString> &fieldControlsOf(TKindForm &form)
 {
     FieldControls &index = fieldControls();
     if (index.form != &form) {
         index.form = &form;
         index.names.clear();
-        for (QWidget *widget : form.PageControl1()->findChildren<QWidget *>()) {
-            const auto *aware = dynamic_cast<Toolkit::DataAware *>(widget);
-            if (!aware || !aware->dataSource() || !aware->dataSource()->dataSet())
+        for (int tab = 1; tab <= form.pageCount(); ++tab) {
+            if (!form.isPageBuilt(tab)) {
+                for (const auto &[key, name] : form.pageBindings(tab))
+                    if (!index.names.contains(key))
+                        index.names.insert(key, name);
                 continue;
-            const QString key = fieldKey(aware->dataSource()->dataSet()->name(), aware->dataField());
-            if (!index.names.contains(key))
-                index.names.insert(key, widget->objectName());
+            }
+            for (QWidget *widget : form.page(tab)->findChildren<QWidget *>()) {
+                const auto *aware = dynamic_cast<Toolkit::DataAware *>(widget);
+                if (!aware || !aware->dataSource() || !aware->dataSource()->dataSet())
+                    continue;
+                const QString key = fieldKey(aware->dataSource()->dataSet()->name(), aware->dataField());
+                if (!index.names.contains(key))
+                    index.names.insert(key, widget->objectName());
+            }
         }
     }
     return index.names;

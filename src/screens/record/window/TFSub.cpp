@@ -325,7 +325,11 @@ void TFSub::FormCreate()
         if (m_kind >= 0 && m_kind <= TovrinCommon::NumberOfScreens)
             TovrinCommon::FormInfo[size_t(m_kind)].Open = true;
         itemMenuEnabled(true);
-        // 8: the kind form's set-up.
+        // 8: the kind form's set-up, of the pages made so far and of each page made later.
+        connect(m_form, &TKindForm::pageBuilt, this, [this](int tab) {
+            if (!m_closed)
+                Custom::SetUpBuiltPage(tab, *this);
+        });
         Custom::AddFormExtra1(m_kind, *this);
         Custom::ApplyFormRights(m_kind, *this);
         // 10: a limited user sees his own record only.
