@@ -58,6 +58,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 // The main window offering every record kind, its catalogue loaded, opening kinds as a user
@@ -138,6 +140,8 @@ private slots:
     void calculatedFieldsShownAtOpening_data();
     void calculatedFieldsShownAtOpening();
     void controlsFoundByTheirField();
+    void captionLabelsFollowTheirControls_data();
+    void captionLabelsFollowTheirControls();
     void aPageMadeLateIsSetUpAsOneMadeAtOnce_data();
     void aPageMadeLateIsSetUpAsOneMadeAtOnce();
 
@@ -1319,6 +1323,36 @@ void TestRecordWindow::aPageMadeLateIsSetUpAsOneMadeAtOnce_data()
     QTest::newRow("incident victims, named") << 7 << 3 << 0 << "SubAdd3";
     QTest::newRow("area guidelines, shown") << 10 << 2 << 0 << "";
     QTest::newRow("area timesheet, shown") << 10 << 3 << 0 << "";
+}
+
+void TestRecordWindow::captionLabelsFollowTheirControls_data()
+{
+    QTest::addColumn<bool>("worked");
+    QTest::addColumn<bool>("heads");
+    QTest::newRow("worked time only") << true << false;
+    QTest::newRow("head count only") << false << true;
+}
+
+// The area options hide the timesheet's worked time and head count with their captions.
+void TestRecordWindow::captionLabelsFollowTheirControls()
+{
+    QFETCH(bool, worked);
+    QFETCH(bool, heads);
+    OptionValues::setBoolean(OptionValues::store(), QStringLiteral("areaShowWorkedTime"), worked);
+    OptionValues::setBoolean(OptionValues::store(), QStringLiteral("areaShowHeadCount"), heads);
+    auto window = open(10);
+    TKindForm *form = window->kindForm();
+    const auto shown = [form](const char *name) {
+        QWidget *widget = form->control(QLatin1String(name));
+        return widget ? std::optional<bool>(widget->isVisibleTo(form->page(form->pageOf(QLatin1String(name)))))
+                      : std::nullopt;
+    };
+    for (const char *name : {"edtWorkedTime", "lbl_edtWorkedTime", "lblWorkedUnit", "lbl_lblWorkedUnit"})
+        QCOMPARE(shown(name), std::optional<bool>(worked));
+    for (const char *name : {"edtHeadCount", "lbl_edtHeadCount"})
+        QCOMPARE(shown(name), std::optional<bool>(heads));
+    OptionValues::setBoolean(OptionValues::store(), QStringLiteral("areaShowWorkedTime"), true);
+    OptionValues::setBoolean(OptionValues::store(), QStringLiteral("areaShowHeadCount"), true);
 }
 
 // Whether a page is made with the form or when it is first shown or named, the window's set-up

@@ -203,6 +203,15 @@ void TKindForm::remember(QWidget *widget, int tab)
         m_controls.insert(widget->objectName().toUpper(), widget);
 }
 
+// A control's caption label answers to "lbl_" + the control's name, unless a declared widget
+// already does.
+void TKindForm::rememberLabel(QLabel *label)
+{
+    const QString key = label->objectName().toUpper();
+    if (!m_controls.contains(key))
+        m_controls.insert(key, label);
+}
+
 // The names the plan worked out for the page, taken in the order the builder asks for them.
 QString TKindForm::uniqueName(const QString &wanted, int tab)
 {
@@ -456,6 +465,7 @@ QWidget *TKindForm::buildPanel(const PanelDecl &decl, int tab, QWidget *parent)
             label = new QLabel(labelText, box);
             label->setObjectName(QStringLiteral("lbl_") + widget->objectName());
             label->setBuddy(widget);
+            rememberLabel(label);
         }
         if (control.wide) {
             if (side == 1) {
@@ -512,7 +522,7 @@ QWidget *TKindForm::buildControl(int tab, QString *label, QWidget *parent)
 
 QWidget *TKindForm::control(const QString &name) const
 {
-    ensurePage(m_names.ownerOf(name));
+    ensurePage(m_names.pageOf(name));
     return m_controls.value(name.toUpper());
 }
 

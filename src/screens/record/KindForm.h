@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QLabel;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -109,6 +110,7 @@ private:
     QWidget *buildControl(int tab, QString *label, QWidget *parent);
     QString uniqueName(const QString &wanted, int tab);
     void remember(QWidget *widget, int tab);
+    void rememberLabel(QLabel *label);
 
     const RecordForms::KindFormDecl &m_declaration;
     RecordForms::KindFormNames m_names;
