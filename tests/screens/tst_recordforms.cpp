@@ -542,10 +542,7 @@ void TestRecordForms::aNamedControlMakesItsPageOnly()
         QVERIFY(!made.isPageBuilt(other));
     QCOMPARE(made.pageOf(name), tab);
     QWidget *found = made.control(name.toLower());
-    if (name.startsWith(QLatin1String("lbl_")))
-        QVERIFY(!found); // the captions' labels are no controls
-    else
-        QVERIFY(found && found->objectName() == name);
+    QVERIFY(found && found->objectName() == name);
     for (int other = 2; other <= made.pageCount(); ++other)
         QCOMPARE(made.isPageBuilt(other), other == tab);
     QVERIFY(!made.control(QStringLiteral("NoSuchControl")));
