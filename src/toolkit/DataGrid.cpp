@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "GridColours.h"
 #include "GridFooter.h"
+#include "GridView.h"
 #include "GroupPanel.h"
 
 #include <QGuiApplication>
@@ -28,7 +29,7 @@ constexpr int MaxPictureHeight = 30000; // beyond this a picture cannot be made
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent)
     , m_stack(new QStackedWidget(this))
-    , m_view(new QTableView(this))
+    , m_view(new GridView(this))
     , m_groupPanel(new GroupPanel(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -489,6 +490,8 @@ QImage DataGrid::renderAll()
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int scrolledTo = m_view->verticalScrollBar()->value();
+    auto *view = static_cast<GridView *>(m_view);
+    view->setLaidOutWhileHidden(true);
     resize(width, height);
     layout()->activate(); // a hidden grid gets no resize event to lay itself out
     m_view->verticalScrollBar()->setValue(0);
@@ -500,6 +503,7 @@ QImage DataGrid::renderAll()
     m_view->verticalScrollBar()->setValue(scrolledTo);
     m_view->setVerticalScrollBarPolicy(vertical);
     m_view->setHorizontalScrollBarPolicy(horizontal);
+    view->setLaidOutWhileHidden(false);
     return picture;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "ErrorReport.h"
+#include "RefreshBatch.h"
 
 #include "engine/DataSet.h"
 
@@ -141,7 +142,15 @@ void FieldDataLink::reshow()
 {
     if (m_writing)
         return;
+    // What the control held unposted is dropped now, whenever it shows the stored value.
     m_modified = false;
+    if (RefreshBatch::hold(this, [this] { showStored(); }))
+        return;
+    showStored();
+}
+
+void FieldDataLink::showStored()
+{
     const bool editable = canModify();
     if (editable != m_lastEditable) {
         m_lastEditable = editable;

@@ -62,6 +62,7 @@ private:
     void connectSource();
     void onFieldChanged(Engine::Field *field);
     void reshow();
+    void showStored();
 
     QPointer<DataSource> m_source;
     QString m_fieldName;

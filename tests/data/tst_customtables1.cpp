@@ -643,6 +643,9 @@ void TestCustomTables1::questionsExist()
     QVERIFY(!m_module->QuestionsExist(2, 2));
     QVERIFY(!m_module->QuestionsExist(3, 1));
     QVERIFY(!m_module->dataSet(QStringLiteral("qryQuestionCount")).isActive());
+    // Each call counts afresh: a question set up since the last call counts.
+    addQuestion(QStringLiteral("Keys handed back?"), false, 1, 2, 2);
+    QVERIFY(m_module->QuestionsExist(2, 2));
     QVERIFY(TovrinCommon::LastError.isEmpty());
 }
 

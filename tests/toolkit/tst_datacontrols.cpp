@@ -15,6 +15,7 @@
 #include "toolkit/FormHelpers.h"
 #include "toolkit/GridSettings.h"
 #include "toolkit/RecordNavigator.h"
+#include "toolkit/RefreshBatch.h"
 
 #include "platform/Clock.h"
 
@@ -53,6 +54,38 @@ private slots:
     {
         m_source.reset();
         m_staff.reset();
+    }
+
+    // Inside a batch of cursor changes the controls show nothing new; at its end each shows the
+    // cursor's last record once, its read-only state with it; a control freed meanwhile is passed by.
+    void aBatchShowsTheLastRecordOnceAtItsEnd()
+    {
+        QWidget window;
+        auto *edit = new DBLineEdit(&window);
+        auto *gone = new DBLineEdit(&window);
+        auto *label = new DBLabel(&window);
+        for (auto *control : std::initializer_list<DataAware *>{edit, gone, label})
+            control->bind(m_source.get(), "Name");
+        QSignalSpy shown(edit->dataLink(), &FieldDataLink::refresh);
+        {
+            RefreshBatch outer;
+            m_staff->fieldByName("Name")->setReadOnly(true);
+            {
+                RefreshBatch inner;
+                m_staff->next();
+            }
+            m_staff->next();
+            QCOMPARE(edit->text(), QString("Name 1"));
+            QVERIFY(!edit->isReadOnly());
+            QCOMPARE(shown.count(), 0);
+            delete gone;
+        }
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(edit->text(), QString("Name 3"));
+        QCOMPARE(label->text(), QString("Name 3"));
+        QVERIFY(edit->isReadOnly());
+        m_staff->first(); // outside a batch at once again
+        QCOMPARE(edit->text(), QString("Name 1"));
     }
 
     void lineEditShowsTheRowAndWritesTheEditBack()

@@ -340,6 +340,47 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 500);
     }
 
+    // A grid on a page behind the one in front lays itself out only when it is shown: then its
+    // header, scroll range and current row must be as if it had been laid out all along.
+    void aGridFilledWhileHiddenIsLaidOutWhenShown_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::newRow("first row") << 1;
+        QTest::newRow("far down") << 70;
+    }
+    void aGridFilledWhileHiddenIsLaidOutWhenShown()
+    {
+        QFETCH(int, current);
+        auto twinStaff = Fixtures::staff(80);
+        auto staff = Fixtures::staff(80);
+        DataSource twinSource(twinStaff.get()), source(staff.get());
+        QWidget window;
+        auto *twin = new DataGrid(&window);
+        auto *grid = new DataGrid(&window);
+        twin->setGeometry(0, 0, 340, 300);
+        grid->setGeometry(350, 0, 340, 300);
+        window.resize(700, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Hidden and shown again at the same size (a page switched away and back): no resize
+        // lays it out.
+        grid->hide();
+        for (auto [each, set] : {std::pair{twin, twinStaff.get()}, std::pair{grid, staff.get()}}) {
+            each->setDataSource(each == grid ? &source : &twinSource);
+            each->setColumns(columnsOf({"Code", "Name"}));
+            set->setRecNo(current);
+        }
+        QCoreApplication::processEvents(); // the views' own delayed layouts run while it is hidden
+        grid->show();
+        QCoreApplication::processEvents();
+        QTableView *view = grid->view();
+        QCOMPARE(view->horizontalHeader()->height(), twin->view()->horizontalHeader()->height());
+        QCOMPARE(view->viewport()->geometry(), twin->view()->viewport()->geometry());
+        QCOMPARE(view->verticalScrollBar()->maximum(), twin->view()->verticalScrollBar()->maximum());
+        QCOMPARE(view->currentIndex().row(), current - 1);
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+    }
+
     void columnsForFieldKinds()
     {
         auto staff = Fixtures::staff(1);

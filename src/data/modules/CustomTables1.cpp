@@ -364,8 +364,15 @@ Engine::Query &TCustomTables1::query(const char *name) const
 bool TCustomTables1::QuestionsExist(int formCode, int tabCode)
 {
     bool exist = false;
-    Guarded(QStringLiteral("CustomData1.QuestionsExist"),
-            [&] { exist = Checklists::QuestionsExist(query("qryQuestionCount"), formCode, tabCode); });
+    Guarded(QStringLiteral("CustomData1.QuestionsExist"), [&] {
+        Engine::Query &count = query("qryQuestionCount");
+        // Asked for every sheet of every record window opened: its text is translated once.
+        if (!m_questionCountPrepared) {
+            count.prepare();
+            m_questionCountPrepared = true;
+        }
+        exist = Checklists::QuestionsExist(count, formCode, tabCode);
+    });
     return exist;
 }
 

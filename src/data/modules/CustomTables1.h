@@ -74,4 +74,5 @@ private:
     Engine::Query &query(const char *name) const;
 
     Neighbours m_neighbours;
+    bool m_questionCountPrepared = false;
 };

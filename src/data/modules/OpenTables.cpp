@@ -17,8 +17,10 @@
 #include "shared/DataModule.h"
 #include "shared/ShareState.h"
 #include "shared/catalogue/FieldTags.h"
+#include "toolkit/RefreshBatch.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace CustomData {
@@ -203,6 +205,12 @@ Engine::DataSet &KindTables::dataSet(const QString &name) const
 
 void KindTables::OpenTables(const QString &mode, int kind)
 {
+    // Every cursor opened, refreshed or moved here tells the controls bound to it to show their
+    // values again: while a record window is being made (its handlers write no control), they
+    // show them once, when the kind's tables are all open.
+    std::optional<Toolkit::RefreshBatch> shownOnce;
+    if (AppState::instance().starting)
+        shownOnce.emplace();
     TovrinCommon::Guarded(QStringLiteral("CustomData.OpenTables"), [&] {
         if (mode == ScreenMode) {
             auto &opened = AppState::instance().kindTablesOpened;
