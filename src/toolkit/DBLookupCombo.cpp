@@ -320,7 +320,9 @@ void DBLookupCombo::showValue()
     m_value = field && m_link->value().isValid() ? field->asString() : QString();
     showKey(m_value);
     lineEdit()->setReadOnly(m_listOnly || !m_link->canModify());
-    setEnabled(m_link->canModify() || !field);
+    // Tag 1 marks a control the form's rights locked: the next record must not unlock it.
+    const bool locked = property("tag").toInt() == 1;
+    setEnabled(!locked && (m_link->canModify() || !field));
 }
 
 bool DBLookupCombo::store(const QVariant &key)

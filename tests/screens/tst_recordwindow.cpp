@@ -443,6 +443,11 @@ void TestRecordWindow::readOnlyTabTakesNoTypedCode()
     QVERIFY(actions->isListOnly());
     QVERIFY(actions->lineEdit()->isReadOnly());
     QCOMPARE(actions->property("tag").toInt(), 1);
+    QVERIFY(!actions->isEnabled());
+    // Showing the next record's value must not unlock it (its list would take a choice).
+    actions->dataSource()->dataSet()->refresh();
+    QCoreApplication::processEvents();
+    QVERIFY(!actions->isEnabled());
     QVERIFY(!form->control(QStringLiteral("SubAdd2"))->isVisibleTo(form->page(2)));
     QVERIFY(!form->control(QStringLiteral("SubDelete2"))->isVisibleTo(form->page(2)));
     // The details tab keeps its rights.
