@@ -9,6 +9,23 @@
 
 namespace Engine {
 
+// A data column of a row read straight into its field's stored form (FieldConversion::storedForm).
+struct StoredColumn
+{
+    StoredColumn(int slot, FieldType columnType, FieldType fieldType, int fieldSize, const QString &fieldName);
+
+    int slot; // the field's place in the row's values
+    FieldType columnType;
+    FieldType fieldType;
+    int fieldSize;
+    QString fieldName;
+    // What the column may hold that is already the field's stored form, taken without conversion:
+    // integers, Booleans kept as integers, and text (when it fits the field).
+    bool integersAsIs;
+    bool booleansAsIs;
+    bool textAsIs;
+};
+
 // Runs a table cursor's statements, kept prepared, and reads their rows one statement at a time.
 // On SQLite it goes to the library itself through the connection's handle: Qt SQL sets up a
 // column record on every run, which over a wide table costs more than the read. On PostgreSQL
@@ -27,6 +44,9 @@ public:
     virtual QVariant value(int column) const = 0;
     // The value in the value form of a field of the type (see ColumnValues).
     virtual QVariant fieldValue(int column, FieldType type) const;
+    // The row's columns from first on, one for each entry, into values[slot] in their stored
+    // forms; a null column leaves its slot null.
+    virtual void readStored(int first, const QList<StoredColumn> &columns, QVariant *values) const;
     virtual int rowsAffected() const = 0;
     virtual QVariant lastInsertId() const = 0;
     // Ends reading, so that the statement holds no snapshot of the database.
