@@ -14,6 +14,30 @@ namespace Engine {
 
 namespace Conv = FieldConversion;
 
+sqlite3_stmt *IdleCursorStatements::take(const QString &text)
+{
+    for (qsizetype i = m_kept.size() - 1; i >= 0; --i) {
+        if (m_kept.at(i).text == text)
+            return m_kept.takeAt(i).statement;
+    }
+    return nullptr;
+}
+
+void IdleCursorStatements::keep(const QString &text, sqlite3_stmt *statement)
+{
+    sqlite3_reset(statement);
+    m_kept.append({text, statement});
+    if (m_kept.size() > m_capacity)
+        sqlite3_finalize(m_kept.takeFirst().statement);
+}
+
+void IdleCursorStatements::clear()
+{
+    for (const Kept &kept : std::as_const(m_kept))
+        sqlite3_finalize(kept.statement);
+    m_kept.clear();
+}
+
 StoredColumn::StoredColumn(int slot, FieldType columnType, FieldType fieldType, int fieldSize, const QString &fieldName)
     : slot(slot)
     , columnType(columnType)
@@ -74,12 +98,16 @@ private:
 class SqliteStatements : public CursorStatements
 {
 public:
-    explicit SqliteStatements(sqlite3 *handle) : m_handle(handle) {}
+    SqliteStatements(sqlite3 *handle, const std::shared_ptr<IdleCursorStatements> &idle)
+        : m_handle(handle)
+        , m_idle(idle)
+    {
+    }
 
     ~SqliteStatements() override
     {
-        for (sqlite3_stmt *statement : std::as_const(m_prepared))
-            sqlite3_finalize(statement);
+        for (auto it = m_prepared.constBegin(); it != m_prepared.constEnd(); ++it)
+            letGo(it.key(), it.value());
     }
 
     void exec(const QString &statement, const QVariantList &parameters) override
@@ -242,18 +270,36 @@ private:
             sqlite3_clear_bindings(m_last);
             return m_last;
         }
-        if (m_prepared.size() >= Capacity)
-            sqlite3_finalize(m_prepared.take(m_order.takeFirst()));
-        const QByteArray text = statement.toUtf8();
-        sqlite3_stmt *prepared = nullptr;
-        if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(prepared);
-            fail(statement);
+        if (m_prepared.size() >= Capacity) {
+            const QString oldest = m_order.takeFirst();
+            letGo(oldest, m_prepared.take(oldest));
+        }
+        const auto idle = m_idle.lock();
+        sqlite3_stmt *prepared = idle ? idle->take(statement) : nullptr;
+        if (prepared) {
+            sqlite3_clear_bindings(prepared);
+        } else {
+            const QByteArray text = statement.toUtf8();
+            if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(prepared);
+                fail(statement);
+            }
         }
         m_prepared.insert(statement, prepared);
         m_order.append(statement);
         m_last = prepared;
         return prepared;
+    }
+
+    // To the connection's idle statements while the connection stands.
+    void letGo(const QString &text, sqlite3_stmt *statement)
+    {
+        if (statement == m_current)
+            finish();
+        if (const auto idle = m_idle.lock())
+            idle->keep(text, statement);
+        else
+            sqlite3_finalize(statement);
     }
 
     static int bind(sqlite3_stmt *statement, int index, const QVariant &value)
@@ -294,6 +340,7 @@ private:
     }
 
     sqlite3 *m_handle;
+    std::weak_ptr<IdleCursorStatements> m_idle;
     QHash<QString, sqlite3_stmt *> m_prepared;
     QStringList m_order; // least recently used first
     sqlite3_stmt *m_last = nullptr; // m_order's last
@@ -306,7 +353,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &db, Backend backend)
+std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &db, Backend backend,
+                                                           const std::shared_ptr<IdleCursorStatements> &idle)
 {
     if (backend == Backend::PostgreSQL) {
         if (auto statements = postgresStatements(db))
@@ -314,7 +362,7 @@ std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &d
     }
     if (backend == Backend::SQLite) {
         if (sqlite3 *connection = sqliteHandle(db))
-            return std::make_unique<SqliteStatements>(connection);
+            return std::make_unique<SqliteStatements>(connection, idle);
     }
     return std::make_unique<QtStatements>(db);
 }

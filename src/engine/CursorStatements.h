@@ -2,12 +2,43 @@
 
 #include "Types.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <memory>
 
+struct sqlite3_stmt;
+
 namespace Engine {
+
+// The prepared SQLite statements of one connection that no cursor holds, by their text: a cursor
+// opened again (a record window's tables, a module's) runs the statements it ran before, and
+// preparing a select over a wide table costs more than reading its first rows. The least
+// recently kept go beyond the capacity.
+class IdleCursorStatements
+{
+public:
+    explicit IdleCursorStatements(int capacity = 256) : m_capacity(capacity) {}
+    ~IdleCursorStatements() { clear(); }
+    IdleCursorStatements(const IdleCursorStatements &) = delete;
+    IdleCursorStatements &operator=(const IdleCursorStatements &) = delete;
+
+    // A statement kept for the text, taken out; nullptr when none is kept.
+    sqlite3_stmt *take(const QString &text);
+    // Keeps a statement, reset, for the text.
+    void keep(const QString &text, sqlite3_stmt *statement);
+    void clear();
+
+private:
+    struct Kept
+    {
+        QString text;
+        sqlite3_stmt *statement;
+    };
+    QList<Kept> m_kept; // least recently kept first
+    int m_capacity;
+};
 
 // A data column of a row read straight into its field's stored form (FieldConversion::storedForm).
 struct StoredColumn
@@ -35,7 +66,9 @@ struct StoredColumn
 class CursorStatements
 {
 public:
-    static std::unique_ptr<CursorStatements> create(const QSqlDatabase &db, Backend backend);
+    // On SQLite the statements come from and go back to the connection's idle ones, when given.
+    static std::unique_ptr<CursorStatements> create(const QSqlDatabase &db, Backend backend,
+                                                    const std::shared_ptr<IdleCursorStatements> &idle = {});
     virtual ~CursorStatements() = default;
 
     // Runs the statement with positional ('?') values; throws SqlError or DuplicateKey quoting it.

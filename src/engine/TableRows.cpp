@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "Session.h"
 #include "SqlSupport.h"
+#include "StatementCache.h"
 
 // What the cursor knows of its stored table, and reading its rows: the conditions of range,
 // filter and master link, windows of rows and positions.
@@ -81,7 +82,7 @@ void Table::Private::describe()
     for (int i = 0; i < columns.size(); ++i)
         columnIndex.insert(CaselessName{columns.at(i).name}, i);
     indexes = ddl.storedIndexes(stored);
-    statements = CursorStatements::create(db->connection(), backend);
+    statements = CursorStatements::create(db->connection(), backend, db->connectionObject()->statements().idleCursorStatements());
     identity.clear();
     if (backend == Backend::SQLite) {
         identity.append({QStringLiteral("rowid"), FieldType::Integer, false, false, true});

@@ -821,6 +821,28 @@ private slots:
         QCOMPARE(table.rowsAt(1, rows + 5).size(), rows + 1);
     }
 
+    // Cursors opened again run the statements the closed ones let go: rows written in between
+    // show, and two cursors of one table at once each walk with their own.
+    void cursorsOpenedAgainReadAfresh()
+    {
+        Table first;
+        openStaff(first);
+        QCOMPARE(walk(first).first(), QStringLiteral("Smith"));
+        first.close();
+        runSql(m_db->connection(), QStringLiteral("UPDATE %1 SET \"Surname\" = 'Smyth' WHERE \"Code\" = 1")
+                                       .arg(quoteName(m_db->schemaName(), QStringLiteral("Staff"))));
+        Table second, third;
+        openStaff(second);
+        openStaff(third);
+        second.next();
+        QCOMPARE(walk(third), QStringList({"Smyth", "adams", "Brown", "Clark", "Davis", ""}));
+        QCOMPARE(second.fieldByName(QStringLiteral("Code"))->asInteger(), 2);
+        second.next();
+        QCOMPARE(second.fieldByName(QStringLiteral("Code"))->asInteger(), 3);
+        first.open();
+        QCOMPARE(walk(first).first(), QStringLiteral("Smyth"));
+    }
+
     // The texts a strip of tabs sets again are parsed and rendered once while the cursor stays
     // open; what they mean follows the case rule in force and the fields of this opening.
     void filterSetAgainMeansWhatItMeansNow()
