@@ -2,6 +2,7 @@
 
 #include "ColumnValues.h"
 #include "Errors.h"
+#include "FieldConversion.h"
 #include "SqlSupport.h"
 
 #include <QHash>
@@ -11,9 +12,58 @@
 
 namespace Engine {
 
+namespace Conv = FieldConversion;
+
+sqlite3_stmt *IdleCursorStatements::take(const QString &text)
+{
+    for (qsizetype i = m_kept.size() - 1; i >= 0; --i) {
+        if (m_kept.at(i).text == text)
+            return m_kept.takeAt(i).statement;
+    }
+    return nullptr;
+}
+
+void IdleCursorStatements::keep(const QString &text, sqlite3_stmt *statement)
+{
+    sqlite3_reset(statement);
+    m_kept.append({text, statement});
+    if (m_kept.size() > m_capacity)
+        sqlite3_finalize(m_kept.takeFirst().statement);
+}
+
+void IdleCursorStatements::clear()
+{
+    for (const Kept &kept : std::as_const(m_kept))
+        sqlite3_finalize(kept.statement);
+    m_kept.clear();
+}
+
+StoredColumn::StoredColumn(int slot, FieldType columnType, FieldType fieldType, int fieldSize, const QString &fieldName)
+    : slot(slot)
+    , columnType(columnType)
+    , fieldType(fieldType)
+    , fieldSize(fieldSize)
+    , fieldName(fieldName)
+{
+    // The value rules say which read values stay as they are; asked once here, not per value.
+    const Conv::Target target{fieldType, fieldSize, fieldName};
+    integersAsIs = isIntegerType(columnType) && Conv::fitsAsIs(QVariant(qlonglong(1)), target);
+    booleansAsIs = columnType == FieldType::Boolean && Conv::fitsAsIs(QVariant(true), target);
+    textAsIs = isTextType(columnType) && Conv::fitsAsIs(QStringLiteral("x"), target);
+}
+
 QVariant CursorStatements::fieldValue(int column, FieldType type) const
 {
     return ColumnValues::fromColumn(type, value(column));
+}
+
+void CursorStatements::readStored(int first, const QList<StoredColumn> &columns, QVariant *values) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        const StoredColumn &c = columns.at(i);
+        const QVariant value = fieldValue(first + i, c.columnType);
+        values[c.slot] = value.isValid() ? Conv::storedForm(value, {c.fieldType, c.fieldSize, c.fieldName}) : QVariant();
+    }
 }
 
 namespace {
@@ -48,12 +98,16 @@ private:
 class SqliteStatements : public CursorStatements
 {
 public:
-    explicit SqliteStatements(sqlite3 *handle) : m_handle(handle) {}
+    SqliteStatements(sqlite3 *handle, const std::shared_ptr<IdleCursorStatements> &idle)
+        : m_handle(handle)
+        , m_idle(idle)
+    {
+    }
 
     ~SqliteStatements() override
     {
-        for (sqlite3_stmt *statement : std::as_const(m_prepared))
-            sqlite3_finalize(statement);
+        for (auto it = m_prepared.constBegin(); it != m_prepared.constEnd(); ++it)
+            letGo(it.key(), it.value());
     }
 
     void exec(const QString &statement, const QVariantList &parameters) override
@@ -94,9 +148,74 @@ public:
     // Each value is read through its column's value object: one call that takes the
     // connection's lock instead of one for its type and one or two for its contents. The
     // object is read at once, on the connection's own thread, before the next step.
-    QVariant value(int column) const override
+    QVariant value(int column) const override { return rawValue(sqlite3_column_value(m_current, column)); }
+
+    QVariant fieldValue(int column, FieldType type) const override
     {
-        sqlite3_value *value = sqlite3_column_value(m_current, column);
+        return valueOf(sqlite3_column_value(m_current, column), type);
+    }
+
+    // A row's data straight from the column values: most are null, integers or text that the
+    // field keeps as they are, so only the rest go through the value rules.
+    void readStored(int first, const QList<StoredColumn> &columns, QVariant *values) const override
+    {
+        for (int i = 0; i < columns.size(); ++i) {
+            const StoredColumn &c = columns.at(i);
+            sqlite3_value *value = sqlite3_column_value(m_current, first + i);
+            QVariant &slot = values[c.slot];
+            switch (sqlite3_value_type(value)) {
+            case SQLITE_NULL:
+                if (slot.isValid())
+                    slot = QVariant();
+                continue;
+            // setValue writes over a slot of the same type in place, as a reused row's are.
+            case SQLITE_INTEGER:
+                if (c.integersAsIs) {
+                    slot.setValue(qlonglong(sqlite3_value_int64(value)));
+                    continue;
+                }
+                if (c.booleansAsIs) {
+                    slot.setValue(sqlite3_value_int64(value) != 0);
+                    continue;
+                }
+                break;
+            case SQLITE_TEXT:
+                if (c.textAsIs) {
+                    QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                                     sqlite3_value_bytes(value));
+                    const Conv::Target target{c.fieldType, c.fieldSize, c.fieldName};
+                    if (Conv::fitsAsIs(text, target))
+                        slot.setValue(std::move(text));
+                    else
+                        slot = Conv::storedForm(text, target);
+                    continue;
+                }
+                break;
+            default:
+                break;
+            }
+            const QVariant read = valueOf(value, c.columnType);
+            slot = read.isValid() ? Conv::storedForm(read, {c.fieldType, c.fieldSize, c.fieldName}) : QVariant();
+        }
+    }
+
+    int rowsAffected() const override { return m_changes; }
+    QVariant lastInsertId() const override { return qlonglong(sqlite3_last_insert_rowid(m_handle)); }
+
+    void finish() override
+    {
+        if (m_current)
+            sqlite3_reset(m_current);
+        m_current = nullptr;
+        m_pending = false;
+    }
+
+private:
+    static constexpr int Capacity = 16;
+
+    // A column value as the back end holds it.
+    static QVariant rawValue(sqlite3_value *value)
+    {
         switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             return qlonglong(sqlite3_value_int64(value));
@@ -111,9 +230,9 @@ public:
         }
     }
 
-    QVariant fieldValue(int column, FieldType type) const override
+    // A column value in the value form of a field of the type.
+    static QVariant valueOf(sqlite3_value *value, FieldType type)
     {
-        sqlite3_value *value = sqlite3_column_value(m_current, column);
         switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             if (isIntegerType(type))
@@ -133,43 +252,54 @@ public:
         default:
             break;
         }
-        return ColumnValues::fromColumn(type, this->value(column));
+        return ColumnValues::fromColumn(type, rawValue(value));
     }
-
-    int rowsAffected() const override { return m_changes; }
-    QVariant lastInsertId() const override { return qlonglong(sqlite3_last_insert_rowid(m_handle)); }
-
-    void finish() override
-    {
-        if (m_current)
-            sqlite3_reset(m_current);
-        m_current = nullptr;
-        m_pending = false;
-    }
-
-private:
-    static constexpr int Capacity = 16;
 
     sqlite3_stmt *prepare(const QString &statement)
     {
+        // A cursor mostly runs its last statement again (the next window, the next filter).
+        if (m_last && m_order.constLast() == statement) {
+            sqlite3_clear_bindings(m_last);
+            return m_last;
+        }
         const auto it = m_prepared.constFind(statement);
         if (it != m_prepared.constEnd()) {
             m_order.removeOne(statement);
             m_order.append(statement);
-            sqlite3_clear_bindings(it.value());
-            return it.value();
+            m_last = it.value();
+            sqlite3_clear_bindings(m_last);
+            return m_last;
         }
-        if (m_prepared.size() >= Capacity)
-            sqlite3_finalize(m_prepared.take(m_order.takeFirst()));
-        const QByteArray text = statement.toUtf8();
-        sqlite3_stmt *prepared = nullptr;
-        if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(prepared);
-            fail(statement);
+        if (m_prepared.size() >= Capacity) {
+            const QString oldest = m_order.takeFirst();
+            letGo(oldest, m_prepared.take(oldest));
+        }
+        const auto idle = m_idle.lock();
+        sqlite3_stmt *prepared = idle ? idle->take(statement) : nullptr;
+        if (prepared) {
+            sqlite3_clear_bindings(prepared);
+        } else {
+            const QByteArray text = statement.toUtf8();
+            if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(prepared);
+                fail(statement);
+            }
         }
         m_prepared.insert(statement, prepared);
         m_order.append(statement);
+        m_last = prepared;
         return prepared;
+    }
+
+    // To the connection's idle statements while the connection stands.
+    void letGo(const QString &text, sqlite3_stmt *statement)
+    {
+        if (statement == m_current)
+            finish();
+        if (const auto idle = m_idle.lock())
+            idle->keep(text, statement);
+        else
+            sqlite3_finalize(statement);
     }
 
     static int bind(sqlite3_stmt *statement, int index, const QVariant &value)
@@ -210,8 +340,10 @@ private:
     }
 
     sqlite3 *m_handle;
+    std::weak_ptr<IdleCursorStatements> m_idle;
     QHash<QString, sqlite3_stmt *> m_prepared;
     QStringList m_order; // least recently used first
+    sqlite3_stmt *m_last = nullptr; // m_order's last
     sqlite3_stmt *m_current = nullptr;
     QString m_currentText;
     int m_step = SQLITE_DONE;
@@ -221,7 +353,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &db, Backend backend)
+std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &db, Backend backend,
+                                                           const std::shared_ptr<IdleCursorStatements> &idle)
 {
     if (backend == Backend::PostgreSQL) {
         if (auto statements = postgresStatements(db))
@@ -229,7 +362,7 @@ std::unique_ptr<CursorStatements> CursorStatements::create(const QSqlDatabase &d
     }
     if (backend == Backend::SQLite) {
         if (sqlite3 *connection = sqliteHandle(db))
-            return std::make_unique<SqliteStatements>(connection);
+            return std::make_unique<SqliteStatements>(connection, idle);
     }
     return std::make_unique<QtStatements>(db);
 }

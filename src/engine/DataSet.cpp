@@ -58,6 +58,7 @@ void DataSet::open()
                 addField(column.name, column.type, column.size)->setRequired(column.required);
             d->defaultFields = true;
         }
+        d->parsedFilters.clear(); // the fields may have changed since the last opening
         m_filterExpression = m_filterText.isEmpty() ? nullptr : d->parseFilter(m_filterText);
         d->hasCalculated = std::any_of(m_fields.begin(), m_fields.end(), [](const auto &field) {
             return field->fieldKind() != FieldKind::Data;
@@ -99,6 +100,7 @@ void DataSet::close()
     d->modified = false;
     d->filterPushedDown = false;
     m_filterExpression.reset();
+    d->parsedFilters.clear();
     if (d->defaultFields) {
         m_fields.clear();
         d->defaultFields = false;

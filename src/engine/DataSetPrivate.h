@@ -4,6 +4,7 @@
 #include "DataSet.h"
 
 #include <QHash>
+#include <vector>
 
 // The dataset's machinery, shared by the files that implement DataSet. Internal to the engine.
 namespace Engine {
@@ -76,7 +77,17 @@ struct DataSet::Private
                  LocateOptions options) const;
 
     // Filter.
-    std::unique_ptr<FilterExpression> parseFilter(const QString &text) const;
+    std::unique_ptr<FilterExpression> parseFilter(const QString &text);
+    // Filters parsed while the dataset is open, the last used last: moving between the tabs of
+    // a strip sets the same few texts again. A parse depends on the text, the case rule and
+    // the fields' types, which stay as they are until the dataset closes.
+    struct ParsedFilter
+    {
+        QString text;
+        bool caseInsensitive;
+        std::unique_ptr<FilterExpression> expression;
+    };
+    std::vector<ParsedFilter> parsedFilters;
     void applyFilter();
     void refilter();
 

@@ -102,17 +102,30 @@ QVariantList DataSet::lookup(const QString &keyFields, const QVariantList &value
 
 // ---- Filter ----------------------------------------------------------------------------------
 
-std::unique_ptr<FilterExpression> DataSet::Private::parseFilter(const QString &text) const
+std::unique_ptr<FilterExpression> DataSet::Private::parseFilter(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return nullptr;
-    return FilterExpression::parse(
+    const bool caseInsensitive = q->m_filterCaseInsensitive;
+    const auto known = std::find_if(parsedFilters.begin(), parsedFilters.end(), [&](const ParsedFilter &parsed) {
+        return parsed.caseInsensitive == caseInsensitive && parsed.text == text;
+    });
+    if (known != parsedFilters.end()) {
+        std::rotate(known, known + 1, parsedFilters.end());
+        return parsedFilters.back().expression->share();
+    }
+    std::unique_ptr<FilterExpression> parsed = FilterExpression::parse(
         text,
         [this](const QString &name) {
             const Field *field = q->findField(name);
             return field ? field->dataType() : FieldType::Unknown;
         },
-        q->m_filterCaseInsensitive);
+        caseInsensitive);
+    constexpr size_t Kept = 8;
+    if (parsedFilters.size() == Kept)
+        parsedFilters.erase(parsedFilters.begin());
+    parsedFilters.push_back({text, caseInsensitive, parsed->share()});
+    return parsed;
 }
 
 bool DataSet::Private::accepts(Record &record)

@@ -309,17 +309,19 @@ bool isNull(const QVariant &value)
     }
 }
 
+bool fitsAsIs(const QString &text, const Target &target)
+{
+    return familyOf(target.type) == Family::Text && !text.isEmpty()
+        && (target.type != FieldType::String || target.size <= 0 || text.size() <= target.size);
+}
+
 // The common case of rows read from a back end: the value already has the field's type.
 static bool alreadyFits(const QVariant &value, const Target &target, Family family)
 {
     const int id = typeIdOf(value);
     switch (family) {
-    case Family::Text: {
-        if (id != QMetaType::QString)
-            return false;
-        const auto *text = static_cast<const QString *>(value.constData());
-        return !text->isEmpty() && (target.type != FieldType::String || target.size <= 0 || text->size() <= target.size);
-    }
+    case Family::Text:
+        return id == QMetaType::QString && fitsAsIs(*static_cast<const QString *>(value.constData()), target);
     case Family::Integer:
         return id == QMetaType::LongLong && (target.type == FieldType::Integer || target.type == FieldType::AutoInc);
     case Family::Float:

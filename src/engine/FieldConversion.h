@@ -31,6 +31,8 @@ bool isNull(const QVariant &value);
 QVariant toFieldValue(const QVariant &value, const Target &target);
 // True when toFieldValue would hand the value back unchanged (a row read in the field's own type).
 bool fitsAsIs(const QVariant &value, const Target &target);
+// The same for text read in a text column.
+bool fitsAsIs(const QString &text, const Target &target);
 
 // Record buffers keep currency as a 64-bit integer scaled by 10,000; every other type is kept in
 // its value form.

@@ -11,21 +11,27 @@ struct FilterExpression::Private
     FilterNodePtr root; // none for an empty text, which accepts every row
 };
 
-FilterExpression::FilterExpression()
-    : d(std::make_unique<Private>())
-{
-}
+FilterExpression::FilterExpression() = default;
 
 FilterExpression::~FilterExpression() = default;
 
 std::unique_ptr<FilterExpression> FilterExpression::parse(const QString &text, const FieldResolver &fields,
                                                           bool caseInsensitive)
 {
-    std::unique_ptr<FilterExpression> expression(new FilterExpression);
-    expression->d->text = text;
+    auto parsed = std::make_shared<Private>();
+    parsed->text = text;
     if (!text.trimmed().isEmpty())
-        expression->d->root = parseFilterText(text, fields, caseInsensitive, &expression->d->fieldNames);
+        parsed->root = parseFilterText(text, fields, caseInsensitive, &parsed->fieldNames);
+    std::unique_ptr<FilterExpression> expression(new FilterExpression);
+    expression->d = std::move(parsed);
     return expression;
+}
+
+std::unique_ptr<FilterExpression> FilterExpression::share() const
+{
+    std::unique_ptr<FilterExpression> copy(new FilterExpression);
+    copy->d = d;
+    return copy;
 }
 
 const QString &FilterExpression::text() const

@@ -45,6 +45,11 @@ public:
     static std::unique_ptr<FilterExpression> parse(const QString &text, const FieldResolver &fields,
                                                    bool caseInsensitive = false);
 
+    // Another handle on the same parse, which nothing changes once it is made.
+    std::unique_ptr<FilterExpression> share() const;
+    // Whether both are handles on one parse.
+    bool sharesParse(const FilterExpression &other) const { return d == other.d; }
+
     const QString &text() const;
     // Field names the expression reads, each once, as the filter first spells it (the dataset
     // matches them in any case). The value reader and the column quoter are asked for these.
@@ -70,7 +75,7 @@ public:
 private:
     FilterExpression();
     struct Private;
-    std::unique_ptr<Private> d;
+    std::shared_ptr<const Private> d;
 };
 
 } // namespace Engine

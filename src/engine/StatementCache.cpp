@@ -1,11 +1,14 @@
 #include "StatementCache.h"
 
+#include "CursorStatements.h"
+
 #include <QSqlQuery>
 
 namespace Engine {
 
 StatementCache::StatementCache(int capacity)
     : m_capacity(qMax(1, capacity))
+    , m_idle(std::make_shared<IdleCursorStatements>())
 {
 }
 
@@ -40,6 +43,7 @@ void StatementCache::keep(const QString &sql, std::unique_ptr<QSqlQuery> query)
 void StatementCache::clear()
 {
     m_kept.clear();
+    m_idle->clear();
 }
 
 } // namespace Engine

@@ -9,6 +9,8 @@ class QSqlQuery;
 
 namespace Engine {
 
+class IdleCursorStatements;
+
 // The prepared statements of one connection, kept by their back-end text between runs: a
 // statement run again (a prepared Query, a rule writing rows in batches) is bound and run
 // without being parsed again, on PostgreSQL without a PREPARE and a DEALLOCATE round trip each
@@ -28,6 +30,9 @@ public:
     // Keeps a statement that ran, its result let go; the least recently used goes beyond capacity.
     void keep(const QString &sql, std::unique_ptr<QSqlQuery> query);
     void clear();
+    // The SQLite statements table cursors let go, for the next cursor that runs the same text;
+    // cursors hold it weakly, so that a cursor outliving the connection finalizes its own.
+    const std::shared_ptr<IdleCursorStatements> &idleCursorStatements() const { return m_idle; }
 
 private:
     struct Kept
@@ -38,6 +43,7 @@ private:
     std::map<QString, Kept> m_kept;
     quint64 m_uses = 0;
     int m_capacity;
+    std::shared_ptr<IdleCursorStatements> m_idle;
 };
 
 } // namespace Engine

@@ -39,6 +39,7 @@ void Table::backendOpen()
 {
     d->describe();
     d->invalidate();
+    d->renderedFilters.clear();
     d->renamed.clear();
     d->linkedMasterValues = d->masterValues();
     d->linkedToMaster = d->master != nullptr;
@@ -53,6 +54,8 @@ void Table::backendClose()
     if (d->db)
         d->db->unlockAll(this);
     d->invalidate();
+    d->spare.clear();
+    d->renderedFilters.clear();
     d->laidOut = false;
     d->order.reset();
 }
@@ -64,13 +67,13 @@ bool Table::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
     if (move == Move::First || move == Move::Last) {
         // The last row alone: appending asks for it each time, and a walk back reads on from it.
         const int limit = forward ? FirstWindow : 1;
-        const QList<Private::CachedRow> rows = d->select(d->conditions(), forward, limit);
+        QList<Private::CachedRow> rows = d->select(d->conditions(), forward, limit);
         const bool whole = rows.size() < limit;
-        d->setWindow(rows, forward || whole, !forward || whole);
+        d->setWindow(std::move(rows), forward || whole, !forward || whole);
         d->windowSize = FirstWindow;
         if (d->window.isEmpty())
             return false;
-        row = forward ? d->window.first().row : d->window.last().row;
+        row = forward ? d->window.constFirst().row : d->window.constLast().row;
         return true;
     }
     const QVariant from = d->resolveId(fromRowId);
@@ -91,12 +94,12 @@ bool Table::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
     }
     SqlCondition condition = d->conditions();
     condition.add(d->order->beyond(position, forward, false, true));
-    const QList<Private::CachedRow> rows = d->select(condition, forward, d->windowSize);
+    QList<Private::CachedRow> rows = d->select(condition, forward, d->windowSize);
     const bool exhausted = rows.size() < d->windowSize;
-    d->setWindow(rows, !forward && exhausted, forward && exhausted);
+    d->setWindow(std::move(rows), !forward && exhausted, forward && exhausted);
     if (d->window.isEmpty())
         return false;
-    row = forward ? d->window.first().row : d->window.last().row;
+    row = forward ? d->window.constFirst().row : d->window.constLast().row;
     return true;
 }
 
@@ -159,11 +162,12 @@ bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
     }
     if (d->windowAtStart && d->windowAtEnd)
         return false;
-    const QList<Private::CachedRow> rows = d->select(d->conditions(), true, FirstWindow, rowNumber - 1);
-    d->setWindow(rows, rowNumber == 1, rows.size() < FirstWindow);
-    if (rows.isEmpty())
+    QList<Private::CachedRow> rows = d->select(d->conditions(), true, FirstWindow, rowNumber - 1);
+    const bool atEnd = rows.size() < FirstWindow;
+    d->setWindow(std::move(rows), rowNumber == 1, atEnd);
+    if (d->window.isEmpty())
         return false;
-    row = rows.first().row;
+    row = d->window.constFirst().row;
     return true;
 }
 
@@ -318,22 +322,22 @@ bool Table::backendApplyFilter(const FilterExpression *expression)
     d->filter = SqlCondition();
     if (!expression)
         return false;
-    QHash<QString, QString> columnOf;
-    for (const QString &name : expression->fieldNames()) {
-        const Field *field = findField(name);
-        if (!field || field->fieldKind() != FieldKind::Data)
-            return false; // calculated and lookup fields are judged in memory
-        columnOf.insert(name.toUpper(), d->column(field->fieldName()).name);
+    const auto known = std::find_if(d->renderedFilters.begin(), d->renderedFilters.end(),
+                                    [&](const Private::RenderedFilter &rendered) {
+                                        return rendered.expression->sharesParse(*expression);
+                                    });
+    if (known != d->renderedFilters.end()) {
+        std::rotate(known, known + 1, d->renderedFilters.end());
+    } else {
+        constexpr size_t Kept = 8;
+        if (d->renderedFilters.size() == Kept)
+            d->renderedFilters.erase(d->renderedFilters.begin());
+        d->renderedFilters.push_back({expression->share(), d->renderFilter(*expression)});
     }
-    try {
-        const FilterExpression::Sql sql = expression->toSql(d->backend, [&](const QString &name) {
-            return quoteName(columnOf.value(name.toUpper(), name));
-        });
-        d->filter = SqlCondition{sql.where, sql.parameters};
-        return true;
-    } catch (const EngineError &) {
-        return false; // what SQL cannot say is evaluated in memory
-    }
+    const std::optional<SqlCondition> &sql = d->renderedFilters.back().sql;
+    if (sql)
+        d->filter = *sql;
+    return sql.has_value();
 }
 
 DataSet::LocateResult Table::backendLocate(const QList<Field *> &keys, const QVariantList &values, LocateOptions options,

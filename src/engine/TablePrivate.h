@@ -3,12 +3,15 @@
 #include "CaselessName.h"
 #include "CursorStatements.h"
 #include "Database.h"
+#include "FilterExpression.h"
 #include "Schema.h"
 #include "Table.h"
 #include "TableOrder.h"
 
 #include <QHash>
 #include <functional>
+#include <optional>
+#include <vector>
 
 // The table cursor's machinery, shared by the files that implement Table. Internal to the engine.
 //
@@ -65,21 +68,42 @@ struct Table::Private : public DataSetListener
     QList<SortField> fieldList; // IndexFieldNames
     bool laidOut = false;
     QList<DataColumn> data;
+    QList<StoredColumn> dataReads; // data's columns as readRow reads them
     std::unique_ptr<TableOrder> order;
     int keyParts = 0; // parts of the order that come from the index
-    QString selectList; // identity, positions, data columns: what readRow reads
+    QString selectList; // identity, the order's key parts, data columns: what readRow reads
     QString selectSql;
     QString orderForward, orderBackward;
+    // The text of the last select, kept while its conditions and direction stay.
+    struct SelectText
+    {
+        QString where;
+        bool forward = true;
+        QString sql;
+    };
+    SelectText lastSelect;
     QHash<QString, QString> insertSql; // by the columns left to the back end
     int positionStart = 0;
     // What the cursor shows.
     bool ranged = false;
     QVariantList rangeStart, rangeEnd;
     SqlCondition filter;
+    // Filters rendered as SQL since the table opened, the last used last; none for one that is
+    // judged in memory. The rendering depends on the parse, the fields and the columns, which
+    // stay as they are while the table is open.
+    struct RenderedFilter
+    {
+        std::unique_ptr<FilterExpression> expression;
+        std::optional<SqlCondition> sql;
+    };
+    std::vector<RenderedFilter> renderedFilters;
+    std::optional<SqlCondition> renderFilter(const FilterExpression &expression) const;
     DataSet *master = nullptr;
     QStringList masterFields, detailFields;
     // Rows read so far.
     QList<CachedRow> window;
+    // The rows of a small window dropped since, whose storage the next read takes over.
+    QList<CachedRow> spare;
     QHash<QString, int> windowIndex; // built at the first look-up of a window, see windowPlace
     bool windowIndexed = false;
     bool windowAtStart = false;
@@ -114,12 +138,14 @@ struct Table::Private : public DataSetListener
     void layOut();
     QList<OrderPart> orderParts() const;
     void invalidate();
+    void dropWindow();
 
     SqlCondition conditions() const;
     SqlCondition identityCondition(const QVariant &rowId) const;
     QVariant resolveId(const QVariant &rowId) const { return renamed.value(rowKeyOf(rowId), rowId); }
     QList<CachedRow> select(const SqlCondition &condition, bool forward, int limit, int offset = 0);
     CachedRow readRow(const CursorStatements &query) const;
+    void readRow(const CursorStatements &query, CachedRow &cached) const;
     // The identity's select expressions, first in every select list, and the identity they give.
     QStringList identityColumns() const;
     QVariant rowIdAt(const CursorStatements &query) const;

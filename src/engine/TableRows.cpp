@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "Session.h"
 #include "SqlSupport.h"
+#include "StatementCache.h"
 
 // What the cursor knows of its stored table, and reading its rows: the conditions of range,
 // filter and master link, windows of rows and positions.
@@ -81,7 +82,7 @@ void Table::Private::describe()
     for (int i = 0; i < columns.size(); ++i)
         columnIndex.insert(CaselessName{columns.at(i).name}, i);
     indexes = ddl.storedIndexes(stored);
-    statements = CursorStatements::create(db->connection(), backend);
+    statements = CursorStatements::create(db->connection(), backend, db->connectionObject()->statements().idleCursorStatements());
     identity.clear();
     if (backend == Backend::SQLite) {
         identity.append({QStringLiteral("rowid"), FieldType::Integer, false, false, true});
@@ -150,20 +151,25 @@ void Table::Private::layOut()
 {
     if (laidOut)
         return;
+    spare.clear(); // rows laid out as before
     QList<DataColumn> newData;
+    QList<StoredColumn> reads;
     for (Field *field : q->dataFields()) {
         const ColumnDef &c = column(field->fieldName());
         newData.append({field->index(), c.name, c.type, field->dataType(), field->size(), field->fieldName()});
+        reads.append({field->index(), c.type, field->dataType(), field->size(), field->fieldName()});
     }
     QList<OrderPart> parts = orderParts();
     keyParts = int(parts.size());
     parts += identity; // makes every position unique
     data = newData;
+    dataReads = reads;
     order = std::make_unique<TableOrder>(backend, parts);
 
+    // A position ends with the identity, which the select list holds once, at its start.
     QStringList selected = identityColumns();
     positionStart = int(selected.size());
-    selected += order->positionColumns();
+    selected += order->positionColumns().mid(0, keyParts);
     for (const DataColumn &c : data)
         selected.append(quoteName(c.column));
     selectList = selected.join(QLatin1String(", "));
@@ -171,17 +177,44 @@ void Table::Private::layOut()
     orderForward = order->orderBy(true);
     orderBackward = order->orderBy(false);
     insertSql.clear();
+    lastSelect = {};
     laidOut = true;
 }
 
 void Table::Private::invalidate()
 {
-    window.clear();
+    dropWindow();
     windowIndex.clear();
     windowIndexed = false;
     windowAtStart = windowAtEnd = false;
     windowSize = FirstWindow;
     count = -1;
+}
+
+void Table::Private::dropWindow()
+{
+    if (spare.isEmpty() && window.size() <= FirstWindow)
+        spare.swap(window);
+    window.clear();
+}
+
+std::optional<SqlCondition> Table::Private::renderFilter(const FilterExpression &expression) const
+{
+    QHash<QString, QString> columnOf;
+    for (const QString &name : expression.fieldNames()) {
+        const Field *field = q->findField(name);
+        if (!field || field->fieldKind() != FieldKind::Data)
+            return std::nullopt; // calculated and lookup fields are judged in memory
+        columnOf.insert(name.toUpper(), column(field->fieldName()).name);
+    }
+    try {
+        const FilterExpression::Sql sql = expression.toSql(backend, [&](const QString &name) {
+            return quoteName(columnOf.value(name.toUpper(), name));
+        });
+        return SqlCondition{sql.where, sql.parameters};
+    } catch (const EngineError &) {
+        return std::nullopt; // what SQL cannot say is evaluated in memory
+    }
 }
 
 // ---- Reading ---------------------------------------------------------------------------------
@@ -238,24 +271,34 @@ QVariant Table::Private::rowIdAt(const CursorStatements &query) const
 Table::Private::CachedRow Table::Private::readRow(const CursorStatements &query) const
 {
     CachedRow cached;
+    readRow(query, cached);
+    return cached;
+}
+
+// Into the storage of a row read before when nothing else holds it: a filter change reads about
+// as many rows as it drops.
+void Table::Private::readRow(const CursorStatements &query, CachedRow &cached) const
+{
+    cached.stale = false;
     cached.row.rowId = rowIdAt(query);
     const int positions = int(order->parts().size());
-    cached.position.reserve(positions);
-    for (int i = 0; i < positions; ++i)
-        cached.position.append(query.value(positionStart + i));
+    if (!cached.position.isDetached() || cached.position.size() != positions)
+        cached.position = QVariantList(positions);
+    QVariant *position = cached.position.data();
+    for (int i = 0; i < keyParts; ++i)
+        position[i] = query.value(positionStart + i);
+    if (identity.size() == 1) {
+        position[keyParts] = cached.row.rowId;
+    } else {
+        for (int i = 0; i < identity.size(); ++i)
+            position[keyParts + i] = query.value(i);
+    }
     // Each value goes once from the statement into the record's stored form, and records share
     // the row.
-    cached.row.values.resize(q->fieldCount());
+    if (!cached.row.values.isDetached() || cached.row.values.size() != q->fieldCount())
+        cached.row.values = QList<QVariant>(q->fieldCount());
     cached.row.storedForms = true;
-    const int dataStart = positionStart + positions;
-    QVariant *values = cached.row.values.data();
-    for (int i = 0; i < data.size(); ++i) {
-        const DataColumn &c = data.at(i);
-        QVariant value = query.fieldValue(dataStart + i, c.type);
-        if (value.isValid()) // a null stays the record's null, with no conversion to ask for
-            values[c.fieldIndex] = FieldConversion::storedForm(value, {c.fieldType, c.fieldSize, c.fieldName});
-    }
-    return cached;
+    query.readStored(positionStart + keyParts, dataReads, cached.row.values.data());
 }
 
 SqlCondition Table::Private::returning(const SqlCondition &condition) const
@@ -274,7 +317,7 @@ QVariant Table::Private::keepReturnedRow(CursorStatements &query, const SqlCondi
         found = query.next();
         if (found) {
             row = readRow(query);
-            shows = condition.sql.isEmpty() || query.value(positionStart + int(order->parts().size()) + int(data.size())).toInt() != 0;
+            shows = condition.sql.isEmpty() || query.value(positionStart + keyParts + int(data.size())).toInt() != 0;
             while (query.next()) {
             }
         }
@@ -339,12 +382,14 @@ bool Table::Private::numberedAfterWrite(const QString &column) const
 
 QList<Table::Private::CachedRow> Table::Private::select(const SqlCondition &condition, bool forward, int limit, int offset)
 {
-    const QString sql = selectSql + condition.where() + (forward ? orderForward : orderBackward) + QStringLiteral(" LIMIT ? OFFSET ?");
-    CursorStatements &query = run(sql, condition.parameters + QVariantList{limit, offset});
+    if (lastSelect.sql.isEmpty() || lastSelect.forward != forward || lastSelect.where != condition.sql)
+        lastSelect = {condition.sql, forward,
+                      selectSql + condition.where() + (forward ? orderForward : orderBackward) + QStringLiteral(" LIMIT ? OFFSET ?")};
+    CursorStatements &query = run(lastSelect.sql, condition.parameters + QVariantList{limit, offset});
     QList<CachedRow> rows;
     rows.reserve(limit);
     while (query.next())
-        rows.append(readRow(query));
+        readRow(query, spare.isEmpty() ? rows.emplace_back() : rows.emplace_back(spare.takeLast()));
     query.finish();
     if (!forward)
         std::reverse(rows.begin(), rows.end());
@@ -353,6 +398,7 @@ QList<Table::Private::CachedRow> Table::Private::select(const SqlCondition &cond
 
 void Table::Private::setWindow(QList<CachedRow> rows, bool atStart, bool atEnd)
 {
+    dropWindow();
     window = std::move(rows);
     windowIndex.clear();
     windowIndexed = false;

@@ -821,6 +821,186 @@ private slots:
         QCOMPARE(table.rowsAt(1, rows + 5).size(), rows + 1);
     }
 
+    // Cursors opened again run the statements the closed ones let go: rows written in between
+    // show, and two cursors of one table at once each walk with their own.
+    void cursorsOpenedAgainReadAfresh()
+    {
+        Table first;
+        openStaff(first);
+        QCOMPARE(walk(first).first(), QStringLiteral("Smith"));
+        first.close();
+        runSql(m_db->connection(), QStringLiteral("UPDATE %1 SET \"Surname\" = 'Smyth' WHERE \"Code\" = 1")
+                                       .arg(quoteName(m_db->schemaName(), QStringLiteral("Staff"))));
+        Table second, third;
+        openStaff(second);
+        openStaff(third);
+        second.next();
+        QCOMPARE(walk(third), QStringList({"Smyth", "adams", "Brown", "Clark", "Davis", ""}));
+        QCOMPARE(second.fieldByName(QStringLiteral("Code"))->asInteger(), 2);
+        second.next();
+        QCOMPARE(second.fieldByName(QStringLiteral("Code"))->asInteger(), 3);
+        first.open();
+        QCOMPARE(walk(first).first(), QStringLiteral("Smyth"));
+    }
+
+    // The texts a strip of tabs sets again are parsed and rendered once while the cursor stays
+    // open; what they mean follows the case rule in force and the fields of this opening.
+    void filterSetAgainMeansWhatItMeansNow()
+    {
+        Table table;
+        openStaff(table);
+        table.setFiltered(true);
+        const QString smith = QStringLiteral("Surname = 'SMITH'");
+        const QString hr = QStringLiteral("Department = 'HR'");
+        table.setFilter(smith);
+        QCOMPARE(table.recordCount(), 0);
+        table.setFilter(hr);
+        table.setFilterCaseInsensitive(true);
+        table.setFilter(smith);
+        QCOMPARE(walk(table, QStringLiteral("Code")), QStringList{"1"});
+        table.setFilter(hr);
+        table.setFilterCaseInsensitive(false);
+        table.setFilter(smith);
+        QCOMPARE(table.recordCount(), 0);
+
+        // Reopened with the department worked out instead of read and without the start: the same
+        // texts are judged on the calculated value, in memory, and refused.
+        const QString started = QStringLiteral("Start > '2020-01-01'");
+        table.setFilter(started);
+        QCOMPARE(table.recordCount(), 3);
+        table.setFilter(hr);
+        QCOMPARE(table.recordCount(), 2);
+        table.close();
+        table.setFilter(QString());
+        for (const QString &name : {QStringLiteral("Code"), QStringLiteral("Surname")})
+            table.addField(name, name == QLatin1String("Code") ? FieldType::Integer : FieldType::String, 30);
+        table.addField(QStringLiteral("Department"), FieldType::String, 10, FieldKind::Calculated);
+        table.onCalcFields = [](DataSet &dataSet) {
+            const bool even = dataSet.fieldByName(QStringLiteral("Code"))->asInteger() % 2 == 0;
+            dataSet.fieldByName(QStringLiteral("Department"))->setAsString(even ? QStringLiteral("HR") : QStringLiteral("IT"));
+        };
+        table.open();
+        table.setFilter(hr);
+        QCOMPARE(walk(table, QStringLiteral("Code")), QStringList({"2", "4", "6"}));
+        QVERIFY_THROWS_EXCEPTION(FilterError, table.setFilter(started)); // no such field now
+
+        // A column the table gained since: a text that named no field before names one now.
+        Table grades;
+        openStaff(grades);
+        grades.setFiltered(true);
+        const QString graded = QStringLiteral("Grade = 3");
+        QVERIFY_THROWS_EXCEPTION(FilterError, grades.setFilter(graded));
+        grades.close();
+        TableDef withGrade = staffDef();
+        withGrade.columns << Engine::columnDef(QStringLiteral("Grade"), FieldType::Integer);
+        m_db->ensureTable(withGrade);
+        runSql(m_db->connection(), QStringLiteral("UPDATE %1 SET \"Grade\" = \"Code\"").arg(quoteName(m_db->schemaName(), QStringLiteral("Staff"))));
+        grades.open();
+        grades.setFilter(graded);
+        QCOMPARE(walk(grades, QStringLiteral("Code")), QStringList{"3"});
+    }
+
+    // A window read after a change takes over the rows of the one it drops: no value of an
+    // earlier row stays behind (nulls where the last rows had values, long text and bytes), and
+    // rows handed out before keep their own values.
+    void windowsReadAfterAChangeHoldOnlyTheirOwnRows()
+    {
+        TableDef notes;
+        notes.database = QStringLiteral("DBCustom");
+        notes.name = QStringLiteral("Notes");
+        notes.columns = {Engine::columnDef(QStringLiteral("Code"), FieldType::Integer),
+                         Engine::columnDef(QStringLiteral("Kind"), FieldType::String, 5),
+                         Engine::columnDef(QStringLiteral("Label"), FieldType::String, 20),
+                         Engine::columnDef(QStringLiteral("Amount"), FieldType::Float),
+                         Engine::columnDef(QStringLiteral("Fee"), FieldType::Currency),
+                         Engine::columnDef(QStringLiteral("Flag"), FieldType::Boolean),
+                         Engine::columnDef(QStringLiteral("Seen"), FieldType::Date),
+                         Engine::columnDef(QStringLiteral("Body"), FieldType::Memo),
+                         Engine::columnDef(QStringLiteral("Picture"), FieldType::Blob)};
+        notes.indexes = {{QString(), {QStringLiteral("Code")}, IndexOption::Primary}};
+        m_db->ensureTable(notes);
+        const QString body = QStringLiteral("\u00e9t\u00e9 ").repeated(5000);
+        const QByteArray picture = QByteArray("\x00\xff\x10", 3).repeated(5000);
+        // Odd rows have every value, even rows none.
+        const auto expected = [&](int code) {
+            const bool full = code % 2 == 1;
+            const auto valueIf = [full](const QVariant &value) { return full ? value : QVariant(); };
+            return QVariantList{code,
+                                full ? QStringLiteral("full") : QStringLiteral("empty"),
+                                valueIf(QStringLiteral("L%1").arg(code)),
+                                valueIf(code * 1.5),
+                                valueIf(code * 0.25),
+                                valueIf(code % 4 == 1),
+                                valueIf(QDate(2024, 1, 1).addDays(code)),
+                                valueIf(body + QString::number(code)),
+                                valueIf(picture + QByteArray::number(code))};
+        };
+        Table table;
+        openStaff(table, QStringLiteral("Notes"));
+        m_db->startTransaction();
+        for (int code = 1; code <= 150; ++code) {
+            table.append();
+            const QVariantList values = expected(code);
+            for (int i = 0; i < values.size(); ++i) {
+                if (!values.at(i).isNull())
+                    table.field(i)->setValue(values.at(i));
+            }
+            table.post();
+        }
+        m_db->commit();
+        const auto rowsShown = [&table] {
+            QList<QVariantList> rows;
+            for (const RowValues &row : table.rowsAt(1, 200))
+                rows << row.values;
+            return rows;
+        };
+        const auto rowsOf = [&](const QList<int> &codes) {
+            QList<QVariantList> rows;
+            for (int code : codes)
+                rows << expected(code);
+            return rows;
+        };
+        QList<int> full, empty;
+        for (int code = 1; code <= 150; ++code)
+            (code % 2 == 1 ? full : empty) << code;
+
+        table.setFiltered(true);
+        table.setFilter(QStringLiteral("Kind = 'full'"));
+        QCOMPARE(rowsShown(), rowsOf(full));
+        const QList<RowValues> handedOut = table.rowsAt(1, 3);
+        table.setFilter(QStringLiteral("Kind = 'empty'"));
+        QCOMPARE(rowsShown(), rowsOf(empty));
+        QCOMPARE(handedOut.at(2).values, expected(5));
+        table.setFilter(QStringLiteral("Code > 146"));
+        QCOMPARE(rowsShown(), rowsOf({147, 148, 149, 150}));
+        table.setFilter(QStringLiteral("Kind = 'full'"));
+        QCOMPARE(rowsShown(), rowsOf(full));
+
+        // Rows written since show at the next change, and a refresh reads them afresh.
+        runSql(m_db->connection(), QStringLiteral("UPDATE %1 SET \"Label\" = NULL, \"Body\" = 'short' WHERE \"Code\" = 3")
+                                       .arg(quoteName(m_db->schemaName(), QStringLiteral("Notes"))));
+        QVariantList three = expected(3);
+        three[2] = QVariant();
+        three[7] = QStringLiteral("short");
+        table.setFilter(QStringLiteral("Kind = 'empty'"));
+        table.setFilter(QStringLiteral("Kind = 'full'"));
+        QCOMPARE(rowsShown().at(1), three);
+        table.refresh();
+        QList<QVariantList> refreshed = rowsOf(full);
+        refreshed[1] = three;
+        QCOMPARE(rowsShown(), refreshed);
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 1);
+        QCOMPARE(table.fieldByName(QStringLiteral("Body"))->value(), expected(1).at(7));
+
+        // Rows listed far from the cursor, then near it: the record it stands on keeps its values.
+        table.setFilter(QStringLiteral("Kind = 'empty'"));
+        table.setFilter(QStringLiteral("Kind = 'full'"));
+        QCOMPARE(table.rowsAt(70, 1).first().values, expected(139));
+        QCOMPARE(table.rowsAt(3, 1).first().values, expected(5));
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 1);
+        QCOMPARE(table.fieldByName(QStringLiteral("Label"))->value(), expected(1).at(2));
+    }
+
     // A walk that edits and posts each row of several windows: each row once, in order, edited
     // from what is stored when it is locked. An edit that moves its row in the order takes the
     // cursor with it, and one that takes its row out of the filter leaves the cursor on the next
