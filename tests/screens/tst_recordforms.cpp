@@ -294,7 +294,7 @@ void TestRecordForms::namedControlsExist_data()
     QTest::newRow("monetary") << 5 << QStringList{"pnlRemuneration", "DBDateEdit3", "DBDateEdit4"};
     QTest::newRow("hazard") << 6 << QStringList{"hzdEdit1", "hzdLookupCombo15", "btnHzdMatrix"};
     QTest::newRow("incident") << 7
-                              << QStringList{"incLookupCombo4", "incLookupCombo6", "incLookupCombo9",
+                              << QStringList{"incLookupCombo4", "lblBodyPart", "incLookupCombo6", "incLookupCombo9",
                                              "incLookupCombo13", "incLookupCombo15", "incLookupCombo24",
                                              "incLookupComboRisk", "incLookupComboRTWVictim",
                                              "incLcCompensationClaimContact", "chkIncActionsCompleted",

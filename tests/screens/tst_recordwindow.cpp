@@ -113,6 +113,7 @@ private slots:
     void structureKindsNeedTheOption();
     void employmentRowsFromPositionsLocked();
     void leavingVictimsPostsTheVictim();
+    void bodyPartsCounterOnTheVictimsPage();
     void codeColumnsWithTitles();
     void facilitatorCompany();
     void durationTypeIndex_data();
@@ -505,6 +506,24 @@ void TestRecordWindow::leavingVictimsPostsTheVictim()
     window->pageControl()->setCurrentIndex(3);
     Custom::TabSheetChanging(*window); // the page being left is still tab 3 for the rule
     QCOMPARE(victims->state(), Engine::DataSetState::Browse);
+}
+
+// The data module counts the victim's body parts into the incident form's counter label.
+void TestRecordWindow::bodyPartsCounterOnTheVictimsPage()
+{
+    auto window = open(7);
+    window->pageControl()->setCurrentIndex(2);
+    Engine::DataSet *victims = m_fixture->custom().component(QStringLiteral("TIncidentEmployee"));
+    QVERIFY(victims->isActive() && !victims->isEmpty());
+    victims->edit();
+    victims->fieldByName(QStringLiteral("BodyParts"))->setValue(QStringLiteral("Arm,Leg"));
+    victims->fieldByName(QStringLiteral("BodyPartsShort"))->setValue(QStringLiteral("A,L"));
+    victims->post();
+    victims->first();
+    auto *counter = window->kindForm()->controlAs<QLabel>(QStringLiteral("lblBodyPart"));
+    QVERIFY(counter);
+    QCOMPARE(counter->text(), QStringLiteral("(2)"));
+    QVERIFY2(!TovrinCommon::LastError.contains(QLatin1String("lblBodyPart")), qPrintable(TovrinCommon::LastError));
 }
 
 void TestRecordWindow::codeColumnsWithTitles()
@@ -1296,7 +1315,9 @@ QStringList pageState(TKindForm &form, int tab)
                              combo->currentText());
         else if (auto *edit = qobject_cast<QLineEdit *>(widget))
             line += QStringLiteral(" readOnly=%1 text=%2").arg(edit->isReadOnly()).arg(edit->text());
-        else if (auto *label = qobject_cast<QLabel *>(widget))
+        // The body-parts counter is the data module's, written when the victims list moves; the
+        // second opening starts where the first left that list, so its text is no set-up's.
+        else if (auto *label = qobject_cast<QLabel *>(widget); label && label->objectName() != QLatin1String("lblBodyPart"))
             line += QStringLiteral(" text=") + label->text();
         else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
             line += QStringLiteral(" readOnly=%1 text=%2").arg(plain->isReadOnly()).arg(plain->toPlainText());

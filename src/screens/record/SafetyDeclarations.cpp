@@ -89,7 +89,7 @@ PageDecl incidentVictims()
                F("ReportingTo", "Reporting To"), L("incLookupCombo26", "TravellingFrom", "Travelling From"),
                L("incLookupCombo27", "TravellingTo", "Travelling To"),
                L("incLookupCombo28", "TravellingMode", "Travelling Mode"),
-               L("incLookupCombo29", "BodyParts", "Body Parts"),
+               L("incLookupCombo29", "BodyParts", "Body Parts"), K(Ctl::Caption, nullptr, "No entries", "lblBodyPart"),
                F("FirstAidYes", "First Aid", "incChkFirstAidAdministeredYes"),
                F("FirstAidNo", "No First Aid", "incChkFirstAidAdministeredNo"),
                F("FollowupCareYes", "Follow-up Care", "incChkFollowupCareYes"),
