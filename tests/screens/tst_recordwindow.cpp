@@ -143,6 +143,8 @@ private slots:
     void controlsFoundByTheirField();
     void captionLabelsFollowTheirControls_data();
     void captionLabelsFollowTheirControls();
+    void lostTimeCostNeedsTheMonetaryView_data();
+    void lostTimeCostNeedsTheMonetaryView();
     void aPageMadeLateIsSetUpAsOneMadeAtOnce_data();
     void aPageMadeLateIsSetUpAsOneMadeAtOnce();
 
@@ -1379,6 +1381,32 @@ void TestRecordWindow::captionLabelsFollowTheirControls()
         QCOMPARE(shown(name), std::optional<bool>(heads));
     OptionValues::setBoolean(OptionValues::store(), QStringLiteral("areaShowWorkedTime"), true);
     OptionValues::setBoolean(OptionValues::store(), QStringLiteral("areaShowHeadCount"), true);
+}
+
+void TestRecordWindow::lostTimeCostNeedsTheMonetaryView_data()
+{
+    QTest::addColumn<int>("deniedPosition");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("every right") << -1 << true;
+    QTest::newRow("the monetary kind denied") << 4 << false;
+    QTest::newRow("its first tab denied") << 70 << false;
+}
+
+// The leave page's lost-time cost, with its caption, needs the view of the monetary kind and of
+// its first tab.
+void TestRecordWindow::lostTimeCostNeedsTheMonetaryView()
+{
+    QFETCH(int, deniedPosition);
+    QFETCH(bool, shown);
+    if (deniedPosition >= 0)
+        setRight(deniedPosition, false);
+    auto window = open(2);
+    TKindForm *form = window->kindForm();
+    for (const char *name : {"edtCostLostTime", "lbl_edtCostLostTime"}) {
+        QWidget *widget = form->control(QLatin1String(name));
+        QVERIFY2(widget, name);
+        QCOMPARE(widget->isVisibleTo(form->page(form->pageOf(QLatin1String(name)))), shown);
+    }
 }
 
 // Whether a page is made with the form or when it is first shown or named, the window's set-up

@@ -184,7 +184,7 @@ PageDecl leave()
                     {L("wwDBLookupCombo49", "LeaveCode", "Leave Type"), L("wwDBLookupCombo53", "Category", "Category"),
                      F("StartDate", "Start"), F("StartTime", "Start Time"), F("FinishDate", "Finish"),
                      F("FinishTime", "Finish Time"), F("Duration", "Duration"),
-                     L("wwDBLookupCombo55", "DurationType", "Unit"), F("CostLostTime", "Lost Time Cost"),
+                     L("wwDBLookupCombo55", "DurationType", "Unit"), F("CostLostTime", "Lost Time Cost", "edtCostLostTime"),
                      F("Cost", "Cost"), F("Contrib$", "Contrib $"), F("Contrib%", "Contrib %"),
                      F("Reason", "Reason"), F("IsAction", "From Action"), Notes()}},
                    {"Panel48", "Request", "SStaffLeave", {F("RequestDate", "Requested"), F("RequestTime", "Time")}},
