@@ -3,6 +3,7 @@
 // timer.
 
 #include "HrFixture.h"
+#include "TestBackend.h"
 
 #include "admin/options/OptionsAtStart.h"
 #include "foundation/OptionsStore.h"
@@ -47,6 +48,8 @@ class TestOptionsAtStart : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { PS_REQUIRE_BACKEND(); }
+
     void levels_data()
     {
         QTest::addColumn<QString>("list");

@@ -3,6 +3,7 @@
 // offers and opens, the machine check, help files, the table hooks and each kind's list.
 
 #include "HrFixture.h"
+#include "TestBackend.h"
 
 #include "admin/options/OptionsAtStart.h"
 #include "engine/MemTable.h"
@@ -191,6 +192,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
+        PS_REQUIRE_BACKEND();
         RecordWindowHost::setFactory([](TFMain &main) {
             auto host = std::make_unique<ScriptedHost>(main);
             ScriptedHost::current = host.get();
