@@ -4,6 +4,7 @@
 
 #include "BenchModules.h"
 #include "BenchRows.h"
+#include "TestBackend.h"
 #include "TestDatabase.h"
 
 #include "data/modules/CommonTables.h"
@@ -115,13 +116,7 @@ void BM_RawConnectAndFirstPages(benchmark::State &state)
         {
             QSqlDatabase connection;
             if (made.data.isPostgres()) {
-                const Engine::ServerSettings &server = made.data.serverSettings();
-                connection = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-                connection.setHostName(server.host);
-                connection.setPort(server.port);
-                connection.setDatabaseName(server.database);
-                connection.setUserName(server.user);
-                connection.setPassword(server.password);
+                connection = TestBackend::addServerConnection(made.data.serverSettings(), name);
             } else {
                 connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 connection.setDatabaseName(made.data.folder() + QStringLiteral("/tables.sqlite"));

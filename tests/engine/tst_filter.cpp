@@ -230,13 +230,7 @@ private slots:
             database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
             database.setDatabaseName(m_dir.filePath(QStringLiteral("filter.db")));
         } else {
-            const ServerSettings server = TestBackend::serverSettings();
-            database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-            database.setHostName(server.host);
-            database.setPort(server.port);
-            database.setUserName(server.user);
-            database.setPassword(server.password);
-            database.setDatabaseName(server.database);
+            database = TestBackend::addServerConnection(TestBackend::serverSettings(), m_connection);
         }
         QVERIFY2(database.open(), qPrintable(database.lastError().text()));
         if (m_backend == Backend::PostgreSQL) {

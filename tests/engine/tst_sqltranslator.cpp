@@ -55,13 +55,7 @@ void TestSqlTranslator::initTestCase()
         QVERIFY(m_db.open());
         m_schema = QStringLiteral("main");
     } else {
-        const ServerSettings server = TestBackend::serverSettings();
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("sql"));
-        m_db.setHostName(server.host);
-        m_db.setPort(server.port);
-        m_db.setUserName(server.user);
-        m_db.setPassword(server.password);
-        m_db.setDatabaseName(server.database);
+        m_db = TestBackend::addServerConnection(TestBackend::serverSettings(), QStringLiteral("sql"));
         QVERIFY2(m_db.open(), qPrintable(m_db.lastError().text()));
         m_schema = QStringLiteral("sql_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         QSqlQuery query(m_db);

@@ -27,6 +27,17 @@ bool serverAvailable()
     return !serverSettings().host.isEmpty();
 }
 
+QSqlDatabase addServerConnection(const Engine::ServerSettings &server, const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    db.setPassword(server.password);
+    return db;
+}
+
 Engine::Database *openDatabase(Engine::Session &session, const QString &name, const QString &folder)
 {
     const bool server = isPostgres();

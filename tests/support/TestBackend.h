@@ -2,6 +2,7 @@
 
 #include "engine/Session.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 // Which back end a test executable runs on: PS_TEST_BACKEND is "sqlite" or "postgres" (CTest
@@ -14,6 +15,9 @@ bool isPostgres();
 // The server named by PS_TEST_PG; empty settings when it is not set.
 Engine::ServerSettings serverSettings();
 bool serverAvailable();
+// A plain Qt connection to the server under that name, not opened yet: for the raw sides of the
+// benchmarks and the tests that talk to the server without the engine.
+QSqlDatabase addServerConnection(const Engine::ServerSettings &server, const QString &name);
 // A helper program's database: on the server the session goes remote (the folder is then unused),
 // else the database lives in the folder. Opened.
 Engine::Database *openDatabase(Engine::Session &session, const QString &name, const QString &folder);

@@ -18,12 +18,7 @@ bool runAdmin(const Engine::ServerSettings &server, const QString &statement, QS
     const QString name = QStringLiteral("testdatabase-admin-%1").arg(++serial);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(server.host);
-        db.setPort(server.port);
-        db.setDatabaseName(server.database);
-        db.setUserName(server.user);
-        db.setPassword(server.password);
+        QSqlDatabase db = TestBackend::addServerConnection(server, name);
         if (db.open()) {
             QSqlQuery query(db);
             ok = query.exec(statement);
