@@ -11,6 +11,7 @@
 #include "foundation/Rights.h"
 #include "shared/PasswordHash.h"
 #include "shared/ShareState.h"
+#include "shared/catalogue/PayrollLinkSeeds.h"
 
 #include <QDate>
 #include <QDir>
@@ -426,7 +427,13 @@ void FirstTime(Engine::Table &table, QStringList &errors, const FirstTimeCommon:
             if (setUp.progress)
                 setUp.progress(stage.progress);
             if (!runStage(stage, table, errors, QStringLiteral("Type2: ")))
-                break;
+                return;
+        }
+        // The payroll-link tables live in the product folder beside the location table.
+        try {
+            PayrollLinkSeeds::writeMissing(*setUp.custom, *setUp.common);
+        } catch (...) {
+            errors << QStringLiteral("Type2: ") + fileOf(QStringLiteral("PLDisplayCategory"));
         }
     });
 }
