@@ -10,6 +10,10 @@
 #include <QVariantMap>
 
 class MemIniFile;
+class QTreeView;
+namespace Toolkit {
+class DataGrid;
+}
 
 // The payroll link's data module (PaylinkTables): the payroll-link tables of the product folder,
 // the companies' payroll connections, and the small services other parts call on it: a statement
@@ -54,6 +58,17 @@ public:
     bool PayrollUpdateExists(qint64 staffCode, int flag);
     void DeletePayrollUpdate(qint64 staffCode, int flag);
     void SetPayrollUpdateError(qint64 staffCode, int flag, const QString &message);
+
+    // The payroll screens' lists: the program's look with this module's field dictionary. Their
+    // designed columns stay; the user's stored layout is never loaded for them.
+    struct GridSwitches
+    {
+        bool mouseUp = false, loadAll = true, autoWidth = false, header = true, footer = false,
+             groupPanel = false, filter = false;
+    };
+    void AssignGridSettings(Toolkit::DataGrid &grid, Engine::DataSet &dataSet, bool editable,
+                            const GridSwitches &switches);
+    static void AssignTreeListSettings(QTreeView &tree, bool editable, bool autoSearch);
 
     // The stored password of a company's setting in the clear: the sealed form, or the scramble
     // older versions keyed by the company code's first three characters.

@@ -2,6 +2,7 @@
 
 #include "payroll/link/PaylinkTables.h"
 
+#include "engine/DatabaseSql.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
@@ -258,25 +259,21 @@ void save(const TTemplate &templ)
                       {QStringLiteral("Name"), templ.Name},
                       {QStringLiteral("ProgramId"), templ.ProgramId}})
         ->execSql();
-    auto insert = functions.CreateQuery(
-        QStringLiteral("insert into PLRule (TemplateId, DatasetName, PayrollFields, HRFields, ReferenceTableRule, "
-                       "CustomScript, IsActive, InPayrollKeysList, DisplayInProc, Rec, Lookup) values (:TemplateId, "
-                       ":DatasetName, :PayrollFields, :HRFields, :ReferenceTableRule, :CustomScript, :IsActive, "
-                       ":InPayrollKeysList, :DisplayInProc, :Rec, :Lookup)"),
-        false);
+    // One translation for every rule row; each row binds its values by the column's position.
+    static const QStringList columns{"TemplateId",   "DatasetName",       "PayrollFields", "HRFields",
+                                     "ReferenceTableRule", "CustomScript", "IsActive",   "InPayrollKeysList",
+                                     "DisplayInProc", "Rec",              "Lookup"};
+    static const QString insertText = QStringLiteral("insert into PLRule (%1) values (:%2)")
+                                          .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")));
+    Engine::Database &database = *remove->database();
+    const QList<Engine::TranslatedStatement> insert = Engine::DatabaseSql::translate(database, insertText);
+    QVariantList values;
+    const auto valueOf = [&values](const QString &name) { return values.value(columns.indexOf(name)); };
     for (const TPayrollField &field : templ.PayrollFields) {
-        insert->setParam(QStringLiteral("TemplateId"), templ.Id);
-        insert->setParam(QStringLiteral("DatasetName"), field.DatasetName);
-        insert->setParam(QStringLiteral("PayrollFields"), field.Name);
-        insert->setParam(QStringLiteral("HRFields"), JoinHRFields(field.HRFields));
-        insert->setParam(QStringLiteral("ReferenceTableRule"), field.ReferenceTableRule);
-        insert->setParam(QStringLiteral("CustomScript"), field.CustomScript);
-        insert->setParam(QStringLiteral("IsActive"), field.IsActive);
-        insert->setParam(QStringLiteral("InPayrollKeysList"), field.InPayrollKeysList);
-        insert->setParam(QStringLiteral("DisplayInProc"), field.DisplayInProc);
-        insert->setParam(QStringLiteral("Rec"), int(field.Rec));
-        insert->setParam(QStringLiteral("Lookup"), field.Lookup);
-        insert->execSql();
+        values = {templ.Id,           field.DatasetName,  field.Name,          JoinHRFields(field.HRFields),
+                  field.ReferenceTableRule, field.CustomScript, field.IsActive, field.InPayrollKeysList,
+                  field.DisplayInProc, int(field.Rec),    field.Lookup};
+        Engine::DatabaseSql::run(database, insert, valueOf, false);
     }
     unit.commit();
 }
