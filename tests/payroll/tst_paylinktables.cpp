@@ -3,6 +3,7 @@
 
 #include "payroll/link/PaylinkTables.h"
 #include "payroll/link/PayrollTexts.h"
+#include "payroll/link/TemplateIds.h"
 
 #include "engine/Database.h"
 #include "engine/DatabaseSql.h"
@@ -17,6 +18,7 @@
 #include "toolkit/GridColours.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 class TestPaylinkTables : public QObject
@@ -33,10 +35,12 @@ private slots:
     void seedsAreWrittenOnceAndFollowTheDictionary();
     void failedOpenIsReportedAndStopsTheStart();
     void optionsBringTheirListColours();
+    void settingsEventsAreBound();
 
     void templateIdsCountOnAndFit_data();
     void templateIdsCountOnAndFit();
     void templateIdsPassOverTakenIdsAndNameAnUnknownProgram();
+    void twoProgramsDrawDistinctIds();
 
     void templateChangeRebuildsTheAutomaticDatasets();
     void emptyTemplateSwitchesTheLinkOff();
@@ -203,6 +207,16 @@ void TestPaylinkTables::optionsBringTheirListColours()
     QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(193, 163, 163));
 }
 
+void TestPaylinkTables::settingsEventsAreBound()
+{
+    QCOMPARE(m_module->unboundHandlers(), QStringList());
+    QCOMPARE(m_module->boundAndPending(), QStringList());
+    const TtvnDBISAMTable &row = m_module->table(QStringLiteral("tblSettings"));
+    QCOMPARE(row.fieldByName(QStringLiteral("UserName"))->displayLabel(), QStringLiteral("User Name"));
+    QCOMPARE(row.fieldByName(QStringLiteral("LookupTemplate"))->displayLabel(), QStringLiteral("Template"));
+    QVERIFY(row.fieldByName(QStringLiteral("CompanyId"))->isRequired());
+}
+
 void TestPaylinkTables::templateIdsCountOnAndFit_data()
 {
     QTest::addColumn<QString>("program");
@@ -239,6 +253,37 @@ void TestPaylinkTables::templateIdsPassOverTakenIdsAndNameAnUnknownProgram()
     } catch (const std::exception &error) {
         QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("nosuch")));
     }
+}
+
+// Another program draws from the same counter at the same time, on a connection of its own.
+void TestPaylinkTables::twoProgramsDrawDistinctIds()
+{
+    constexpr int Draws = 15;
+    addProgram(QStringLiteral("myob"), 0);
+    QStringList theirs;
+    QString failure;
+    const TestDatabase &data = m_fixture->data();
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        try {
+            auto session = data.newSession(QStringLiteral("sesOtherProgram"));
+            Engine::Database *payLink =
+                session->addDatabase(QStringLiteral("DBPayLink"), data.isPostgres() ? QString() : data.folder());
+            payLink->open();
+            for (int i = 0; i < Draws; ++i)
+                theirs << PayrollTemplateIds::next(*payLink, QStringLiteral("myob"));
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }));
+    other->start();
+    QStringList ours;
+    for (int i = 0; i < Draws; ++i)
+        ours << m_module->GenerateTemplateId(QStringLiteral("myob"));
+    QVERIFY(other->wait(60000));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QStringList all = ours + theirs;
+    QCOMPARE(QSet<QString>(all.cbegin(), all.cend()).size(), 2 * Draws);
+    QCOMPARE(count(QStringLiteral("select TemplateGenKey from PLProgram where Id = 'myob'")), 2 * Draws);
 }
 
 void TestPaylinkTables::templateChangeRebuildsTheAutomaticDatasets()

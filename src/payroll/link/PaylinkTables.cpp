@@ -1,6 +1,7 @@
 #include "PaylinkTables.h"
 
 #include "PayrollLinkStatements.h"
+#include "TemplateIds.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -210,27 +211,7 @@ QString TPaylinkTables::RunSql(const QString &statement, const QString &fieldNam
 
 QString TPaylinkTables::GenerateTemplateId(const QString &programId)
 {
-    Engine::Database *db = database();
-    Engine::TransactionScope unit(db);
-    const QVariantMap program{{QStringLiteral("Id"), programId}};
-    for (;;) {
-        // The update takes the program row's lock before the counter is read.
-        auto advance = m_dbFunctions.CreateQuery(PayrollLinkStatements::advanceTemplateCounter, false, program);
-        advance->execSql();
-        if (advance->rowsAffected() == 0)
-            throw Engine::NotFound(QStringLiteral("There is no payroll program %1").arg(programId));
-        const int counter = RunSql(QStringLiteral("select TemplateGenKey from PLProgram where Id = :Id"),
-                                   QStringLiteral("TemplateGenKey"), program)
-                                .toInt();
-        const QString number = QStringLiteral("%1").arg(counter, 2, 10, QLatin1Char('0'));
-        const QString id = programId.left(10 - number.size()) + number;
-        if (RunSql(QStringLiteral("select Id from PLTemplate where Id = :Id"), QStringLiteral("Id"),
-                   {{QStringLiteral("Id"), id}})
-                .isEmpty()) {
-            unit.commit();
-            return id;
-        }
-    }
+    return PayrollTemplateIds::next(*database(), programId);
 }
 
 QString TPaylinkTables::PayrollPassword(const QString &stored, const QString &companyId)
