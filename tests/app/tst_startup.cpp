@@ -8,10 +8,10 @@
 
 #include "admin/firsttime/FirstTime.h"
 #include "admin/login/ConfirmIdPassword.h"
-#include "payroll/link/PaylinkTables.h"
-#include "payroll/link/PayrollLinkServices.h"
 #include "admin/login/SplashLogin.h"
 #include "admin/login/TFSplash.h"
+#include "payroll/link/PaylinkTables.h"
+#include "payroll/link/PayrollLinkServices.h"
 
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
