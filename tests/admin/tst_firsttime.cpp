@@ -20,7 +20,7 @@
 namespace {
 
 const QStringList SeededTables = {"Company", "Contact", "Address", "Phone", "Registration", "TableCode",
-                                  "User", "Location", "ImportDefinition", "rbField", "PLGlobal", "PLDisplayCategory"};
+                                  "User", "Location", "ImportDefinition", "rbField", "PLGlobal", "PLDisplayCategory", "PLTemplate"};
 
 QList<int> counterCodes()
 {

@@ -329,6 +329,11 @@ private slots:
         QCOMPARE(module->Payrolls().Count(), 1); // the one registered company
         QCOMPARE(module->RunSql(QStringLiteral("select count(*) as N from PLDisplayCategory"), QStringLiteral("N")),
                  QStringLiteral("14"));
+        // The ready-made templates, listed by name for the options screen.
+        Engine::DataSet &templates = module->dataSet(QStringLiteral("qryTemplates"));
+        templates.open();
+        QCOMPARE(templates.recordCount(), 12);
+        QCOMPARE(templates.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Arrow Dataflex"));
         QVERIFY(shownTexts().isEmpty());
         context.ShutDown();
         QVERIFY(!TPaylinkTables::instance());
