@@ -91,6 +91,8 @@ private:
     // Columns as wide as their headers and texts, the drop-down as wide as its columns.
     void fitListColumns();
     void invalidateList();
+    // Reads the lookup dataset again from its table; false when it cannot (closed, editing).
+    bool rereadLookup();
     // The shown text of a key read from the lookup dataset when the list was not read yet.
     QString lookupText(const QString &key) const;
     // The drop-down table, made when the list is first shown.

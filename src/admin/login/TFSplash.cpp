@@ -9,6 +9,7 @@
 #include "toolkit/SmallWindows.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,7 +66,10 @@ TFSplash::TFSplash(const LoginCursors &cursors, const QString &machineName, QWid
     edtLogin->setFocus();
 }
 
-TFSplash::~TFSplash() = default;
+TFSplash::~TFSplash()
+{
+    releaseBusyCursor();
+}
 
 void TFSplash::buildLayout()
 {
@@ -167,6 +171,11 @@ void TFSplash::ConfirmIdPassword()
 // The log-in strip gives way to the progress strip.
 void TFSplash::ContinueFlagSet()
 {
+    // Start-up works on from here until the main window shows: the busy cursor says so.
+    if (!m_busyCursor) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_busyCursor = true;
+    }
     loginStrip->hide();
     progressStrip->show();
     Progress(QString());
@@ -175,8 +184,13 @@ void TFSplash::ContinueFlagSet()
 void TFSplash::btnAcceptClick()
 {
     ConfirmIdPassword();
-    if (AdministrationServices::values().LoginAccepted)
+    if (AdministrationServices::values().LoginAccepted) {
         done(QDialog::Accepted);
+        return;
+    }
+    // Refused: the retry is typed at once.
+    edtPword->clear();
+    edtPword->setFocus();
 }
 
 void TFSplash::btnAbortClick()
@@ -213,6 +227,14 @@ void TFSplash::EndProgress()
 {
     AdministrationServices::values().SplashProgress = false;
     m_refresh.stop();
+    releaseBusyCursor();
+}
+
+void TFSplash::releaseBusyCursor()
+{
+    if (m_busyCursor)
+        QGuiApplication::restoreOverrideCursor();
+    m_busyCursor = false;
 }
 
 void TFSplash::SuperTimer1Timer()
@@ -221,8 +243,8 @@ void TFSplash::SuperTimer1Timer()
         Progress(QString());
 }
 
-// Enter in the log-in field moves to the password, in the password to Accept; the key does not
-// reach the default button from there.
+// Enter in the log-in field moves to the password; in the password it presses Accept, the
+// default button.
 bool TFSplash::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == edtLogin || watched == edtPword)) {
@@ -231,7 +253,7 @@ bool TFSplash::eventFilter(QObject *watched, QEvent *event)
             if (watched == edtLogin)
                 edtPword->setFocus();
             else
-                btnAccept->setFocus();
+                btnAccept->click();
             return true;
         }
     }

@@ -68,6 +68,8 @@ public:
     void SetNavItems();
     void OptionsChange(int mode); // 0 enables the Item menu, 1 disables it
     void StatusBarWrite(const QString &text);
+    // Empties the status line of an error it shows.
+    void ClearStatusErrorLine();
     void DisplayChange(QAction *item, QToolBar *toolbar);
     void ReloadEmailSettings();
     void AppMultiInstance();

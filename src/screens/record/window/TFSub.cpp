@@ -9,6 +9,7 @@
 #include "engine/Field.h"
 #include "engine/SchemaCache.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/Progress.h"
 #include "foundation/Rights.h"
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
@@ -33,6 +34,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -250,6 +253,11 @@ void TFSub::buildWindow()
     connect(m_navigator, &Toolkit::RecordNavigator::buttonsUpdated, this, &TFSub::NavigatorBtnEnable);
     connect(m_navigatorSub, &Toolkit::RecordNavigator::clicked, this, &TFSub::NavigatorSubNavClick);
     wireTopButtons();
+    // Ctrl+F4 closes the window as an MDI child closes on this desktop; its close query decides.
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this, this, [this] {
+        QWidget *frame = m_frame ? static_cast<QWidget *>(m_frame.data()) : this;
+        frame->close();
+    });
 
     auto *body = new QSplitter(Qt::Horizontal, this);
     body->setObjectName(QStringLiteral("splBody"));
@@ -541,18 +549,28 @@ void TFSub::NavigatorNavClick(Toolkit::RecordNavigator::Button button)
                 return;
             if (!routines.transaction(QStringLiteral("End")).posted)
                 return;
-            if (button == Nav::First)
-                main->first();
-            else if (button == Nav::Prior)
-                main->prior();
-            else if (button == Nav::Next)
-                main->next();
-            else
-                main->last();
+            moveMain(*main, button);
             break;
         }
         UpdateCounter(0);
     });
+}
+
+void TFSub::moveMain(Engine::DataSet &main, Toolkit::RecordNavigator::Button button)
+{
+    using Nav = Toolkit::RecordNavigator;
+    // A move reads the record and runs its after-scroll rules: "Wait" shows, and goes in every case.
+    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressStart, 1, 0, 0, QStringLiteral("Wait"), true);
+    const auto finish = qScopeGuard(
+        [] { TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false); });
+    if (button == Nav::First)
+        main.first();
+    else if (button == Nav::Prior)
+        main.prior();
+    else if (button == Nav::Next)
+        main.next();
+    else
+        main.last();
 }
 
 void TFSub::StartNewEntry()
