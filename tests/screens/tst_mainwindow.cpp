@@ -356,9 +356,11 @@ private slots:
     }
 
     // Choosing another kind closes the open one first; a refusal keeps the new kind from opening.
+    // No opening leaves the busy cursor behind.
     void anotherKindClosesTheOpenOneFirst()
     {
         auto main = makeMain();
+        const int busy = m_fixture->ui.busyDepth;
         main->selector()->setCurrentIndex(0);
         main->COptionSelectChange();
         QCOMPARE(AppState::instance().currentRecordKind, 2);
@@ -373,6 +375,7 @@ private slots:
         QCOMPARE(host().calls, (QStringList{"Create 2", "Swap 2", "Close", "Close", "Create 6"}));
         QCOMPARE(AppState::instance().currentRecordKind, 6);
         QCOMPARE(ScreenState::instance().CurrentKindSlot, 5);
+        QCOMPARE(m_fixture->ui.busyDepth, busy);
     }
 
     void structureKindsNeedTheStructureOption()

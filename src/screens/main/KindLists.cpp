@@ -389,7 +389,7 @@ void KindLists::RefreshButton()
         if (kind == 2)
             synchronizeEmployee();
     });
-    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false);
+    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true);
 }
 
 // The refreshed employee's emergency contacts stand on his types again, and the address and

@@ -449,7 +449,7 @@ void TFMain::FormShow()
                 if (email.sendRun)
                     email.sendRun();
             });
-            TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false);
+            TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true);
         }
         m_statusBar->setEmailAllowed(values().EmailFunctionsAllowed);
         if (QAction *definitions = item(QStringLiteral("MEmailDefault")))

@@ -142,6 +142,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool closesRecordWindow(QObject *watched, QEvent *event);
     bool event(QEvent *event) override;
 
 private:

@@ -148,5 +148,5 @@ void TFMain::COptionSelectChange()
         OptionsChange(0);
     });
     setUpdatesEnabled(true);
-    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false);
+    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true);
 }

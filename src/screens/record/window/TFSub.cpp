@@ -25,6 +25,8 @@
 #include "shared/ShareState.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
+#include "toolkit/FieldCaption.h"
+#include "toolkit/FormHelpers.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,7 +37,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -253,11 +254,6 @@ void TFSub::buildWindow()
     connect(m_navigator, &Toolkit::RecordNavigator::buttonsUpdated, this, &TFSub::NavigatorBtnEnable);
     connect(m_navigatorSub, &Toolkit::RecordNavigator::clicked, this, &TFSub::NavigatorSubNavClick);
     wireTopButtons();
-    // Ctrl+F4 closes the window as an MDI child closes on this desktop; its close query decides.
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this, this, [this] {
-        QWidget *frame = m_frame ? static_cast<QWidget *>(m_frame.data()) : this;
-        frame->close();
-    });
 
     auto *body = new QSplitter(Qt::Horizontal, this);
     body->setObjectName(QStringLiteral("splBody"));
@@ -335,11 +331,15 @@ void TFSub::FormCreate()
         itemMenuEnabled(true);
         // 8: the kind form's set-up, of the pages made so far and of each page made later.
         connect(m_form, &TKindForm::pageBuilt, this, [this](int tab) {
-            if (!m_closed)
+            if (!m_closed) {
                 Custom::SetUpBuiltPage(tab, *this);
+                Toolkit::assignFieldAliases(m_pageControl, Toolkit::installedFieldDictionary());
+            }
         });
         Custom::AddFormExtra1(m_kind, *this);
         Custom::ApplyFormRights(m_kind, *this);
+        // 9: the labels take the user's field aliases.
+        Toolkit::assignFieldAliases(m_pageControl, Toolkit::installedFieldDictionary());
         // 10: a limited user sees his own record only.
         if (limitedUser())
             Custom::OwnStaffFilter(m_kind);
@@ -562,7 +562,7 @@ void TFSub::moveMain(Engine::DataSet &main, Toolkit::RecordNavigator::Button but
     // A move reads the record and runs its after-scroll rules: "Wait" shows, and goes in every case.
     TovrinCommon::ProgressBarDo(TovrinCommon::ProgressStart, 1, 0, 0, QStringLiteral("Wait"), true);
     const auto finish = qScopeGuard(
-        [] { TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false); });
+        [] { TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true); });
     if (button == Nav::First)
         main.first();
     else if (button == Nav::Prior)
