@@ -28,6 +28,7 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/DataTreeList.h"
+#include "toolkit/GridSettings.h"
 #include "toolkit/OrgChartView.h"
 #include "toolkit/StatusBar.h"
 
@@ -376,6 +377,18 @@ private slots:
         QCOMPARE(AppState::instance().currentRecordKind, 6);
         QCOMPARE(ScreenState::instance().CurrentKindSlot, 5);
         QCOMPARE(m_fixture->ui.busyDepth, busy);
+    }
+
+    // The FieldDefinitions option switches the user's field aliases on for every list and label.
+    void fieldDefinitionsSwitchTheAliases()
+    {
+        for (const bool on : {true, false}) {
+            OptionsStore::OptionsIni().writeString(QStringLiteral("OptionsCustom"), QStringLiteral("FieldDefinitions"),
+                                                   on ? QStringLiteral("1") : QStringLiteral("0"));
+            Toolkit::setFieldAliasesEnabled(!on);
+            auto main = makeMain();
+            QCOMPARE(Toolkit::fieldAliasesEnabled(), on);
+        }
     }
 
     void structureKindsNeedTheStructureOption()

@@ -1550,7 +1550,7 @@ void TestRecordWindow::windowTakesTheWorkAreaAndClosesOnCtrlF4()
     TFMain &main = opened.main;
     QVERIFY(main.windowState() & Qt::WindowMaximized);
     main.showNormal();
-    main.resize(1200, 800);
+    main.resize(1024, 700);
     main.show();
     QApplication::setActiveWindow(&main);
     QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -1561,6 +1561,11 @@ void TestRecordWindow::windowTakesTheWorkAreaAndClosesOnCtrlF4()
     const QRect area = main.findChild<QMdiArea *>(QStringLiteral("ClientArea"))->viewport()->rect();
     QCOMPARE(frame->geometry(), QRect(2, 2, area.width() - 20, area.height() - 35));
     QVERIFY(area.contains(frame->geometry()));
+    // Nothing of the form is cut off: what does not fit scrolls.
+    const QSize needed = window->minimumSizeHint();
+    QVERIFY2(needed.width() <= window->width() && needed.height() <= window->height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(needed.width()).arg(needed.height())
+                            .arg(window->width()).arg(window->height())));
 
     QPointer<TFSub> closing = window;
     QTest::keyClick(window->pageControl(), Qt::Key_F4, Qt::ControlModifier);

@@ -5,6 +5,7 @@
 #include "foundation/BuildInfo.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/neighbours/AdministrationServices.h"
+#include "foundation/neighbours/LoginWindow.h"
 #include "platform/AppState.h"
 #include "toolkit/SmallWindows.h"
 
@@ -209,8 +210,8 @@ void TFSplash::ConditionsClick()
 void TFSplash::Progress(const QString &text)
 {
     const QElapsedTimer &since = AdministrationServices::values().sinceLogin;
-    const qint64 seconds = since.isValid() ? since.elapsed() / 1000 : 0;
-    lblThisLoad->setText(QString::number(seconds) + QStringLiteral(" secs"));
+    const qint64 load = since.isValid() ? AdministrationServices::loadTimeUnits(since.elapsed()) : 0;
+    lblThisLoad->setText(QString::number(load) + QStringLiteral(" secs"));
     lblThisLoad->repaint();
     if (!text.trimmed().isEmpty()) {
         lblLoading->setText(text);
