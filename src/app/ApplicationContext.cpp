@@ -217,7 +217,7 @@ ApplicationContext::Next ApplicationContext::CreateCommon()
 
 ApplicationContext::Next ApplicationContext::CreateEmail()
 {
-    m_email = own(QStringLiteral("EmailTables"), std::make_unique<TEmailTables>());
+    m_email = own(QStringLiteral("EmailTables"), EmailTablesModule::create());
     QString message;
     const bool failed = m_email->OpenEmailDatabase(ProgramLocations::settings(), message);
     m_security->SetErrorFlag(failed);

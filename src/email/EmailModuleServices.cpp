@@ -1,0 +1,120 @@
+#include "EmailModuleServices.h"
+
+#include "TEmailTables.h"
+
+#include "engine/Field.h"
+#include "engine/Table.h"
+#include "engine/TransactionScope.h"
+#include "foundation/DataSetHelpers.h"
+#include "foundation/ErrorReport.h"
+#include "platform/AppState.h"
+#include "platform/Clock.h"
+#include "shared/TtvnDBISAMTable.h"
+
+namespace {
+
+// The e-mail is written once the contact's deletion commits.
+void afterDeletionCommits(Engine::Database *database, std::function<void()> action)
+{
+    Q_UNUSED(database)
+    action();
+}
+
+} // namespace
+
+void EmailModuleServices::install()
+{
+    static EmailModuleServices services;
+    EmailServices::install(&services);
+}
+
+void EmailModuleServices::ProcessEmailBeforePost(TtvnDBISAMTable &table)
+{
+    if (TEmailTables *module = TEmailTables::instance())
+        module->ProcessEmailBeforePost(table);
+    else
+        EmailServices::ProcessEmailBeforePost(table);
+}
+
+void EmailModuleServices::ProcessEmailAfterPost(TtvnDBISAMTable &table)
+{
+    if (TEmailTables *module = TEmailTables::instance())
+        module->ProcessEmailAfterPost(table);
+    else
+        EmailServices::ProcessEmailAfterPost(table);
+}
+
+void EmailModuleServices::ProcessEmailBeforeDelete(TtvnDBISAMTable &table)
+{
+    if (TEmailTables *module = TEmailTables::instance())
+        module->ProcessEmailBeforeDelete(table);
+    else
+        EmailServices::ProcessEmailBeforeDelete(table);
+}
+
+void EmailModuleServices::LoadTriggerDefinitions()
+{
+    if (TEmailTables *module = TEmailTables::instance())
+        TovrinCommon::Guarded(QStringLiteral("EmailData.LoadTriggerDefinitions"), [module] { module->LoadTriggerDefinitions(); });
+}
+
+void EmailModuleServices::CancelPendingForContact(qint64 contactCode, Engine::Database *deletedOn)
+{
+    afterDeletionCommits(deletedOn, [contactCode] {
+        if (TEmailTables *module = TEmailTables::instance())
+            TovrinCommon::Guarded(QStringLiteral("EmailData.CancelPendingForContact"), [module, contactCode] {
+                CancelOpenEntriesOfContact(module->table(QStringLiteral("TcomEmailHistory")), contactCode);
+            });
+    });
+}
+
+bool EmailModuleServices::MergeEmailContent(qint64 folder, const QString &reportName, const QString &keyColumn,
+                                            qint64 key, bool quiet, bool keepEmpty, Engine::Field &target)
+{
+    TEmailTables *module = TEmailTables::instance();
+    if (!module)
+        return false;
+    module->merge.keyField = keyColumn;
+    module->merge.keyValue = key;
+    return module->MergeEmailContent(folder, reportName, quiet, keepEmpty, target);
+}
+
+void EmailModuleServices::UpdateEmailStatus(qint64 emailCode)
+{
+    if (TEmailTables *module = TEmailTables::instance())
+        module->UpdateEmailStatus(emailCode);
+}
+
+QString EmailModuleServices::GetStatusText(Engine::DataSet &history, qint64 emailCode)
+{
+    return TEmailTables::GetStatusText(history, emailCode);
+}
+
+Engine::DataSet *EmailModuleServices::historyCursor()
+{
+    TEmailTables *module = TEmailTables::instance();
+    return module ? &module->dataSet(QStringLiteral("TcomEmailHistoryDisplay")) : nullptr;
+}
+
+void CancelOpenEntriesOfContact(Engine::Table &history, qint64 contactCode)
+{
+    TovrinCommon::OpenOrRefresh(history);
+    TovrinCommon::ScopedFilter scoped(history, QStringLiteral("(ContactCode = %1) and (EmailCode > 0)").arg(contactCode));
+    QList<Engine::Field *> flags;
+    for (const char *flag : {"SuccessFlag", "CancelFlag", "OverriddenFlag"})
+        flags << history.fieldByName(QLatin1String(flag));
+    const QDateTime now = Clock::now();
+    Engine::TransactionScope unit(history.database(), {&history});
+    for (const Engine::RowValues &row : history.columnValuesWithBookmarks(flags)) {
+        if (row.values.value(0).toBool() || row.values.value(1).toBool() || row.values.value(2).toBool())
+            continue;
+        history.gotoBookmark(row.bookmark);
+        history.edit();
+        history.fieldByName(QStringLiteral("CancelFlag"))->setAsBoolean(true);
+        history.fieldByName(QStringLiteral("CancelBy"))->setAsString(AppState::instance().userCode);
+        history.fieldByName(QStringLiteral("CancelDate"))->setAsDate(now.date());
+        history.fieldByName(QStringLiteral("CancelTime"))->setValue(now.time());
+        history.post();
+    }
+    unit.commit();
+}
