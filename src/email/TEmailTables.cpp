@@ -1,5 +1,6 @@
 #include "TEmailTables.h"
 
+#include "DeliveredTemplates.h"
 #include "EmailModuleServices.h"
 
 #include "engine/Database.h"
@@ -9,6 +10,7 @@
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/MessageDialog.h"
+#include "foundation/neighbours/FirstTimeSetup.h"
 #include "shared/CommonDataShare.h"
 #include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"
@@ -113,6 +115,9 @@ void TEmailTables::install()
 {
     EmailTablesModule::setFactory([] { return std::make_unique<TEmailTables>(); });
     EmailModuleServices::install();
+    FirstTimeSetup::addDeliveredItems(QStringLiteral("Email merge templates"), [](Engine::Session &session) {
+        DeliveredTemplates::Load(session.databaseByName(QStringLiteral("DBCommon")));
+    });
 }
 
 void TEmailTables::connectEmailDatabase(const LocationSettings &settings)
