@@ -11,17 +11,6 @@
 #include "platform/Clock.h"
 #include "shared/TtvnDBISAMTable.h"
 
-namespace {
-
-// The e-mail is written once the contact's deletion commits.
-void afterDeletionCommits(Engine::Database *database, std::function<void()> action)
-{
-    Q_UNUSED(database)
-    action();
-}
-
-} // namespace
-
 void EmailModuleServices::install()
 {
     static EmailModuleServices services;
@@ -60,7 +49,7 @@ void EmailModuleServices::LoadTriggerDefinitions()
 
 void EmailModuleServices::CancelPendingForContact(qint64 contactCode, Engine::Database *deletedOn)
 {
-    afterDeletionCommits(deletedOn, [contactCode] {
+    Engine::TransactionScope::afterCommit(deletedOn, [contactCode] {
         if (TEmailTables *module = TEmailTables::instance())
             TovrinCommon::Guarded(QStringLiteral("EmailData.CancelPendingForContact"), [module, contactCode] {
                 CancelOpenEntriesOfContact(module->table(QStringLiteral("TcomEmailHistory")), contactCode);

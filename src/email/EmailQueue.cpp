@@ -30,14 +30,6 @@ Engine::Field &fieldOf(const Engine::DataSet &dataSet, const char *name)
     return *dataSet.fieldByName(QLatin1String(name));
 }
 
-// The e-mail is written once the unit that posted or deleted the record commits; outside a unit,
-// at once.
-void afterRecordCommits(Engine::Database *database, std::function<void()> action)
-{
-    Q_UNUSED(database)
-    action();
-}
-
 QStringList specificationLines(const Engine::DataSet &definition, const char *field)
 {
     QStringList lines;
@@ -83,9 +75,15 @@ void TEmailTables::QueueRecordChange(qint64 definitionCode, qint64 recordKey, Tt
         MergeToText(fieldOf(definition, "ParentCode").asInteger(), fieldOf(definition, "DefaultMerge").asString(), false,
                     *merged);
     }
-    afterRecordCommits(record.database(), [this, definitionCode, recordKey, values, add, merged] {
+    // Written once the unit that posted or deleted the record commits (at once outside one): the
+    // e-mail's own connection sees the record only then, and nothing is written for a unit that
+    // rolls back.
+    Engine::TransactionScope::afterCommit(record.database(), [definitionCode, recordKey, values, add, merged] {
+        TEmailTables *module = TEmailTables::instance();
+        if (!module)
+            return;
         try {
-            QueueRecordValues(definitionCode, recordKey, values, add, merged.get());
+            module->QueueRecordValues(definitionCode, recordKey, values, add, merged.get());
         } catch (const std::exception &error) {
             EmailDataShare::reportAlertFailure(QStringLiteral("E-mail alert %1, record %2: %3")
                                                    .arg(definitionCode)

@@ -11,6 +11,8 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/TransactionScope.h"
+#include "foundation/neighbours/FirstTimeSetup.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "reportengine/Report.h"
@@ -227,6 +229,71 @@ private slots:
         QCOMPARE(email->fieldByName(QStringLiteral("QueueTime"))->value().toTime(), QTime(10, 50, 0));
         QVERIFY(email->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("abroad")));
         QCOMPARE(entryTexts(), (QStringList{"To 3003 open 10:50:00", "CC 3002 open 10:50:00"}));
+    }
+
+    // Inside a unit the e-mail waits for the commit, and a unit that rolls back leaves none.
+    void postsInsideAUnitQueueOnCommit()
+    {
+        requestDefinition(QStringLiteral("I^StaffCode^S^-3"), QString());
+        Database *custom = m->database(QStringLiteral("DBCustom"));
+        {
+            TransactionScope unit(custom, {&leave()});
+            addLeave(LeaveOfSmith, HrFixture::StaffSmith, QStringLiteral("Surgery"));
+        }
+        QCOMPARE(emails()->recordCount(), 0);
+        QVERIFY(EmailDataShare::runLogLines().isEmpty());
+        {
+            TransactionScope unit(custom, {&leave()});
+            addLeave(LeaveOfNguyen, HrFixture::StaffNguyen, QStringLiteral("Family wedding"));
+            QCOMPARE(emails()->recordCount(), 0);
+            unit.commit();
+        }
+        QCOMPARE(emails()->recordCount(), 1);
+        QVERIFY(emails()->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Family wedding")));
+        QCOMPARE(entryTexts(), QStringList{"To 3003 open 10:45:20"});
+    }
+
+    // A deletion's alert is merged while the record still exists and written once it is gone.
+    void aDeletionIsMergedBeforeTheRowGoes()
+    {
+        m->addRow(QStringLiteral("EmailDefault"),
+                  {{"Code", 2}, {"ParentCode", LeaveFolder}, {"UseTable", "Leave.DAT"}, {"UseField", "Code"},
+                   {"Description", "Withdrawn"}, {"EnableFlag", true}, {"DefaultMerge", "Leave Request"},
+                   {"ToFld", "I^StaffCode^S^-3"}, {"Trigger", "V"}, {"recDelete", true}});
+        module->LoadTriggerDefinitions();
+        m->addRow(QStringLiteral("Leave"), {{"Code", LeaveOfNguyen}, {"StaffCode", HrFixture::StaffNguyen}, {"Reason", "Wedding"}});
+        QVERIFY(leave().locate(QStringLiteral("Code"), LeaveOfNguyen));
+        {
+            TransactionScope unit(m->database(QStringLiteral("DBCustom")), {&leave()});
+            leave().deleteRecord();
+            unit.commit();
+        }
+        QVERIFY(!m->stored(QStringLiteral("Leave"), LeaveOfNguyen, QStringLiteral("Code")).isValid());
+        QCOMPARE(emails()->recordCount(), 1);
+        QVERIFY(emails()->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Wedding")));
+        QCOMPARE(entryTexts(), QStringList{"To 3003 open 10:45:20"});
+    }
+
+    // The first-time set-up writes the delivered templates into the report library.
+    void theSetUpDeliversTheTemplates()
+    {
+        m->createTables(QStringLiteral("DBCommon"));
+        TEmailTables::install();
+        struct Uninstall
+        {
+            ~Uninstall()
+            {
+                EmailServices::install(nullptr);
+                EmailTablesModule::setFactory({});
+            }
+        } uninstall;
+        auto items = m->newCursor(QStringLiteral("rbItem"));
+        while (!items->isEmpty())
+            items->deleteRecord();
+        FirstTimeSetup::writeDeliveredRows(m->session());
+        const ReportEngine::TemplateStore store(m->database(QStringLiteral("DBCommon")));
+        for (const DeliveredTemplates::Item &item : DeliveredTemplates::items())
+            QVERIFY2(store.exists(QLatin1String(item.name), item.folder), item.name);
     }
 
     // Entries already sent or cancelled stay, superseded, and new open ones are made.
