@@ -3,6 +3,8 @@
 
 #include "TEmailTables.h"
 
+#include "MergeRestriction.h"
+
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Session.h"
@@ -50,7 +52,45 @@ bool holdsRecord(Engine::DataSet &master, Engine::Field &key, qint64 value)
     return false;
 }
 
+bool isMasterView(const ReportEngine::Report &report, const ReportEngine::DataView &view)
+{
+    return view.pipeline.compare(report.masterPipeline, Qt::CaseInsensitive) == 0
+           && view.pipeline.compare(MergePipeline, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+// The master view narrowed to the record where its SQL allows; when the narrowed view does not
+// open or lacks the record, the view as written.
+void TEmailTables::openViews(ReportEngine::Report &report, ReportEngine::DataViewRunner &views)
+{
+    const QList<ReportEngine::DataView> written = report.dataViews;
+    bool narrowed = false;
+    for (ReportEngine::DataView &view : report.dataViews) {
+        if (!isMasterView(report, view))
+            continue;
+        const QString sql = MergeRestriction::restrictToRecord(view.sql, merge.keyField, merge.keyValue);
+        if (!sql.isEmpty()) {
+            view.sql = sql;
+            narrowed = true;
+        }
+    }
+    if (narrowed) {
+        try {
+            views.open(report, m_emailDatabase);
+            Engine::DataSet *master = report.pipeline(report.masterPipeline);
+            Engine::Field *key = master ? master->findField(merge.keyField) : nullptr;
+            if (key && holdsRecord(*master, *key, merge.keyValue)) {
+                report.dataViews = written;
+                return;
+            }
+        } catch (const std::exception &) {
+        }
+        views.close();
+        report.dataViews = written;
+    }
+    views.open(report, m_emailDatabase);
+}
 
 void TEmailTables::SetMergeFolder(qint64 folder)
 {
@@ -85,7 +125,7 @@ TEmailTables::MergeOutcome TEmailTables::mergeReport(qint64 folder, const QStrin
     if (report.dataViews.isEmpty())
         return MergeOutcome::None;
     ReportEngine::DataViewRunner views;
-    views.open(report, m_emailDatabase);
+    openViews(report, views);
     Engine::DataSet *master = report.masterPipeline.compare(MergePipeline, Qt::CaseInsensitive) == 0
                                   ? report.pipeline(report.masterPipeline)
                                   : nullptr;

@@ -10,6 +10,10 @@
 #include <QTime>
 
 class TtvnDBISAMTable;
+namespace ReportEngine {
+class DataViewRunner;
+class Report;
+}
 namespace Engine {
 class DataSet;
 class EngineError;
@@ -102,6 +106,7 @@ private:
     // No report, or none for the record; a print that reduced to nothing; content.
     enum class MergeOutcome { None, Empty, Content };
     MergeOutcome mergeReport(qint64 folder, const QString &reportName, bool quiet, QString &content);
+    void openViews(ReportEngine::Report &report, ReportEngine::DataViewRunner &views);
     bool locateDefinition(qint64 definitionCode);
     void writeEmail(qint64 definitionCode, qint64 recordKey, const RecordValues &record, bool existing,
                     const QString &content);

@@ -7,10 +7,12 @@
 
 #include "email/DeliveredTemplates.h"
 #include "email/EmailModuleServices.h"
+#include "email/MergeRestriction.h"
 #include "email/TEmailTables.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/MemTable.h"
 #include "engine/TransactionScope.h"
 #include "foundation/neighbours/FirstTimeSetup.h"
 #include "platform/AppState.h"
@@ -202,6 +204,52 @@ private slots:
         QCOMPARE(m->stored(QStringLiteral("Email"), 50, QStringLiteral("Status")).toString(), status);
     }
 
+    void alertKinds_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QStringList>("flags");
+        QTest::addColumn<bool>("valueAlert");
+        QTest::addColumn<bool>("autoDateAlert");
+        QTest::newRow("value, on a change") << "V" << QStringList{"recModify"} << true << false;
+        QTest::newRow("value, no record flag") << "V" << QStringList{"AutoSendFlag"} << false << false;
+        QTest::newRow("date, sent automatically") << "D" << QStringList{"AutoSendFlag", "recNew"} << false << true;
+        QTest::newRow("date, by hand") << "D" << QStringList{} << false << false;
+    }
+    void alertKinds()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QStringList, flags);
+        QFETCH(bool, valueAlert);
+        QFETCH(bool, autoDateAlert);
+        HrFixture::Values values{{"Code", 5}, {"Trigger", trigger}};
+        for (const QString &flag : flags)
+            values << qMakePair(flag, QVariant(true));
+        m->addRow(QStringLiteral("EmailDefault"), values);
+        auto definition = m->newCursor(QStringLiteral("EmailDefault"));
+        QCOMPARE(TEmailTables::IsValueAlert(*definition), valueAlert);
+        QCOMPARE(TEmailTables::IsAutoDateAlert(*definition), autoDateAlert);
+    }
+
+    void managerChoices()
+    {
+        MemTable choices;
+        for (const char *name : {"Code", "DisplayID"})
+            choices.addField(QLatin1String(name), FieldType::Integer);
+        for (const char *name : {"DisplayData", "CodeType", "FldName", "FldFrom"})
+            choices.addField(QLatin1String(name), FieldType::String, 40);
+        choices.addField(QStringLiteral("ShowFlag"), FieldType::Boolean);
+        choices.open();
+        QCOMPARE(EmailRecipients::AddManagerChoices(choices, QStringLiteral("StaffCode")), -2);
+        QStringList rows;
+        for (choices.first(); !choices.eof(); choices.next()) {
+            QStringList row;
+            for (int i = 0; i < choices.fieldCount(); ++i)
+                row << choices.field(i)->asString();
+            rows << row.join(u'|');
+        }
+        QCOMPARE(rows, (QStringList{"-2|-2|Manager|1|StaffCode|S|True", "-1|-1|Manager's Manager|2|StaffCode|S|True"}));
+    }
+
     // Saving a leave request queues one e-mail due 15 minutes later with the request merged, and
     // one entry per recipient; a later change refreshes that e-mail and replaces its open entries.
     void aLeaveRequestIsQueuedAndRefreshed()
@@ -391,6 +439,32 @@ private slots:
         QVERIFY(mergeOf(QStringLiteral("Leave Request"), LeaveFolder, QStringLiteral("Code"), 12345).isEmpty());
         QVERIFY(mergeOf(QStringLiteral("Leave Request"), 1, QStringLiteral("Code"), LeaveOfSmith).isEmpty()); // folder 1 never
         QVERIFY(m->ui.dialogs.isEmpty());
+    }
+
+    void mergeViewsNarrowToTheRecord_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("narrowed");
+        QTest::newRow("qualified") << "SELECT Leave.Code, Staff.Surname FROM Leave LEFT OUTER JOIN Staff ON Staff.Code = Leave.StaffCode"
+                                   << "SELECT Leave.Code, Staff.Surname FROM Leave LEFT OUTER JOIN Staff ON Staff.Code = Leave.StaffCode WHERE Leave.Code = 42";
+        QTest::newRow("plain") << "select Reason, code from Leave" << "select Reason, code from Leave WHERE code = 42";
+        QTest::newRow("aliased") << "SELECT L.LeaveCode AS Code FROM Leave L" << "SELECT L.LeaveCode AS Code FROM Leave L WHERE L.LeaveCode = 42";
+        QTest::newRow("distinct") << "SELECT DISTINCT Code FROM Leave" << "SELECT DISTINCT Code FROM Leave WHERE Code = 42";
+        QTest::newRow("a where of its own") << "SELECT Code FROM Leave WHERE ApprovedYes = True" << "";
+        QTest::newRow("ordered") << "SELECT Code FROM Leave ORDER BY Code" << "";
+        QTest::newRow("grouped") << "SELECT Code, COUNT(*) FROM Leave GROUP BY Code" << "";
+        QTest::newRow("every column") << "SELECT * FROM Leave" << "";
+        QTest::newRow("a computed key") << "SELECT Code + 1 AS Code FROM Leave" << "";
+        QTest::newRow("a function's key") << "SELECT MAX(Code) AS Code FROM Leave" << "";
+        QTest::newRow("no key") << "SELECT Reason FROM Leave" << "";
+        QTest::newRow("a union") << "SELECT Code FROM Leave UNION SELECT Code FROM Hazard" << "";
+        QTest::newRow("not a select") << "DELETE FROM Leave" << "";
+    }
+    void mergeViewsNarrowToTheRecord()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, narrowed);
+        QCOMPARE(MergeRestriction::restrictToRecord(sql, QStringLiteral("Code"), 42), narrowed);
     }
 
     // Each delivered template merges its record.

@@ -226,6 +226,33 @@ private slots:
         QCOMPARE(m->ui.statusTexts.size(), 1);
     }
 
+    // A key column that holds no integer, or nothing, queues nothing and is reported.
+    void keysThatAreNoIntegers_data()
+    {
+        QTest::addColumn<QString>("keyColumn");
+        QTest::newRow("text") << "Reason";
+        QTest::newRow("empty") << "LeaveCode";
+    }
+    void keysThatAreNoIntegers()
+    {
+        QFETCH(QString, keyColumn);
+        valueDefinition(12, QStringLiteral("Leave.DAT"), QStringLiteral("Notes"), {"modify"});
+        TtvnDBISAMTable &definitions = m->table(QStringLiteral("EmailDefault"));
+        QVERIFY(definitions.locate(QStringLiteral("Code"), 12));
+        definitions.edit();
+        definitions.fieldByName(QStringLiteral("UseField"))->setAsString(keyColumn);
+        definitions.post();
+        load();
+        auto leave = leaveCursor(QStringLiteral("Leave"));
+        leave->edit();
+        leave->fieldByName(QStringLiteral("Reason"))->setAsString(QStringLiteral("Move"));
+        leave->fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("Seen"));
+        QVERIFY_THROWS_NO_EXCEPTION(leave->post());
+        QVERIFY(fired.isEmpty());
+        QCOMPARE(EmailDataShare::runLogLines().size(), 1);
+        QCOMPARE(m->stored(QStringLiteral("Leave"), LeaveOfNguyen, QStringLiteral("Notes")).toString(), QStringLiteral("Seen"));
+    }
+
     // A queued definition that is gone is ignored; a definition disabled before the next load no
     // longer fires, and the list empties.
     void listsFollowTheDefinitions()
