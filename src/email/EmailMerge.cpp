@@ -7,6 +7,7 @@
 
 #include "engine/Database.h"
 #include "engine/Field.h"
+#include "engine/Query.h"
 #include "engine/Session.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/MessageDialog.h"
@@ -60,36 +61,62 @@ bool isMasterView(const ReportEngine::Report &report, const ReportEngine::DataVi
 
 } // namespace
 
-// The master view narrowed to the record where its SQL allows; when the narrowed view does not
-// open or lacks the record, the view as written.
+// The master view narrowed to the record where its SQL allows, through a statement kept prepared
+// for the next merge of the same view; when the narrowed view does not open or lacks the record,
+// the views as written.
 void TEmailTables::openViews(ReportEngine::Report &report, ReportEngine::DataViewRunner &views)
 {
     const QList<ReportEngine::DataView> written = report.dataViews;
-    bool narrowed = false;
-    for (ReportEngine::DataView &view : report.dataViews) {
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const ReportEngine::DataView &view = written.at(i);
         if (!isMasterView(report, view))
             continue;
-        const QString sql = MergeRestriction::restrictToRecord(view.sql, merge.keyField, merge.keyValue);
-        if (!sql.isEmpty()) {
-            view.sql = sql;
-            narrowed = true;
-        }
-    }
-    if (narrowed) {
+        const QString sql = MergeRestriction::restrictToRecord(view.sql, merge.keyField);
+        if (sql.isEmpty())
+            break;
+        Engine::Database *target =
+            view.databaseName.isEmpty() ? m_emailDatabase : session()->databaseByName(view.databaseName);
+        const QString cacheKey = target->name() + QLatin1Char('\n') + sql;
         try {
-            views.open(report, m_emailDatabase);
-            Engine::DataSet *master = report.pipeline(report.masterPipeline);
-            Engine::Field *key = master ? master->findField(merge.keyField) : nullptr;
-            if (key && holdsRecord(*master, *key, merge.keyValue)) {
-                report.dataViews = written;
-                return;
+            std::unique_ptr<Engine::Query> &narrowed = m_mergeViews[cacheKey];
+            if (!narrowed) {
+                narrowed = std::make_unique<Engine::Query>();
+                narrowed->setName(view.pipeline);
+                narrowed->setDatabase(target);
+                narrowed->setSql(sql);
+                narrowed->setReadOnly(true);
+                narrowed->prepare();
             }
+            narrowed->close();
+            narrowed->setParam(MergeRestriction::KeyParameter, merge.keyValue);
+            narrowed->open();
+            Engine::Field *key = narrowed->findField(merge.keyField);
+            if (!key || !holdsRecord(*narrowed, *key, merge.keyValue)) {
+                narrowed->close();
+                break;
+            }
+            report.dataViews.removeAt(i);
+            views.open(report, m_emailDatabase);
+            report.dataViews = written;
+            report.setPipeline(view.pipeline, narrowed.get());
+            m_openMergeView = narrowed.get();
+            return;
         } catch (const std::exception &) {
+            m_mergeViews.erase(cacheKey); // a view that no longer prepares is written anew next time
+            report.dataViews = written;
+            break;
         }
-        views.close();
-        report.dataViews = written;
     }
     views.open(report, m_emailDatabase);
+}
+
+void TEmailTables::closeMergeView(ReportEngine::Report &report)
+{
+    if (!m_openMergeView)
+        return;
+    report.setPipeline(m_openMergeView->name(), nullptr);
+    m_openMergeView->close();
+    m_openMergeView = nullptr;
 }
 
 void TEmailTables::SetMergeFolder(qint64 folder)
@@ -126,6 +153,12 @@ TEmailTables::MergeOutcome TEmailTables::mergeReport(qint64 folder, const QStrin
         return MergeOutcome::None;
     ReportEngine::DataViewRunner views;
     openViews(report, views);
+    struct ViewCloser
+    {
+        TEmailTables *module;
+        ReportEngine::Report &report;
+        ~ViewCloser() { module->closeMergeView(report); }
+    } closer{this, report};
     Engine::DataSet *master = report.masterPipeline.compare(MergePipeline, Qt::CaseInsensitive) == 0
                                   ? report.pipeline(report.masterPipeline)
                                   : nullptr;

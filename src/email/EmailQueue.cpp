@@ -224,12 +224,8 @@ void TEmailTables::CreateHistoryEntries(Engine::DataSet &history, const Engine::
     const QString description = fieldOf(email, "Description").asString();
     const QString content = fieldOf(email, "Content").asString();
     const bool valueAlert = fieldOf(definition, "Trigger").asString() == QLatin1String("V");
+    // The work tables stay open for the next e-mail; each resolution reads them afresh.
     const EmailRecipients::Tables tables = OpenRecipientTables();
-    struct Closer
-    {
-        TEmailTables *module;
-        ~Closer() { module->CloseRecipientTables(); }
-    } closer{this};
     TovrinCommon::ScopedFilter scoped(history, QStringLiteral("EmailCode = %1").arg(emailCode));
     for (const SendField &send : sendFields) {
         const QString type = QLatin1String(send.type);

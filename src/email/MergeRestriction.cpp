@@ -54,7 +54,7 @@ QString keyExpression(const QString &sql, const QList<SqlToken> &item, const QSt
 
 } // namespace
 
-QString restrictToRecord(const QString &sql, const QString &keyColumn, qint64 key)
+QString restrictToRecord(const QString &sql, const QString &keyColumn)
 {
     QList<SqlToken> tokens;
     try {
@@ -96,7 +96,7 @@ QString restrictToRecord(const QString &sql, const QString &keyColumn, qint64 ke
     for (const QList<SqlToken> &item : items) {
         const QString expression = keyExpression(sql, item, keyColumn);
         if (!expression.isEmpty())
-            return sql.trimmed() + QStringLiteral(" WHERE ") + expression + QStringLiteral(" = ") + QString::number(key);
+            return sql.trimmed() + QStringLiteral(" WHERE ") + expression + QStringLiteral(" = :") + KeyParameter;
     }
     return QString();
 }

@@ -8,9 +8,13 @@
 // record, so a narrowed view only ever saves work.
 namespace MergeRestriction {
 
-// The SQL with "WHERE <column> = <key>" added, or an empty text when the statement is not a plain
-// SELECT (a WHERE, GROUP BY, HAVING, ORDER BY, UNION, TOP or INTO of its own) or its key column is
-// not a plain column reference.
-QString restrictToRecord(const QString &sql, const QString &keyColumn, qint64 key);
+// The parameter the narrowed statement takes the key by, so that one prepared statement serves
+// every record.
+inline const QString KeyParameter = QStringLiteral("EmailMergeKey");
+
+// The SQL with "WHERE <column> = :EmailMergeKey" added, or an empty text when the statement is not
+// a plain SELECT (a WHERE, GROUP BY, HAVING, ORDER BY, UNION, TOP or INTO of its own) or its key
+// column is not a plain column reference.
+QString restrictToRecord(const QString &sql, const QString &keyColumn);
 
 } // namespace MergeRestriction

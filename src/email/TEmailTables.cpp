@@ -6,6 +6,7 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Query.h"
 #include "engine/Session.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
@@ -98,6 +99,7 @@ TEmailTables::~TEmailTables()
     if (g_instance == this)
         g_instance = nullptr;
     EmailDataShare::DummyEmailDB().EmailTriggerInit(nullptr, {});
+    m_mergeViews.clear();
     for (Engine::DataSet *component : components()) {
         try {
             component->close();
@@ -256,6 +258,10 @@ EmailRecipients::Tables TEmailTables::OpenRecipientTables()
 {
     for (const auto &work : recipientTables) {
         auto &cursor = table(QLatin1String(work.component));
+        if (cursor.isActive() && cursor.tableName() == QLatin1String(work.table)) {
+            cursor.refresh();
+            continue;
+        }
         cursor.close();
         cursor.setTableName(QLatin1String(work.table));
         cursor.open();

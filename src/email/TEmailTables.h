@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <map>
+#include <memory>
 
 class TtvnDBISAMTable;
 namespace ReportEngine {
@@ -15,6 +17,7 @@ class DataViewRunner;
 class Report;
 }
 namespace Engine {
+class Query;
 class DataSet;
 class EngineError;
 class Field;
@@ -86,6 +89,7 @@ public:
     void CreateHistoryEntries(Engine::DataSet &history, const Engine::DataSet &definition, const RecordValues &record,
                               const QTime &queueTime, const QDate &queueDate);
 
+    // The holdings, positions and staff on the work tables, opened or read afresh.
     EmailRecipients::Tables OpenRecipientTables();
     void CloseRecipientTables();
 
@@ -107,12 +111,16 @@ private:
     enum class MergeOutcome { None, Empty, Content };
     MergeOutcome mergeReport(qint64 folder, const QString &reportName, bool quiet, QString &content);
     void openViews(ReportEngine::Report &report, ReportEngine::DataViewRunner &views);
+    void closeMergeView(ReportEngine::Report &report);
     bool locateDefinition(qint64 definitionCode);
     void writeEmail(qint64 definitionCode, qint64 recordKey, const RecordValues &record, bool existing,
                     const QString &content);
     void reportLostAlert(qint64 definitionCode, qint64 recordKey, const QString &why);
 
     Engine::Database *m_emailDatabase = nullptr;
+    // Master views narrowed to a record, kept prepared by database and statement.
+    std::map<QString, std::unique_ptr<Engine::Query>> m_mergeViews;
+    Engine::Query *m_openMergeView = nullptr;
     bool m_deleting = false;
     bool m_lockRetried = false;
 };

@@ -446,10 +446,10 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("narrowed");
         QTest::newRow("qualified") << "SELECT Leave.Code, Staff.Surname FROM Leave LEFT OUTER JOIN Staff ON Staff.Code = Leave.StaffCode"
-                                   << "SELECT Leave.Code, Staff.Surname FROM Leave LEFT OUTER JOIN Staff ON Staff.Code = Leave.StaffCode WHERE Leave.Code = 42";
-        QTest::newRow("plain") << "select Reason, code from Leave" << "select Reason, code from Leave WHERE code = 42";
-        QTest::newRow("aliased") << "SELECT L.LeaveCode AS Code FROM Leave L" << "SELECT L.LeaveCode AS Code FROM Leave L WHERE L.LeaveCode = 42";
-        QTest::newRow("distinct") << "SELECT DISTINCT Code FROM Leave" << "SELECT DISTINCT Code FROM Leave WHERE Code = 42";
+                                   << "SELECT Leave.Code, Staff.Surname FROM Leave LEFT OUTER JOIN Staff ON Staff.Code = Leave.StaffCode WHERE Leave.Code = :EmailMergeKey";
+        QTest::newRow("plain") << "select Reason, code from Leave" << "select Reason, code from Leave WHERE code = :EmailMergeKey";
+        QTest::newRow("aliased") << "SELECT L.LeaveCode AS Code FROM Leave L" << "SELECT L.LeaveCode AS Code FROM Leave L WHERE L.LeaveCode = :EmailMergeKey";
+        QTest::newRow("distinct") << "SELECT DISTINCT Code FROM Leave" << "SELECT DISTINCT Code FROM Leave WHERE Code = :EmailMergeKey";
         QTest::newRow("a where of its own") << "SELECT Code FROM Leave WHERE ApprovedYes = True" << "";
         QTest::newRow("ordered") << "SELECT Code FROM Leave ORDER BY Code" << "";
         QTest::newRow("grouped") << "SELECT Code, COUNT(*) FROM Leave GROUP BY Code" << "";
@@ -464,7 +464,7 @@ private slots:
     {
         QFETCH(QString, sql);
         QFETCH(QString, narrowed);
-        QCOMPARE(MergeRestriction::restrictToRecord(sql, QStringLiteral("Code"), 42), narrowed);
+        QCOMPARE(MergeRestriction::restrictToRecord(sql, QStringLiteral("Code")), narrowed);
     }
 
     // Each delivered template merges its record.
