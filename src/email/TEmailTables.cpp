@@ -133,6 +133,7 @@ void TEmailTables::connectEmailDatabase(const LocationSettings &settings)
         else
             session->addDatabase(reached, ModuleSessions::folderOf(settings, reached));
     }
+    ModuleSessions::defaultSession(settings); // whichever module connects first sets it up
     session->databaseByName(email)->open();
     m_emailDatabase = session->databaseByName(email);
     adoptSession(std::move(session));
