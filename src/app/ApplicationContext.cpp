@@ -152,10 +152,13 @@ void ApplicationContext::freeLoading()
 // Something on screen at once; the log-in window takes over from it.
 ApplicationContext::Next ApplicationContext::ShowLoading()
 {
+    // The title the security module's messages name, also where no window is shown.
+    const QString title = QStringLiteral("Peplar & OHS");
+    TSecurityTables::environment().applicationTitle = title;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_loading = new TFLoading;
         m_loading->showNow();
-        QApplication::setApplicationDisplayName(QStringLiteral("Peplar & OHS"));
+        QApplication::setApplicationDisplayName(title);
     }
     return Next::Go;
 }

@@ -15,6 +15,7 @@ namespace Toolkit {
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
+constexpr int RowIdRole = Qt::UserRole + 2; // the lookup row's bookmark
 
 // Lent to each combo's line edit while the combo takes it: a line edit that has a completer
 // keeps the combo from making its own over the still empty list.
@@ -156,8 +157,19 @@ void DBLookupCombo::chooseRow(int row)
 {
     m_typed = false;
     const QString before = m_value;
+    moveLookupTo(row);
     store(m_items->index(row, 0).data(KeyRole));
     emit closeUp(m_value != before);
+}
+
+void DBLookupCombo::moveLookupTo(int row)
+{
+    if (!m_movesLookup || !m_lookup || !m_lookup->isActive() || m_lookup->isEditing() || row < 0)
+        return;
+    const Engine::Bookmark chosen{m_items->index(row, 0).data(RowIdRole)};
+    if (!chosen.isValid() || !m_lookup->bookmarkValid(chosen))
+        return;
+    m_lookup->gotoBookmark(chosen);
 }
 
 void DBLookupCombo::showPopup()
@@ -246,6 +258,7 @@ void DBLookupCombo::refreshList()
                 cells << cell;
             }
             cells.first()->setData(rows.value(row, key->index()).toString(), KeyRole);
+            cells.first()->setData(rows.bookmark(row).rowId, RowIdRole);
             m_items->appendRow(cells);
         }
     }
@@ -356,6 +369,7 @@ void DBLookupCombo::commitText(const QString &typed)
     ensureList();
     int row = rowOfText(text);
     if (row >= 0) {
+        moveLookupTo(row);
         store(m_items->item(row, 0)->data(KeyRole));
         return;
     }

@@ -297,6 +297,8 @@ private slots:
         QCOMPARE(shownTexts().size(), 1);
         QVERIFY2(shownTexts().first().contains(QStringLiteral("You are using an old version (")), qPrintable(shownTexts().first()));
         QVERIFY(shownTexts().first().contains(QStringLiteral("to enable use of (99.0.0.0)")));
+        // The application's title is set before the security module speaks.
+        QVERIFY2(shownTexts().first().contains(QStringLiteral(") of Peplar & OHS\r\r")), qPrintable(shownTexts().first()));
     }
 
     void failingPayrollStillReachesMainWindow()
