@@ -1,5 +1,6 @@
 #include "EmailModuleServices.h"
 
+#include "HistoryEntries.h"
 #include "TEmailTables.h"
 
 #include "engine/Field.h"
@@ -7,7 +8,6 @@
 #include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
-#include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "shared/TtvnDBISAMTable.h"
 
@@ -89,20 +89,14 @@ void CancelOpenEntriesOfContact(Engine::Table &history, qint64 contactCode)
 {
     TovrinCommon::OpenOrRefresh(history);
     TovrinCommon::ScopedFilter scoped(history, QStringLiteral("(ContactCode = %1) and (EmailCode > 0)").arg(contactCode));
-    QList<Engine::Field *> flags;
-    for (const char *flag : {"SuccessFlag", "CancelFlag", "OverriddenFlag"})
-        flags << history.fieldByName(QLatin1String(flag));
     const QDateTime now = Clock::now();
     Engine::TransactionScope unit(history.database(), {&history});
-    for (const Engine::RowValues &row : history.columnValuesWithBookmarks(flags)) {
-        if (row.values.value(0).toBool() || row.values.value(1).toBool() || row.values.value(2).toBool())
+    for (const HistoryEntries::Row &row : HistoryEntries::states(history)) {
+        if (row.state.finished())
             continue;
         history.gotoBookmark(row.bookmark);
         history.edit();
-        history.fieldByName(QStringLiteral("CancelFlag"))->setAsBoolean(true);
-        history.fieldByName(QStringLiteral("CancelBy"))->setAsString(AppState::instance().userCode);
-        history.fieldByName(QStringLiteral("CancelDate"))->setAsDate(now.date());
-        history.fieldByName(QStringLiteral("CancelTime"))->setValue(now.time());
+        HistoryEntries::stampCancelled(history, now);
         history.post();
     }
     unit.commit();

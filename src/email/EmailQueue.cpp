@@ -3,12 +3,13 @@
 
 #include "TEmailTables.h"
 
+#include "HistoryEntries.h"
+
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
-#include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "shared/EmailDataShare.h"
 #include "shared/OptionValues.h"
@@ -151,29 +152,21 @@ void TEmailTables::CancelPendingHistory(qint64 emailCode)
     Engine::DataSet &history = dataSet(QStringLiteral("TcomEmailHistory"));
     {
         TovrinCommon::ScopedFilter scoped(history, QStringLiteral("EmailCode = %1").arg(emailCode));
-        const QList<Engine::Field *> flags{&fieldOf(history, "SuccessFlag"), &fieldOf(history, "CancelFlag"),
-                                           &fieldOf(history, "OverriddenFlag")};
-        const QList<Engine::RowValues> rows = history.columnValuesWithBookmarks(flags);
+        const QList<HistoryEntries::Row> rows = HistoryEntries::states(history);
         const QDateTime now = Clock::now();
         for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-            const bool sent = row->values.value(0).toBool();
-            const bool cancelled = row->values.value(1).toBool();
-            if (!(sent || cancelled) || row->values.value(2).toBool())
+            const HistoryEntries::State &state = row->state;
+            if (!(state.sent || state.cancelled) || state.overridden)
                 continue;
             history.gotoBookmark(row->bookmark);
             history.edit();
-            if (!sent) {
-                fieldOf(history, "CancelFlag").setAsBoolean(true);
-                fieldOf(history, "CancelBy").setAsString(AppState::instance().userCode);
-                fieldOf(history, "CancelDate").setAsDate(now.date());
-                fieldOf(history, "CancelTime").setValue(now.time());
-            }
+            if (!state.sent)
+                HistoryEntries::stampCancelled(history, now);
             fieldOf(history, "OverriddenFlag").setAsBoolean(true);
             history.post();
         }
-        for (const Engine::RowValues &row : rows) {
-            const QVariantList &v = row.values;
-            if (v.value(0).toBool() || v.value(1).toBool() || v.value(2).toBool())
+        for (const HistoryEntries::Row &row : rows) {
+            if (row.state.finished())
                 continue;
             history.gotoBookmark(row.bookmark);
             history.deleteRecord();

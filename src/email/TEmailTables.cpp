@@ -2,6 +2,7 @@
 
 #include "DeliveredTemplates.h"
 #include "EmailModuleServices.h"
+#include "HistoryEntries.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -151,22 +152,26 @@ QString TEmailTables::GetStatusText(Engine::DataSet &history, qint64 emailCode)
     int finished = 0;
     int open = 0;
     {
-        history.disableControls();
-        const Engine::Bookmark position = history.isEmpty() ? Engine::Bookmark{} : history.bookmark();
+        // Controls stay quiet meanwhile, and the cursor comes back to its entry on every path.
+        struct Restore
         {
-            TovrinCommon::ScopedFilter scoped(
-                history, emailCode > 0 ? QStringLiteral("EmailCode = %1").arg(emailCode) : QString());
-            QList<Engine::Field *> flags;
-            for (const char *flag : {"OverriddenFlag", "CancelFlag", "SuccessFlag"})
-                flags << history.fieldByName(QLatin1String(flag));
-            for (const QVariantList &row : history.columnValues(flags)) {
-                const bool done = row.value(0).toBool() || row.value(1).toBool() || row.value(2).toBool();
-                ++(done ? finished : open);
+            Engine::DataSet &history;
+            Engine::Bookmark position;
+            ~Restore()
+            {
+                try {
+                    if (position.isValid() && history.bookmarkValid(position))
+                        history.gotoBookmark(position);
+                } catch (...) {
+                }
+                history.enableControls();
             }
-        }
-        if (history.bookmarkValid(position))
-            history.gotoBookmark(position);
-        history.enableControls();
+        } restore{history, history.isEmpty() ? Engine::Bookmark{} : history.bookmark()};
+        history.disableControls();
+        TovrinCommon::ScopedFilter scoped(history,
+                                          emailCode > 0 ? QStringLiteral("EmailCode = %1").arg(emailCode) : QString());
+        for (const HistoryEntries::Row &row : HistoryEntries::states(history))
+            ++(row.state.finished() ? finished : open);
     }
     if (finished == 0 && open == 0)
         return QStringLiteral("None To Send");

@@ -197,9 +197,13 @@ private slots:
         }
         m->addRow(QStringLiteral("EmailHistory"), {{"EmailCode", 51}}); // another e-mail's
         auto history = m->newCursor(QStringLiteral("EmailHistory"));
-        history->setFilter(QStringLiteral("ContactCode = 7"));
+        history->setFilter(QStringLiteral("EmailCode >= 50"));
+        history->setFiltered(true);
+        history->last();
+        const QVariant current = history->fieldValue(QStringLiteral("Code"));
         QCOMPARE(TEmailTables::GetStatusText(*history, 50), status);
-        QCOMPARE(history->filter(), QStringLiteral("ContactCode = 7"));
+        QCOMPARE(history->filter(), QStringLiteral("EmailCode >= 50"));
+        QCOMPARE(history->fieldValue(QStringLiteral("Code")), current);
         module->UpdateEmailStatus(50);
         QCOMPARE(m->stored(QStringLiteral("Email"), 50, QStringLiteral("Status")).toString(), status);
     }
