@@ -97,9 +97,10 @@ TEmailTables::TEmailTables()
 
 TEmailTables::~TEmailTables()
 {
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
-    EmailDataShare::DummyEmailDB().EmailTriggerInit(nullptr, {});
+        EmailDataShare::DummyEmailDB().EmailTriggerInit(nullptr, {});
+    }
     m_mergeViews.clear();
     for (Engine::DataSet *component : components()) {
         try {

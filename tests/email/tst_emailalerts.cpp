@@ -23,6 +23,7 @@
 #include "shared/EmailDataShare.h"
 #include "shared/OptionValues.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Engine;
@@ -174,6 +175,29 @@ private slots:
         module.reset();
         EmailDataShare::DummyEmailDB().EmailTriggersLoad(m->table(QStringLiteral("EmailDefault")));
         m.reset();
+    }
+
+    // The start-up's two messages: the e-mail folder cannot be reached, or a table does not open.
+    void openingFailures()
+    {
+        if (m->data().isPostgres())
+            QSKIP("The e-mail folder is a local-mode setting");
+        QTemporaryDir empty;
+        const struct
+        {
+            QString folder;
+            const char *message;
+        } cases[] = {{empty.filePath(QStringLiteral("missing")), "(C29 Problem Accessing Email Files\r\r"},
+                     {empty.path(), "(C30) Problem Opening One of the Email Files\r\r"}};
+        for (const auto &failure : cases) {
+            LocationSettings settings = m->locationSettings();
+            settings.EmailDir = failure.folder;
+            TEmailTables other;
+            QString message;
+            QVERIFY(other.OpenEmailDatabase(settings, message));
+            QVERIFY2(message.startsWith(QLatin1String(failure.message)) && message.size() > int(strlen(failure.message)),
+                     qPrintable(message));
+        }
     }
 
     void statusTexts_data()
@@ -443,6 +467,13 @@ private slots:
         QVERIFY(mergeOf(QStringLiteral("Leave Request"), LeaveFolder, QStringLiteral("Code"), 12345).isEmpty());
         QVERIFY(mergeOf(QStringLiteral("Leave Request"), 1, QStringLiteral("Code"), LeaveOfSmith).isEmpty()); // folder 1 never
         QVERIFY(m->ui.dialogs.isEmpty());
+        // A pass that merges stays marked busy until it ends itself.
+        EmailServices::instance().busy = true;
+        QVERIFY(!mergeOf(QStringLiteral("Leave Request"), LeaveFolder, QStringLiteral("Code"), LeaveOfSmith).isEmpty());
+        QVERIFY(EmailServices::instance().busy);
+        EmailServices::instance().busy = false;
+        mergeOf(QStringLiteral("No Such Report"), LeaveFolder, QStringLiteral("Code"), LeaveOfSmith);
+        QVERIFY(!EmailServices::instance().busy);
     }
 
     void mergeViewsNarrowToTheRecord_data()
