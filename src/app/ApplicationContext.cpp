@@ -13,7 +13,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/EmailTables.h"
 #include "foundation/neighbours/LoginWindow.h"
-#include "foundation/neighbours/PaylinkTables.h"
+#include "foundation/neighbours/PayrollLinkModule.h"
 #include "foundation/neighbours/RuvasterTables.h"
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
@@ -242,7 +242,7 @@ ApplicationContext::Next ApplicationContext::CreateCustom()
 ApplicationContext::Next ApplicationContext::LoadPayroll()
 {
     try {
-        TPaylinkTables *payroll = own(QStringLiteral("PaylinkTables"), std::make_unique<TPaylinkTables>());
+        PayrollLinkModule *payroll = own(QStringLiteral("PaylinkTables"), PayrollLinkModule::create());
         payroll->OpenPayrollConnections();
         progress(QStringLiteral("Payroll Module Loaded."));
     } catch (...) {

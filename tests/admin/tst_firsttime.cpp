@@ -20,7 +20,7 @@
 namespace {
 
 const QStringList SeededTables = {"Company", "Contact", "Address", "Phone", "Registration", "TableCode",
-                                  "User", "Location", "ImportDefinition"};
+                                  "User", "Location", "ImportDefinition", "rbField", "PLGlobal", "PLDisplayCategory", "PLTemplate"};
 
 QList<int> counterCodes()
 {
@@ -73,7 +73,7 @@ private slots:
         OptionsStore::OptionsIni().clear();
         Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
         m_data = std::make_unique<TestDatabase>(QStringLiteral("sesInit"));
-        for (const char *name : {"DBSecurity", "DBCommon", "DBCustom"})
+        for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBPayLink"})
             m_data->addDatabase(QLatin1String(name));
         for (const QString &name : SeededTables)
             databaseOf(name)->ensureTable(*Catalogue::findTable(name));
@@ -108,6 +108,8 @@ private slots:
         QVERIFY(FirstTimeCommon::InitDatabases(m_setUp));
         QCOMPARE(ui.dialogs.size(), 0);
         QCOMPARE(m_progress.size(), 9);
+        QCOMPARE(rows("PLGlobal"), 1);
+        QCOMPARE(rows("PLDisplayCategory"), 14);
         QCOMPARE(m_progress.first(), QStringLiteral("Populating Company Table"));
         QCOMPARE(m_progress.last(), QStringLiteral("Populating ImportDefinition Tables"));
 

@@ -256,7 +256,7 @@ void ensureSchema(const LocationSettings &settings)
     Catalogue::registerTables();
     // One session: databases in one folder share its connection.
     Engine::Session session(QStringLiteral("sesSchema"));
-    for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBEmail"}) {
+    for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBEmail", "DBPayLink"}) {
         const QString databaseName = QLatin1String(name);
         const QString folder = ModuleSessions::folderOf(settings, databaseName);
         // A folder that is not there is reported by the module that opens it, in its own words.
