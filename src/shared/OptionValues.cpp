@@ -59,6 +59,7 @@ const Definition definitions[] = {
     {Custom, "emailProcessInterval", I, "60"},
     {Custom, "emailChangeInterval", I, "15"},
     {Custom, "emailIgnoreAfter", I, "7"},
+    {Custom, "emailSettings", T, ""}, // the outside e-mail service's SMTP settings string
 
     // General
     {Custom, "genNewContact", B, "0"},

@@ -206,6 +206,26 @@ QString firstPassword(const LocationSettings &settings)
     return password;
 }
 
+namespace {
+
+QList<QPair<QString, DeliveredItems>> &deliveredItems()
+{
+    static QList<QPair<QString, DeliveredItems>> items;
+    return items;
+}
+
+} // namespace
+
+void addDeliveredItems(const QString &name, DeliveredItems write)
+{
+    for (auto &item : deliveredItems())
+        if (item.first == name) {
+            item.second = std::move(write);
+            return;
+        }
+    deliveredItems().append({name, std::move(write)});
+}
+
 void writeDeliveredRows(Engine::Session &session)
 {
     auto open = [&](const QString &name) {
@@ -220,6 +240,8 @@ void writeDeliveredRows(Engine::Session &session)
     writeDeliveredEntries(*codes);
     writeCounters(*codes);
     writeDescriptions(*open(QStringLiteral("Table")));
+    for (const auto &item : deliveredItems())
+        item.second(session);
 }
 
 std::function<QString()> &askPassword()
