@@ -3,6 +3,7 @@
 #include "admin/firsttime/FirstTime.h"
 #include "admin/login/SplashLogin.h"
 #include "admin/options/OptionsAtStart.h"
+#include "admin/options/OptionWindows.h"
 #include "admin/security/TFSecurity.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
@@ -14,6 +15,7 @@ void installSubsystemWindows()
     FirstTimeCommon::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
+    Admin::installOptionWindows();
     RecordWindow::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())

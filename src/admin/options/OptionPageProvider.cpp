@@ -1,0 +1,98 @@
+#include "OptionPageProvider.h"
+
+#include "foundation/ErrorReport.h"
+#include "foundation/OptionsStore.h"
+#include "platform/ScopedValue.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace Admin {
+
+OptionPageProvider::OptionPageProvider(TFOption &host, Tags tags) : OptionProvider(host), m_tags(std::move(tags)) {}
+
+MemIniFile &OptionPageProvider::options() const
+{
+    return OptionsStore::OptionsIni();
+}
+
+QWidget *OptionPageProvider::addPanel(int page, const QString &title)
+{
+    auto *panel = new QGroupBox(title, m_host.pageArea());
+    panel->setObjectName(QStringLiteral("pnlOptionPage%1").arg(page));
+    new QVBoxLayout(panel);
+    panel->hide();
+    m_host.pageArea()->layout()->addWidget(panel);
+    m_panels.insert(page, panel);
+    return panel;
+}
+
+QGroupBox *OptionPageProvider::section(QWidget *parent, const QString &title, const OptionPage::Fields &fields,
+                                       QFormLayout **form)
+{
+    auto *box = new QGroupBox(title, parent);
+    auto *layout = new QFormLayout(box);
+    OptionPage::layOut(layout, fields);
+    if (parent->layout())
+        parent->layout()->addWidget(box);
+    if (form)
+        *form = layout;
+    return box;
+}
+
+void OptionPageProvider::writeOptions()
+{
+    if (m_host.environment().writeOptions)
+        m_host.environment().writeOptions();
+    m_pendingWrite = false;
+    m_wroteNow = true;
+}
+
+bool OptionPageProvider::OptionTreeViewChange()
+{
+    const int page = m_host.CurrentOptionPage();
+    if (!owns(page))
+        return false;
+    TovrinCommon::Guarded(m_tags.change, [&] {
+        QWidget *shown = m_panels.value(page);
+        if (!m_filled.contains(page) || fillsEveryTime(page)) {
+            ScopedValue loading(m_loading, true);
+            beforeFill(page);
+            OptionPage::fill(shown, m_fields.value(page), options());
+            afterFill(page);
+            m_filled.insert(page);
+        }
+        shown->show();
+        m_shown = page;
+    });
+    return true;
+}
+
+bool OptionPageProvider::OptionTreeViewChanging()
+{
+    const int page = m_host.CurrentOptionPage();
+    if (!owns(page))
+        return false;
+    if (m_shown != page)
+        return true; // never shown in this opening: nothing on it to store
+    const QString before = options().text();
+    m_wroteNow = false;
+    const bool stored = TovrinCommon::Guarded(m_tags.changing, [&] {
+        beforeStore(page);
+        OptionPage::store(m_panels.value(page), m_fields.value(page), options());
+        afterStore(page);
+    });
+    if (!m_wroteNow && options().text() != before)
+        m_pendingWrite = true; // reaches the registration row when the window closes
+    if (stored) {
+        m_panels.value(page)->hide();
+        m_shown = 0;
+    } else {
+        m_host.refuseMove();
+    }
+    return true;
+}
+
+} // namespace Admin

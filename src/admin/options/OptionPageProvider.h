@@ -1,0 +1,69 @@
+#pragma once
+
+#include "OptionPageFields.h"
+#include "TFOption.h"
+
+#include <QMap>
+#include <QSet>
+
+class QGroupBox;
+class QFormLayout;
+
+namespace Admin {
+
+// What both page providers share: the page panels in the host's page area, each filled the
+// first time it is shown in an opening, its table of fields stored when it is left, and the
+// failure tags of the provider.
+class OptionPageProvider : public OptionProvider
+{
+public:
+    struct Tags
+    {
+        QString change;   // "(PRG) ...OptionTreeViewChange" without "(PRG) "
+        QString changing;
+    };
+    OptionPageProvider(TFOption &host, Tags tags);
+
+    bool OptionTreeViewChange() override;
+    bool OptionTreeViewChanging() override;
+    bool optionsChanged() const override { return m_pendingWrite; }
+
+    QWidget *panel(int page) const { return m_panels.value(page); }
+    bool owns(int page) const { return m_panels.contains(page); }
+
+protected:
+    // A panel for the page, hidden in the host's page area.
+    QWidget *addPanel(int page, const QString &title);
+    void setFields(int page, const OptionPage::Fields &fields) { m_fields[page] = fields; }
+    const OptionPage::Fields fields(int page) const { return m_fields.value(page); }
+    // A titled section of a panel with its rows laid out.
+    static QGroupBox *section(QWidget *parent, const QString &title, const OptionPage::Fields &fields,
+                              QFormLayout **form = nullptr);
+
+    // Fill before the rows are filled (lookups, lists) and after; store around the rows.
+    virtual void beforeFill(int page) { Q_UNUSED(page) }
+    virtual void afterFill(int page) { Q_UNUSED(page) }
+    virtual void beforeStore(int page) { Q_UNUSED(page) }
+    virtual void afterStore(int page) { Q_UNUSED(page) }
+    // Pages filled every time they are shown.
+    virtual bool fillsEveryTime(int page) const { Q_UNUSED(page) return false; }
+
+    MemIniFile &options() const;
+    // Keys changed in memory only, written with the registration row when the window closes.
+    void keysChanged() { m_pendingWrite = true; }
+    // The store into the registration row, now.
+    void writeOptions();
+    bool loading() const { return m_loading; }
+
+private:
+    Tags m_tags;
+    QMap<int, QWidget *> m_panels;
+    QMap<int, OptionPage::Fields> m_fields;
+    QSet<int> m_filled;
+    int m_shown = 0;
+    bool m_loading = false;
+    bool m_pendingWrite = false;
+    bool m_wroteNow = false;
+};
+
+} // namespace Admin
