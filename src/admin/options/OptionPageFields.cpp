@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -105,7 +107,8 @@ QWidget *makeControl(const Field &field, QWidget *parent)
     QWidget *widget = nullptr;
     switch (field.kind) {
     case Kind::Check:
-        widget = new QCheckBox(QString::fromUtf8(field.caption), parent);
+        // The caption as written: "&" is no mnemonic here.
+        widget = new QCheckBox(QString::fromUtf8(field.caption).replace(QLatin1Char('&'), QLatin1String("&&")), parent);
         break;
     case Kind::Text:
     case Kind::Number:
@@ -129,12 +132,24 @@ QWidget *makeControl(const Field &field, QWidget *parent)
 
 void layOut(QFormLayout *form, const Fields &fields)
 {
-    for (const Field &field : fields) {
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const Field &field = fields[i];
         QWidget *widget = makeControl(field, form->parentWidget());
-        if (field.kind == Kind::Check)
-            form->addRow(widget);
-        else
+        if (field.kind != Kind::Check) {
             form->addRow(QString::fromUtf8(field.caption), widget);
+            continue;
+        }
+        // "First" [3] "letters of surname": a box and the count it governs read as one line.
+        if (i + 1 < fields.size() && fields[i + 1].kind == Kind::Spin) {
+            const Field &count = fields[++i];
+            auto *line = new QHBoxLayout;
+            line->addWidget(makeControl(count, form->parentWidget()));
+            line->addWidget(new QLabel(QString::fromUtf8(count.caption), form->parentWidget()));
+            line->addStretch();
+            form->addRow(widget, line);
+            continue;
+        }
+        form->addRow(widget);
     }
 }
 

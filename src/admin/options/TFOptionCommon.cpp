@@ -315,10 +315,15 @@ void TFOptionCommon::beforeFill(int page)
     QWidget *shown = panel(page);
     const OptionsEnvironment &environment = m_host.environment();
     if (page == Web) {
-        if (environment.webProfiles)
-            OptionPage::setItems(child<QComboBox>(shown, "cboDefaultProfile"), environment.webProfiles());
-        if (environment.codeList)
-            OptionPage::setItems(child<QComboBox>(shown, "cboEmergencyContact"), environment.codeList(ContactTypeList));
+        // A list that cannot be read leaves its lookup empty; the page's other values still show.
+        TovrinCommon::Guarded(QStringLiteral("OptionsCommon.OptionTreeViewChange"), [&] {
+            if (environment.webProfiles)
+                OptionPage::setItems(child<QComboBox>(shown, "cboDefaultProfile"), environment.webProfiles());
+        });
+        TovrinCommon::Guarded(QStringLiteral("OptionsCommon.OptionTreeViewChange"), [&] {
+            if (environment.codeList)
+                OptionPage::setItems(child<QComboBox>(shown, "cboEmergencyContact"), environment.codeList(ContactTypeList));
+        });
     } else if (page == Formatting) {
         auto *companies = child<QComboBox>(shown, "cboCompanyText");
         companies->clear();

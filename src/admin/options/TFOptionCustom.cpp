@@ -539,8 +539,10 @@ void TFOptionCustom::beforeFill(int pageNumber)
     QWidget *page = panel(pageNumber);
     const OptionsEnvironment &environment = m_host.environment();
     auto codeList = [&](const char *control, int list) {
-        if (environment.codeList)
-            OptionPage::setItems(child<QComboBox>(page, control), environment.codeList(list));
+        TovrinCommon::Guarded(QStringLiteral("Options.OptionTreeViewChange"), [&] {
+            if (environment.codeList)
+                OptionPage::setItems(child<QComboBox>(page, control), environment.codeList(list));
+        });
     };
     switch (pageNumber) {
     case Biographical: {
