@@ -4,23 +4,26 @@
 #include "shared/OptionValues.h"
 #include "toolkit/GridColours.h"
 
+namespace {
+
+TMatrix withPrefix(const char *prefix)
+{
+    TMatrix made;
+    made.Prefix = QLatin1String(prefix);
+    return made;
+}
+
+} // namespace
+
 TMatrix &HazardMatrix()
 {
-    static TMatrix matrix = [] {
-        TMatrix made;
-        made.Prefix = QStringLiteral("hzd");
-        return made;
-    }();
+    static TMatrix matrix = withPrefix("hzd");
     return matrix;
 }
 
 TMatrix &IncidentMatrix()
 {
-    static TMatrix matrix = [] {
-        TMatrix made;
-        made.Prefix = QStringLiteral("inc");
-        return made;
-    }();
+    static TMatrix matrix = withPrefix("inc");
     return matrix;
 }
 

@@ -1,6 +1,7 @@
 #include "OptionPageFields.h"
 
 #include "engine/Errors.h"
+#include "foundation/MessageDialog.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "shared/MemIniFile.h"
 #include "shared/OptionValues.h"
@@ -25,9 +26,9 @@ QString keyOf(const Field &field)
 template<typename T>
 T *control(QWidget *panel, const Field &field)
 {
-    T *found = panel->findChild<T *>(QLatin1String(field.control));
+    T *found = qobject_cast<T *>(controlNamed(panel, QLatin1String(field.control)));
     if (!found)
-        throw Engine::NotFound(QStringLiteral("The option page has no control %1").arg(QLatin1String(field.control)));
+        throw Engine::NotFound(QStringLiteral("The option page's control %1 is of another kind").arg(QLatin1String(field.control)));
     return found;
 }
 
@@ -101,6 +102,20 @@ void write(const Field &field, const QVariant &value, MemIniFile &options)
 }
 
 } // namespace
+
+QWidget *controlNamed(QWidget *panel, const QString &name)
+{
+    QWidget *found = panel->findChild<QWidget *>(name);
+    if (!found)
+        throw Engine::NotFound(QStringLiteral("The option page has no control %1").arg(name));
+    return found;
+}
+
+int ask(int kind, const QString &caption, const QString &first, const QString &second)
+{
+    QVariant unused;
+    return TovrinCommon::DisplayDialog(kind, caption, first, second, QString(), false, unused);
+}
 
 QWidget *makeControl(const Field &field, QWidget *parent)
 {

@@ -48,6 +48,17 @@ QWidget *makeControl(const Field &field, QWidget *parent);
 using Items = QList<QPair<QString, QVariant>>;
 void setItems(QComboBox *combo, const Items &items);
 
+// A control of the page by name; Engine::NotFound naming it when the page has none.
+QWidget *controlNamed(QWidget *panel, const QString &name);
+template<typename T>
+T *child(QWidget *panel, const char *name)
+{
+    return static_cast<T *>(controlNamed(panel, QLatin1String(name)));
+}
+
+// The program's message box (DisplayDialog kinds: 0 Yes/No, 1 OK/Cancel, 5 OK); its modal result.
+int ask(int kind, const QString &caption, const QString &first, const QString &second = QString());
+
 // The value a key holds now: the value in force when the row keeps one, else the store's.
 QVariant currentValue(const Field &field, const MemIniFile &options);
 

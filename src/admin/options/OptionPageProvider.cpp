@@ -29,6 +29,24 @@ QWidget *OptionPageProvider::addPanel(int page, const QString &title)
     return panel;
 }
 
+QWidget *OptionPageProvider::addSectionsPanel(int page, const QString &title, const Sections &sections)
+{
+    QWidget *panel = addPanel(page, title);
+    OptionPage::Fields all;
+    for (const auto &[caption, rows] : sections) {
+        section(panel, caption, rows);
+        all += rows;
+    }
+    endPanel(panel);
+    setFields(page, all);
+    return panel;
+}
+
+void OptionPageProvider::endPanel(QWidget *panel)
+{
+    static_cast<QVBoxLayout *>(panel->layout())->addStretch();
+}
+
 QGroupBox *OptionPageProvider::section(QWidget *parent, const QString &title, const OptionPage::Fields &fields,
                                        QFormLayout **form)
 {

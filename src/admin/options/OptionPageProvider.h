@@ -36,6 +36,10 @@ protected:
     QWidget *addPanel(int page, const QString &title);
     void setFields(int page, const OptionPage::Fields &fields) { m_fields[page] = fields; }
     const OptionPage::Fields fields(int page) const { return m_fields.value(page); }
+    // A panel of titled sections of rows, the rows being its table; stretched below.
+    using Sections = QList<QPair<QString, OptionPage::Fields>>;
+    QWidget *addSectionsPanel(int page, const QString &title, const Sections &sections);
+    static void endPanel(QWidget *panel);
     // A titled section of a panel with its rows laid out.
     static QGroupBox *section(QWidget *parent, const QString &title, const OptionPage::Fields &fields,
                               QFormLayout **form = nullptr);

@@ -37,6 +37,8 @@
 
 namespace Admin {
 
+using OptionPage::ask;
+using OptionPage::child;
 using OptionPage::Field;
 using OptionPage::Kind;
 using OptionPage::Memory;
@@ -164,22 +166,12 @@ const ReportFlag reportFlags[] = {
     {"AlternateRow", &TFMain::Values::AlternateRow}, {"RichTextAsImage", &TFMain::Values::RichTextAsImage},
 };
 
-int ask(int kind, const QString &caption, const QString &first, const QString &second = QString())
-{
-    QVariant unused;
-    return TovrinCommon::DisplayDialog(kind, caption, first, second, QString(), false, unused);
-}
 
 void inform(const QString &caption, const QString &text)
 {
     ask(5, caption, text);
 }
 
-template<typename T>
-T *child(QWidget *panel, const char *name)
-{
-    return panel->findChild<T *>(QLatin1String(name));
-}
 
 } // namespace
 
@@ -225,7 +217,7 @@ void TFOptionCommon::buildWeb()
         });
     }
     section(page, QStringLiteral("Other"), webOther);
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
+    endPanel(page);
     setFields(Web, webLogins + webUserId + webOther);
 }
 
@@ -274,7 +266,7 @@ void TFOptionCommon::buildGeneral()
     smtp->setObjectName(QStringLiteral("btnSmtpSetup"));
     QObject::connect(smtp, &QPushButton::clicked, page, [this] { SmtpSetup(); });
     page->layout()->addWidget(smtp);
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
+    endPanel(page);
     setFields(General, generalFlags + generalProxy);
 }
 
@@ -301,7 +293,7 @@ void TFOptionCommon::buildFormatting()
         if (!folder.isEmpty())
             path->setText(folder);
     });
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
+    endPanel(page);
     for (const char *name : {"cboTitleAlign"})
         child<QComboBox>(page, name)->addItems(titlePositions);
     for (const char *name : {"cboDateAlign", "cboPageAlign", "cboCompanyAlign"})
@@ -514,7 +506,10 @@ void TFOptionCommon::CreateUsersNow()
         != 6)
         return;
     // The settings on screen apply: the page is stored first and stays shown.
-    OptionPage::store(panel(Web), fields(Web), options());
+    if (!TovrinCommon::Guarded(QStringLiteral("OptionsCommon.OptionTreeViewChanging"),
+                               [this] { OptionPage::store(panel(Web), fields(Web), options()); }))
+        return;
+    keysChanged();
     const OptionsEnvironment &environment = m_host.environment();
     if (!environment.product || !environment.custom) {
         inform(QStringLiteral("Info!"), OptionRules::LoginsCreatedText(0));

@@ -39,6 +39,8 @@
 
 namespace Admin {
 
+using OptionPage::ask;
+using OptionPage::child;
 using OptionPage::Field;
 using OptionPage::Kind;
 using OptionPage::Memory;
@@ -192,20 +194,7 @@ const OptionPage::Fields positionFields = {
     {"chkSkillQuickHigher", "Update only if skill required is higher?", "posSkillQuickHigher", Kind::Check},
 };
 
-template<typename T>
-T *child(QWidget *panel, const char *name)
-{
-    T *found = panel->findChild<T *>(QLatin1String(name));
-    if (!found)
-        throw Engine::NotFound(QStringLiteral("The option page has no control %1").arg(QLatin1String(name)));
-    return found;
-}
 
-int ask(int kind, const QString &caption, const QString &first, const QString &second = QString())
-{
-    QVariant unused;
-    return TovrinCommon::DisplayDialog(kind, caption, first, second, QString(), false, unused);
-}
 
 // The duration units as a lookup: position 1, 2 ... in the cache, an empty first entry for none.
 OptionPage::Items durationUnits()
@@ -310,10 +299,7 @@ TMatrix &TFOptionCustom::matrixOf(int page) const
 
 void TFOptionCustom::buildGeneral()
 {
-    QWidget *page = addPanel(General, QString());
-    section(page, QStringLiteral("New Contact"), generalFields);
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
-    setFields(General, generalFields);
+    addSectionsPanel(General, QString(), {{QStringLiteral("New Contact"), generalFields}});
 }
 
 void TFOptionCustom::buildBiographical()
@@ -390,17 +376,12 @@ void TFOptionCustom::buildBiographical()
 
 void TFOptionCustom::buildKnowledge()
 {
-    QWidget *page = addPanel(Knowledge, QString());
-    section(page, QStringLiteral("Education"), knowledgeFields);
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
-    setFields(Knowledge, knowledgeFields);
+    addSectionsPanel(Knowledge, QString(), {{QStringLiteral("Education"), knowledgeFields}});
 }
 
 void TFOptionCustom::buildMonetary()
 {
-    QWidget *page = addPanel(Monetary, QString());
-    section(page, QStringLiteral("Remuneration"), monetaryFields);
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
+    QWidget *page = addSectionsPanel(Monetary, QString(), {{QStringLiteral("Remuneration"), monetaryFields}});
     auto *box = child<QCheckBox>(page, "chkAutoCalcSuper");
     QObject::connect(box, &QCheckBox::clicked, page, [this](bool on) {
         if (on)
@@ -408,7 +389,6 @@ void TFOptionCustom::buildMonetary()
     });
     QObject::connect(child<QLineEdit>(page, "edtSuperPercent"), &QLineEdit::editingFinished, page,
                      [this] { SuperPercentLeft(); });
-    setFields(Monetary, monetaryFields);
 }
 
 void TFOptionCustom::buildSafety(int pageNumber)
@@ -480,24 +460,22 @@ void TFOptionCustom::buildSafety(int pageNumber)
         }
         page->layout()->addWidget(actions);
     }
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
+    endPanel(page);
     setFields(pageNumber, fields);
 }
 
 void TFOptionCustom::buildArea()
 {
-    QWidget *page = addPanel(Area, QString());
-    section(page, QStringLiteral("Timesheet"), areaFields.mid(0, 6));
-    section(page, QStringLiteral("Confirmation"), areaFields.mid(6, 1));
-    section(page, QStringLiteral("Guidelines New Entry"), areaFields.mid(7));
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
+    QWidget *page = addSectionsPanel(Area, QString(),
+                                     {{QStringLiteral("Timesheet"), areaFields.mid(0, 6)},
+                                      {QStringLiteral("Confirmation"), areaFields.mid(6, 1)},
+                                      {QStringLiteral("Guidelines New Entry"), areaFields.mid(7)}});
     OptionPage::setItems(child<QComboBox>(page, "cboTimeframe"), timeframes);
     auto *worked = child<QCheckBox>(page, "chkShowWorkedTime");
     auto *heads = child<QCheckBox>(page, "chkShowHeadCount");
     QObject::connect(worked, &QCheckBox::toggled, page, [this, worked, heads] { atLeastOneShown(worked, heads); });
     QObject::connect(heads, &QCheckBox::toggled, page, [this, worked, heads] { atLeastOneShown(heads, worked); });
     enableWhileTicked(child<QCheckBox>(page, "chkGuidNewWebVisible"), child<QWidget>(page, "chkGuidNewToAll"));
-    setFields(Area, areaFields);
 }
 
 void TFOptionCustom::atLeastOneShown(QCheckBox *changed, QCheckBox *other)
@@ -519,19 +497,17 @@ void TFOptionCustom::buildStructure()
     }
     page->layout()->addWidget(levels);
     section(page, QStringLiteral("Policies New Entry"), structureFields);
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
+    endPanel(page);
     enableWhileTicked(child<QCheckBox>(page, "chkPolNewWebVisible"), child<QWidget>(page, "chkPolNewToAll"));
     setFields(Structure, structureFields);
 }
 
 void TFOptionCustom::buildPosition()
 {
-    QWidget *page = addPanel(Position, QString());
-    section(page, QString(), positionFields.mid(0, 1));
-    section(page, QStringLiteral("Education / Training Quick Add"), positionFields.mid(1, 3));
-    section(page, QStringLiteral("Skill Quick Add"), positionFields.mid(4));
-    static_cast<QVBoxLayout *>(page->layout())->addStretch();
-    setFields(Position, positionFields);
+    addSectionsPanel(Position, QString(),
+                     {{QString(), positionFields.mid(0, 1)},
+                      {QStringLiteral("Education / Training Quick Add"), positionFields.mid(1, 3)},
+                      {QStringLiteral("Skill Quick Add"), positionFields.mid(4)}});
 }
 
 void TFOptionCustom::beforeFill(int pageNumber)
