@@ -5,6 +5,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "shared/MemIniFile.h"
 #include "shared/OptionValues.h"
+#include "toolkit/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +110,15 @@ QWidget *controlNamed(QWidget *panel, const QString &name)
     if (!found)
         throw Engine::NotFound(QStringLiteral("The option page has no control %1").arg(name));
     return found;
+}
+
+void joinExclusiveGroup(QCheckBox *box, int tag)
+{
+    box->setProperty("tag", tag);
+    QObject::connect(box, &QCheckBox::toggled, box, [box](bool on) {
+        if (on)
+            Toolkit::checkBoxGroupClick(box);
+    });
 }
 
 int ask(int kind, const QString &caption, const QString &first, const QString &second)

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class MemIniFile;
+class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QWidget;
@@ -55,6 +56,9 @@ T *child(QWidget *panel, const char *name)
 {
     return static_cast<T *>(controlNamed(panel, QLatin1String(name)));
 }
+
+// The box joins the exclusive group of its tag on its parent: ticking it unticks the others.
+void joinExclusiveGroup(QCheckBox *box, int tag);
 
 // The program's message box (DisplayDialog kinds: 0 Yes/No, 1 OK/Cancel, 5 OK); its modal result.
 int ask(int kind, const QString &caption, const QString &first, const QString &second = QString());

@@ -210,11 +210,7 @@ void TFOptionCommon::buildWeb()
     QGroupBox *userId = section(page, QStringLiteral("User Id based on"), webUserId);
     for (const char *name : userIdBoxes) {
         auto *box = child<QCheckBox>(userId, name);
-        box->setProperty("tag", 1);
-        QObject::connect(box, &QCheckBox::toggled, box, [box](bool on) {
-            if (on)
-                Toolkit::checkBoxGroupClick(box);
-        });
+        OptionPage::joinExclusiveGroup(box, 1);
     }
     section(page, QStringLiteral("Other"), webOther);
     endPanel(page);

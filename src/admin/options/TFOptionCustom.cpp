@@ -318,12 +318,8 @@ void TFOptionCustom::buildBiographical()
                                         std::pair{"chkDefaultPosition", "Default To Current Position"}}) {
         auto *box = new QCheckBox(QLatin1String(caption), address);
         box->setObjectName(QLatin1String(name));
-        box->setProperty("tag", 2);
+        OptionPage::joinExclusiveGroup(box, 2);
         addressLayout->addWidget(box);
-        QObject::connect(box, &QCheckBox::toggled, box, [box](bool on) {
-            if (on)
-                Toolkit::checkBoxGroupClick(box);
-        });
     }
     generalLayout->addWidget(address);
     section(general, QStringLiteral("Termination"), bioTermination);
@@ -443,7 +439,7 @@ void TFOptionCustom::buildSafety(int pageNumber)
             const Field add{item.addBox, item.addCaption, item.addKey, Kind::Check};
             const Field action{item.action, item.actionCaption, followUpActionKeys[i], Kind::CodeText};
             auto *box = static_cast<QCheckBox *>(OptionPage::makeControl(add, actions));
-            box->setProperty("tag", item.group);
+            OptionPage::joinExclusiveGroup(box, item.group);
             QWidget *lookup = OptionPage::makeControl(action, actions);
             if (i == 0 || followUps[i - 1].group != item.group) {
                 auto *title = new QLabel(actions);
@@ -451,10 +447,6 @@ void TFOptionCustom::buildSafety(int pageNumber)
                 actionsForm->addRow(title);
             }
             actionsForm->addRow(box, lookup);
-            QObject::connect(box, &QCheckBox::toggled, box, [box](bool on) {
-                if (on)
-                    Toolkit::checkBoxGroupClick(box);
-            });
             enableWhileTicked(box, lookup, true);
             fields << add << action;
         }
