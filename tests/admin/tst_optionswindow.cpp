@@ -20,6 +20,7 @@
 #include "shared/MemIniFile.h"
 #include "shared/OptionValues.h"
 #include "shared/SealedSecret.h"
+#include "toolkit/DBLookupCombo.h"
 #include "toolkit/GridColours.h"
 
 #include <QCheckBox>
@@ -127,6 +128,7 @@ private slots:
 
     void anIncidentActionMissingKeepsThePageAndTheWindow()
     {
+        m_fixture->addRow("TableCode", {{"Code", 20001}, {"ParentCode", 857}, {"DescriptionLong", "Dressing applied"}});
         TFOption window(environment());
         window.show();
         QVERIFY(window.selectPage(TFOptionCustom::Incident));
@@ -145,10 +147,18 @@ private slots:
         QVERIFY(!page->findChild<QCheckBox *>("chkFirstAidToActions")->isChecked());
         QCOMPARE(window.productProvider()->CheckIncidentActions(), QString("Injury - First Aid Administered"));
         page->findChild<QCheckBox *>("chkFirstAidToRTW")->setChecked(false);
+        // An action from its list: the key holds its code.
+        page->findChild<QCheckBox *>("chkFollowupCareToActions")->setChecked(true);
+        auto *action = page->findChild<Toolkit::DBLookupCombo *>("cboFollowupCareAction");
+        QVERIFY(action->isEnabled());
+        action->setValue("20001");
+        QCOMPARE(action->currentText(), QString("Dressing applied"));
         QVERIFY(window.selectPage(TFOptionCustom::Area));
         window.reject();
         QVERIFY(!window.isVisible());
         QCOMPARE(OptionValues::text(m_fixture->options(), "incFirstAidAction"), QString());
+        QCOMPARE(OptionValues::text(m_fixture->options(), "incFollowupCareAction"), QString("20001"));
+        QVERIFY(OptionValues::boolean(m_fixture->options(), "incFollowupCareToActions"));
     }
 
     void webPageKeepsAnEmptyLookupsValue()
@@ -167,6 +177,7 @@ private slots:
         QVERIFY(page->findChild<QCheckBox *>("chkSFF")->isChecked());
         QVERIFY(window.selectPage(TFOptionCommon::General));
         QCOMPARE(OptionValues::integer(m_fixture->options(), "webDefaultProfileCode"), qint64(2));
+        QCOMPARE(OptionValues::integer(m_fixture->options(), "webLoginEmergencyContact"), qint64(1054));
         QVERIFY(m_fixture->ui.dialogs.isEmpty());
         QCOMPARE(OptionValues::text(m_fixture->options(), "webDefaultSecAnswer"), QString("Blue"));
         QCOMPARE(AdministrationServices::optionsInForce().text("webDefaultSecAnswer"), QString("Blue"));

@@ -5,6 +5,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "shared/MemIniFile.h"
 #include "shared/OptionValues.h"
+#include "toolkit/DBLookupCombo.h"
 #include "toolkit/FormHelpers.h"
 
 #include <QCheckBox>
@@ -75,6 +76,15 @@ QVariant shownValue(QWidget *panel, const Field &field)
     }
     case Kind::Choice:
         return control<QComboBox>(panel, field)->currentText().trimmed();
+    case Kind::CodeList: {
+        auto *combo = control<Toolkit::DBLookupCombo>(panel, field);
+        const QString code = combo->currentText().isEmpty() ? QString() : combo->value();
+        if (definition && definition->type == OptionValues::Type::Text)
+            return code;
+        bool ok = false;
+        const qint64 number = code.toLongLong(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
     }
     return {};
 }
@@ -149,6 +159,9 @@ QWidget *makeControl(const Field &field, QWidget *parent)
     case Kind::CodeText:
     case Kind::Choice:
         widget = new QComboBox(parent);
+        break;
+    case Kind::CodeList:
+        widget = new Toolkit::DBLookupCombo(parent);
         break;
     }
     widget->setObjectName(QLatin1String(field.control));
@@ -238,6 +251,9 @@ void fillField(QWidget *panel, const Field &field, const MemIniFile &options)
         combo->setCurrentIndex(index);
         break;
     }
+    case Kind::CodeList:
+        control<Toolkit::DBLookupCombo>(panel, field)->setValue(value.toString());
+        break;
     case Kind::Choice: {
         auto *combo = control<QComboBox>(panel, field);
         const int index = combo->findText(value.toString());

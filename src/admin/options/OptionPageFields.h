@@ -24,6 +24,8 @@ enum class Kind {
     Lookup,  // QComboBox of (text, code): a whole-number code, kept when none is chosen
     CodeText, // QComboBox of (text, code): the code as text, empty when nothing is shown
     Choice,  // QComboBox of texts (editable when free text is allowed)
+    CodeList, // Toolkit::DBLookupCombo over a list: the chosen code, Integer or Text key as the
+              // key's type; an Integer key keeps its value when no code is chosen
 };
 
 // Where the value in force lives besides the store.

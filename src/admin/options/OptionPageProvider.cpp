@@ -2,7 +2,12 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
+#include "data/modules/CommonTables.h"
+#include "engine/DataSet.h"
 #include "platform/ScopedValue.h"
+#include "screens/record/ComboLookup.h"
+#include "screens/record/LookupColumns.h"
+#include "toolkit/DBLookupCombo.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,6 +17,43 @@
 namespace Admin {
 
 OptionPageProvider::OptionPageProvider(TFOption &host, Tags tags) : OptionProvider(host), m_tags(std::move(tags)) {}
+
+OptionPageProvider::~OptionPageProvider()
+{
+    // The lists go before the window's widgets.
+    for (Toolkit::DBLookupCombo *combo : std::as_const(m_bound))
+        if (combo)
+            combo->setLookupDataSet(nullptr);
+}
+
+Engine::DataSet *OptionPageProvider::keep(std::unique_ptr<Engine::DataSet> dataSet)
+{
+    m_lists.push_back(std::move(dataSet));
+    return m_lists.back().get();
+}
+
+void OptionPageProvider::bindCodeLists(int page, const QList<CodeListLookup> &lookups)
+{
+    const OptionsEnvironment &environment = m_host.environment();
+    for (const CodeListLookup &lookup : lookups) {
+        auto *combo = OptionPage::child<Toolkit::DBLookupCombo>(panel(page), lookup.control);
+        if (combo->lookupDataSet() || !environment.codeListCursor)
+            continue;
+        TovrinCommon::Guarded(m_tags.change, [&] {
+            combo->setLookupDataSet(keep(environment.codeListCursor(lookup.list)));
+            Custom::CodeLookupColumns(*combo, QLatin1String(lookup.title), lookup.width);
+            m_bound.append(combo);
+            TCommonTables *common = environment.common;
+            QObject::connect(combo, &Toolkit::DBLookupCombo::notInList, combo, [combo, common](const QString &text, bool *accept) {
+                *accept = false;
+                if (!common)
+                    return;
+                Custom::ComboLookup adder(*combo);
+                common->NotInListChoice(adder, text, *accept);
+            });
+        });
+    }
+}
 
 MemIniFile &OptionPageProvider::options() const
 {

@@ -4,7 +4,14 @@
 #include "TFOption.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QSet>
+#include <memory>
+#include <vector>
+
+namespace Toolkit {
+class DBLookupCombo;
+}
 
 class QGroupBox;
 class QFormLayout;
@@ -28,6 +35,17 @@ public:
     bool OptionTreeViewChanging() override;
     bool optionsChanged() const override { return m_pendingWrite; }
 
+    ~OptionPageProvider() override;
+
+    // A lookup of the page over a code list: its drop-down column and the not-in-list adder.
+    struct CodeListLookup
+    {
+        const char *control;
+        int list;
+        const char *title;
+        int width;
+    };
+
     QWidget *panel(int page) const { return m_panels.value(page); }
     bool owns(int page) const { return m_panels.contains(page); }
 
@@ -43,6 +61,11 @@ protected:
     // A titled section of a panel with its rows laid out.
     static QGroupBox *section(QWidget *parent, const QString &title, const OptionPage::Fields &fields,
                               QFormLayout **form = nullptr);
+
+    // Gives the page's lookups their lists (once per opening), before the rows are filled.
+    void bindCodeLists(int page, const QList<CodeListLookup> &lookups);
+    // A dataset the page's lookups read, kept as long as the window.
+    Engine::DataSet *keep(std::unique_ptr<Engine::DataSet> dataSet);
 
     // Fill before the rows are filled (lookups, lists) and after; store around the rows.
     virtual void beforeFill(int page) { Q_UNUSED(page) }
@@ -64,6 +87,8 @@ private:
     QMap<int, QWidget *> m_panels;
     QMap<int, OptionPage::Fields> m_fields;
     QSet<int> m_filled;
+    std::vector<std::unique_ptr<Engine::DataSet>> m_lists;
+    QList<QPointer<Toolkit::DBLookupCombo>> m_bound;
     int m_shown = 0;
     bool m_loading = false;
     bool m_pendingWrite = false;

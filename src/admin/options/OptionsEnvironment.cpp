@@ -11,6 +11,7 @@
 #include "screens/main/TFMain.h"
 #include "shared/DataModule.h"
 #include "shared/ShareState.h"
+#include "shared/TtvnDBISAMTable.h"
 
 namespace Admin {
 
@@ -41,11 +42,17 @@ Engine::Database *databaseOf(Engine::DataSet *dataSet)
 void OptionsEnvironment::completeFrom(Engine::Database &commonDatabase)
 {
     Engine::Database *common = &commonDatabase;
-    codeList = [common](int list) {
-        return itemsOf(*common,
-                       QStringLiteral("SELECT Code, DescriptionLong AS Name FROM TableCode WHERE ParentCode = :List "
-                                      "ORDER BY DescriptionLong"),
-                       {{QStringLiteral("List"), list}});
+    codeListCursor = [common](int list) -> std::unique_ptr<Engine::DataSet> {
+        auto cursor = std::make_unique<TtvnDBISAMTable>();
+        cursor->setName(QStringLiteral("QOptionList%1").arg(list));
+        cursor->setDatabase(common);
+        cursor->setTableName(QStringLiteral("TableCode"));
+        cursor->setIndexName(QStringLiteral("idx_TableCodeLongDesc"));
+        cursor->setFilter(QStringLiteral("ParentCode = %1").arg(list));
+        cursor->setFiltered(true);
+        cursor->setTag(list);
+        cursor->open();
+        return cursor;
     };
     if (Engine::Database *product = custom)
         webProfiles = [product] { return itemsOf(*product, QStringLiteral("SELECT Code, Name FROM WebProfiles ORDER BY Name")); };

@@ -3,6 +3,7 @@
 #include "OptionPageFields.h"
 
 #include <functional>
+#include <memory>
 
 class MemIniFile;
 class QTimer;
@@ -26,8 +27,9 @@ struct OptionsEnvironment
     TCustomTables *product = nullptr;
     QString productCode;
 
-    // Entries of a code list (list number) by DescriptionLong, with their codes.
-    std::function<OptionPage::Items(int list)> codeList;
+    // A cursor over a code list (list number) in DescriptionLong order, its Tag the list, as the
+    // lookups and their not-in-list adders read it; the caller owns it.
+    std::function<std::unique_ptr<Engine::DataSet>(int list)> codeListCursor;
     // Web profiles (Name, Code).
     std::function<OptionPage::Items()> webProfiles;
 

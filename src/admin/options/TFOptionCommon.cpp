@@ -69,7 +69,7 @@ const OptionPage::Fields webOther = {
     {"cboDefaultProfile", "Default Profile", "webDefaultProfileCode", Kind::Lookup, M},
     {"edtDefaultSecQuestion", "Default Security Question", "webDefaultSecQuestion", Kind::Text, M},
     {"edtDefaultSecAnswer", "Default Security Answer", "webDefaultSecAnswer", Kind::Text, M},
-    {"cboEmergencyContact", "Default Emergency Contact:", "webLoginEmergencyContact", Kind::Lookup, M},
+    {"cboEmergencyContact", "Default Emergency Contact:", "webLoginEmergencyContact", Kind::CodeList, M},
 };
 // The boxes that each start a naming rule: one of them at a time.
 const char *const userIdBoxes[] = {"chkSFS", "chkFSF", "chkUniqueNbr", "chkPayrollKey"};
@@ -308,10 +308,7 @@ void TFOptionCommon::beforeFill(int page)
             if (environment.webProfiles)
                 OptionPage::setItems(child<QComboBox>(shown, "cboDefaultProfile"), environment.webProfiles());
         });
-        TovrinCommon::Guarded(QStringLiteral("OptionsCommon.OptionTreeViewChange"), [&] {
-            if (environment.codeList)
-                OptionPage::setItems(child<QComboBox>(shown, "cboEmergencyContact"), environment.codeList(ContactTypeList));
-        });
+        bindCodeLists(Web, {{"cboEmergencyContact", ContactTypeList, "Contact Type", 30}});
     } else if (page == Formatting) {
         auto *companies = child<QComboBox>(shown, "cboCompanyText");
         companies->clear();

@@ -9,6 +9,8 @@
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Query.h"
+#include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/MemoHelpers.h"
 #include "foundation/MessageDialog.h"
@@ -21,6 +23,7 @@
 #include "shared/MemIniFile.h"
 #include "shared/OptionValues.h"
 #include "shared/ShareState.h"
+#include "toolkit/DBLookupCombo.h"
 #include "toolkit/FormHelpers.h"
 
 #include <QCheckBox>
@@ -69,28 +72,34 @@ const OptionPage::Fields generalFields = {{"chkNewContact", "Duplication check",
 // Biographical, tab "General": each box with the lookup it enables.
 const OptionPage::Fields bioTermination = {
     {"chkExitInterview", "Add Exit event entry to Performance?", "bioExitInterview", Kind::Check},
-    {"cboExitInterviewType", "Performance", "bioExitInterviewType", Kind::Lookup},
+    {"cboExitInterviewType", "Performance", "bioExitInterviewType", Kind::CodeList},
 };
 const OptionPage::Fields bioNewEmployee = {
     {"chkInitTrain", "Add Initiation entry to Training?", "bioInitTrain", Kind::Check},
-    {"cboInitTrainType", "Performance Types", "bioInitTrainType", Kind::Lookup},
+    {"cboInitTrainType", "Performance Types", "bioInitTrainType", Kind::CodeList},
     {"chkPositionAssign", "Assign Employee to a Position Immediately?", "bioPositionAssign", Kind::Check},
-    {"cboPositionRole", "Default Role", "bioPositionRole", Kind::Lookup},
+    {"cboPositionRole", "Default Role", "bioPositionRole", Kind::CodeList},
     {"chkInitReview", "Add Initial entry to Performance?", "bioInitReview", Kind::Check},
     {"edtInitReviewMonths", "Months", "bioInitReviewMonths", Kind::Number},
-    {"cboInitReviewType", "After Hired Date", "bioInitReviewType", Kind::Lookup},
+    {"cboInitReviewType", "After Hired Date", "bioInitReviewType", Kind::CodeList},
     {"chkUserLoginCreate", "Create a user login?", "bioUserLoginCreate", Kind::Check},
 };
+// Each lookup is live only while its box is ticked.
 struct BoxLookup
 {
     const char *box;
     const char *control;
-    int list; // code list; 0 for a field without list
 };
 const BoxLookup bioLookups[] = {
-    {"chkExitInterview", "cboExitInterviewType", 371}, {"chkInitTrain", "cboInitTrainType", 351},
-    {"chkPositionAssign", "cboPositionRole", 521},     {"chkInitReview", "cboInitReviewType", 371},
-    {"chkInitReview", "edtInitReviewMonths", 0},
+    {"chkExitInterview", "cboExitInterviewType"}, {"chkInitTrain", "cboInitTrainType"},
+    {"chkPositionAssign", "cboPositionRole"},     {"chkInitReview", "cboInitReviewType"},
+    {"chkInitReview", "edtInitReviewMonths"},
+};
+const QList<OptionPageProvider::CodeListLookup> bioLists = {
+    {"cboExitInterviewType", 371, "Performance", 30},
+    {"cboInitTrainType", 351, "Course", 30},
+    {"cboPositionRole", 521, "Roles", 30},
+    {"cboInitReviewType", 371, "Performance Types", 30},
 };
 
 // Biographical, tab "Leave".
@@ -211,9 +220,12 @@ void enableWhileTicked(QCheckBox *box, QWidget *control, bool clearWhenOff = fal
 {
     auto apply = [box, control, clearWhenOff](bool on) {
         control->setEnabled(on);
-        if (!on && clearWhenOff)
-            if (auto *combo = qobject_cast<QComboBox *>(control))
+        if (!on && clearWhenOff) {
+            if (auto *lookup = qobject_cast<Toolkit::DBLookupCombo *>(control))
+                lookup->setValue(QString());
+            else if (auto *combo = qobject_cast<QComboBox *>(control))
                 combo->setCurrentIndex(-1);
+        }
     };
     QObject::connect(box, &QCheckBox::toggled, control, apply);
     apply(box->isChecked());
@@ -324,7 +336,7 @@ void TFOptionCustom::buildBiographical()
     generalLayout->addWidget(address);
     section(general, QStringLiteral("Termination"), bioTermination);
     section(general, QStringLiteral("New Employee"), bioNewEmployee);
-    OptionPage::Field company{"cboDefaultCompany", "Default Company", "bioCompany", Kind::Lookup};
+    OptionPage::Field company{"cboDefaultCompany", "Default Company", "bioCompany", Kind::CodeList};
     section(general, QString(), {company});
     generalLayout->addStretch();
     for (const BoxLookup &lookup : bioLookups)
@@ -437,7 +449,7 @@ void TFOptionCustom::buildSafety(int pageNumber)
         for (int i = 0; i < int(std::size(followUps)); ++i) {
             const FollowUp &item = followUps[i];
             const Field add{item.addBox, item.addCaption, item.addKey, Kind::Check};
-            const Field action{item.action, item.actionCaption, followUpActionKeys[i], Kind::CodeText};
+            const Field action{item.action, item.actionCaption, followUpActionKeys[i], Kind::CodeList};
             auto *box = static_cast<QCheckBox *>(OptionPage::makeControl(add, actions));
             OptionPage::joinExclusiveGroup(box, item.group);
             QWidget *lookup = OptionPage::makeControl(action, actions);
@@ -506,17 +518,9 @@ void TFOptionCustom::beforeFill(int pageNumber)
 {
     QWidget *page = panel(pageNumber);
     const OptionsEnvironment &environment = m_host.environment();
-    auto codeList = [&](const char *control, int list) {
-        TovrinCommon::Guarded(QStringLiteral("Options.OptionTreeViewChange"), [&] {
-            if (environment.codeList)
-                OptionPage::setItems(child<QComboBox>(page, control), environment.codeList(list));
-        });
-    };
     switch (pageNumber) {
     case Biographical: {
-        for (const BoxLookup &lookup : bioLookups)
-            if (lookup.list)
-                codeList(lookup.control, lookup.list);
+        bindCodeLists(Biographical, bioLists);
         OptionPage::setItems(child<QComboBox>(page, "cboLeavePrefUnit"), durationUnits());
         auto templates = [&](const char *control, const QString &items) {
             auto *combo = child<QComboBox>(page, control);
@@ -527,19 +531,24 @@ void TFOptionCustom::beforeFill(int pageNumber)
             templates("cboPrintTemplate", environment.common->GetLeavePrintReportItems());
             templates("cboExportTemplate", environment.common->GetLeaveExportReportItems());
         }
-        OptionPage::Items companies;
-        if (Engine::DataSet *registration = environment.registration) {
-            for (registration->first(); !registration->eof(); registration->next())
-                companies.append({registration->fieldByName(QStringLiteral("CompanyName"))->asString(),
-                                  registration->fieldByName(QStringLiteral("CompanyCode"))->asInteger()});
-            OptionsStore::locatePrimaryRow(*registration, environment.productCode);
+        auto *company = child<Toolkit::DBLookupCombo>(page, "cboDefaultCompany");
+        auto *registration = dynamic_cast<Engine::Table *>(environment.registration);
+        if (!company->lookupDataSet() && registration) {
+            auto companies = std::make_unique<Engine::Query>();
+            companies->setDatabase(registration->database());
+            companies->setSql(QStringLiteral("SELECT CompanyCode, CompanyName, CompanyACN FROM Registration ORDER BY CompanyName"));
+            companies->open();
+            company->setLookupField(QStringLiteral("CompanyCode"));
+            company->setLookupDataSet(keep(std::move(companies)));
+            company->setSelectedColumns({QStringLiteral("CompanyName\t30\tCompany"), QStringLiteral("CompanyACN\t11\tACN")});
+            company->setShowTitles(true);
+            company->setListOnly(true);
         }
-        OptionPage::setItems(child<QComboBox>(page, "cboDefaultCompany"), companies);
         break;
     }
     case Incident:
-        for (int i = 0; i < int(std::size(followUps)); ++i)
-            codeList(followUps[i].action, followUps[i].list);
+        for (const FollowUp &item : followUps)
+            bindCodeLists(Incident, {{item.action, item.list, "Action", 25}});
         [[fallthrough]];
     case Hazard:
         fillNumbering(pageNumber);
@@ -562,7 +571,7 @@ void TFOptionCustom::afterFill(int pageNumber)
         child<QCheckBox>(page, "chkDefaultPosition")->setChecked(address == 2);
         const OptionPage::Fields all = bioTermination + bioNewEmployee + leaveUnit + leaveStatus + leaveOutput;
         OptionPage::fill(page, all, options());
-        OptionPage::fillField(page, {"cboDefaultCompany", "", "bioCompany", Kind::Lookup}, OptionsStore::UserIni());
+        OptionPage::fillField(page, {"cboDefaultCompany", "", "bioCompany", Kind::CodeList}, OptionsStore::UserIni());
         const QString type = OptionValues::text(options(), QStringLiteral("lveFileType"));
         auto *types = child<QComboBox>(page, "cboLeaveFileType");
         types->setCurrentIndex(types->findText(type, Qt::MatchExactly));
@@ -654,11 +663,12 @@ void TFOptionCustom::storeBiographical()
         OptionValues::setText(options(), QStringLiteral("lveFileType"), child<QComboBox>(page, "cboLeaveFileType")->currentText());
     });
     TovrinCommon::Guarded(QStringLiteral("Options.OptionTreeViewChanging"), [&] {
-        auto *company = child<QComboBox>(page, "cboDefaultCompany");
+        auto *company = child<Toolkit::DBLookupCombo>(page, "cboDefaultCompany");
         Engine::DataSet *registration = m_host.environment().registration;
-        if (company->currentIndex() < 0 || !registration)
+        bool chosen = false;
+        const qint64 code = company->value().toLongLong(&chosen);
+        if (company->currentText().isEmpty() || !chosen || !registration)
             return;
-        const qint64 code = company->currentData().toLongLong();
         if (!registration->locate(QStringLiteral("CompanyCode"), code))
             return;
         TovrinCommon::AssignCurrentCompanyVariables(*registration);
