@@ -251,9 +251,12 @@ void fillField(QWidget *panel, const Field &field, const MemIniFile &options)
         combo->setCurrentIndex(index);
         break;
     }
-    case Kind::CodeList:
-        control<Toolkit::DBLookupCombo>(panel, field)->setValue(value.toString());
+    case Kind::CodeList: {
+        // Code 0 is no entry: the box stays empty.
+        const bool none = value.typeId() != QMetaType::QString && value.toLongLong() == 0;
+        control<Toolkit::DBLookupCombo>(panel, field)->setValue(none ? QString() : value.toString());
         break;
+    }
     case Kind::Choice: {
         auto *combo = control<QComboBox>(panel, field);
         const int index = combo->findText(value.toString());

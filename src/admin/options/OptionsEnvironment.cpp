@@ -66,8 +66,16 @@ OptionsEnvironment OptionsEnvironment::fromModules()
     environment.product = TCustomTables::instance();
     if (DataModule *security = DataModule::named(QStringLiteral("SecurityTables")))
         environment.registration = security->component(QStringLiteral("FcomRegistration"));
-    if (environment.common)
-        environment.codes = environment.common->component(QStringLiteral("TcomTableCode"));
+    // A cursor of its own: the common module's may be filtered on a list by another screen.
+    if (Engine::Database *common = environment.common ? environment.common->database() : nullptr) {
+        auto codes = std::make_shared<TtvnDBISAMTable>();
+        codes->setName(QStringLiteral("TOptionCounters"));
+        codes->setDatabase(common);
+        codes->setTableName(QStringLiteral("TableCode"));
+        codes->open();
+        environment.ownCodes = codes;
+        environment.codes = codes.get();
+    }
     if (environment.product)
         environment.custom = environment.product->database();
     if (TFMain *main = TFMain::instance())

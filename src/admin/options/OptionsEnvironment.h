@@ -22,6 +22,7 @@ struct OptionsEnvironment
 {
     Engine::DataSet *registration = nullptr; // Registration.DAT: the primary row holds the options
     Engine::DataSet *codes = nullptr;        // TableCode: the case-number counters 821 and 822
+    std::shared_ptr<Engine::DataSet> ownCodes; // the program's own cursor for codes, unfiltered
     Engine::Database *custom = nullptr;      // the product database: staff, web logins, hazards, incidents
     TCommonTables *common = nullptr;
     TCustomTables *product = nullptr;

@@ -72,11 +72,11 @@ const OptionPage::Fields generalFields = {{"chkNewContact", "Duplication check",
 // Biographical, tab "General": each box with the lookup it enables.
 const OptionPage::Fields bioTermination = {
     {"chkExitInterview", "Add Exit event entry to Performance?", "bioExitInterview", Kind::Check},
-    {"cboExitInterviewType", "Performance", "bioExitInterviewType", Kind::CodeList},
+    {"cboExitInterviewType", "Performance Type", "bioExitInterviewType", Kind::CodeList},
 };
 const OptionPage::Fields bioNewEmployee = {
     {"chkInitTrain", "Add Initiation entry to Training?", "bioInitTrain", Kind::Check},
-    {"cboInitTrainType", "Performance Types", "bioInitTrainType", Kind::CodeList},
+    {"cboInitTrainType", "Course", "bioInitTrainType", Kind::CodeList},
     {"chkPositionAssign", "Assign Employee to a Position Immediately?", "bioPositionAssign", Kind::Check},
     {"cboPositionRole", "Default Role", "bioPositionRole", Kind::CodeList},
     {"chkInitReview", "Add Initial entry to Performance?", "bioInitReview", Kind::Check},
