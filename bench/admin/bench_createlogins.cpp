@@ -18,15 +18,28 @@ namespace {
 
 constexpr int Employees = 2000;
 
+// Three letters of its own for each row, so that login names differ as in a real staff list (a
+// run of one name would measure the numbering of equal names instead).
+QString lettersOf(int row)
+{
+    QString letters;
+    for (int n = 0; n < 3; ++n, row /= 26)
+        letters.prepend(QChar(u'A' + row % 26));
+    return letters.left(1) + letters.mid(1).toLower();
+}
+
 BenchSupport::BenchModules &modules()
 {
     static BenchSupport::BenchModules made;
     static const bool filled = [] {
         BenchSupport::insertRows(*made.custom, "Staff", {"Code", "ContactCode", "Surname", "FirstName", "FullName"},
                                  Employees, [](int row) {
-                                     const QString surname = QStringLiteral("Surname%1").arg(row);
+                                     const QString surname = lettersOf(row) + QStringLiteral("son");
                                      return QVariantList{row, 100000 + row, surname, "Pat", surname + ", Pat"};
                                  });
+        // A password policy, so that every login gets a password to hash as in use.
+        BenchSupport::insertRows(*made.custom, "WebSettings", {"SettingID", "ValueNumber"}, 1,
+                                 [](int) { return QVariantList{"Password-Minimum", 8}; });
         return true;
     }();
     Q_UNUSED(filled)
