@@ -7,12 +7,14 @@
 #include "admin/security/TFSecurity.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
+#include "payroll/link/PayrollLinkServices.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
 
 void installSubsystemWindows()
 {
     FirstTimeCommon::install();
+    PayrollLinkServices::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
     Admin::installOptionWindows();
