@@ -3,6 +3,7 @@
 #include "admin/firsttime/FirstTime.h"
 #include "admin/login/SplashLogin.h"
 #include "admin/options/OptionsAtStart.h"
+#include "admin/options/OptionWindows.h"
 #include "admin/security/TFSecurity.h"
 #include "email/TEmailTables.h"
 #include "foundation/SecurityData.h"
@@ -17,6 +18,7 @@ void installSubsystemWindows()
     PayrollLinkServices::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
+    Admin::installOptionWindows();
     RecordWindow::install();
     TEmailTables::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 
+class MemIniFile;
 class TtvnDBISAMTable;
 namespace Engine {
 class Database;
@@ -99,6 +100,10 @@ public:
     // user, with the user list, the user's and the program's options and the logged-in user.
     // Until the e-mail module shows its window: "Not Available This Release".
     virtual void EmailSettingsWindow(const QString &userCode);
+    // TFEmailSettings in mode 1 for the options screen: shown modally, its options saved into the
+    // installation's options (SaveOptions); true when they were. Until the e-mail module shows
+    // its window: "Not Available This Release", false.
+    virtual bool OptionsEmailSettingsWindow(MemIniFile &options);
 
     // TEmailTables.LoadTriggerDefinitions: reloads the record-change trigger lists from the alert
     // definitions. Nothing until the e-mail module.
