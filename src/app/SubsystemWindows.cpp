@@ -4,6 +4,7 @@
 #include "admin/login/SplashLogin.h"
 #include "admin/options/OptionsAtStart.h"
 #include "admin/security/TFSecurity.h"
+#include "admin/upgrade/UpgradeDriver.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "screens/main/TFMain.h"
@@ -12,6 +13,7 @@
 void installSubsystemWindows()
 {
     FirstTimeCommon::install();
+    FirstTimeCustom::installUpgrade();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
     RecordWindow::install();

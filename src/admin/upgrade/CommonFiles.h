@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace Engine {
+class DataSet;
+}
+
+namespace Upgrade {
+
+// The shared-table step of an older version, 1 to 9; every call ends with the clean-up of the
+// code lists 700 to 799, and other numbers do only that.
+void UpgradeCommonFiles(int number);
+
+// Brings the field dictionary up to date from the delivered upd_rbfield table; nothing when
+// there is none. The table stays for the items after this one and goes at the end of the run.
+void MergeFieldDefinitionUpdates(const QString &version);
+
+// Copies the column's value from source to target when they differ (the target put into edit
+// mode); true when it copied.
+bool CopyChangedFieldValue(Engine::DataSet &source, Engine::DataSet &target, const QString &column);
+
+} // namespace Upgrade

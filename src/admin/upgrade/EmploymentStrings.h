@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace Engine {
+class Table;
+}
+
+namespace Upgrade {
+
+// Fills the employee's Previous position columns from the employment rows that held a position
+// at the date: one row gives its position and location levels, several give "*** Multi" with
+// their positions joined by ";". The staff row must be in edit mode.
+void EmploymentStrings(qint64 staffCode, Engine::Table &staff, const QDate &date);
+
+// EmploymentStrings for every terminated employee as of the termination date.
+void fillPreviousPositionsOfLeavers();
+
+} // namespace Upgrade

@@ -1,0 +1,104 @@
+#include "StepSupport.h"
+
+#include "UpgradeRunner.h"
+
+#include "engine/Database.h"
+#include "engine/Field.h"
+#include "engine/Table.h"
+#include "shared/ShareState.h"
+#include "shared/catalogue/Catalogue.h"
+
+namespace Upgrade {
+
+void direct(const QString &sql, const QVariantMap &values)
+{
+    Custom::UpgradeExec(sql, Custom::UpgradeSessionName, Custom::UpgradeDatabaseName, values);
+    Custom::UpgradeProgress();
+}
+
+void runner(const QString &sql, const QVariantMap &values)
+{
+    Custom::UpgradeStep(sql, 0, values);
+}
+
+void runAll(std::span<const char *const> statements, void (*how)(const QString &, const QVariantMap &))
+{
+    for (const char *statement : statements)
+        how(QString::fromUtf8(statement), {});
+}
+
+QString addColumnSql(const AddedColumn &column)
+{
+    QString sql = QStringLiteral("ALTER TABLE \"%1\" ADD \"%2\" %3")
+                      .arg(QLatin1String(column.table), QLatin1String(column.column), QLatin1String(column.type));
+    if (column.at > 0)
+        sql += QStringLiteral(" AT %1").arg(column.at);
+    return sql;
+}
+
+void addColumns(std::span<const AddedColumn> columns, void (*how)(const QString &, const QVariantMap &))
+{
+    for (const AddedColumn &column : columns)
+        how(addColumnSql(column), {});
+}
+
+namespace {
+
+std::unique_ptr<Engine::Table> upgradeTable(const QString &table)
+{
+    const Engine::TableDef *declared = Catalogue::findTable(table);
+    const bool common = declared && declared->database != QLatin1String("DBCustom");
+    auto rows = std::make_unique<Engine::Table>();
+    rows->setDatabase(common ? &Custom::UpgradeCommon() : &Custom::UpgradeDatabase());
+    rows->setTableName(table);
+    return rows;
+}
+
+} // namespace
+
+std::unique_ptr<Engine::Table> openUpgradeTable(const QString &table)
+{
+    std::unique_ptr<Engine::Table> rows = upgradeTable(table);
+    rows->open();
+    return rows;
+}
+
+void forEachRow(const QString &table, const std::function<void(Engine::Table &)> &visit, const QString &filter)
+{
+    const std::unique_ptr<Engine::Table> opened = upgradeTable(table);
+    Engine::Table &rows = *opened;
+    if (!filter.isEmpty()) {
+        rows.setFilter(filter);
+        rows.setFiltered(true);
+    }
+    rows.open();
+    for (rows.first(); !rows.eof(); rows.next()) {
+        visit(rows);
+        if (rows.isEditing())
+            rows.post();
+    }
+    Custom::UpgradeProgress();
+}
+
+QString rightsColumn()
+{
+    return ShareState::instance().ProductCode + QStringLiteral("Security");
+}
+
+void rewriteUserRights(void (*rewrite)(QString &rights, bool isAdmin))
+{
+    const QString column = rightsColumn();
+    forEachRow(QStringLiteral("User"), [&](Engine::Table &users) {
+        Engine::Field *rights = users.fieldByName(column);
+        QString text = rights->asString();
+        const QString before = text;
+        rewrite(text, users.fieldByName(QStringLiteral("Code"))->asString().compare(QLatin1String("ADMIN"),
+                                                                                     Qt::CaseInsensitive) == 0);
+        if (text != before) {
+            users.edit();
+            rights->setAsString(text);
+        }
+    });
+}
+
+} // namespace Upgrade

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace Engine {
+class Database;
+class Table;
+} // namespace Engine
+
+// What the upgrade steps share: their two ways of running a statement, column additions as
+// data, and walks over a table's rows.
+namespace Upgrade {
+
+// Runs the text on the product database: no column test, an error stops the item.
+void direct(const QString &sql, const QVariantMap &values = {});
+// Through the runner, unnumbered: an addition of a column that is there is skipped.
+void runner(const QString &sql, const QVariantMap &values = {});
+void runAll(std::span<const char *const> statements, void (*how)(const QString &, const QVariantMap &));
+
+// One ALTER TABLE ... ADD; at 0 appends.
+struct AddedColumn
+{
+    const char *table;
+    const char *column;
+    const char *type;
+    int at;
+};
+QString addColumnSql(const AddedColumn &column);
+void addColumns(std::span<const AddedColumn> columns, void (*how)(const QString &, const QVariantMap &));
+
+// The table on the upgrade session's database that holds it, open.
+std::unique_ptr<Engine::Table> openUpgradeTable(const QString &table);
+
+// Walks every row of the table on the upgrade's session (rows that a filter selects, when
+// given); a visitor that changes a row puts it into edit mode, and the row is posted.
+void forEachRow(const QString &table, const std::function<void(Engine::Table &)> &visit,
+                const QString &filter = QString());
+
+// The product code's rights column of User ("HRSecurity").
+QString rightsColumn();
+// Rewrites every user's rights text (told whether the user is ADMIN); changed rows are posted.
+void rewriteUserRights(void (*rewrite)(QString &rights, bool isAdmin));
+
+} // namespace Upgrade
