@@ -84,6 +84,7 @@ class TestUpgrade : public QObject
         registration.open();
         if (registration.isEmpty()) {
             registration.append();
+            registration.fieldByName(QStringLiteral("Code"))->setAsString(QStringLiteral("AC01"));
             registration.fieldByName(QStringLiteral("Product"))->setAsString(QStringLiteral("HR"));
             registration.fieldByName(QStringLiteral("Primary"))->setAsBoolean(true);
         } else {
