@@ -6,6 +6,7 @@
 #include "admin/upgrade/VersionBookkeeping.h"
 
 #include "HrFixture.h"
+#include "LegacyLayout.h"
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
 #include "TestDatabase.h"
@@ -214,6 +215,27 @@ private slots:
         // A second run from the same stamp finds every item done: nothing shifts again.
         QVERIFY(!upgrade({3, 5, 9}, &window));
         QCOMPARE(rightsOf(QStringLiteral("ADMIN")), rights);
+        QVERIFY(ui.dialogs.isEmpty());
+    }
+
+    // From 3.1.0 every item runs on the layout that version left.
+    void bringsAnOldLayoutForward()
+    {
+        ScriptedUiServices ui;
+        LegacyLayout::build(*m_db, {3, 1, 0});
+        QVERIFY(!m_db->tableExists(QStringLiteral("LocationPolicy")));
+        addUser(QStringLiteral("JSMITH"), rightsWith({{331, 'Y'}}));
+        Admin::TFUpgrade window;
+        QVERIFY(!upgrade({3, 1, 0}, &window));
+        QCOMPARE(window.clbUpgrade()->count(), 1 + 41);
+        QCOMPARE(window.clbUpgrade()->item(1)->text(), QStringLiteral("V3.2.0 items"));
+        for (int i = 0; i < window.clbUpgrade()->count(); ++i)
+            QCOMPARE(window.clbUpgrade()->item(i)->checkState(), Qt::Checked);
+        QVERIFY(m_db->tableExists(QStringLiteral("LocationPolicy")));
+        QVERIFY(m_db->tableExists(QStringLiteral("Prescription")));
+        QCOMPARE(rightsOf(QStringLiteral("JSMITH")).at(332), QLatin1Char('Y'));
+        QCOMPARE(value(QStringLiteral("SELECT Description FROM ImportDefinition WHERE Code = 100")).toString(),
+                 QStringLiteral("HR3"));
         QVERIFY(ui.dialogs.isEmpty());
     }
 

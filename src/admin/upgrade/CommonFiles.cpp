@@ -47,9 +47,9 @@ void rewriteLastAccessed()
     }
 }
 
+// The tables' file format needs no upgrade here: the engine keeps one format.
 void shared1()
 {
-    TovrinCommon::RepairAllTables(Custom::UpgradeCommon(), QStringLiteral("U"));
     for (const char *statement : step1Deletes)
         commonDirect(QString::fromUtf8(statement));
     rewriteLastAccessed();
@@ -61,9 +61,14 @@ const AddedColumn shared2Columns[] = {
     {"Contact", "UserTable", "CHAR(100)", 25},
 };
 
+QStringList shared2Schema()
+{
+    return addColumnsSql(shared2Columns);
+}
+
 void shared2()
 {
-    addColumns(shared2Columns, direct);
+    runAll(shared2Schema(), direct);
     direct(QStringLiteral("INSERT INTO \"Table\" (\"Table\", \"Description\", \"ParameterFlag\") VALUES (60, "
                           "'MiscTable', 'NNNNNNNNNNNNNN')"));
     direct(QStringLiteral("INSERT INTO \"TableCode\" NOAUTOINC (\"Code\", \"DescriptionShort\", \"DescriptionLong\", "
@@ -137,17 +142,34 @@ void dictionaryTable(const char *table, const char *alias)
                {{QStringLiteral("TableName"), QLatin1String(table)}, {QStringLiteral("Alias"), QLatin1String(alias)}});
 }
 
+// E-mail tables, record keys and the user's e-mail columns.
+QStringList shared5Tables()
+{
+    QStringList statements;
+    for (const char *statement : shared5Statements)
+        statements << QString::fromUtf8(statement);
+    for (const char *table : keyedTables)
+        statements << QStringLiteral("ALTER TABLE \"%1\" ADD \"Key\" AUTOINC AT 1").arg(QLatin1String(table));
+    statements << QStringLiteral("ALTER TABLE \"User\" ADD \"EmailProcess\" BOOLEAN AT 19, ADD \"EmailLastChecked\" TIMESTAMP AT 20");
+    return statements;
+}
+
+const QStringList shared5Dictionary = {
+    QStringLiteral("ALTER TABLE \"rbTable\" ADD \"KeyFieldName\" CHAR(30) AT 3"),
+    QStringLiteral("ALTER TABLE \"rbField\" ADD \"ContactType\" CHAR(1) AT 10, ADD \"ContactTypeAlias\" CHAR(60) AT 11")};
+
+QStringList shared5Schema()
+{
+    return shared5Tables() + shared5Dictionary;
+}
+
 void shared5()
 {
-    runAll(shared5Statements, direct);
-    for (const char *table : keyedTables)
-        direct(QStringLiteral("ALTER TABLE \"%1\" ADD \"Key\" AUTOINC AT 1").arg(QLatin1String(table)));
-    direct(QStringLiteral("ALTER TABLE \"User\" ADD \"EmailProcess\" BOOLEAN AT 19, ADD \"EmailLastChecked\" TIMESTAMP AT 20"));
+    runAll(shared5Tables(), direct);
     groupFlagAsBoolean();
     if (Custom::UpgradeColumnExists(QStringLiteral("ALTER TABLE rbTable ADD UserAlias "), Custom::UpgradeCommonName))
         direct(QStringLiteral("ALTER TABLE \"rbTable\" DROP \"UserAlias\""));
-    direct(QStringLiteral("ALTER TABLE \"rbTable\" ADD \"KeyFieldName\" CHAR(30) AT 3"));
-    direct(QStringLiteral("ALTER TABLE \"rbField\" ADD \"ContactType\" CHAR(1) AT 10, ADD \"ContactTypeAlias\" CHAR(60) AT 11"));
+    runAll(shared5Dictionary, direct);
     dictionaryTable("LocationPolicy.DAT", "Location Policies");
     dictionaryTable("Location.DAT", "Locations");
     for (const auto &[table, key] : dictionaryKeys)
@@ -172,11 +194,18 @@ void contactDictionaryRow(const char *field, const char *alias, const char *type
                          {QStringLiteral("DataType"), QLatin1String(type)}});
 }
 
+QStringList shared6Schema()
+{
+    return {QStringLiteral("alter table Contact add LinkingKey char(50) at 23;"),
+            QStringLiteral("alter table Contact add UserDate2 date at 26;")};
+}
+
 void shared6()
 {
-    Custom::UpgradeStep(QStringLiteral("alter table Contact add LinkingKey char(50) at 23;"), 0);
+    const QStringList schema = shared6Schema();
+    runner(schema.at(0));
     contactDictionaryRow("LinkingKey", "Linking Key", "dtString");
-    Custom::UpgradeStep(QStringLiteral("alter table Contact add UserDate2 date at 26;"), 0);
+    runner(schema.at(1));
     contactDictionaryRow("UserDate2", "Misc Date 2", "dtDate");
 }
 
@@ -196,11 +225,15 @@ bool delivered()
     return Custom::UpgradeDatabase().tableExists(QStringLiteral("upd_rbfield"));
 }
 
+QStringList shared8Schema()
+{
+    return {QStringLiteral("ALTER TABLE rbField ADD \"Id\" INTEGER AT 1, ADD Importable boolean default true, ADD "
+                           "ImportCategory VARCHAR(20), ADD ImportVisible BOOLEAN NOT NULL DEFAULT False;")};
+}
+
 void shared8()
 {
-    Custom::UpgradeStep(QStringLiteral("ALTER TABLE rbField ADD \"Id\" INTEGER AT 1, ADD Importable boolean default true, "
-                                       "ADD ImportCategory VARCHAR(20), ADD ImportVisible BOOLEAN NOT NULL DEFAULT False;"),
-                        0);
+    runAll(shared8Schema(), runner);
     if (!delivered())
         return;
     direct(QStringLiteral("INSERT INTO rbField (%1) SELECT %2 FROM upd_rbfield U WHERE NOT EXISTS (SELECT F.FieldName "
@@ -256,7 +289,17 @@ using Routine = void (*)();
 const std::map<int, Routine> sharedSteps = {{1, shared1}, {2, shared2}, {3, shared3}, {5, shared5},
                                             {6, shared6}, {7, shared7}, {8, shared8}, {9, shared9}};
 
+using Schema = QStringList (*)();
+
+const std::map<int, Schema> sharedSchemas = {{2, shared2Schema}, {5, shared5Schema}, {6, shared6Schema}, {8, shared8Schema}};
+
 } // namespace
+
+QStringList UpgradeCommonFilesSchema(int number)
+{
+    const auto schema = sharedSchemas.find(number);
+    return schema == sharedSchemas.end() ? QStringList() : schema->second();
+}
 
 void UpgradeCommonFiles(int number)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Engine {
 class DataSet;
@@ -11,6 +12,8 @@ namespace Upgrade {
 // The shared-table step of an older version, 1 to 9; every call ends with the clean-up of the
 // code lists 700 to 799, and other numbers do only that.
 void UpgradeCommonFiles(int number);
+// The statements by which the step creates and changes tables (its data work left out).
+QStringList UpgradeCommonFilesSchema(int number);
 
 // Brings the field dictionary up to date from the delivered upd_rbfield table; nothing when
 // there is none. The table stays for the items after this one and goes at the end of the run.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 // The written-out custom steps, one routine each; the step table calls them.
 namespace Upgrade {
 
@@ -15,5 +17,15 @@ void step11();
 void step12();
 void step13();
 void step17();
+
+// The tables and columns each step creates and changes, as the statements it runs.
+QStringList step1Schema();
+QStringList step2Schema();
+QStringList step4Schema();
+QStringList step6Schema();
+QStringList step7Schema();
+QStringList step9Schema();
+QStringList step11Schema();
+QStringList step13Schema();
 
 } // namespace Upgrade

@@ -22,7 +22,19 @@ const std::map<int, Routine> steps = {
     {34, UpgradeV4_9_0},  {35, UpgradeV4_10_0},
 };
 
+using Schema = QStringList (*)();
+
+const std::map<int, Schema> schemas = {{1, step1Schema}, {2, step2Schema},   {4, step4Schema},
+                                       {6, step6Schema}, {7, step7Schema},   {9, step9Schema},
+                                       {11, step11Schema}, {13, step13Schema}};
+
 } // namespace
+
+QStringList UpgradeStepSchema(int number)
+{
+    const auto schema = schemas.find(number);
+    return schema == schemas.end() ? QStringList() : schema->second();
+}
 
 void UpgradeStep(int number)
 {

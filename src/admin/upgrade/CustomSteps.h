@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Upgrade {
 
 // The custom upgrade step of an older version, 1 to 35; other numbers do nothing.
 void UpgradeStep(int number);
+// The statements by which the step creates and changes tables (its data work left out).
+QStringList UpgradeStepSchema(int number);
 
 // The rights text rewrites of the steps, on one user's text.
 void shiftRightsOfStep2(QString &rights);

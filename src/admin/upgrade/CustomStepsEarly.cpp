@@ -197,11 +197,25 @@ void shiftIncidentAttachments()
 
 } // namespace
 
+QStringList step1Schema()
+{
+    QStringList statements = addColumnsSql(step1Columns());
+    for (const char *table : {"MedicalHistory", "CommitteeAudit", "EquipmentHistory"})
+        statements << QStringLiteral("ALTER TABLE \"%1\" REDEFINE \"Duration\" FLOAT").arg(QLatin1String(table));
+    return statements;
+}
+
+QStringList step2Schema()
+{
+    QStringList statements;
+    for (const char *statement : step2Statements)
+        statements << QString::fromUtf8(statement);
+    return statements + addColumnsSql(step2Columns);
+}
+
 void step1()
 {
-    addColumns(step1Columns(), direct);
-    for (const char *table : {"MedicalHistory", "CommitteeAudit", "EquipmentHistory"})
-        direct(QStringLiteral("ALTER TABLE \"%1\" REDEFINE \"Duration\" FLOAT").arg(QLatin1String(table)));
+    runAll(step1Schema(), direct);
     direct(QStringLiteral("INSERT INTO \"ImportDefinition\" NOAUTOINC (\"Code\", \"Description\", \"FixedFlag\", \"Separator\", "
                           "\"QuoteLetter\", \"FieldList\", \"DirectoryFileLoc\") VALUES (100, :Description, True, NULL, "
                           "NULL, :FieldList, :DirectoryFileLoc)"),
@@ -212,8 +226,7 @@ void step1()
 
 void step2()
 {
-    runAll(step2Statements, direct);
-    addColumns(step2Columns, direct);
+    runAll(step2Schema(), direct);
     runAll(step2FlagResets, direct);
     runAll(step2Report4012, direct);
     for (const auto &renamed : renamedReportFields)

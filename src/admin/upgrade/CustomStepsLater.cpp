@@ -266,10 +266,45 @@ void prescriptionLists9()
 
 } // namespace
 
+QStringList step4Schema()
+{
+    return addColumnsSql(step4Columns()) << QStringLiteral("ALTER TABLE \"Position\" REDEFINE \"IncumbentNamesCurrent\" MEMO");
+}
+
+QStringList step6Schema()
+{
+    return {QStringLiteral("alter table Position redefine LocLevelDescription1 char(50)")};
+}
+
+QStringList step7Schema()
+{
+    return {QStringLiteral("alter table rbField add MappedField char(30)"),
+            QStringLiteral("alter table Report add AlternateRow boolean"),
+            QStringLiteral("alter table Report add RichTextAsImage boolean")};
+}
+
+QStringList step9Schema()
+{
+    QStringList statements;
+    for (const char *statement : prescriptionStatements)
+        statements << QString::fromUtf8(statement);
+    return statements;
+}
+
+QStringList step11Schema()
+{
+    return {QStringLiteral("alter table Staff add TerminateAudit memo at 33;"),
+            QStringLiteral("alter table staff redefine Class varchar(40);")};
+}
+
+QStringList step13Schema()
+{
+    return {QStringLiteral("alter table Staff redefine EmailAddress char(100), redefine EmailAddress2 char(100)")};
+}
+
 void step4()
 {
-    addColumns(step4Columns(), direct);
-    runner(QStringLiteral("ALTER TABLE \"Position\" REDEFINE \"IncumbentNamesCurrent\" MEMO"));
+    runAll(step4Schema(), direct);
     direct(QStringLiteral("UPDATE \"rbField\" SET \"Searchable\" = 'F', \"Sortable\" = 'F', \"DataType\" = 'dtMemo' WHERE "
                           "UPPER(\"TableName\") = 'POSITION.DAT' AND UPPER(\"FieldName\") = 'INCUMBENTNAMESCURRENT'"));
     copyCurrentPositions();
@@ -292,14 +327,12 @@ void step5()
 
 void step6()
 {
-    runner(QStringLiteral("alter table Position redefine LocLevelDescription1 char(50)"));
+    runAll(step6Schema(), runner);
 }
 
 void step7()
 {
-    runner(QStringLiteral("alter table rbField add MappedField char(30)"));
-    runner(QStringLiteral("alter table Report add AlternateRow boolean"));
-    runner(QStringLiteral("alter table Report add RichTextAsImage boolean"));
+    runAll(step7Schema(), runner);
     for (const auto &mapped : mappedFields)
         setMappedField(mapped[0], mapped[1], mapped[2]);
 }
@@ -307,14 +340,13 @@ void step7()
 void step9()
 {
     rewriteUserRights([](QString &rights, bool) { rightsOfStep9(rights); });
-    runAll(prescriptionStatements, runner);
+    runAll(step9Schema(), runner);
     prescriptionLists9();
 }
 
 void step11()
 {
-    runner(QStringLiteral("alter table Staff add TerminateAudit memo at 33;"));
-    runner(QStringLiteral("alter table staff redefine Class varchar(40);"));
+    runAll(step11Schema(), runner);
 }
 
 void step12()
@@ -324,7 +356,7 @@ void step12()
 
 void step13()
 {
-    runner(QStringLiteral("alter table Staff redefine EmailAddress char(100), redefine EmailAddress2 char(100)"));
+    runAll(step13Schema(), runner);
 }
 
 void step17()

@@ -21,10 +21,10 @@ void runner(const QString &sql, const QVariantMap &values)
     Custom::UpgradeStep(sql, 0, values);
 }
 
-void runAll(std::span<const char *const> statements, void (*how)(const QString &, const QVariantMap &))
+void runAll(const QStringList &statements, void (*how)(const QString &, const QVariantMap &))
 {
-    for (const char *statement : statements)
-        how(QString::fromUtf8(statement), {});
+    for (const QString &statement : statements)
+        how(statement, {});
 }
 
 QString addColumnSql(const AddedColumn &column)
@@ -36,10 +36,18 @@ QString addColumnSql(const AddedColumn &column)
     return sql;
 }
 
-void addColumns(std::span<const AddedColumn> columns, void (*how)(const QString &, const QVariantMap &))
+void runAll(std::span<const char *const> statements, void (*how)(const QString &, const QVariantMap &))
 {
+    for (const char *statement : statements)
+        how(QString::fromUtf8(statement), {});
+}
+
+QStringList addColumnsSql(std::span<const AddedColumn> columns)
+{
+    QStringList statements;
     for (const AddedColumn &column : columns)
-        how(addColumnSql(column), {});
+        statements << addColumnSql(column);
+    return statements;
 }
 
 namespace {

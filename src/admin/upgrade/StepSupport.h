@@ -20,6 +20,7 @@ namespace Upgrade {
 void direct(const QString &sql, const QVariantMap &values = {});
 // Through the runner, unnumbered: an addition of a column that is there is skipped.
 void runner(const QString &sql, const QVariantMap &values = {});
+void runAll(const QStringList &statements, void (*how)(const QString &, const QVariantMap &));
 void runAll(std::span<const char *const> statements, void (*how)(const QString &, const QVariantMap &));
 
 // One ALTER TABLE ... ADD; at 0 appends.
@@ -31,7 +32,7 @@ struct AddedColumn
     int at;
 };
 QString addColumnSql(const AddedColumn &column);
-void addColumns(std::span<const AddedColumn> columns, void (*how)(const QString &, const QVariantMap &));
+QStringList addColumnsSql(std::span<const AddedColumn> columns);
 
 // The table on the upgrade session's database that holds it, open.
 std::unique_ptr<Engine::Table> openUpgradeTable(const QString &table);

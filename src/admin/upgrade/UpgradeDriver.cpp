@@ -87,10 +87,11 @@ Upgrade::Version storedVersionNow(const Upgrade::Version &given)
     registration.setDatabase(&Custom::UpgradeCommon());
     registration.setTableName(QStringLiteral("Registration"));
     registration.open();
-    if (!OptionsStore::locatePrimaryRow(registration, ShareState::instance().ProductCode))
-        return given;
+    const Engine::Field *settings = registration.findField(QStringLiteral("IniSettings"));
+    if (!settings || !OptionsStore::locatePrimaryRow(registration, ShareState::instance().ProductCode))
+        return given; // a layout that kept its options in a file
     MemIniFile options;
-    options.setText(registration.fieldByName(QStringLiteral("IniSettings"))->asString());
+    options.setText(settings->asString());
     const Upgrade::Version stored =
         parsedVersion(options.readString(QStringLiteral("Options"), QStringLiteral("Version")), given);
     return stored.major == 0 ? given : stored;
