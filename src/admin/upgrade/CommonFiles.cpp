@@ -1,5 +1,6 @@
 #include "CommonFiles.h"
 
+#include "ReportLibrary.h"
 #include "StepSupport.h"
 #include "UpgradeRunner.h"
 
@@ -170,6 +171,12 @@ void shared5()
     if (Custom::UpgradeColumnExists(QStringLiteral("ALTER TABLE rbTable ADD UserAlias "), Custom::UpgradeCommonName))
         direct(QStringLiteral("ALTER TABLE \"rbTable\" DROP \"UserAlias\""));
     runAll(shared5Dictionary, direct);
+    userSettingsIntoDatabase();
+    replaceSampleContact();
+    moveUserFolders();
+    makeRoomForFixedFolders();
+    insertFixedFolders();
+    insertDeliveredItems();
     dictionaryTable("LocationPolicy.DAT", "Location Policies");
     dictionaryTable("Location.DAT", "Locations");
     for (const auto &[table, key] : dictionaryKeys)

@@ -2,6 +2,8 @@
 
 #include "CustomStepRoutines.h"
 #include "CustomSteps.h"
+#include "ListingReports.h"
+#include "RemunerationTotals.h"
 #include "StepSupport.h"
 
 #include "engine/Field.h"
@@ -234,11 +236,15 @@ void step2()
             direct(QStringLiteral("UPDATE \"%1\" SET \"FieldName\" = :NewName WHERE \"FieldName\" = :OldName")
                        .arg(QLatin1String(table)),
                    {{QStringLiteral("NewName"), QLatin1String(renamed[1])}, {QStringLiteral("OldName"), QLatin1String(renamed[0])}});
+    insertStep2CodeLists();
+    insertStep2Reports();
     runAll(step2Indicators, direct);
+    positionsAtTheTime();
     for (const auto &link : companiesFromContacts)
         companyFromContact(link[0], link[1], link[2]);
     rewriteUserRights([](QString &rights, bool) { shiftRightsOfStep2(rights); });
     shiftIncidentAttachments();
+    refreshRemunerationTotals();
 }
 
 void step3()

@@ -3,7 +3,9 @@
 #include "CustomStepRoutines.h"
 #include "CustomSteps.h"
 #include "EmploymentStrings.h"
+#include "ListingReports.h"
 #include "StepSupport.h"
+#include "TemplatePictures.h"
 #include "UpgradeRunner.h"
 
 #include "engine/Field.h"
@@ -309,6 +311,7 @@ void step4()
                           "UPPER(\"TableName\") = 'POSITION.DAT' AND UPPER(\"FieldName\") = 'INCUMBENTNAMESCURRENT'"));
     copyCurrentPositions();
     fillPreviousPositionsOfLeavers();
+    ReportTemplateBitmapToJpeg();
 }
 
 void step5()
@@ -342,6 +345,7 @@ void step9()
     rewriteUserRights([](QString &rights, bool) { rightsOfStep9(rights); });
     runAll(step9Schema(), runner);
     prescriptionLists9();
+    insertPrescriptionReports();
 }
 
 void step11()

@@ -8,6 +8,8 @@
 #include "shared/ShareState.h"
 #include "shared/catalogue/Catalogue.h"
 
+#include <utility>
+
 namespace Upgrade {
 
 void direct(const QString &sql, const QVariantMap &values)
@@ -91,6 +93,42 @@ void forEachRow(const QString &table, const std::function<void(Engine::Table &)>
 QString rightsColumn()
 {
     return ShareState::instance().ProductCode + QStringLiteral("Security");
+}
+
+namespace {
+
+QStringList &itemNotes()
+{
+    static QStringList notes;
+    return notes;
+}
+
+std::vector<std::function<void()>> &pendingActions()
+{
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+} // namespace
+
+void noteForItem(const QString &text)
+{
+    itemNotes() << text + QStringLiteral("\r\n");
+}
+
+QStringList takeItemNotes()
+{
+    return std::exchange(itemNotes(), {});
+}
+
+void afterItemCommit(std::function<void()> action)
+{
+    pendingActions().push_back(std::move(action));
+}
+
+std::vector<std::function<void()>> takeAfterCommit()
+{
+    return std::exchange(pendingActions(), {});
 }
 
 void rewriteUserRights(void (*rewrite)(QString &rights, bool isAdmin))

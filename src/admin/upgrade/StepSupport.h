@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace Engine {
 class Database;
@@ -46,5 +47,12 @@ void forEachRow(const QString &table, const std::function<void(Engine::Table &)>
 QString rightsColumn();
 // Rewrites every user's rights text (told whether the user is ADMIN); changed rows are posted.
 void rewriteUserRights(void (*rewrite)(QString &rights, bool isAdmin));
+
+// What an item leaves in its version's log (a file or picture it had to leave alone), and the
+// file changes that may only happen once the item is committed; the driver takes both.
+void noteForItem(const QString &text);
+QStringList takeItemNotes();
+void afterItemCommit(std::function<void()> action);
+std::vector<std::function<void()>> takeAfterCommit();
 
 } // namespace Upgrade

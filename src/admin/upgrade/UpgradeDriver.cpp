@@ -3,6 +3,7 @@
 #include "CommonFiles.h"
 #include "CustomSteps.h"
 #include "DeliveredFiles.h"
+#include "StepSupport.h"
 #include "TFUpgrade.h"
 #include "UpgradeBackup.h"
 #include "UpgradeRunner.h"
@@ -169,6 +170,8 @@ void runItem(const Upgrade::Item &item)
 {
     const QString version = item.version.text();
     Custom::UpgradeErrorLines().clear();
+    Upgrade::takeItemNotes();
+    Upgrade::takeAfterCommit();
     Custom::UpgradeVersion = version;
     Custom::LastUpgradeStep = 0;
     try {
@@ -181,9 +184,12 @@ void runItem(const Upgrade::Item &item)
         else if (item.script)
             item.script();
         Upgrade::markItemFinished(version);
+        if (const QStringList notes = Upgrade::takeItemNotes(); !notes.isEmpty())
+            Upgrade::writeErrorLines(version, notes);
         common.commit();
         product.commit();
     } catch (...) {
+        Upgrade::takeAfterCommit(); // nothing of the item stays, its file changes neither
         const QStringList lines = Custom::UpgradeErrorLines();
         if (!lines.isEmpty()) {
             try {
@@ -196,6 +202,8 @@ void runItem(const Upgrade::Item &item)
         }
         throw;
     }
+    for (const auto &action : Upgrade::takeAfterCommit())
+        action();
 }
 
 // The catalogue's tables and columns that the items left out, added and named in the log.
