@@ -236,6 +236,10 @@ private slots:
         QCOMPARE(rightsOf(QStringLiteral("JSMITH")).at(332), QLatin1Char('Y'));
         QCOMPARE(value(QStringLiteral("SELECT Description FROM ImportDefinition WHERE Code = 100")).toString(),
                  QStringLiteral("HR3"));
+        // The delivered dictionary rows, merged by the shared steps of 4.0.0 and 4.0.5.
+        QCOMPARE(value(QStringLiteral("SELECT Id FROM rbField WHERE TableName = 'Prescription.DAT' AND FieldName = "
+                                      "'Method'")).toInt(),
+                 5106);
         QVERIFY(ui.dialogs.isEmpty());
     }
 

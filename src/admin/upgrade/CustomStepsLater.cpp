@@ -8,6 +8,7 @@
 #include "TemplatePictures.h"
 #include "UpgradeRunner.h"
 
+#include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
 
@@ -266,6 +267,35 @@ void prescriptionLists9()
                               "('Prescription.Dat', 'Prescription', 'Code')"));
 }
 
+// The datasets the link reads from EPayDay's own table of employees.
+struct EPayDayDataset
+{
+    const char *name;
+    const char *query;
+    bool employeeSub;
+    bool linkingKeys;
+};
+
+const EPayDayDataset ePayDayDatasets[] = {
+    {"Employee",
+     "SELECT EmployeeCode AS PayrollKey, FirstNames, Surname, StartDate AS HireDate, Gender AS Sex, DateOfBirth AS "
+     "BirthDate, MaritalStatus, Status, TerminationDate AS TerminateDate, CASE WHEN InternetType1 = 'B' THEN Internet1 "
+     "WHEN InternetType2 = 'B' THEN Internet2 WHEN InternetType3 = 'B' THEN Internet3 WHEN InternetType4 = 'B' THEN "
+     "Internet4 WHEN InternetType5 = 'B' THEN Internet5 END AS EmailAddress FROM Employees ORDER BY Surname",
+     true, true},
+    {"ContactDetails",
+     "SELECT EmployeeCode AS PayrollKey, Address, Locality, State, Country, PostCode, HomePhone, 'Home' AS AddressType, "
+     "'Home' AS PhoneType, 'Mobile' AS MobileType, CASE WHEN PhoneType1 = 'M' THEN Phone1 WHEN PhoneType2 = 'M' THEN "
+     "Phone2 WHEN PhoneType3 = 'M' THEN Phone3 WHEN PhoneType4 = 'M' THEN Phone4 WHEN PhoneType5 = 'M' THEN Phone5 END "
+     "AS MobilePhone FROM Employees",
+     true, true},
+    {"LeaveAccruals",
+     "SELECT EmployeeCode AS PayrollKey, AnnualLeaveHours, SickLeaveHours, LongServiceLeaveHours, RDOHours, "
+     "TimeInLieuHours, 0 AS Prorata, 'Hours' AS Unit FROM Employees",
+     false, true},
+    {"FrequencyTypes", "SELECT DISTINCT PayFrequency FROM Employees", false, true},
+};
+
 } // namespace
 
 QStringList step4Schema()
@@ -365,7 +395,17 @@ void step13()
 
 void step17()
 {
-    // The payroll template's datasets arrive with the payroll link's own tables.
+    // The payroll link's tables come with the 4.0.0 script; without them there is nothing to replace.
+    if (!Custom::UpgradeDatabase().tableExists(QStringLiteral("PLProgramDataset")))
+        return;
+    runner(QStringLiteral("DELETE from PLProgramDataset WHERE TemplateId = 'EPayDay';"));
+    for (const EPayDayDataset &dataset : ePayDayDatasets)
+        runner(QStringLiteral("INSERT INTO PLProgramDataset VALUES ('EPayDay', :Name, :Query, :EmployeeSub, "
+                              ":LinkingKeys, NULL)"),
+               {{QStringLiteral("Name"), QLatin1String(dataset.name)},
+                {QStringLiteral("Query"), QLatin1String(dataset.query)},
+                {QStringLiteral("EmployeeSub"), dataset.employeeSub},
+                {QStringLiteral("LinkingKeys"), dataset.linkingKeys}});
 }
 
 } // namespace Upgrade
