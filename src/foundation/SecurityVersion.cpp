@@ -88,7 +88,8 @@ bool TSecurityTables::CheckAppVersion(MemIniFile &options)
     const QString title = environment().applicationTitle;
     try {
         Version stored = parseVersion(options.readString(QStringLiteral("Options"), QStringLiteral("Version")));
-        if (stored.parts[0] == 0) {
+        const bool restamped = stored.parts[0] == 0;
+        if (restamped) {
             // This project's builds before the version line stamped "0.x" on the catalogue's schema.
             stored = parseVersion(QString::fromLatin1(FirstBuiltVersion));
             options.writeString(QStringLiteral("Options"), QStringLiteral("Version"), stored.text);
@@ -103,7 +104,7 @@ bool TSecurityTables::CheckAppVersion(MemIniFile &options)
             return false;
         }
         if (order == 0)
-            return false;
+            return restamped; // a new stamp is written back
 
         QVariant unused;
         const QString upgrading = QStringLiteral("Upgrading from V") + stored.text + QStringLiteral(" to V") + program.text;
