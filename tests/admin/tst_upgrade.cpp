@@ -5,11 +5,9 @@
 #include "admin/upgrade/UpgradeRunner.h"
 #include "admin/upgrade/VersionBookkeeping.h"
 
-#include "HrFixture.h"
-#include "LegacyLayout.h"
+#include "UpgradeFixture.h"
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
-#include "TestDatabase.h"
 #include "engine/Database.h"
 #include "engine/DatabaseSql.h"
 #include "engine/Field.h"
@@ -17,14 +15,13 @@
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "foundation/Rights.h"
-#include "platform/Clock.h"
-#include "shared/ShareState.h"
-#include "shared/catalogue/Catalogue.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+
+Q_DECLARE_METATYPE(Upgrade::Version)
 
 namespace {
 
@@ -43,56 +40,32 @@ QString rightsWith(const QList<QPair<int, QChar>> &set, int length = 571)
 class TestUpgrade : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> m_data;
-    LocationSettings m_location;
-    Engine::Database *m_db = nullptr;
+    std::unique_ptr<UpgradeFixture> m_data;
 
-    QVariant value(const QString &sql)
-    {
-        const auto rows = Engine::DatabaseSql::run(*m_db, sql, [](const QString &) { return QVariant(); }, true).rows;
-        return rows.isEmpty() ? QVariant() : rows.first().value(0);
-    }
-
-    void exec(const QString &sql) { Engine::DatabaseSql::run(*m_db, sql, [](const QString &) { return QVariant(); }, false); }
+    QVariant value(const QString &sql) { return m_data->value(sql); }
+    void exec(const QString &sql) { m_data->exec(sql); }
+    Engine::Database *db() { return &m_data->database(); }
 
     void addUser(const QString &code, const QString &rights)
     {
-        Engine::Table users;
-        users.setDatabase(m_db);
-        users.setTableName(QStringLiteral("User"));
-        users.open();
-        users.append();
-        users.fieldByName(QStringLiteral("Code"))->setAsString(code);
-        users.fieldByName(QStringLiteral("HRSecurity"))->setAsString(rights);
-        users.post();
+        m_data->insert(QStringLiteral("User"), {{QStringLiteral("Code"), code}, {QStringLiteral("HRSecurity"), rights}});
     }
 
     QString rightsOf(const QString &code)
     {
-        Engine::Table users;
-        users.setDatabase(m_db);
-        users.setTableName(QStringLiteral("User"));
-        users.open();
-        return users.locate(QStringLiteral("Code"), code) ? users.fieldByName(QStringLiteral("HRSecurity"))->asString()
-                                                         : QString();
+        return m_data->value(QStringLiteral("SELECT HRSecurity FROM \"User\" WHERE Code = :Code"),
+                             {{QStringLiteral("Code"), code}})
+            .toString();
     }
 
     void stampVersion(const QString &version)
     {
-        Engine::Table registration;
-        registration.setDatabase(m_db);
-        registration.setTableName(QStringLiteral("Registration"));
-        registration.open();
-        if (registration.isEmpty()) {
-            registration.append();
-            registration.fieldByName(QStringLiteral("Code"))->setAsString(QStringLiteral("AC01"));
-            registration.fieldByName(QStringLiteral("Product"))->setAsString(QStringLiteral("HR"));
-            registration.fieldByName(QStringLiteral("Primary"))->setAsBoolean(true);
-        } else {
-            registration.edit();
-        }
-        registration.fieldByName(QStringLiteral("IniSettings"))->setAsString(QStringLiteral("[Options]\r\nVersion=") + version);
-        registration.post();
+        exec(QStringLiteral("DELETE FROM Registration"));
+        m_data->insert(QStringLiteral("Registration"),
+                       {{QStringLiteral("Code"), QStringLiteral("AC01")},
+                        {QStringLiteral("Product"), QStringLiteral("HR")},
+                        {QStringLiteral("Primary"), true},
+                        {QStringLiteral("IniSettings"), QStringLiteral("[Options]\r\nVersion=") + version}});
     }
 
     QString storedVersion()
@@ -102,52 +75,32 @@ class TestUpgrade : public QObject
 
     QStringList backups() const
     {
-        return QDir(m_location.CustomDir).entryList({QStringLiteral("tables-before-upgrade-*")}, QDir::Files);
+        return QDir(m_data->location().CustomDir).entryList({QStringLiteral("tables-before-upgrade-*")}, QDir::Files);
+    }
+
+    bool upgraded(const QString &version)
+    {
+        return db()->tableExists(QStringLiteral("Upgrade"))
+            && m_data->value(QStringLiteral("SELECT Upgraded FROM Upgrade WHERE Version = :Version"),
+                             {{QStringLiteral("Version"), version}})
+                   .toBool();
     }
 
     // The upgrade as the program runs it, with its window.
     bool upgrade(const Upgrade::Version &stored, Admin::TFUpgrade *window)
     {
         Admin::TFUpgrade::FUpgrade = window;
-        return FirstTimeCustom::UpgradeDatabaseAt(m_location, stored, Program);
-    }
-
-    // The runner on its own: the upgrade session over the test data.
-    std::unique_ptr<Engine::Session> runnerSession()
-    {
-        auto session = m_data->newSession(Custom::UpgradeSessionName);
-        for (const QString &name : {Custom::UpgradeDatabaseName, Custom::UpgradeCommonName})
-            TestBackend::openDatabase(*session, name, m_data->folder());
-        return session;
+        return FirstTimeCustom::UpgradeDatabaseAt(m_data->location(), stored, Program);
     }
 
 private slots:
     void initTestCase() { PS_REQUIRE_BACKEND(); }
-
-    void init()
-    {
-        ShareState::instance().ProductCode = QStringLiteral("HR");
-        Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(22, 30)));
-        m_data = std::make_unique<TestDatabase>(QStringLiteral("sesUpgradeTest"));
-        m_db = m_data->addDatabase(QStringLiteral("DBCommon"));
-        for (const Engine::TableDef &table : Catalogue::tables())
-            m_db->ensureTable(table);
-        if (m_data->isPostgres()) {
-            m_location = HrFixture::serverLocation(*m_data);
-        } else {
-            m_location = LocationSettings();
-            m_location.CommonDir = m_location.CustomDir = m_data->folder();
-        }
-        Custom::UpgradeVersion.clear();
-        Custom::LastUpgradeStep = 0;
-    }
+    void init() { m_data = std::make_unique<UpgradeFixture>(); }
 
     void cleanup()
     {
         Admin::TFUpgrade::FUpgrade = nullptr;
-        m_db = nullptr;
         m_data.reset();
-        Clock::setFixed(QDateTime());
     }
 
     void refusesTooOldDatabases_data()
@@ -168,7 +121,7 @@ private slots:
         QVERIFY(upgrade({quint16(major), quint16(minor), 5}, nullptr));
         QCOMPARE(ui.dialogs.size(), 1);
         QVERIFY(ui.dialogs.first().text.contains(message));
-        QVERIFY(!m_db->tableExists(QStringLiteral("Upgrade")));
+        QVERIFY(!db()->tableExists(QStringLiteral("Upgrade")));
         QVERIFY(backups().isEmpty());
     }
 
@@ -207,8 +160,8 @@ private slots:
         QCOMPARE(rights.at(45), QLatin1Char('Y'));
         QCOMPARE(value(QStringLiteral("SELECT DescriptionShort FROM TableCode WHERE Code = 330")).toString(),
                  QStringLiteral("Prescript"));
-        QVERIFY(!m_db->tableExists(QStringLiteral("upd_rbItem")));
-        QVERIFY(!m_db->tableExists(QStringLiteral("upd_rbfield")));
+        QVERIFY(!db()->tableExists(QStringLiteral("upd_rbItem")));
+        QVERIFY(!db()->tableExists(QStringLiteral("upd_rbfield")));
         if (!m_data->isPostgres())
             QCOMPARE(backups().size(), 1);
 
@@ -222,8 +175,8 @@ private slots:
     void bringsAnOldLayoutForward()
     {
         ScriptedUiServices ui;
-        LegacyLayout::build(*m_db, {3, 1, 0});
-        QVERIFY(!m_db->tableExists(QStringLiteral("LocationPolicy")));
+        m_data->useLayoutOf({3, 1, 0});
+        QVERIFY(!db()->tableExists(QStringLiteral("LocationPolicy")));
         addUser(QStringLiteral("JSMITH"), rightsWith({{331, 'Y'}}));
         Admin::TFUpgrade window;
         QVERIFY(!upgrade({3, 1, 0}, &window));
@@ -231,8 +184,8 @@ private slots:
         QCOMPARE(window.clbUpgrade()->item(1)->text(), QStringLiteral("V3.2.0 items"));
         for (int i = 0; i < window.clbUpgrade()->count(); ++i)
             QCOMPARE(window.clbUpgrade()->item(i)->checkState(), Qt::Checked);
-        QVERIFY(m_db->tableExists(QStringLiteral("LocationPolicy")));
-        QVERIFY(m_db->tableExists(QStringLiteral("Prescription")));
+        QVERIFY(db()->tableExists(QStringLiteral("LocationPolicy")));
+        QVERIFY(db()->tableExists(QStringLiteral("Prescription")));
         QCOMPARE(rightsOf(QStringLiteral("JSMITH")).at(332), QLatin1Char('Y'));
         QCOMPARE(value(QStringLiteral("SELECT Description FROM ImportDefinition WHERE Code = 100")).toString(),
                  QStringLiteral("HR3"));
@@ -243,43 +196,81 @@ private slots:
         QVERIFY(ui.dialogs.isEmpty());
     }
 
-    // Mid-item failure: the item leaves nothing, the stamp stays; the next run finishes it.
-    void aFailedItemIsUndoneAndRunsAgain()
+    void listsTheItemsDueSinceTheStoredVersion_data()
     {
-        stampVersion(QStringLiteral("3.6.7.0"));
+        QTest::addColumn<Upgrade::Version>("stored");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("firstEntry");
+        QTest::addColumn<QString>("ran");
+        QTest::addColumn<QString>("notRun");
+        QTest::newRow("4.4.0") << Upgrade::Version{4, 4, 0} << 21 << "V4.5.0 items" << "4.5.0" << "4.4.0";
+        QTest::newRow("4.3.5: 4.4.0 runs without an entry") << Upgrade::Version{4, 3, 5} << 21 << "V4.5.0 items"
+                                                            << "4.4.0" << "4.3.0";
+        QTest::newRow("3.3.2") << Upgrade::Version{3, 3, 2} << 40 << "V3.3.3 items" << "3.3.3" << "3.3.0";
+        QTest::newRow("3.3.3") << Upgrade::Version{3, 3, 3} << 39 << "V3.4.0 items" << "3.4.0" << "3.3.3";
+    }
+
+    void listsTheItemsDueSinceTheStoredVersion()
+    {
+        QFETCH(Upgrade::Version, stored);
+        QFETCH(int, entries);
+        QFETCH(QString, firstEntry);
+        QFETCH(QString, ran);
+        QFETCH(QString, notRun);
+        m_data->useLayoutOf(stored);
+        Admin::TFUpgrade window;
+        QVERIFY(!upgrade(stored, &window));
+        QCOMPARE(window.clbUpgrade()->count(), entries);
+        QCOMPARE(window.clbUpgrade()->item(1)->text(), firstEntry);
+        QCOMPARE(window.clbUpgrade()->item(entries - 1)->checkState(), Qt::Checked);
+        QVERIFY(upgraded(ran));
+        QVERIFY(!db()->tableExists(QStringLiteral("Upgrade"))
+                || value(QStringLiteral("SELECT Version FROM Upgrade WHERE Version = '%1'").arg(notRun)).isNull());
+    }
+
+    // A failure mid-item leaves nothing of that item and keeps the stamp; the next run starts
+    // at that item, and what earlier items did is done once.
+    void aFailedItemIsUndoneAndTheNextRunResumesThere()
+    {
+        stampVersion(QStringLiteral("3.5.9.0"));
+        addUser(QStringLiteral("JSMITH"), rightsWith({{44, 'Y'}}, 560));
         exec(QStringLiteral("ALTER TABLE Staff DROP Class"));
-        QVERIFY_THROWS_EXCEPTION(Engine::EngineError, upgrade({3, 6, 7}, nullptr));
+        QVERIFY_THROWS_EXCEPTION(Engine::EngineError, upgrade({3, 5, 9}, nullptr));
+        QVERIFY(upgraded(QStringLiteral("3.6.3")));
+        QVERIFY(!upgraded(QStringLiteral("3.6.8")));
         QVERIFY(value(QStringLiteral("SELECT FieldName FROM rbField WHERE FieldName = 'LinkingKey'")).isNull());
-        QVERIFY(!m_db->tableExists(QStringLiteral("Upgrade"))); // made by the rolled-back item
-        QCOMPARE(storedVersion(), QStringLiteral("3.6.7.0"));
+        QCOMPARE(storedVersion(), QStringLiteral("3.5.9.0"));
+        const QString shifted = rightsOf(QStringLiteral("JSMITH"));
+        QCOMPARE(shifted.size(), 561);
         if (!m_data->isPostgres())
             QCOMPARE(backups().size(), 1);
 
         exec(QStringLiteral("ALTER TABLE Staff ADD Class CHAR(40)"));
-        QVERIFY(!upgrade({3, 6, 7}, nullptr));
+        QVERIFY(!upgrade({3, 5, 9}, nullptr));
         QCOMPARE(value(QStringLiteral("SELECT FieldAlias FROM rbField WHERE FieldName = 'LinkingKey'")).toString(),
                  QStringLiteral("Linking Key"));
-        QVERIFY(value(QStringLiteral("SELECT Upgraded FROM Upgrade WHERE Version = '3.6.8'")).toBool());
+        QVERIFY(upgraded(QStringLiteral("5.6.0")));
+        QCOMPARE(rightsOf(QStringLiteral("JSMITH")), shifted);
         QCOMPARE(storedVersion(), QStringLiteral("5.6.1.0"));
     }
 
     void aSecondProgramIsKeptOut()
     {
         ScriptedUiServices ui;
-        auto other = m_data->newSession(QStringLiteral("sesOther"));
-        Engine::Database *theirs = TestBackend::openDatabase(*other, QStringLiteral("DBCustom"), m_data->folder());
+        auto other = m_data->data().newSession(QStringLiteral("sesOther"));
+        Engine::Database *theirs = TestBackend::openDatabase(*other, QStringLiteral("DBCustom"), m_data->data().folder());
         int holder = 0;
         QVERIFY(theirs->tryLockRecord(QStringLiteral("Upgrade"), QStringLiteral("upgrade"), &holder));
         QVERIFY(upgrade({4, 0, 0}, nullptr));
         QCOMPARE(ui.dialogs.size(), 1);
         QVERIFY(ui.dialogs.first().text.contains(QStringLiteral("another workstation")));
-        QVERIFY(!m_db->tableExists(QStringLiteral("Upgrade")));
+        QVERIFY(!db()->tableExists(QStringLiteral("Upgrade")));
         theirs->unlockAll(&holder);
     }
 
     void numberedStatementsResumeAndLogTheirFailure()
     {
-        const auto session = runnerSession();
+        m_data->openUpgradeSession();
         BeginUpgradeVersion(QStringLiteral("4.8.0"));
         Custom::UpgradeRecordStep(5);
         BeginUpgradeVersion(QStringLiteral("4.8.0"));
@@ -304,7 +295,7 @@ private slots:
 
     void columnAdditionsThatExistAreSkipped()
     {
-        const auto session = runnerSession();
+        m_data->openUpgradeSession();
         const QString db = Custom::UpgradeDatabaseName;
         QVERIFY(Custom::UpgradeColumnExists(QStringLiteral("alter table Contact add LinkingKey char(50) at 23;"), db));
         QVERIFY(Custom::UpgradeColumnExists(QStringLiteral("ALTER TABLE Contact ADD \"LinkingKey\" char(50), ADD Nope int"), db));
