@@ -130,8 +130,11 @@ void groupFlagAsBoolean()
     direct(QStringLiteral("ALTER TABLE \"User\" ADD \"GroupFlag1\" BOOLEAN AT 6"));
     direct(QStringLiteral("UPDATE \"User\" SET \"GroupFlag1\" = False WHERE \"GroupFlag\" = '0'"));
     direct(QStringLiteral("UPDATE \"User\" SET \"GroupFlag1\" = True WHERE \"GroupFlag\" = '-1'"));
+    // The Boolean takes the old name and place: added anew at 5 and filled, as the dialect renames no column.
     direct(QStringLiteral("ALTER TABLE \"User\" DROP \"GroupFlag\""));
-    direct(QStringLiteral("ALTER TABLE \"User\" REDEFINE \"GroupFlag1\" \"GroupFlag\" BOOLEAN AT 5"));
+    direct(QStringLiteral("ALTER TABLE \"User\" ADD \"GroupFlag\" BOOLEAN AT 5"));
+    direct(QStringLiteral("UPDATE \"User\" SET \"GroupFlag\" = \"GroupFlag1\""));
+    direct(QStringLiteral("ALTER TABLE \"User\" DROP \"GroupFlag1\""));
 }
 
 void dictionaryTable(const char *table, const char *alias)
