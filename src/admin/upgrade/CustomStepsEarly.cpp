@@ -23,15 +23,17 @@ QList<AddedColumn> step1Columns()
                                          "LocLevelDescription7",  "LocLevelDescription6", "LocLevelDescription5",
                                          "LocLevelDescription4",  "LocLevelDescription3", "LocLevelDescription2",
                                          "LocLevelDescription1"};
-    QList<AddedColumn> columns = {{"Staff", "LocNameWithParents", "CHAR(250)", 0},
-                                  {"Position", "LocNameWithParents", "CHAR(250)", 36},
-                                  {"Area", "LocNameWithParents", "CHAR(250)", 28}};
-    for (const char *level : levels)
-        columns << AddedColumn{"Staff", level, "CHAR(50)", 0};
-    for (const char *level : levels)
-        columns << AddedColumn{"Position", level, "CHAR(50)", 37};
-    for (const char *level : levels)
-        columns << AddedColumn{"Area", level, "CHAR(50)", 29};
+    // Table by table, each table's columns in the order they are added.
+    const AddedColumn names[] = {{"Staff", "LocNameWithParents", "CHAR(250)", 0},
+                                 {"Position", "LocNameWithParents", "CHAR(250)", 36},
+                                 {"Area", "LocNameWithParents", "CHAR(250)", 28}};
+    const int levelsAt[] = {0, 37, 29};
+    QList<AddedColumn> columns;
+    for (int table = 0; table < 3; ++table) {
+        columns << names[table];
+        for (const char *level : levels)
+            columns << AddedColumn{names[table].table, level, "CHAR(50)", levelsAt[table]};
+    }
     columns << AddedColumn{"AreaGuideline", "WebAddress", "CHAR(200)", 8};
     return columns;
 }

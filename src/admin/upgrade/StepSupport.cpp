@@ -29,26 +29,42 @@ void runAll(const QStringList &statements, void (*how)(const QString &, const QV
         how(statement, {});
 }
 
-QString addColumnSql(const AddedColumn &column)
-{
-    QString sql = QStringLiteral("ALTER TABLE \"%1\" ADD \"%2\" %3")
-                      .arg(QLatin1String(column.table), QLatin1String(column.column), QLatin1String(column.type));
-    if (column.at > 0)
-        sql += QStringLiteral(" AT %1").arg(column.at);
-    return sql;
-}
-
 void runAll(std::span<const char *const> statements, void (*how)(const QString &, const QVariantMap &))
 {
     for (const char *statement : statements)
         how(QString::fromUtf8(statement), {});
 }
 
+namespace {
+
+QString addClause(const AddedColumn &column)
+{
+    QString clause = QStringLiteral("ADD \"%1\" %2").arg(QLatin1String(column.column), QLatin1String(column.type));
+    if (column.at > 0)
+        clause += QStringLiteral(" AT %1").arg(column.at);
+    return clause;
+}
+
+} // namespace
+
+QString addColumnSql(const AddedColumn &column)
+{
+    return QStringLiteral("ALTER TABLE \"%1\" %2").arg(QLatin1String(column.table), addClause(column));
+}
+
 QStringList addColumnsSql(std::span<const AddedColumn> columns)
 {
+    // One statement per run of a table's columns: a placed column rebuilds the table once.
     QStringList statements;
-    for (const AddedColumn &column : columns)
-        statements << addColumnSql(column);
+    const char *table = nullptr;
+    for (const AddedColumn &column : columns) {
+        if (table && qstrcmp(table, column.table) == 0) {
+            statements.last() += QStringLiteral(", ") + addClause(column);
+        } else {
+            statements << addColumnSql(column);
+            table = column.table;
+        }
+    }
     return statements;
 }
 

@@ -33,6 +33,7 @@ struct AddedColumn
     int at;
 };
 QString addColumnSql(const AddedColumn &column);
+// The columns of one table that follow each other go into one statement, added in turn.
 QStringList addColumnsSql(std::span<const AddedColumn> columns);
 
 // The table on the upgrade session's database that holds it, open.
