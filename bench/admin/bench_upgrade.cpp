@@ -50,9 +50,11 @@ std::unique_ptr<UpgradeFixture> oldDatabase()
 
 void BM_UpgradeItems(benchmark::State &state)
 {
+    std::unique_ptr<UpgradeFixture> data;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::unique_ptr<UpgradeFixture> data = oldDatabase();
+        data.reset();
+        data = oldDatabase();
         data->openUpgradeSession();
         state.ResumeTiming();
         for (const Upgrade::Item &item : Upgrade::items()) {
@@ -64,7 +66,6 @@ void BM_UpgradeItems(benchmark::State &state)
             Upgrade::UpgradeStep(item.customStep);
             unit.commit();
         }
-        state.PauseTiming();
     }
 }
 
@@ -106,9 +107,11 @@ const char *const rawWalks[] = {
 
 void BM_RawUpgrade(benchmark::State &state)
 {
+    std::unique_ptr<UpgradeFixture> data;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::unique_ptr<UpgradeFixture> data = oldDatabase();
+        data.reset();
+        data = oldDatabase();
         Engine::Database &db = data->database();
         state.ResumeTiming();
         db.startTransaction();
@@ -117,7 +120,6 @@ void BM_RawUpgrade(benchmark::State &state)
         for (const char *walk : rawWalks)
             BenchSupport::runSql(db, QString::fromUtf8(walk));
         db.commit();
-        state.PauseTiming();
     }
 }
 

@@ -8,7 +8,6 @@
 #include "engine/DatabaseSql.h"
 #include "engine/Table.h"
 #include "foundation/OptionsStore.h"
-#include "foundation/TableMaintenance.h"
 #include "platform/Clock.h"
 #include "shared/MemIniFile.h"
 
@@ -78,7 +77,7 @@ void shared2()
 
 void shared3()
 {
-    TovrinCommon::ConvertBlobImages(*openUpgradeTable(QStringLiteral("Company")), QStringLiteral("Icon"));
+    convertPictures(QStringLiteral("Company"), QStringLiteral("Icon"));
 }
 
 const char *const keyedTables[] = {"Children", "Citizenship", "Inoculation", "Medical", "Passport", "Visa",

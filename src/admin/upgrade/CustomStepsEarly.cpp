@@ -8,7 +8,6 @@
 
 #include "engine/Field.h"
 #include "engine/Table.h"
-#include "foundation/TableMaintenance.h"
 #include "shared/ShareState.h"
 
 #include <QDir>
@@ -252,7 +251,7 @@ void step2()
 void step3()
 {
     for (const char *table : {"Staff", "Equipment", "Incident", "Hazard"})
-        TovrinCommon::ConvertBlobImages(*openUpgradeTable(QLatin1String(table)), QStringLiteral("Photo"));
+        convertPictures(QLatin1String(table), QStringLiteral("Photo"));
 }
 
 } // namespace Upgrade

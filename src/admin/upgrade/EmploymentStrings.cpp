@@ -7,11 +7,99 @@
 #include "engine/Field.h"
 #include "engine/Table.h"
 
+#include <QMap>
 #include <QStringList>
 
 namespace Upgrade {
 
 namespace {
+
+// One employment row held at the date, with its holding's position (null when the holding or
+// the position is missing) and that position's location levels.
+struct Held
+{
+    QString description, identifier, family;
+    QVariant commenced;
+    QVariant position;      // PositionStaff.PositionCode
+    bool positionFound = false;
+    QString location;       // "/level1/level2..."
+};
+
+struct Previous
+{
+    QString position, identifier, family, codes, location;
+    int count = 0;
+    QVariant commenced;
+};
+
+QString levelColumns(const QString &prefix)
+{
+    QStringList columns;
+    for (int level = 1; level <= 10; ++level)
+        columns << QStringLiteral("%1\"LocLevelDescription%2\"").arg(prefix).arg(level);
+    return columns.join(QStringLiteral(", "));
+}
+
+// Staff code first, then the employment row, the holding's position and the position's levels.
+QString heldAtTheDate(const QString &which)
+{
+    return QStringLiteral("SELECT E.\"StaffCode\", E.\"PositionDescription\", E.\"PositionIdentifier\", "
+                          "E.\"PositionFamily\", E.\"FromDate\", H.\"PositionCode\", P.\"Code\", %1 FROM \"Employment\" E "
+                          "JOIN \"Staff\" S ON S.\"Code\" = E.\"StaffCode\" LEFT JOIN \"PositionStaff\" H ON H.\"Code\" = "
+                          "E.\"PositionStaffCode\" LEFT JOIN \"Position\" P ON P.\"Code\" = H.\"PositionCode\" WHERE %2 AND "
+                          "E.\"PositionStaffCode\" IS NOT NULL AND E.\"PositionStaffCode\" <> 0 AND (E.\"FromDate\" <= "
+                          ":Date OR E.\"FromDate\" IS NULL) AND (E.\"ToDate\" >= :Date OR E.\"ToDate\" IS NULL) ORDER BY "
+                          "E.\"StaffCode\", E.\"Code\"")
+        .arg(levelColumns(QStringLiteral("P.")), which);
+}
+
+Held heldFrom(const QList<QVariant> &row)
+{
+    Held held{row.value(1).toString(), row.value(2).toString(), row.value(3).toString(), row.value(4), row.value(5)};
+    held.positionFound = !row.value(6).isNull();
+    for (int level = 0; level < 10; ++level)
+        if (const QString text = row.value(7 + level).toString(); !text.isEmpty())
+            held.location += QLatin1Char('/') + text;
+    return held;
+}
+
+Previous previousOf(const QList<Held> &rows)
+{
+    Previous previous;
+    previous.count = int(rows.size());
+    QStringList descriptions, identifiers, families, codes;
+    if (rows.size() == 1) {
+        const Held &held = rows.first();
+        descriptions << held.description;
+        identifiers << held.identifier;
+        families << held.family;
+        previous.commenced = held.commenced;
+        if (!held.position.isNull()) {
+            codes << held.position.toString();
+            if (held.positionFound)
+                previous.location = held.location;
+        }
+    } else {
+        if (rows.size() > 1)
+            previous.location = QStringLiteral("*** Multi");
+        for (const Held &held : rows) {
+            if (held.position.isNull())
+                continue;
+            codes << held.position.toString();
+            if (!held.positionFound)
+                continue;
+            descriptions << held.description;
+            identifiers << held.identifier;
+            families << held.family;
+        }
+    }
+    const QString separator = QStringLiteral(";");
+    previous.position = descriptions.join(separator);
+    previous.identifier = identifiers.join(separator);
+    previous.family = families.join(separator);
+    previous.codes = codes.join(separator);
+    return previous;
+}
 
 QList<QList<QVariant>> rowsOf(const QString &sql, const QVariantMap &values)
 {
@@ -20,99 +108,66 @@ QList<QList<QVariant>> rowsOf(const QString &sql, const QVariantMap &values)
         .rows;
 }
 
-QVariant positionOfHolding(const QVariant &holding)
-{
-    const auto rows = rowsOf(QStringLiteral("SELECT \"PositionCode\" FROM \"PositionStaff\" WHERE \"Code\" = :Code"),
-                             {{QStringLiteral("Code"), holding}});
-    return rows.isEmpty() ? QVariant() : rows.first().value(0);
-}
-
-// The position's location levels, each behind a "/"; null when there is no such position.
-QVariant locationOfPosition(const QVariant &position)
-{
-    QStringList levels;
-    for (int level = 1; level <= 10; ++level)
-        levels << QStringLiteral("\"LocLevelDescription%1\"").arg(level);
-    const auto rows = rowsOf(QStringLiteral("SELECT %1 FROM \"Position\" WHERE \"Code\" = :Code").arg(levels.join(u',')),
-                             {{QStringLiteral("Code"), position}});
-    if (rows.isEmpty())
-        return QVariant();
-    QString text;
-    for (const QVariant &value : rows.first())
-        if (!value.toString().isEmpty())
-            text += QLatin1Char('/') + value.toString();
-    return text;
-}
-
-void set(Engine::Table &staff, const QString &column, const QVariant &value)
-{
-    staff.fieldByName(column)->setValue(value);
-}
-
 } // namespace
 
 void EmploymentStrings(qint64 staffCode, Engine::Table &staff, const QDate &date)
 {
-    const auto rows = rowsOf(
-        QStringLiteral("SELECT \"PositionStaffCode\", \"PositionDescription\", \"PositionIdentifier\", \"PositionFamily\", "
-                       "\"FromDate\" FROM \"Employment\" WHERE \"PositionStaffCode\" IS NOT NULL AND \"PositionStaffCode\" "
-                       "<> 0 AND \"StaffCode\" = :Staff AND (\"FromDate\" <= :Date OR \"FromDate\" IS NULL) AND "
-                       "(\"ToDate\" >= :Date OR \"ToDate\" IS NULL)"),
-        {{QStringLiteral("Staff"), staffCode}, {QStringLiteral("Date"), date}});
-    QStringList descriptions, identifiers, families, codes;
-    QString location;
-    QVariant commenced;
-    if (rows.size() == 1) {
-        const QList<QVariant> &row = rows.first();
-        descriptions << row.value(1).toString();
-        identifiers << row.value(2).toString();
-        families << row.value(3).toString();
-        if (!row.value(4).isNull())
-            commenced = row.value(4);
-        const QVariant position = positionOfHolding(row.value(0));
-        if (!position.isNull()) {
-            codes << position.toString();
-            location = locationOfPosition(position).toString();
-        }
-    } else {
-        if (rows.size() > 1)
-            location = QStringLiteral("*** Multi");
-        for (const QList<QVariant> &row : rows) {
-            const QVariant position = positionOfHolding(row.value(0));
-            if (position.isNull())
-                continue;
-            codes << position.toString();
-            if (locationOfPosition(position).isNull())
-                continue;
-            descriptions << row.value(1).toString();
-            identifiers << row.value(2).toString();
-            families << row.value(3).toString();
-        }
-    }
-    const QString separator = QStringLiteral(";");
-    set(staff, QStringLiteral("PositionPrevious"), descriptions.join(separator));
-    set(staff, QStringLiteral("PositionIdentifierPrevious"), identifiers.join(separator));
-    set(staff, QStringLiteral("PositionFamilyPrevious"), families.join(separator));
-    set(staff, QStringLiteral("PositionCountPrevious"), rows.size());
-    set(staff, QStringLiteral("PositionCurrentCodesPrevious"), codes.join(separator));
-    set(staff, QStringLiteral("LocNameWithParentsPrevious"), location);
-    if (!commenced.isNull())
-        set(staff, QStringLiteral("PositionCommencedPrevious"), commenced);
+    QList<Held> held;
+    for (const QList<QVariant> &row : rowsOf(heldAtTheDate(QStringLiteral("E.\"StaffCode\" = :Staff")),
+                                             {{QStringLiteral("Staff"), staffCode}, {QStringLiteral("Date"), date}}))
+        held << heldFrom(row);
+    const Previous previous = previousOf(held);
+    auto set = [&](const char *column, const QVariant &value) { staff.fieldByName(QLatin1String(column))->setValue(value); };
+    set("PositionPrevious", previous.position);
+    set("PositionIdentifierPrevious", previous.identifier);
+    set("PositionFamilyPrevious", previous.family);
+    set("PositionCountPrevious", previous.count);
+    set("PositionCurrentCodesPrevious", previous.codes);
+    set("LocNameWithParentsPrevious", previous.location);
+    if (!previous.commenced.isNull())
+        set("PositionCommencedPrevious", previous.commenced);
     for (int level = 1; level <= 10; ++level)
-        set(staff, QStringLiteral("LocLevelDescriptionPrevious%1").arg(level),
-            staff.fieldByName(QStringLiteral("LocLevelDescription%1").arg(level))->value());
+        staff.fieldByName(QStringLiteral("LocLevelDescriptionPrevious%1").arg(level))
+            ->setValue(staff.fieldByName(QStringLiteral("LocLevelDescription%1").arg(level))->value());
 }
 
 void fillPreviousPositionsOfLeavers()
 {
-    forEachRow(
-        QStringLiteral("Staff"),
-        [](Engine::Table &staff) {
-            staff.edit();
-            EmploymentStrings(staff.fieldByName(QStringLiteral("Code"))->asInteger(), staff,
-                              staff.fieldByName(QStringLiteral("TerminateDate"))->asDate());
-        },
-        QStringLiteral("TerminateFlag = True"));
+    // The leavers, and every employment row each held at the termination date, read at once.
+    const auto leavers = rowsOf(QStringLiteral("SELECT \"Code\", \"TerminateDate\" FROM \"Staff\" WHERE \"TerminateFlag\" = True"), {});
+    QMap<QDate, QList<qint64>> byDate;
+    for (const QList<QVariant> &leaver : leavers)
+        byDate[leaver.value(1).toDate()] << leaver.value(0).toLongLong();
+    QString levels;
+    for (int level = 1; level <= 10; ++level)
+        levels += QStringLiteral(", \"LocLevelDescriptionPrevious%1\" = \"LocLevelDescription%1\"").arg(level);
+    const QString update = QStringLiteral(
+        "UPDATE \"Staff\" SET \"PositionPrevious\" = :Position, \"PositionIdentifierPrevious\" = :Identifier, "
+        "\"PositionFamilyPrevious\" = :Family, \"PositionCountPrevious\" = :Count, \"PositionCurrentCodesPrevious\" = "
+        ":Codes, \"LocNameWithParentsPrevious\" = :Location, \"PositionCommencedPrevious\" = "
+        "COALESCE(:Commenced, \"PositionCommencedPrevious\")%1 WHERE \"Code\" = :Code").arg(levels);
+    Engine::Database &database = Custom::UpgradeDatabase();
+    const auto statements = Engine::DatabaseSql::translate(database, update);
+    for (auto date = byDate.begin(); date != byDate.end(); ++date) {
+        QMap<qint64, QList<Held>> held;
+        for (const QList<QVariant> &row : rowsOf(heldAtTheDate(QStringLiteral("S.\"TerminateFlag\" = True AND "
+                                                                              "S.\"TerminateDate\" = :Date")),
+                                                 {{QStringLiteral("Date"), date.key()}}))
+            held[row.value(0).toLongLong()] << heldFrom(row);
+        for (qint64 code : date.value()) {
+            const Previous previous = previousOf(held.value(code));
+            const QVariantMap values = {{QStringLiteral("Position"), previous.position},
+                                        {QStringLiteral("Identifier"), previous.identifier},
+                                        {QStringLiteral("Family"), previous.family},
+                                        {QStringLiteral("Count"), previous.count},
+                                        {QStringLiteral("Codes"), previous.codes},
+                                        {QStringLiteral("Location"), previous.location},
+                                        {QStringLiteral("Commenced"), previous.commenced},
+                                        {QStringLiteral("Code"), code}};
+            Engine::DatabaseSql::run(database, statements, [&](const QString &name) { return values.value(name); }, false);
+        }
+    }
+    Custom::UpgradeProgress();
 }
 
 } // namespace Upgrade

@@ -5,6 +5,7 @@
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "foundation/TableMaintenance.h"
 #include "shared/ShareState.h"
 #include "shared/catalogue/Catalogue.h"
 
@@ -87,6 +88,13 @@ std::unique_ptr<Engine::Table> openUpgradeTable(const QString &table)
     std::unique_ptr<Engine::Table> rows = upgradeTable(table);
     rows->open();
     return rows;
+}
+
+void convertPictures(const QString &table, const QString &column)
+{
+    if (!Custom::UpgradeHasRows(QStringLiteral("SELECT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL TOP 1").arg(table, column)))
+        return;
+    TovrinCommon::ConvertBlobImages(*openUpgradeTable(table), column);
 }
 
 void forEachRow(const QString &table, const std::function<void(Engine::Table &)> &visit, const QString &filter)

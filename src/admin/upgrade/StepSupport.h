@@ -39,6 +39,9 @@ QStringList addColumnsSql(std::span<const AddedColumn> columns);
 // The table on the upgrade session's database that holds it, open.
 std::unique_ptr<Engine::Table> openUpgradeTable(const QString &table);
 
+// Re-saves the column's pictures (TovrinCommon::ConvertBlobImages), over the rows that have one.
+void convertPictures(const QString &table, const QString &column);
+
 // Walks every row of the table on the upgrade's session (rows that a filter selects, when
 // given); a visitor that changes a row puts it into edit mode, and the row is posted.
 void forEachRow(const QString &table, const std::function<void(Engine::Table &)> &visit,
