@@ -177,6 +177,7 @@ private slots:
         ScriptedUiServices ui;
         m_data->useLayoutOf({3, 1, 0});
         QVERIFY(!db()->tableExists(QStringLiteral("LocationPolicy")));
+        exec(QStringLiteral("ALTER TABLE Staff DROP Initials")); // no item adds it back
         addUser(QStringLiteral("JSMITH"), rightsWith({{331, 'Y'}}));
         Admin::TFUpgrade window;
         QVERIFY(!upgrade({3, 1, 0}, &window));
@@ -193,6 +194,9 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT Id FROM rbField WHERE TableName = 'Prescription.DAT' AND FieldName = "
                                       "'Method'")).toInt(),
                  5106);
+        QVERIFY(value(QStringLiteral("SELECT UpgError FROM Upgrade WHERE Version = '5.6.1'"))
+                    .toString()
+                    .contains(QStringLiteral(" The table check added Staff.Initials\r\n")));
         QVERIFY(ui.dialogs.isEmpty());
     }
 
