@@ -17,11 +17,6 @@ namespace Upgrade {
 
 namespace {
 
-void commonDirect(const QString &sql, const QVariantMap &values = {})
-{
-    Custom::UpgradeExec(sql, Custom::UpgradeSessionName, Custom::UpgradeCommonName, values);
-}
-
 const char *const step1Deletes[] = {
     "DELETE FROM \"TableCode\" WHERE (\"Code\" >= 700 AND \"Code\" <= 799) OR (\"ParentCode\" >= 700 AND "
     "\"ParentCode\" <= 799)",
@@ -51,7 +46,7 @@ void rewriteLastAccessed()
 void shared1()
 {
     for (const char *statement : step1Deletes)
-        commonDirect(QString::fromUtf8(statement));
+        direct(QString::fromUtf8(statement));
     rewriteLastAccessed();
 }
 
@@ -290,7 +285,7 @@ void shared9()
 
 void cleanUp()
 {
-    commonDirect(QString::fromUtf8(step1Deletes[0]));
+    direct(QString::fromUtf8(step1Deletes[0]));
 }
 
 using Routine = void (*)();

@@ -2,10 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-
-namespace Engine {
-class DataSet;
-}
+#include <QVariantMap>
 
 namespace Upgrade {
 
@@ -19,8 +16,8 @@ QStringList UpgradeCommonFilesSchema(int number);
 // there is none. The table stays for the items after this one and goes at the end of the run.
 void MergeFieldDefinitionUpdates(const QString &version);
 
-// Copies the column's value from source to target when they differ (the target put into edit
-// mode); true when it copied.
-bool CopyChangedFieldValue(Engine::DataSet &source, Engine::DataSet &target, const QString &column);
+// Copies the column's value from the source row to the target row when they differ; true when
+// it copied.
+bool CopyChangedFieldValue(const QVariantMap &source, QVariantMap &target, const QString &column);
 
 } // namespace Upgrade

@@ -188,14 +188,11 @@ void companyFromContact(const char *table, const char *contact, const char *comp
 void shiftIncidentAttachments()
 {
     const QString prefix = ShareState::instance().ProductCode + QStringLiteral("OHSIncide");
-    forEachRow(QStringLiteral("Attachment"), [&](Engine::Table &attachments) {
-        Engine::Field *code = attachments.fieldByName(QStringLiteral("AttachCode"));
-        const QString shifted = shiftedIncidentAttachCode(code->asString(), prefix);
-        if (shifted != code->asString()) {
-            attachments.edit();
-            code->setAsString(shifted);
-        }
-    });
+    const QString column = QStringLiteral("AttachCode");
+    rewriteRows(
+        QStringLiteral("Attachment"), {column}, QStringLiteral("\"AttachCode\" LIKE :Prefix"),
+        [&](StoredRow &row) { row[column] = shiftedIncidentAttachCode(row.value(column).toString(), prefix); },
+        {{QStringLiteral("Prefix"), prefix + QLatin1Char('%')}});
 }
 
 } // namespace

@@ -55,7 +55,12 @@ QString heldAtTheDate(const QString &which)
 
 Held heldFrom(const QList<QVariant> &row)
 {
-    Held held{row.value(1).toString(), row.value(2).toString(), row.value(3).toString(), row.value(4), row.value(5)};
+    Held held;
+    held.description = row.value(1).toString();
+    held.identifier = row.value(2).toString();
+    held.family = row.value(3).toString();
+    held.commenced = row.value(4);
+    held.position = row.value(5);
     held.positionFound = !row.value(6).isNull();
     for (int level = 0; level < 10; ++level)
         if (const QString text = row.value(7 + level).toString(); !text.isEmpty())

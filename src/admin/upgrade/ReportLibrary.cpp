@@ -4,10 +4,7 @@
 #include "UpgradeRunner.h"
 
 #include "engine/Database.h"
-#include "engine/Field.h"
-#include "engine/Table.h"
 #include "shared/MemIniFile.h"
-#include "shared/MemoFields.h"
 #include "shared/ShareState.h"
 
 #include <QDir>
@@ -80,11 +77,11 @@ void userSettingsIntoDatabase()
     if (folder.isEmpty())
         return; // the server keeps no settings files
     const QString product = ShareState::instance().ProductCode;
-    forEachRow(
-        QStringLiteral("User"),
-        [&](Engine::Table &users) {
-            const QString path = QDir(folder).filePath(product + QLatin1Char('_')
-                                                       + users.fieldByName(QStringLiteral("Code"))->asString()
+    const QString settingsColumn = QStringLiteral("IniSettings");
+    rewriteRows(
+        QStringLiteral("User"), {QStringLiteral("Code"), settingsColumn}, QStringLiteral("\"Type\" = 'U'"),
+        [&](StoredRow &user) {
+            const QString path = QDir(folder).filePath(product + QLatin1Char('_') + user.value(QStringLiteral("Code")).toString()
                                                        + QStringLiteral(".ini"));
             if (!QFileInfo::exists(path))
                 return;
@@ -95,14 +92,13 @@ void userSettingsIntoDatabase()
             }
             MemIniFile ini;
             ini.setText(QString::fromUtf8(file.readAll()));
-            TovrinCommonShare::IniToMemoField(ini, *users.fieldByName(QStringLiteral("IniSettings")));
+            user[settingsColumn] = ini.text();
             // Renamed only once the settings are committed, so that a failed item finds the file again.
             afterItemCommit([path] {
                 QFile::remove(path + QStringLiteral("_old"));
                 QFile::rename(path, path + QStringLiteral("_old"));
             });
-        },
-        QStringLiteral("Type = 'U'"));
+        });
 }
 
 void replaceSampleContact()

@@ -3,11 +3,15 @@
 #include "UpgradeRunner.h"
 
 #include "engine/Database.h"
+#include "engine/DatabaseSql.h"
+#include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "foundation/TableMaintenance.h"
 #include "shared/ShareState.h"
 #include "shared/catalogue/Catalogue.h"
+
+#include <QHash>
 
 #include <utility>
 
@@ -90,11 +94,66 @@ std::unique_ptr<Engine::Table> openUpgradeTable(const QString &table)
     return rows;
 }
 
+void rewriteRows(const QString &table, const QStringList &columns, const QString &condition,
+                 const std::function<void(StoredRow &row)> &visit, const QVariantMap &values)
+{
+    const Engine::TableDef *declared = Catalogue::findTable(table);
+    if (!declared || !declared->primaryIndex())
+        throw Engine::EngineError(QStringLiteral("%1 has no declared primary key to write its rows by").arg(table));
+    const QStringList key = declared->primaryIndex()->fields;
+    QStringList read = key;
+    for (const QString &column : columns)
+        if (!read.contains(column, Qt::CaseInsensitive))
+            read << column;
+    QStringList quoted;
+    for (const QString &column : read)
+        quoted << QStringLiteral("\"%1\"").arg(column);
+    QString select = QStringLiteral("SELECT %1 FROM \"%2\"").arg(quoted.join(QStringLiteral(", ")), table);
+    if (!condition.isEmpty())
+        select += QStringLiteral(" WHERE ") + condition;
+    Engine::Database &database = Custom::UpgradeDatabase();
+    const auto rows = Engine::DatabaseSql::run(database, select, [&](const QString &name) { return values.value(name); }, true).rows;
+    QHash<QString, QList<Engine::TranslatedStatement>> updates; // by the changed columns
+    for (const QList<QVariant> &stored : rows) {
+        StoredRow row;
+        for (qsizetype i = 0; i < read.size(); ++i)
+            row.insert(read.at(i), stored.value(i));
+        const StoredRow before = row;
+        visit(row);
+        QStringList changed, sets;
+        QVariantMap bound;
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (row.value(read.at(i)) == before.value(read.at(i)) && row.value(read.at(i)).isNull() == before.value(read.at(i)).isNull())
+                continue;
+            changed << read.at(i);
+            sets << QStringLiteral("\"%1\" = :v%2").arg(read.at(i)).arg(i);
+            bound.insert(QStringLiteral("v%1").arg(i), row.value(read.at(i)));
+        }
+        if (changed.isEmpty())
+            continue;
+        QStringList where;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            where << QStringLiteral("\"%1\" = :k%2").arg(key.at(i)).arg(i);
+            bound.insert(QStringLiteral("k%1").arg(i), before.value(key.at(i)));
+        }
+        const QString signature = changed.join(u';');
+        if (!updates.contains(signature))
+            updates.insert(signature, Engine::DatabaseSql::translate(
+                                          database, QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3")
+                                                        .arg(table, sets.join(QStringLiteral(", ")),
+                                                             where.join(QStringLiteral(" AND ")))));
+        Engine::DatabaseSql::run(database, updates.value(signature), [&](const QString &name) { return bound.value(name); },
+                                 false);
+    }
+    Custom::UpgradeProgress();
+}
+
 void convertPictures(const QString &table, const QString &column)
 {
-    if (!Custom::UpgradeHasRows(QStringLiteral("SELECT \"%2\" FROM \"%1\" WHERE \"%2\" IS NOT NULL TOP 1").arg(table, column)))
-        return;
-    TovrinCommon::ConvertBlobImages(*openUpgradeTable(table), column);
+    rewriteRows(table, {column}, QStringLiteral("\"%1\" IS NOT NULL").arg(column), [&](StoredRow &row) {
+        if (const QByteArray jpeg = TovrinCommon::PictureAsJpeg(row.value(column).toByteArray()); !jpeg.isEmpty())
+            row[column] = jpeg;
+    });
 }
 
 void forEachRow(const QString &table, const std::function<void(Engine::Table &)> &visit, const QString &filter)
@@ -158,16 +217,11 @@ std::vector<std::function<void()>> takeAfterCommit()
 void rewriteUserRights(void (*rewrite)(QString &rights, bool isAdmin))
 {
     const QString column = rightsColumn();
-    forEachRow(QStringLiteral("User"), [&](Engine::Table &users) {
-        Engine::Field *rights = users.fieldByName(column);
-        QString text = rights->asString();
-        const QString before = text;
-        rewrite(text, users.fieldByName(QStringLiteral("Code"))->asString().compare(QLatin1String("ADMIN"),
-                                                                                     Qt::CaseInsensitive) == 0);
-        if (text != before) {
-            users.edit();
-            rights->setAsString(text);
-        }
+    rewriteRows(QStringLiteral("User"), {QStringLiteral("Code"), column}, QString(), [&](StoredRow &row) {
+        QString text = row.value(column).toString();
+        rewrite(text, row.value(QStringLiteral("Code")).toString().compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0);
+        if (text != row.value(column).toString())
+            row[column] = text;
     });
 }
 

@@ -39,7 +39,17 @@ QStringList addColumnsSql(std::span<const AddedColumn> columns);
 // The table on the upgrade session's database that holds it, open.
 std::unique_ptr<Engine::Table> openUpgradeTable(const QString &table);
 
-// Re-saves the column's pictures (TovrinCommon::ConvertBlobImages), over the rows that have one.
+// A stored row by column name, as rewriteRows hands it over.
+using StoredRow = QVariantMap;
+
+// Reads the columns of every row the condition selects (all rows when it is empty) and writes
+// back, by the table's primary key, the columns the visitor changed. Everything goes through the
+// product database's connection, which holds the item's transaction and reaches the common
+// folder's tables too.
+void rewriteRows(const QString &table, const QStringList &columns, const QString &condition,
+                 const std::function<void(StoredRow &row)> &visit, const QVariantMap &values = {});
+
+// Re-saves the column's pictures as JPEG at quality 100; data that is no picture is left.
 void convertPictures(const QString &table, const QString &column);
 
 // Walks every row of the table on the upgrade's session (rows that a filter selects, when

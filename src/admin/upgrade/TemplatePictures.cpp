@@ -2,8 +2,6 @@
 
 #include "StepSupport.h"
 
-#include "engine/Field.h"
-#include "engine/Table.h"
 #include "reportengine/TemplateFormat.h"
 
 #include <QBuffer>
@@ -79,26 +77,21 @@ std::optional<QByteArray> bitmapsAsJpeg(const QByteArray &templateText)
 
 void ReportTemplateBitmapToJpeg()
 {
-    forEachRow(
-        QStringLiteral("rbItem"),
-        [](Engine::Table &items) {
-            Engine::Field *layout = items.fieldByName(QStringLiteral("Template"));
-            if (layout->isNull())
+    const QString layout = QStringLiteral("Template");
+    rewriteRows(
+        QStringLiteral("rbItem"), {QStringLiteral("Name"), layout}, QStringLiteral("\"ItemType\" = %1").arg(LayoutItem),
+        [&](StoredRow &item) {
+            if (item.value(layout).isNull())
                 return;
-            const QByteArray stored = layout->asBytes();
-            const std::optional<QByteArray> jpeg = bitmapsAsJpeg(stored);
+            const std::optional<QByteArray> jpeg = bitmapsAsJpeg(item.value(layout).toByteArray());
             if (!jpeg) {
                 noteForItem(QStringLiteral("The layout of report item %1 \"%2\" is in another format and was left")
-                                .arg(items.fieldByName(QStringLiteral("ItemId"))->asString(),
-                                     items.fieldByName(QStringLiteral("Name"))->asString()));
+                                .arg(item.value(QStringLiteral("ItemId")).toString(), item.value(QStringLiteral("Name")).toString()));
                 return;
             }
-            if (*jpeg == stored)
-                return;
-            items.edit();
-            layout->setAsBytes(*jpeg);
-        },
-        QStringLiteral("ItemType = %1").arg(LayoutItem));
+            if (*jpeg != item.value(layout).toByteArray())
+                item[layout] = *jpeg;
+        });
 }
 
 } // namespace Upgrade

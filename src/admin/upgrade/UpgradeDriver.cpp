@@ -175,8 +175,9 @@ void runItem(const Upgrade::Item &item)
     Custom::UpgradeVersion = version;
     Custom::LastUpgradeStep = 0;
     try {
+        // One transaction on the product database's connection, which reaches the common folder's
+        // tables too: on SQLite a second writing connection would wait for the first's lock.
         Engine::TransactionScope product(&Custom::UpgradeDatabase());
-        Engine::TransactionScope common(&Custom::UpgradeCommon()); // joins the product's when one file holds both
         if (item.sharedStep)
             Upgrade::UpgradeCommonFiles(item.sharedStep);
         if (item.customStep)
@@ -186,7 +187,6 @@ void runItem(const Upgrade::Item &item)
         Upgrade::markItemFinished(version);
         if (const QStringList notes = Upgrade::takeItemNotes(); !notes.isEmpty())
             Upgrade::writeErrorLines(version, notes);
-        common.commit();
         product.commit();
     } catch (...) {
         Upgrade::takeAfterCommit(); // nothing of the item stays, its file changes neither

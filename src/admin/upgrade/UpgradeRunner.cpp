@@ -116,8 +116,9 @@ bool UpgradeColumnExists(const QString &sql, const QString &databaseName)
     if (table.isEmpty() || column.isEmpty() || table.contains(QLatin1Char('"')))
         return false;
     Engine::Database &database = databaseOf(UpgradeSessionName, databaseName);
-    if (!database.tableExists(table))
-        return false; // the statement itself names the missing table
+    // The table may live in the other folder the database reaches: its schema finds it there.
+    if (!Engine::DatabaseSql::schemaOf(database)->findTable(table, false))
+        return false; // no such table: the statement itself names it
     const Engine::SqlRunResult result = Engine::DatabaseSql::run(
         database, QStringLiteral("select * from \"%1\" top 0").arg(table), boundFrom({}), true);
     for (int i = 0; i < result.record.count(); ++i)
