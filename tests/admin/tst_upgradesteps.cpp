@@ -72,6 +72,10 @@ private slots:
             insert(QStringLiteral("Attachment"), {{QStringLiteral("Code"), i + 1}, {QStringLiteral("AttachCode"), codes.at(i)}});
         insert(QStringLiteral("Contact"), {{QStringLiteral("Code"), 5}, {QStringLiteral("CompanyCode"), 9}});
         insert(QStringLiteral("CommitteeIssue"), {{QStringLiteral("Code"), 1}, {QStringLiteral("ReportBy"), 5}});
+        insert(QStringLiteral("Contact"), {{QStringLiteral("Code"), 6}, {QStringLiteral("JobPosition"), QStringLiteral("Driver")}});
+        insert(QStringLiteral("Incident"), {{QStringLiteral("Code"), 1}, {QStringLiteral("OccurDate"), QDate(2020, 5, 1)}});
+        insert(QStringLiteral("IncidentEmployee"), {{QStringLiteral("Code"), 1}, {QStringLiteral("IncidentCode"), 1},
+                                                    {QStringLiteral("ContactCode"), 6}});
         insert(QStringLiteral("Staff"), {{QStringLiteral("Code"), 1}});
         insert(QStringLiteral("Remuneration"), {{QStringLiteral("Code"), 1}, {QStringLiteral("StaffCode"), 1},
                                                 {QStringLiteral("Indicator"), 1059}, {QStringLiteral("Amount"), 100.0},
@@ -91,6 +95,7 @@ private slots:
             after << row.value(0).toString();
         QCOMPARE(after, (QStringList{"HROHSIncide7_2", "HROHSIncide7_4", "HROHSIncide7_4", "HROHSIncide7"}));
         QCOMPARE(value(QStringLiteral("SELECT ReportByCompanyCode FROM CommitteeIssue")).toInt(), 9);
+        QCOMPARE(value(QStringLiteral("SELECT PositionAtTime FROM IncidentEmployee")).toString(), QStringLiteral("Driver"));
         QCOMPARE(value(QStringLiteral("SELECT RemAmount FROM Staff")).toDouble(), 150.0);
         QCOMPARE(value(QStringLiteral("SELECT RemAmountTotal FROM Staff")).toDouble(), 160.0);
         QCOMPARE(value(QStringLiteral("SELECT AmountTotalPlusFBT FROM Remuneration WHERE Code = 1")).toDouble(), 110.0);

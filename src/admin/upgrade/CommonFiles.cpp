@@ -109,11 +109,15 @@ const std::pair<const char *, const char *> dictionaryKeys[] = {
     {"PASSPORT", "Key"}, {"PHONE", "Key"}, {"VISA", "Key"}, {"COUNTRY", "Number"}, {"TABLE", "Table"},
 };
 
+// As the item's own connection sees the table, its earlier changes included.
 bool columnIsText(const QString &table, const QString &column)
 {
-    for (const Engine::ColumnDef &stored : Custom::UpgradeCommon().storedColumns(table))
-        if (stored.name.compare(column, Qt::CaseInsensitive) == 0)
-            return stored.type == Engine::FieldType::String || stored.type == Engine::FieldType::Memo;
+    const std::optional<Engine::SqlTable> stored = Engine::DatabaseSql::schemaOf(Custom::UpgradeDatabase())->findTable(table, false);
+    if (!stored)
+        return false;
+    for (const Engine::SqlColumn &c : stored->columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c.type == Engine::FieldType::String || c.type == Engine::FieldType::Memo;
     return false;
 }
 

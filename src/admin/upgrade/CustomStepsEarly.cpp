@@ -2,6 +2,7 @@
 
 #include "CustomStepRoutines.h"
 #include "CustomSteps.h"
+#include "EmploymentStrings.h"
 #include "ListingReports.h"
 #include "RemunerationTotals.h"
 #include "StepSupport.h"

@@ -6,6 +6,8 @@
 #include "engine/DatabaseSql.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "shared/ShareDates.h"
+#include "shared/custom/CustomDataShare.h"
 
 #include <QMap>
 #include <QStringList>
@@ -113,6 +115,11 @@ QList<QList<QVariant>> rowsOf(const QString &sql, const QVariantMap &values)
         .rows;
 }
 
+double dayNumber(const QDate &date)
+{
+    return date.isValid() ? double(QDate(1899, 12, 30).daysTo(date)) : TovrinCommonShare::EmptyDate();
+}
+
 } // namespace
 
 void EmploymentStrings(qint64 staffCode, Engine::Table &staff, const QDate &date)
@@ -173,6 +180,28 @@ void fillPreviousPositionsOfLeavers()
         }
     }
     Custom::UpgradeProgress();
+}
+
+void positionsAtTheTime()
+{
+    const auto holdings = openUpgradeTable(QStringLiteral("PositionStaff"));
+    const auto staff = openUpgradeTable(QStringLiteral("Staff"));
+    const auto contacts = openUpgradeTable(QStringLiteral("Contact"));
+    const auto positions = openUpgradeTable(QStringLiteral("Position"));
+    const auto incidents = openUpgradeTable(QStringLiteral("Incident"));
+    forEachRow(QStringLiteral("CommitteePosition"), [&](Engine::Table &row) {
+        CustomDataShare::PositionAtTime(row.fieldByName(QStringLiteral("Incumbent"))->asInteger(), row, *holdings,
+                                        dayNumber(row.fieldByName(QStringLiteral("StartDate"))->asDate()), *staff,
+                                        *contacts, *positions);
+    });
+    forEachRow(QStringLiteral("IncidentEmployee"), [&](Engine::Table &row) {
+        const QVariantList occurred = incidents->lookup(QStringLiteral("Code"), {row.fieldByName(QStringLiteral("IncidentCode"))->value()},
+                                                        QStringLiteral("OccurDate"));
+        if (occurred.isEmpty())
+            return;
+        CustomDataShare::PositionAtTime(row.fieldByName(QStringLiteral("ContactCode"))->asInteger(), row, *holdings,
+                                        dayNumber(occurred.first().toDate()), *staff, *contacts, *positions);
+    });
 }
 
 } // namespace Upgrade

@@ -17,4 +17,7 @@ void EmploymentStrings(qint64 staffCode, Engine::Table &staff, const QDate &date
 // EmploymentStrings for every terminated employee as of the termination date.
 void fillPreviousPositionsOfLeavers();
 
+// The positions committee members held at their start and victims at the incident's date.
+void positionsAtTheTime();
+
 } // namespace Upgrade

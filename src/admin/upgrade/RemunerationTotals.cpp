@@ -7,8 +7,6 @@
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
-#include "shared/ShareDates.h"
-#include "shared/custom/CustomDataShare.h"
 
 #include <cmath>
 
@@ -33,11 +31,6 @@ void setScaled(Engine::Field *field, qint64 value)
 qint64 rounded(double value)
 {
     return qint64(std::llround(value));
-}
-
-double dayNumber(const QDate &date)
-{
-    return date.isValid() ? double(QDate(1899, 12, 30).daysTo(date)) : TovrinCommonShare::EmptyDate();
 }
 
 } // namespace
@@ -113,28 +106,6 @@ void UpgradeRemunerationTotals(qint64 rowCode, qint64 staffCode, const Remunerat
             {QStringLiteral("PlusFBT"), double(plusFbt) / Scale},
             {QStringLiteral("OnCost"), onCost},
             {QStringLiteral("Staff"), staffCode}});
-}
-
-void positionsAtTheTime()
-{
-    const auto holdings = openUpgradeTable(QStringLiteral("PositionStaff"));
-    const auto staff = openUpgradeTable(QStringLiteral("Staff"));
-    const auto contacts = openUpgradeTable(QStringLiteral("Contact"));
-    const auto positions = openUpgradeTable(QStringLiteral("Position"));
-    const auto incidents = openUpgradeTable(QStringLiteral("Incident"));
-    forEachRow(QStringLiteral("CommitteePosition"), [&](Engine::Table &row) {
-        CustomDataShare::PositionAtTime(row.fieldByName(QStringLiteral("Incumbent"))->asInteger(), row, *holdings,
-                                        dayNumber(row.fieldByName(QStringLiteral("StartDate"))->asDate()), *staff,
-                                        *contacts, *positions);
-    });
-    forEachRow(QStringLiteral("IncidentEmployee"), [&](Engine::Table &row) {
-        const QVariantList occurred = incidents->lookup(QStringLiteral("Code"), {row.fieldByName(QStringLiteral("IncidentCode"))->value()},
-                                                        QStringLiteral("OccurDate"));
-        if (occurred.isEmpty())
-            return;
-        CustomDataShare::PositionAtTime(row.fieldByName(QStringLiteral("ContactCode"))->asInteger(), row, *holdings,
-                                        dayNumber(occurred.first().toDate()), *staff, *contacts, *positions);
-    });
 }
 
 void refreshRemunerationTotals()

@@ -24,8 +24,7 @@ void UpgradeRemunerationChange(Engine::Table &remuneration, const QString &chang
 // The employee's totals over the active (1059) rows other than the row, starting from start.
 void UpgradeRemunerationTotals(qint64 rowCode, qint64 staffCode, const RemunerationSums &start);
 
-// The row walks of the 3.3.0 step: positions at the time, and every employee's totals.
-void positionsAtTheTime();
+// Every employee's totals from the first of their rows, after the amounts' nulls became 0.
 void refreshRemunerationTotals();
 
 } // namespace Upgrade
