@@ -13,7 +13,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/EmailTables.h"
 #include "foundation/neighbours/LoginWindow.h"
-#include "foundation/neighbours/PaylinkTables.h"
+#include "foundation/neighbours/PayrollLinkModule.h"
 #include "foundation/neighbours/RuvasterTables.h"
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
@@ -150,10 +150,13 @@ void ApplicationContext::freeLoading()
 // Something on screen at once; the log-in window takes over from it.
 ApplicationContext::Next ApplicationContext::ShowLoading()
 {
+    // The title the security module's messages name, also where no window is shown.
+    const QString title = QStringLiteral("Peplar & OHS");
+    TSecurityTables::environment().applicationTitle = title;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_loading = new TFLoading;
         m_loading->showNow();
-        QApplication::setApplicationDisplayName(QStringLiteral("Peplar & OHS"));
+        QApplication::setApplicationDisplayName(title);
     }
     return Next::Go;
 }
@@ -237,7 +240,7 @@ ApplicationContext::Next ApplicationContext::CreateCustom()
 ApplicationContext::Next ApplicationContext::LoadPayroll()
 {
     try {
-        TPaylinkTables *payroll = own(QStringLiteral("PaylinkTables"), std::make_unique<TPaylinkTables>());
+        PayrollLinkModule *payroll = own(QStringLiteral("PaylinkTables"), PayrollLinkModule::create());
         payroll->OpenPayrollConnections();
         progress(QStringLiteral("Payroll Module Loaded."));
     } catch (...) {

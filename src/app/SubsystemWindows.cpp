@@ -7,6 +7,7 @@
 #include "admin/upgrade/UpgradeDriver.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
+#include "payroll/link/PayrollLinkServices.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
 
@@ -14,6 +15,7 @@ void installSubsystemWindows()
 {
     FirstTimeCommon::install();
     FirstTimeCustom::installUpgrade();
+    PayrollLinkServices::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
     RecordWindow::install();

@@ -2,8 +2,10 @@
 
 #include "DataSet.h"
 #include "Database.h"
+#include "Errors.h"
 
 #include <QHash>
+#include <QtDebug>
 
 namespace Engine {
 
@@ -58,6 +60,39 @@ void TransactionScope::commit()
         owners().remove(m_connection);
     }
     m_finished = true;
+    if (m_owns)
+        runAfterCommit();
+}
+
+void TransactionScope::afterCommit(Database *database, std::function<void()> action)
+{
+    if (!action)
+        return;
+    TransactionScope *owner = database ? owners().value(database->connectionObject()) : nullptr;
+    if (owner) {
+        owner->m_afterCommit.append(std::move(action));
+        return;
+    }
+    action();
+}
+
+// The unit is on disk by now: one failing action must not keep the others from running, and
+// there is no caller left to hand its error to, so it goes to the log.
+void TransactionScope::runAfterCommit() noexcept
+{
+    const QList<std::function<void()>> actions = std::exchange(m_afterCommit, {});
+    for (const std::function<void()> &action : actions) {
+        try {
+            action();
+        } catch (const Abort &) {
+        } catch (const EngineError &error) {
+            qWarning().noquote() << "An action after commit failed:" << error.message();
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "An action after commit failed:" << QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            qWarning().noquote() << "An action after commit failed";
+        }
+    }
 }
 
 void TransactionScope::undo() noexcept
@@ -73,6 +108,7 @@ void TransactionScope::undo() noexcept
     if (!m_owns)
         return; // the owner rolls back and re-reads
     owners().remove(m_connection);
+    m_afterCommit.clear();
     try {
         if (m_database->inTransaction())
             m_database->rollback();

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace Engine {
 
 class Database;
@@ -29,12 +31,18 @@ public:
     void commit();
     bool owns() const { return m_owns; }
 
+    // Runs action once the outermost scope on the database's connection has committed, in the
+    // order queued; dropped when that scope rolls back; run at once when no scope is running.
+    static void afterCommit(Database *database, std::function<void()> action);
+
 private:
     void undo() noexcept;
+    void runAfterCommit() noexcept;
 
     Database *m_database;
     const void *m_connection = nullptr; // the transaction's connection, shared by databases on one file
     QList<DataSet *> m_touched;
+    QList<std::function<void()>> m_afterCommit; // the owner's queue
     bool m_owns = false;
     bool m_finished = false;
 };

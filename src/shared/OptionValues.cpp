@@ -113,7 +113,7 @@ const Definition definitions[] = {
 
     // Remuneration
     {Custom, "remAutoCalcSuper", B, "1"},
-    {Custom, "remSuperPercent", F, "0"},
+    {Custom, "remSuperPercent", F, "9"},
 
     // Structure
     {Custom, "StructureActive", B, "1"},

@@ -204,28 +204,30 @@ private slots:
 
     void connectsToAMailServer()
     {
-        const int port = 20000 + QRandomGenerator::global()->bounded(30000);
-        QProcess server;
         // The packaged server belongs to the system's Python.
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
-        server.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                                                 QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(port)});
-        QVERIFY(server.waitForStarted());
-        SmtpSendSettings settings;
-        settings.server = QStringLiteral("127.0.0.1");
-        settings.port = port;
         QString error;
         bool connected = false;
-        // A loaded machine can take many seconds to start the interpreter; a server that exited
-        // (its port taken) will never answer.
-        for (int attempt = 0; attempt < 600 && !connected && server.state() != QProcess::NotRunning; ++attempt) {
-            connected = SmtpConnection::test(settings, error);
-            if (!connected)
-                server.waitForFinished(100);
+        // A server that exited at once lost its port to another program: start it again on another.
+        for (int start = 0; start < 5 && !connected; ++start) {
+            const int port = 20000 + QRandomGenerator::global()->bounded(30000);
+            QProcess server;
+            server.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                                  QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(port)});
+            QVERIFY(server.waitForStarted());
+            SmtpSendSettings settings;
+            settings.server = QStringLiteral("127.0.0.1");
+            settings.port = port;
+            // A loaded machine can take many seconds to start the interpreter.
+            for (int attempt = 0; attempt < 600 && !connected && server.state() != QProcess::NotRunning; ++attempt) {
+                connected = SmtpConnection::test(settings, error);
+                if (!connected)
+                    server.waitForFinished(100);
+            }
+            server.kill();
+            server.waitForFinished();
         }
-        server.kill();
-        server.waitForFinished();
         QVERIFY2(connected, qPrintable(error));
     }
 

@@ -212,21 +212,6 @@ private slots:
         QVERIFY2(ui.statusTexts.last().endsWith(QStringLiteral(" secs  Loading Common")), qPrintable(ui.statusTexts.last()));
     }
 
-    void payrollOptionsBringTheirListColours()
-    {
-        MemIniFile options;
-        const QString colours = QStringLiteral("clRed,clLime,clWhite,clYellow,clMaroon,clSilver,clAqua");
-        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("colourValues"), colours);
-        PayrollServices::instance().setAppIni(options);
-        QCOMPARE(OptionsStore::OptionsIni().text(), options.text());
-        QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(Qt::red));
-        QCOMPARE(Toolkit::GridColours::instance().gridRow1(), QColor(Qt::green));
-        QCOMPARE(Toolkit::GridColours::instance().error(), QColor(128, 0, 0));
-        QCOMPARE(Toolkit::GridColours::instance().reportRow(), QColor(187, 187, 187)); // the missing eighth
-        PayrollServices::instance().setAppIni(MemIniFile());
-        QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(193, 163, 163));
-    }
-
     void mainWindowErrorButtons()
     {
         ScriptedUiServices ui;

@@ -31,7 +31,8 @@ bool InitDatabases(const LocationSettings &settings, const std::function<void(co
 QString firstPassword(const LocationSettings &settings);
 
 // The rows the installation delivers in the common database: the list headers and Table.DAT
-// rows of the catalogue's code lists and every key counter at its starting value. Replaces
+// rows of the catalogue's code lists, the entries the rules know by code and every key counter
+// at its starting value. Replaces
 // rows of the same keys; throws on a failure. The session must hold DBCommon.
 void writeDeliveredRows(Engine::Session &session);
 
