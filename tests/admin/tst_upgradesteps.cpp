@@ -1,13 +1,17 @@
 #include "admin/upgrade/CommonFiles.h"
 #include "admin/upgrade/CustomSteps.h"
+#include "admin/upgrade/PayrollTemplates.h"
 #include "admin/upgrade/UpgradeRunner.h"
 
 #include "TestBackend.h"
 #include "UpgradeFixture.h"
 #include "engine/Database.h"
+#include "engine/TransactionScope.h"
+#include "foundation/neighbours/PayrollServices.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Upgrade::Version)
@@ -21,6 +25,17 @@ QString rights(int length, const QList<int> &granted = {})
         text[position] = QLatin1Char('Y');
     return text;
 }
+
+// A payroll link whose ready-made templates are two code rows.
+class TwoTemplates : public PayrollServices
+{
+public:
+    void InsertPayrollTemplates(const ScriptRunner &runScript) override
+    {
+        runScript(QStringLiteral("INSERT INTO TableCode (Code) VALUES (901)"));
+        runScript(QStringLiteral("INSERT INTO TableCode (Code, DescriptionShort) VALUES (902, 'Myob')"));
+    }
+};
 
 } // namespace
 
@@ -59,6 +74,17 @@ private slots:
             Upgrade::UpgradeStep(number);
         QCOMPARE(m_data->database().tableNames(), tables);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TableCode")).toInt(), 1);
+    }
+
+    void payrollTemplatesRunThroughTheUpgradeRunner()
+    {
+        m_data->openUpgradeSession();
+        TwoTemplates link;
+        PayrollServices::install(&link);
+        const auto restore = qScopeGuard([] { PayrollServices::install(nullptr); });
+        Upgrade::InsertPayrollTemplates();
+        QCOMPARE(value(QStringLiteral("SELECT DescriptionShort FROM TableCode WHERE Code = 902")).toString(), QStringLiteral("Myob"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TableCode")).toInt(), 2);
     }
 
     // 3.3.0: columns, rights, attachment tabs, companies of contacts and remuneration totals.
@@ -213,7 +239,12 @@ private slots:
             file.write("[Grid]\r\nWidth=5\r\n");
         }
 
-        Upgrade::UpgradeCommonFiles(5);
+        {
+            Engine::TransactionScope item(&Custom::UpgradeDatabase());
+            Upgrade::UpgradeCommonFiles(5);
+            QVERIFY(m_data->isPostgres() || QFile::exists(settings)); // renamed only once the item is committed
+            item.commit();
+        }
 
         QCOMPARE(value(QStringLiteral("SELECT FolderId FROM rbItem WHERE ItemId = 1")).toInt(), 38);
         QCOMPARE(value(QStringLiteral("SELECT Name FROM rbFolder WHERE FolderId = 34")).toString(), QStringLiteral("Email"));
@@ -225,8 +256,28 @@ private slots:
         if (!m_data->isPostgres()) {
             QVERIFY(value(QStringLiteral("SELECT IniSettings FROM \"User\" WHERE Code = 'JSMITH'")).toString().contains(
                 QStringLiteral("Width=5")));
-            QVERIFY(QFile::exists(settings)); // renamed only once the item is committed
+            QVERIFY(!QFile::exists(settings));
+            QVERIFY(QFile::exists(settings + QStringLiteral("_old")));
         }
+    }
+
+    void sharedStep5RolledBackKeepsTheSettingsFile()
+    {
+        if (m_data->isPostgres())
+            QSKIP("the settings files are read beside the SQLite files");
+        onLayoutOf({3, 4, 9});
+        insert(QStringLiteral("User"), {{QStringLiteral("Code"), QStringLiteral("JSMITH")}, {QStringLiteral("Type"), QStringLiteral("U")}});
+        const QString settings = QDir(m_data->location().CustomDir).filePath(QStringLiteral("HR_JSMITH.ini"));
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Grid]\r\nWidth=5\r\n");
+        file.close();
+        {
+            Engine::TransactionScope item(&Custom::UpgradeDatabase());
+            Upgrade::UpgradeCommonFiles(5);
+        }
+        QVERIFY(QFile::exists(settings));
+        QVERIFY(!QFile::exists(settings + QStringLiteral("_old")));
     }
 
     void sharedStep5TurnsATextGroupFlagIntoABoolean()

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
-// What the upgrade needs of the payroll link: the seed texts of its base templates, which the
-// link itself defines.
+// What the upgrade needs of the payroll link: its ready-made templates, which the link itself
+// delivers (PayrollServices::InsertPayrollTemplates).
 namespace Upgrade {
 
-// The statements that seed one base template's rows (its PLTemplate row and the rows of its
-// datasets, work tables, payroll fields and rules).
-QStringList PayrollTemplateRows(const QString &templateId);
-// Runs every base template's seed text through the runner, unnumbered.
+// Runs every ready-made template's script through the upgrade's statement runner, unnumbered,
+// inside the item that calls it.
 void InsertPayrollTemplates();
 
 } // namespace Upgrade

@@ -7,6 +7,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 #include "foundation/TableMaintenance.h"
 #include "shared/ShareState.h"
 #include "shared/catalogue/Catalogue.h"
@@ -186,12 +187,6 @@ QStringList &itemNotes()
     return notes;
 }
 
-std::vector<std::function<void()>> &pendingActions()
-{
-    static std::vector<std::function<void()>> actions;
-    return actions;
-}
-
 } // namespace
 
 void noteForItem(const QString &text)
@@ -206,12 +201,7 @@ QStringList takeItemNotes()
 
 void afterItemCommit(std::function<void()> action)
 {
-    pendingActions().push_back(std::move(action));
-}
-
-std::vector<std::function<void()>> takeAfterCommit()
-{
-    return std::exchange(pendingActions(), {});
+    Engine::TransactionScope::afterCommit(&Custom::UpgradeDatabase(), std::move(action));
 }
 
 void rewriteUserRights(void (*rewrite)(QString &rights, bool isAdmin))

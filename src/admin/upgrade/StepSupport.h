@@ -62,11 +62,12 @@ QString rightsColumn();
 // Rewrites every user's rights text (told whether the user is ADMIN); changed rows are posted.
 void rewriteUserRights(void (*rewrite)(QString &rights, bool isAdmin));
 
-// What an item leaves in its version's log (a file or picture it had to leave alone), and the
-// file changes that may only happen once the item is committed; the driver takes both.
+// What an item leaves in its version's log (a file or picture it had to leave alone); the driver
+// takes them.
 void noteForItem(const QString &text);
 QStringList takeItemNotes();
+// A file change that may only happen once the running item has committed; dropped when it rolls
+// back.
 void afterItemCommit(std::function<void()> action);
-std::vector<std::function<void()>> takeAfterCommit();
 
 } // namespace Upgrade

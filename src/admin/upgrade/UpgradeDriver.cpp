@@ -171,7 +171,6 @@ void runItem(const Upgrade::Item &item)
     const QString version = item.version.text();
     Custom::UpgradeErrorLines().clear();
     Upgrade::takeItemNotes();
-    Upgrade::takeAfterCommit();
     Custom::UpgradeVersion = version;
     Custom::LastUpgradeStep = 0;
     try {
@@ -189,7 +188,6 @@ void runItem(const Upgrade::Item &item)
             Upgrade::writeErrorLines(version, notes);
         product.commit();
     } catch (...) {
-        Upgrade::takeAfterCommit(); // nothing of the item stays, its file changes neither
         const QStringList lines = Custom::UpgradeErrorLines();
         if (!lines.isEmpty()) {
             try {
@@ -202,8 +200,6 @@ void runItem(const Upgrade::Item &item)
         }
         throw;
     }
-    for (const auto &action : Upgrade::takeAfterCommit())
-        action();
 }
 
 // The catalogue's tables and columns that the items left out, added and named in the log.
