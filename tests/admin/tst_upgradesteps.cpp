@@ -8,6 +8,7 @@
 #include "engine/Database.h"
 #include "engine/TransactionScope.h"
 #include "foundation/neighbours/PayrollServices.h"
+#include "payroll/link/PayrollLinkServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,17 +26,6 @@ QString rights(int length, const QList<int> &granted = {})
         text[position] = QLatin1Char('Y');
     return text;
 }
-
-// A payroll link whose ready-made templates are two code rows.
-class TwoTemplates : public PayrollServices
-{
-public:
-    void InsertPayrollTemplates(const ScriptRunner &runScript) override
-    {
-        runScript(QStringLiteral("INSERT INTO TableCode (Code) VALUES (901)"));
-        runScript(QStringLiteral("INSERT INTO TableCode (Code, DescriptionShort) VALUES (902, 'Myob')"));
-    }
-};
 
 } // namespace
 
@@ -79,12 +69,14 @@ private slots:
     void payrollTemplatesRunThroughTheUpgradeRunner()
     {
         m_data->openUpgradeSession();
-        TwoTemplates link;
+        PayrollLinkServices link;
         PayrollServices::install(&link);
         const auto restore = qScopeGuard([] { PayrollServices::install(nullptr); });
+        Engine::TransactionScope item(&Custom::UpgradeDatabase());
         Upgrade::InsertPayrollTemplates();
-        QCOMPARE(value(QStringLiteral("SELECT DescriptionShort FROM TableCode WHERE Code = 902")).toString(), QStringLiteral("Myob"));
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TableCode")).toInt(), 2);
+        item.commit();
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PLTemplate")).toInt(), 12);
+        QCOMPARE(value(QStringLiteral("SELECT Name FROM PLTemplate WHERE Id = 'Myob'")).toString(), QStringLiteral("Myob"));
     }
 
     // 3.3.0: columns, rights, attachment tabs, companies of contacts and remuneration totals.
