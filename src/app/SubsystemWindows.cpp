@@ -6,6 +6,7 @@
 #include "admin/options/OptionWindows.h"
 #include "admin/security/TFSecurity.h"
 #include "email/TEmailTables.h"
+#include "admin/upgrade/UpgradeDriver.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "payroll/link/PayrollLinkServices.h"
@@ -15,6 +16,7 @@
 void installSubsystemWindows()
 {
     FirstTimeCommon::install();
+    FirstTimeCustom::installUpgrade();
     PayrollLinkServices::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
