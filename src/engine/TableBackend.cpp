@@ -174,6 +174,7 @@ bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
 QVariant Table::backendInsert(const QList<QVariant> &values)
 {
     d->layOut();
+    d->aboutToWrite();
     QVariantList parameters;
     QList<const Private::DataColumn *> explicitAutoInc;
     QStringList numbered; // the auto-increment columns left to the back end
@@ -281,8 +282,15 @@ void Table::backendDelete(const QVariant &rowId)
     d->dropFromWindow(id);
 }
 
+void Table::Private::aboutToWrite()
+{
+    if (!memory)
+        db->connectionObject()->aboutToWrite();
+}
+
 void Table::Private::writeRow(const QVariant &id, const std::function<void()> &write)
 {
+    aboutToWrite();
     Connection *connection = memory ? nullptr : db->connectionObject();
     if (connection && connection->holdsLock(stored, rowKeyOf(id), q))
         connection->writeBeforeSync(write);

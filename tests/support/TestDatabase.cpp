@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "TestBackend.h"
+#include "engine/ConnectionPool.h"
 #include "engine/Database.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,9 @@ Engine::Database *TestDatabase::addDatabase(const QString &name, const QString &
 
 std::unique_ptr<Engine::Session> TestDatabase::newSession(const QString &name) const
 {
-    auto session = std::make_unique<Engine::Session>(name);
+    // A pool of its own: the sessions of one program share their connections.
+    auto session = std::make_unique<Engine::Session>(name, Engine::Session::Mode::Local,
+                                                     std::make_shared<Engine::ConnectionPool>());
     configure(*session);
     session->setPrivateDir(folder(QStringLiteral("private")));
     return session;
