@@ -287,8 +287,15 @@ void Connection::begin(bool immediate)
                              .arg(m_backend == Backend::SQLite ? m_filePath : QStringLiteral("the server database")));
     // IMMEDIATE takes the write lock at once, so a transaction never fails half-way because
     // another program wrote first.
-    runSql(m_db, m_backend == Backend::SQLite && immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    try {
+        runSql(m_db, m_backend == Backend::SQLite && immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } catch (const Busy &) {
+        throw Busy(QStringLiteral("The data file %1: another program is writing to it and did not finish in time; "
+                                  "nothing was written")
+                       .arg(m_filePath));
+    }
     m_inTransaction = true;
+    m_immediate = m_backend == Backend::SQLite && immediate;
 }
 
 void Connection::commit()

@@ -59,6 +59,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // SQLite: an immediate transaction runs, so no other program can have written since it began.
+    bool holdsWriteLock() const { return m_inTransaction && m_immediate; }
 
     ConnectionPool *pool() const { return m_pool; }
     void setPool(ConnectionPool *pool) { m_pool = pool; }
@@ -113,6 +115,7 @@ private:
     QString m_schema;
     QSqlDatabase m_db;
     bool m_inTransaction = false;
+    bool m_immediate = false;
     bool m_syncPending = false;
     QHash<const Connection *, QString> m_attached;      // other -> alias used here
     QHash<const Connection *, QString> m_pendingAttach; // other -> its file

@@ -5,7 +5,9 @@
 
 #include "TestBackend.h"
 
+#include "engine/Database.h"
 #include "engine/Errors.h"
+#include "engine/SqlSupport.h"
 #include "engine/TransactionScope.h"
 #include "shared/OptionValues.h"
 
@@ -112,6 +114,30 @@ private slots:
             QCOMPARE(brownsFlatPhone(), flatBefore);
         else
             QCOMPARE(brownsFlatPhone().contains(NewNumber), !expected.isEmpty());
+    }
+
+    // Another program holds a unit open on the data file: the pass waits its busy timeout,
+    // then says so once and writes nothing.
+    void anotherProgramWriting()
+    {
+        if (m->fixture->data().isPostgres())
+            QSKIP("the server locks rows, not the data file");
+        OptionValues::setInteger(m->fixture->options(), QStringLiteral("bioAddress"), 1);
+        changePhone(8100, Switchboard, NewNumber);
+        const QString phoneBefore = brownsBusinessPhone();
+        Engine::Database *custom = m->custom->database();
+        Engine::selectValue(custom->connection(), QStringLiteral("PRAGMA busy_timeout = 200"));
+        auto other = m->fixture->data().newSession(QStringLiteral("sesDBCustom"));
+        Engine::Database *theirs = other->addDatabase(QStringLiteral("DBCustom"), custom->directory());
+        TovrinCommon::LastError.clear();
+        {
+            Engine::TransactionScope held(theirs);
+            QVERIFY(!m->custom->AssociatedPhoneAddress(QStringLiteral("Phone"), QStringLiteral("Company"), HrFixture::Acme));
+        }
+        QVERIFY2(TovrinCommon::LastError.contains(QStringLiteral("another program is writing")),
+                 qPrintable(TovrinCommon::LastError));
+        QCOMPARE(brownsBusinessPhone(), phoneBefore);
+        QVERIFY(!custom->inTransaction());
     }
 
     // Modules freed and made again in one process: a summary rebuild inside a unit writes the
