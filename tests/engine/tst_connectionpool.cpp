@@ -63,18 +63,10 @@ class ConnectionPoolTest : public QObject
     Q_OBJECT
 
     // The names in a table as another program reads them.
-    QStringList stored(const TestDatabase &data, const QString &databaseName, const QString &folder, const QString &tableName)
+    static QStringList stored(const TestDatabase &data, const QString &databaseName, const QString &folder,
+                              const QString &tableName)
     {
-        std::unique_ptr<Session> other = data.newSession(QStringLiteral("sesOther"));
-        Database *db = other->addDatabase(databaseName, data.isPostgres() ? QString() : data.folder(folder));
-        Table table;
-        table.setDatabase(db);
-        table.setTableName(tableName);
-        table.open();
-        QStringList names;
-        for (table.first(); !table.eof(); table.next())
-            names << table.fieldByName(QStringLiteral("Name"))->asString();
-        return names;
+        return data.readAsAnotherProgram(databaseName, tableName, QStringLiteral("Name"), folder);
     }
 
 private slots:

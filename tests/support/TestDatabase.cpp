@@ -3,6 +3,8 @@
 #include "TestBackend.h"
 #include "engine/ConnectionPool.h"
 #include "engine/Database.h"
+#include "engine/Field.h"
+#include "engine/Table.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,4 +102,18 @@ std::unique_ptr<Engine::Session> TestDatabase::newSession(const QString &name) c
     configure(*session);
     session->setPrivateDir(folder(QStringLiteral("private")));
     return session;
+}
+
+QStringList TestDatabase::readAsAnotherProgram(const QString &databaseName, const QString &tableName,
+                                               const QString &fieldName, const QString &folderName) const
+{
+    std::unique_ptr<Engine::Session> other = newSession(QStringLiteral("sesOther"));
+    Engine::Table table;
+    table.setDatabase(other->addDatabase(databaseName, isPostgres() ? QString() : folder(folderName)));
+    table.setTableName(tableName);
+    table.open();
+    QStringList values;
+    for (table.first(); !table.eof(); table.next())
+        values << table.fieldByName(fieldName)->asString();
+    return values;
 }
