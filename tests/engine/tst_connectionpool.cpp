@@ -4,6 +4,7 @@
 #include "engine/Connection.h"
 #include "engine/ConnectionPool.h"
 #include "engine/Database.h"
+#include "engine/Errors.h"
 #include "engine/DatabaseSql.h"
 #include "engine/Field.h"
 #include "engine/Schema.h"
@@ -145,6 +146,37 @@ private slots:
                              QStringLiteral("SELECT \"Name\" FROM %1").arg(quoteName(onFirst, QStringLiteral("Beta"))))
                      .toString(),
                  QStringLiteral("B"));
+    }
+
+    // A post that meets another program's write lock past the busy timeout names the table and
+    // keeps the edit, so that posting again once the other program is done writes it.
+    void anotherProgramWritingKeepsTheEdit()
+    {
+        TestDatabase data;
+        if (data.isPostgres())
+            QSKIP("the server locks rows, not the data file");
+        auto pool = std::make_shared<ConnectionPool>();
+        ModuleSession mine(data, pool, QStringLiteral("sesMine"), QStringLiteral("DBTest"), QStringLiteral("data"),
+                           QStringLiteral("People"));
+        mine.append(1, QStringLiteral("Ann"));
+        selectValue(mine.database->connection(), QStringLiteral("PRAGMA busy_timeout = 100"));
+        std::unique_ptr<Session> other = data.newSession(QStringLiteral("sesOther"));
+        auto unit = std::make_unique<TransactionScope>(other->addDatabase(QStringLiteral("DBTest"), data.folder()));
+
+        mine.table.edit();
+        mine.table.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("Bob"));
+        try {
+            mine.table.post();
+            QFAIL("the post went through");
+        } catch (const Busy &error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Table People: another program is writing")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(mine.table.isEditing());
+        QCOMPARE(mine.table.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Bob"));
+        unit.reset();
+        mine.table.post();
+        QCOMPARE(stored(data, QStringLiteral("DBTest"), QStringLiteral("data"), QStringLiteral("People")), QStringList{"Bob"});
     }
 
     // Another program's sessions have connections of their own, and a pool that nothing holds
