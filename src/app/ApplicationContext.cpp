@@ -13,7 +13,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/EmailTables.h"
 #include "foundation/neighbours/LoginWindow.h"
-#include "foundation/neighbours/PaylinkTables.h"
+#include "foundation/neighbours/PayrollLinkModule.h"
 #include "foundation/neighbours/RuvasterTables.h"
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
@@ -21,12 +21,14 @@
 #include "screens/contacts/PhoneBox.h"
 #include "screens/contacts/SetEditDialogs.h"
 #include "screens/main/TFMain.h"
+#include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"
 #include "shared/ShareDates.h"
 #include "engine/Database.h"
 #include "engine/Session.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 
@@ -150,10 +152,13 @@ void ApplicationContext::freeLoading()
 // Something on screen at once; the log-in window takes over from it.
 ApplicationContext::Next ApplicationContext::ShowLoading()
 {
+    // The title the security module's messages name, also where no window is shown.
+    const QString title = QStringLiteral("Peplar & OHS");
+    TSecurityTables::environment().applicationTitle = title;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_loading = new TFLoading;
         m_loading->showNow();
-        QApplication::setApplicationDisplayName(QStringLiteral("Peplar & OHS"));
+        QApplication::setApplicationDisplayName(title);
     }
     return Next::Go;
 }
@@ -217,7 +222,7 @@ ApplicationContext::Next ApplicationContext::CreateCommon()
 
 ApplicationContext::Next ApplicationContext::CreateEmail()
 {
-    m_email = own(QStringLiteral("EmailTables"), std::make_unique<TEmailTables>());
+    m_email = own(QStringLiteral("EmailTables"), EmailTablesModule::create());
     QString message;
     const bool failed = m_email->OpenEmailDatabase(ProgramLocations::settings(), message);
     m_security->SetErrorFlag(failed);
@@ -237,7 +242,7 @@ ApplicationContext::Next ApplicationContext::CreateCustom()
 ApplicationContext::Next ApplicationContext::LoadPayroll()
 {
     try {
-        TPaylinkTables *payroll = own(QStringLiteral("PaylinkTables"), std::make_unique<TPaylinkTables>());
+        PayrollLinkModule *payroll = own(QStringLiteral("PaylinkTables"), PayrollLinkModule::create());
         payroll->OpenPayrollConnections();
         progress(QStringLiteral("Payroll Module Loaded."));
     } catch (...) {
@@ -281,8 +286,13 @@ ApplicationContext::Next ApplicationContext::CreatePhoneScreen()
 
 ApplicationContext::Next ApplicationContext::CreateRunLog()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QPointer<TfrmLog> log = own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
+        EmailDataShare::setRunLogWriter([log](const QString &line) {
+            if (log)
+                log->AddLine(line);
+        });
+    }
     return Next::Go;
 }
 

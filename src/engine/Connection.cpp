@@ -8,6 +8,7 @@
 #include "RecordLocks.h"
 #include "SchemaCache.h"
 #include "SqlSupport.h"
+#include "SqliteStrict.h"
 #include "StatementCache.h"
 #include "TextRules.h"
 
@@ -168,6 +169,7 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
         throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, text));
     }
     TextRules::installSqliteFunctions(db); // before any statement: SQLite adds none while one runs
+    refuseQuotedStrings(db);
     // The first statements read the file: a file that is no database, or that another program
     // holds exclusively, fails here.
     QSqlQuery query(db);

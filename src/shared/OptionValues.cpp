@@ -59,6 +59,7 @@ const Definition definitions[] = {
     {Custom, "emailProcessInterval", I, "60"},
     {Custom, "emailChangeInterval", I, "15"},
     {Custom, "emailIgnoreAfter", I, "7"},
+    {Custom, "emailSettings", T, ""}, // the outside e-mail service's SMTP settings string
 
     // General
     {Custom, "genNewContact", B, "0"},
@@ -113,7 +114,7 @@ const Definition definitions[] = {
 
     // Remuneration
     {Custom, "remAutoCalcSuper", B, "1"},
-    {Custom, "remSuperPercent", F, "0"},
+    {Custom, "remSuperPercent", F, "9"},
 
     // Structure
     {Custom, "StructureActive", B, "1"},

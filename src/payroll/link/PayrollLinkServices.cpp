@@ -1,0 +1,43 @@
+#include "PayrollLinkServices.h"
+
+#include "PaylinkTables.h"
+#include "PayrollTexts.h"
+
+#include "foundation/ProgramLocations.h"
+#include "payroll/seeds/TemplateSeeds.h"
+
+void PayrollLinkServices::RenameCompanyCode(const QString &oldCode, const QString &newCode)
+{
+    if (TPaylinkTables *module = TPaylinkTables::instance())
+        module->RenameCompanyCode(oldCode, newCode);
+}
+
+void PayrollLinkServices::OpenPayrollConnections()
+{
+    if (TPaylinkTables *module = TPaylinkTables::instance())
+        module->OpenPayrollConnections();
+}
+
+int PayrollLinkServices::ConnectionCount() const
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    return module ? module->Payrolls().Count() : 0;
+}
+
+int PayrollLinkServices::ActiveTemplateOfCompany(const QString &companyCode) const
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    return module ? Custom::ActiveTemplateOfCompany(module->dataSet(QStringLiteral("qryConnInfo")), companyCode) : 0;
+}
+
+void PayrollLinkServices::InsertPayrollTemplates(const ScriptRunner &runScript)
+{
+    TemplateSeeds::InsertPayrollTemplates(runScript);
+}
+
+void PayrollLinkServices::install()
+{
+    static PayrollLinkServices services;
+    PayrollServices::install(&services);
+    PayrollLinkModule::setFactory([] { return std::make_unique<TPaylinkTables>(ProgramLocations::settings()); });
+}
