@@ -24,6 +24,12 @@ int PayrollLinkServices::ConnectionCount() const
     return module ? module->Payrolls().Count() : 0;
 }
 
+int PayrollLinkServices::ActiveConnectionCount() const
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    return module ? module->Payrolls().ActiveCount() : 0;
+}
+
 int PayrollLinkServices::ActiveTemplateOfCompany(const QString &companyCode) const
 {
     TPaylinkTables *module = TPaylinkTables::instance();

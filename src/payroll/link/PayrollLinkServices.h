@@ -11,6 +11,7 @@ public:
     void RenameCompanyCode(const QString &oldCode, const QString &newCode) override;
     void OpenPayrollConnections() override;
     int ConnectionCount() const override;
+    int ActiveConnectionCount() const override;
     int ActiveTemplateOfCompany(const QString &companyCode) const override;
     void InsertPayrollTemplates(const ScriptRunner &runScript = {}) override;
 
