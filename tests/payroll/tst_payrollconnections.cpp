@@ -1,4 +1,5 @@
 #include "HrFixture.h"
+#include "OdbcSandbox.h"
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
 
@@ -20,20 +21,14 @@
 
 namespace {
 
-const char sqliteDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
-const char postgresDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so";
-
 void writeFile(const QString &path, const QByteArray &text)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    OdbcSandbox::writeFile(path, text);
 }
 
 QByteArray fileText(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return OdbcSandbox::fileText(path);
 }
 
 } // namespace
@@ -65,7 +60,7 @@ private:
     void addCompany(const QString &code, const QString &name, const QString &templateId, bool active, bool autoCreate);
     QString payrollDatabase(const QString &name);
 
-    QTemporaryDir m_odbc;
+    std::unique_ptr<OdbcSandbox> m_odbc;
     QTemporaryDir m_folders;
     std::unique_ptr<HrFixture> m_fixture;
     std::unique_ptr<TPaylinkTables> m_module;
@@ -77,18 +72,13 @@ void TestPayrollConnections::initTestCase()
 {
     PS_REQUIRE_BACKEND();
     SealedSecret::setDefaultKeyFile(m_folders.filePath(QStringLiteral("HR_Loc.key")));
-    // The driver manager reads where its files are at its first call: never the machine's own.
-    qputenv("ODBCSYSINI", m_odbc.path().toLocal8Bit());
-    qputenv("ODBCINI", m_odbc.filePath(QStringLiteral("odbc.ini")).toLocal8Bit());
-    writeFile(m_odbc.filePath(QStringLiteral("odbcinst.ini")),
-              QByteArray("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=") + sqliteDriverFile + "\nSetup="
-                  + sqliteDriverFile + "\n\n[PostgreSQL Unicode]\nDriver=" + postgresDriverFile + "\n");
+    m_odbc = std::make_unique<OdbcSandbox>();
     RegistryStore::install(&m_registry);
 }
 
 void TestPayrollConnections::init()
 {
-    writeFile(m_odbc.filePath(QStringLiteral("odbc.ini")), QByteArray());
+    m_odbc->setDataSources();
     m_registry = RegistryStore();
     m_fixture = std::make_unique<HrFixture>();
     m_fixture->createTables(QStringLiteral("DBPayLink"));
@@ -220,7 +210,7 @@ void TestPayrollConnections::createdDataSourceConnectsAndListsTheEmployees()
     QVERIFY(m_module->CreatePayrollDSN("epayday", "ACME1", "Acme", payrollDatabase("ACME1"), m_folders.path(), "pay",
                                        SealedSecret::seal("secret"), "SQLite3", false));
     QVERIFY(PayrollConnection::DataSourceExists("EPAYDAY_ACME1"));
-    const QByteArray odbcIni = fileText(m_odbc.filePath("odbc.ini"));
+    const QByteArray odbcIni = fileText(m_odbc->odbcIni());
     QVERIFY(odbcIni.contains("[EPAYDAY_ACME1]"));
     QVERIFY(!odbcIni.contains("secret"));
     QVERIFY(!odbcIni.contains("Password"));
@@ -271,7 +261,7 @@ void TestPayrollConnections::inactiveAndMissingDataSourcesLeaveTheLinkOff()
     QCOMPARE(m_ui->dialogs.first().text, QStringLiteral("Cannot activate as datasource \"NOPE\" not found"));
 
     // A listed data source whose database cannot be opened: reported, and off.
-    writeFile(m_odbc.filePath("odbc.ini"), "[BROKEN]\nDriver=SQLite3\nDatabase=/nonexistent/folder/x.db\nNoCreat=1\n");
+    writeFile(m_odbc->odbcIni(), "[BROKEN]\nDriver=SQLite3\nDatabase=/nonexistent/folder/x.db\nNoCreat=1\n");
     payroll.Connect("pay", {}, "BROKEN", "EPD1", true, false, false);
     QVERIFY(!payroll.Active);
     QCOMPARE(m_ui->dialogs.size(), 2);
@@ -295,15 +285,15 @@ void TestPayrollConnections::creationRefusesBadInputBeforeWriting()
     QCOMPARE(m_ui->dialogs.last().text, QStringLiteral("ODBC Driver \"No Such Driver\" is not found"));
     QVERIFY(!create("ACME1", "Acme\rInjected=1", "SQLite3", false));
     QVERIFY(m_ui->dialogs.last().text.contains("company name"));
-    QVERIFY(fileText(m_odbc.filePath("odbc.ini")).isEmpty());
+    QVERIFY(fileText(m_odbc->odbcIni()).isEmpty());
     QVERIFY(!QFileInfo::exists(m_folders.filePath("epay.ini")));
 
     // A file path outside the program's folders is never touched.
     m_module->RunSql("update PLProgram set File = :File where Id = 'epayday'", {},
-                     {{"File", m_odbc.filePath("odbcinst.ini") + "\r\nlost"}});
+                     {{"File", m_odbc->odbcInstIni() + "\r\nlost"}});
     QVERIFY(!create("ACME1", "Acme", "SQLite3", false));
     QVERIFY(m_ui->dialogs.last().text.contains("outside"));
-    QVERIFY(fileText(m_odbc.filePath("odbcinst.ini")).contains("SQLite3"));
+    QVERIFY(fileText(m_odbc->odbcInstIni()).contains("SQLite3"));
 
     // The MYOB schema step needs its configuration folder; without one it is skipped.
     m_module->RunSql("update PLProgram set File = null where Id = 'epayday'");
@@ -384,7 +374,7 @@ void TestPayrollConnections::serverPasswordWithSemicolonConnects()
         admin.close();
     }
     QSqlDatabase::removeDatabase("odbc-admin");
-    writeFile(m_odbc.filePath("odbc.ini"),
+    writeFile(m_odbc->odbcIni(),
               QStringLiteral("[PGPAY]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n")
                   .arg(server.host)
                   .arg(server.port)
@@ -410,7 +400,7 @@ void TestPayrollConnections::haldrowConnectsThroughItsDataLinkFile()
                              payroll.Connect({}, {}, folder, TPayroll::HaldrowTemplateId, true, false, false));
     QVERIFY(!payroll.Active);
 
-    writeFile(m_odbc.filePath("odbc.ini"), QByteArray("[HALDROW]\nDriver=SQLite3\nDatabase=")
+    writeFile(m_odbc->odbcIni(), QByteArray("[HALDROW]\nDriver=SQLite3\nDatabase=")
                                                + payrollDatabase("HAL1").toUtf8() + "\n");
     const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
                                         "Provider=MSDASQL.1;Persist Security Info=False;Data Source=HALDROW\r\n");

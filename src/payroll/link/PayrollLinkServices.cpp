@@ -4,6 +4,7 @@
 #include "PayrollTexts.h"
 
 #include "foundation/ProgramLocations.h"
+#include "payroll/screens/TfrmCreateDS.h"
 #include "payroll/seeds/TemplateSeeds.h"
 
 void PayrollLinkServices::RenameCompanyCode(const QString &oldCode, const QString &newCode)
@@ -28,6 +29,16 @@ int PayrollLinkServices::ActiveConnectionCount() const
 {
     TPaylinkTables *module = TPaylinkTables::instance();
     return module ? module->Payrolls().ActiveCount() : 0;
+}
+
+QString PayrollLinkServices::DatasourceSetup(const QString &companyCode, const QString &templateId, QWidget *parent)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    if (!module)
+        return {};
+    TfrmCreateDS window(*module, parent);
+    window.Execute(companyCode, templateId);
+    return window.SelectedDatasource;
 }
 
 int PayrollLinkServices::ActiveTemplateOfCompany(const QString &companyCode) const
