@@ -21,47 +21,7 @@ QString decoded(const QByteArray &bytes)
     return QString::fromUtf8(bytes);
 }
 
-// An OLE DB initialisation string: values may stand in double or single quotes.
-QList<QPair<QString, QString>> initPairs(const QString &text)
-{
-    QList<QPair<QString, QString>> pairs;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype equals = text.indexOf(QLatin1Char('='), pos);
-        if (equals < 0)
-            break;
-        const QString key = text.mid(pos, equals - pos).trimmed();
-        pos = equals + 1;
-        while (pos < text.size() && text.at(pos) == u' ')
-            ++pos;
-        QString value;
-        if (pos < text.size() && (text.at(pos) == u'"' || text.at(pos) == u'\'')) {
-            const QChar quote = text.at(pos++);
-            while (pos < text.size()) {
-                if (text.at(pos) == quote) {
-                    if (pos + 1 < text.size() && text.at(pos + 1) == quote) {
-                        value += quote;
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    break;
-                }
-                value += text.at(pos++);
-            }
-            const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
-            pos = end < 0 ? text.size() : end + 1;
-        } else {
-            const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
-            value = text.mid(pos, (end < 0 ? text.size() : end) - pos).trimmed();
-            pos = end < 0 ? text.size() : end + 1;
-        }
-        pairs.append({key, value});
-    }
-    return pairs;
-}
-
-QString valueOf(const QList<QPair<QString, QString>> &pairs, const char *key)
+QString valueOf(const OdbcConnectionText::Attributes &pairs, const char *key)
 {
     for (const auto &pair : pairs) {
         if (pair.first.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
@@ -89,7 +49,7 @@ QString InitString(const QString &fileName)
 
 QString OdbcText(const QString &initString)
 {
-    const auto pairs = initPairs(initString);
+    const auto pairs = OdbcConnectionText::parseInitString(initString);
     if (!valueOf(pairs, "Provider").startsWith(QLatin1String("MSDASQL"), Qt::CaseInsensitive))
         return initString;
     if (const QString extended = valueOf(pairs, "Extended Properties"); !extended.isEmpty())

@@ -33,7 +33,11 @@ QString compose(const Attributes &attributes)
     return parts.join(QLatin1Char(';'));
 }
 
-Attributes parse(const QString &text)
+namespace {
+
+// Name=value pairs split at ";". A value that starts with one of the openers runs to its closer
+// (a doubled closer stands for one) and loses both.
+Attributes pairsOf(const QString &text, const QList<QPair<QChar, QChar>> &delimiters, bool trimPlain)
 {
     Attributes attributes;
     qsizetype pos = 0;
@@ -43,32 +47,52 @@ Attributes parse(const QString &text)
             break;
         const QString key = text.mid(pos, equals - pos).trimmed();
         pos = equals + 1;
+        if (trimPlain) {
+            while (pos < text.size() && text.at(pos) == u' ')
+                ++pos;
+        }
+        const auto delimiter = std::find_if(delimiters.cbegin(), delimiters.cend(), [&](const auto &pair) {
+            return pos < text.size() && text.at(pos) == pair.first;
+        });
         QString value;
-        if (pos < text.size() && text.at(pos) == u'{') {
-            ++pos;
-            while (pos < text.size()) {
-                if (text.at(pos) == u'}') {
-                    if (pos + 1 < text.size() && text.at(pos + 1) == u'}') {
-                        value += QLatin1Char('}');
-                        pos += 2;
+        if (delimiter != delimiters.cend()) {
+            const QChar closer = delimiter->second;
+            for (++pos; pos < text.size(); ++pos) {
+                if (text.at(pos) == closer) {
+                    if (pos + 1 < text.size() && text.at(pos + 1) == closer) {
+                        value += closer;
+                        ++pos;
                         continue;
                     }
                     ++pos;
                     break;
                 }
-                value += text.at(pos++);
+                value += text.at(pos);
             }
-            const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
-            pos = end < 0 ? text.size() : end + 1;
-        } else {
-            const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
-            value = text.mid(pos, (end < 0 ? text.size() : end) - pos);
-            pos = end < 0 ? text.size() : end + 1;
         }
+        const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
+        if (delimiter == delimiters.cend()) {
+            value = text.mid(pos, (end < 0 ? text.size() : end) - pos);
+            if (trimPlain)
+                value = value.trimmed();
+        }
+        pos = end < 0 ? text.size() : end + 1;
         if (!key.isEmpty())
             attributes.append({key, value});
     }
     return attributes;
+}
+
+} // namespace
+
+Attributes parse(const QString &text)
+{
+    return pairsOf(text, {{u'{', u'}'}}, false);
+}
+
+Attributes parseInitString(const QString &text)
+{
+    return pairsOf(text, {{u'"', u'"'}, {u'\'', u'\''}}, true);
 }
 
 QString forDataSource(const QString &dataSource, const QString &userName, const QString &password, bool useCredentials)

@@ -16,6 +16,9 @@ QString quoted(const QString &value);
 QString compose(const Attributes &attributes);
 // Reads a connection text; braced values come back without their braces.
 Attributes parse(const QString &text);
+// The same for an OLE DB initialisation string, whose values may stand in double or single
+// quotes (a quote doubled inside them); other values lose their surrounding blanks.
+Attributes parseInitString(const QString &text);
 
 // "DSN=..;UID=..;PWD=.." with the user and password only when given.
 QString forDataSource(const QString &dataSource, const QString &userName = {}, const QString &password = {},

@@ -13,6 +13,7 @@
 #include "foundation/OdbcInstaller.h"
 #include "foundation/OptionsStore.h"
 #include "platform/registry/RegTransfer.h"
+#include "platform/registry/RegistryStore.h"
 #include "shared/MemIniFile.h"
 
 #include <QBuffer>
@@ -56,14 +57,6 @@ QString attributeValue(const QString &value)
 {
     return value.contains(u';') ? QLatin1Char('{') + QString(value).replace(u'}', QLatin1String("}}")) + QLatin1Char('}')
                                 : value;
-}
-
-QString registryString(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 QStringList linesOf(const QVariant &text)
@@ -172,7 +165,7 @@ bool TPaylinkTables::CreatePayrollDSN(const QString &programId, const QString &c
         if (const QVariant registry = program->fieldValue(QStringLiteral("Registry"));
             !registry.isNull() && !registry.toString().isEmpty()) {
             const QStringList lines =
-                filled(linesOf(registry), programId + QLatin1Char('_') + companyId, values, registryString);
+                filled(linesOf(registry), programId + QLatin1Char('_') + companyId, values, &RegistryStore::QuotedText);
             QBuffer text;
             text.setData(lines.join(QLatin1String("\r\n")).toUtf8());
             text.open(QIODevice::ReadOnly);

@@ -11,14 +11,6 @@ QString rootName(const QString &root)
     return root.toUpper();
 }
 
-QString quotedRegText(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QString hexBytes(const QByteArray &data)
 {
     QStringList bytes;
@@ -29,10 +21,10 @@ QString hexBytes(const QByteArray &data)
 
 QString valueText(const RegistryStore::Value &value)
 {
-    const QString name = value.name.isEmpty() ? QStringLiteral("@") : quotedRegText(value.name);
+    const QString name = value.name.isEmpty() ? QStringLiteral("@") : RegistryStore::QuotedText(value.name);
     QString data;
     if (value.type == RegistryStore::String) {
-        data = quotedRegText(value.text());
+        data = RegistryStore::QuotedText(value.text());
     } else if (value.type == RegistryStore::DWord && value.data.size() == 4) {
         const auto *bytes = reinterpret_cast<const uchar *>(value.data.constData());
         const quint32 number = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | quint32(bytes[3]) << 24;
@@ -50,6 +42,14 @@ QString valueText(const RegistryStore::Value &value)
 }
 
 } // namespace
+
+QString RegistryStore::QuotedText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
 
 QString RegistryStore::Value::text() const
 {

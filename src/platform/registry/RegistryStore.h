@@ -49,6 +49,9 @@ public:
     // A root that refuses changes with AccessDenied (as a user's store refuses the machine's keys).
     void SetReadOnly(const QString &root, bool readOnly = true);
 
+    // A text as a registry-editor string: in double quotes, backslashes and quotes escaped.
+    static QString QuotedText(const QString &text);
+
     // The whole store as registry-editor text.
     QString ExportText() const;
 
