@@ -52,6 +52,7 @@ private slots:
     void creationRefusesBadInputBeforeWriting();
     void creationFillsTheFileAndRegistryTexts();
     void startUpGoesOnPastAFailingCompany();
+    void activeBoxReconnectsOneCompany();
     void serverPasswordWithSemicolonConnects();
     void haldrowConnectsThroughItsDataLinkFile();
 
@@ -358,6 +359,27 @@ void TestPayrollConnections::startUpGoesOnPastAFailingCompany()
     QCOMPARE(payrolls.ActiveCount(), 2);
     // The missing data sources were made first.
     QVERIFY(PayrollConnection::DataSourceExists("EPAYDAY_CO01"));
+}
+
+void TestPayrollConnections::activeBoxReconnectsOneCompany()
+{
+    addProgram("epayday", "SQLite3");
+    m_fixture->addRow("PLTemplate", {{"Id", "EPD1"}, {"Name", "ePayDay"}, {"ProgramId", "epayday"}});
+    addCompany(HrFixture::RegistrationCode, "Acme Manufacturing", "EPD1", false, true);
+    m_module->OpenPayrollConnections();
+    TPayroll *payroll = m_module->Payrolls().Find("AC01");
+    QVERIFY(payroll && !payroll->Active);
+
+    // Its data source does not exist yet: said so, and off.
+    QVERIFY(!m_module->ConnectPayroll("AC01", true));
+    QCOMPARE(m_ui->dialogs.last().text, QStringLiteral("Cannot activate as datasource \"EPAYDAY_AC01\" not found"));
+    QVERIFY(m_module->CreatePayrollDSN("epayday", "AC01", "Acme", payrollDatabase("AC01"), m_folders.path(), "pay", {},
+                                       "SQLite3", false));
+    QVERIFY(m_module->ConnectPayroll("AC01", true));
+    QCOMPARE(m_module->Payrolls().ActiveCount(), 1);
+    QVERIFY(!m_module->ConnectPayroll("AC01", false));
+    QVERIFY(!m_module->Payrolls().Find("AC01")->Connection().isOpen());
+    QVERIFY(!m_module->ConnectPayroll("NOPE", true));
 }
 
 void TestPayrollConnections::serverPasswordWithSemicolonConnects()

@@ -54,6 +54,14 @@ public:
     // key check for the employee the record window shows. Nothing until the payroll link.
     virtual void SynchronizeIntegration() {}
 
+    // TPayroll.Connect from the Active box of a company's payroll setting, interactively: the
+    // link's state afterwards, for the setting to keep. False until the payroll link.
+    virtual bool ConnectPayroll(const QString &companyCode, bool active)
+    {
+        Q_UNUSED(companyCode) Q_UNUSED(active)
+        return false;
+    }
+
     // The "Datasource Setup " window for the company and template, shown modally: the data
     // source to keep in the company's payroll setting, empty when none exists. Nothing until the
     // payroll link.

@@ -233,6 +233,31 @@ void TPaylinkTables::openPayrollConnection(const QVariantMap &row)
     }
 }
 
+bool TPaylinkTables::ConnectPayroll(const QString &companyId, bool active)
+{
+    Engine::DataSet &connections = dataSet(QStringLiteral("qryConnInfo"));
+    TovrinCommonShare::OpenOrRefresh(connections);
+    if (!connections.locate(QStringLiteral("CompanyId"), companyId))
+        return false;
+    const auto text = [&connections](const char *name) { return connections.fieldByName(QLatin1String(name))->asString(); };
+    TPayroll *payroll = m_payrolls.Find(companyId);
+    if (!payroll) {
+        payroll = &m_payrolls.Add(companyId);
+        payroll->Template.DBFunctions = &m_dbFunctions;
+    }
+    try {
+        const QString templateId = text("TemplateId");
+        if (payroll->Template.Id != templateId)
+            payroll->Template.Load(templateId);
+        payroll->Connect(text("UserName"), text("Password"), text("DataSource1"), templateId, active,
+                         connections.fieldByName(QStringLiteral("IsActive"))->asBoolean(), false);
+    } catch (...) {
+        payroll->Active = false;
+        TovrinCommon::CallError(TovrinCommon::exceptionMessage(std::current_exception()));
+    }
+    return payroll->Active;
+}
+
 QString TPaylinkTables::RunSql(const QString &statement, const QString &fieldName, const QVariantMap &parameters)
 {
     return m_dbFunctions.SelectValue(statement, fieldName, parameters);

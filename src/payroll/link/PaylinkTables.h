@@ -42,6 +42,11 @@ public:
     // keeps an inactive connection; the others go on.
     void OpenPayrollConnections() override;
 
+    // The Active box of the company's payroll setting: its link opened (interactively: failures
+    // are shown) or closed with the setting's values as the connection query holds them. The
+    // link's resulting state, for the setting to keep.
+    bool ConnectPayroll(const QString &companyId, bool active);
+
     // Creates the company's ODBC data source from its payroll program's texts, and the MYOB
     // schema entry, the program's text file and its registry settings as the program asks.
     // Strict (not lenient) refuses a driver that is not installed before anything is written,

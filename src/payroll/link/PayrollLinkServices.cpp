@@ -31,6 +31,12 @@ int PayrollLinkServices::ActiveConnectionCount() const
     return module ? module->Payrolls().ActiveCount() : 0;
 }
 
+bool PayrollLinkServices::ConnectPayroll(const QString &companyCode, bool active)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    return module && module->ConnectPayroll(companyCode, active);
+}
+
 QString PayrollLinkServices::DatasourceSetup(const QString &companyCode, const QString &templateId, QWidget *parent)
 {
     TPaylinkTables *module = TPaylinkTables::instance();
