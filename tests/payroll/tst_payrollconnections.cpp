@@ -51,6 +51,7 @@ private slots:
     void inactiveAndMissingDataSourcesLeaveTheLinkOff();
     void creationRefusesBadInputBeforeWriting();
     void creationFillsTheFileAndRegistryTexts();
+    void myobSchemaEntryIsAddedOnce();
     void startUpGoesOnPastAFailingCompany();
     void activeBoxReconnectsOneCompany();
     void serverPasswordWithSemicolonConnects();
@@ -328,6 +329,25 @@ void TestPayrollConnections::creationFillsTheFileAndRegistryTexts()
     QVERIFY(m_ui->dialogs.last().text.contains("error 11"));
 }
 
+void TestPayrollConnections::myobSchemaEntryIsAddedOnce()
+{
+    addProgram("myob", "MYODBC");
+    const QString config = m_folders.filePath("config");
+    const QString schema = m_folders.filePath("schema");
+    QDir().mkpath(config);
+    QDir().mkpath(schema);
+    writeFile(config + "/openrda.ini", "[Common]\nSchemaPath=" + schema.toUtf8() + "\n");
+    writeFile(schema + "/oadrd.ini", "[Other]\r\nTYPE=MYOB\r\n");
+    OptionsStore::OptionsIni().writeString("Payroll", "ODBC driver configuration folder", config);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(m_module->CreatePayrollDSN("myob", "AC01", "Acme", m_folders.path(), m_folders.path(), "pay", {},
+                                           "MYODBC", true));
+    OptionsStore::OptionsIni().writeString("Payroll", "ODBC driver configuration folder", QString());
+    QCOMPARE(fileText(schema + "/oadrd.ini"),
+             QByteArray("[Other]\r\nTYPE=MYOB\r\n[MYOB_AC01]\r\nCONNECT_STRING=\r\nTYPE=MYOB\r\nSCHEMA_PATH=\r\n"
+                        "REMARKS=\r\n"));
+}
+
 void TestPayrollConnections::startUpGoesOnPastAFailingCompany()
 {
     addProgram("epayday", "SQLite3");
@@ -406,7 +426,23 @@ void TestPayrollConnections::serverPasswordWithSemicolonConnects()
     payroll.CompanyId = "PG1";
     payroll.Connect("payroll_semicolon", SealedSecret::seal("pa;ss}word"), "PGPAY", "NONE", true, true, false);
     QVERIFY2(payroll.Active, qPrintable(m_ui->dialogs.isEmpty() ? QString() : m_ui->dialogs.first().text));
-    payroll.CloseConnection();
+
+    // The Haldrow payroll's data-link file may name the driver and server itself.
+    const QString folder = m_folders.filePath("haldrow-pg");
+    QDir().mkpath(folder);
+    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                                        "Provider=MSDASQL.1;Extended Properties=\"DRIVER={PostgreSQL Unicode};SERVER=%1;"
+                                        "PORT=%2;DATABASE=%3;UID=payroll_semicolon;PWD={pa;ss}}word}\"\r\n")
+                             .arg(server.host)
+                             .arg(server.port)
+                             .arg(server.database);
+    writeFile(folder + "/Payroll.UDL",
+              QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    TPayroll haldrow;
+    haldrow.CompanyId = "HAL2";
+    haldrow.Connect({}, {}, folder, TPayroll::HaldrowTemplateId, true, false, false);
+    QVERIFY2(haldrow.Active, qPrintable(m_ui->dialogs.isEmpty() ? QString() : m_ui->dialogs.last().text));
+    QVERIFY(haldrow.Connection().isOpen());
 }
 
 void TestPayrollConnections::haldrowConnectsThroughItsDataLinkFile()
