@@ -21,12 +21,14 @@
 #include "screens/contacts/PhoneBox.h"
 #include "screens/contacts/SetEditDialogs.h"
 #include "screens/main/TFMain.h"
+#include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"
 #include "shared/ShareDates.h"
 #include "engine/Database.h"
 #include "engine/Session.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 
@@ -220,7 +222,7 @@ ApplicationContext::Next ApplicationContext::CreateCommon()
 
 ApplicationContext::Next ApplicationContext::CreateEmail()
 {
-    m_email = own(QStringLiteral("EmailTables"), std::make_unique<TEmailTables>());
+    m_email = own(QStringLiteral("EmailTables"), EmailTablesModule::create());
     QString message;
     const bool failed = m_email->OpenEmailDatabase(ProgramLocations::settings(), message);
     m_security->SetErrorFlag(failed);
@@ -284,8 +286,13 @@ ApplicationContext::Next ApplicationContext::CreatePhoneScreen()
 
 ApplicationContext::Next ApplicationContext::CreateRunLog()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QPointer<TfrmLog> log = own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
+        EmailDataShare::setRunLogWriter([log](const QString &line) {
+            if (log)
+                log->AddLine(line);
+        });
+    }
     return Next::Go;
 }
 

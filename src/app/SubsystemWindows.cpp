@@ -3,7 +3,9 @@
 #include "admin/firsttime/FirstTime.h"
 #include "admin/login/SplashLogin.h"
 #include "admin/options/OptionsAtStart.h"
+#include "admin/options/OptionWindows.h"
 #include "admin/security/TFSecurity.h"
+#include "email/TEmailTables.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "payroll/link/PayrollLinkServices.h"
@@ -16,7 +18,9 @@ void installSubsystemWindows()
     PayrollLinkServices::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
+    Admin::installOptionWindows();
     RecordWindow::install();
+    TEmailTables::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());

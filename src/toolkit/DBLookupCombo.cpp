@@ -1,6 +1,8 @@
 #include "DBLookupCombo.h"
 
 #include "DataSetModel.h"
+#include "ErrorReport.h"
+#include "FieldCaption.h"
 #include "RowFetcher.h"
 
 #include <QCompleter>
@@ -176,7 +178,9 @@ void DBLookupCombo::showPopup()
 {
     m_valueAtDropDown = m_value;
     emit dropDown();
-    ensureList();
+    // Rows posted through any other cursor since the list was read belong in it.
+    rereadLookup();
+    refreshList();
     listView();
     QComboBox::showPopup();
 }
@@ -194,6 +198,13 @@ QString DBLookupCombo::lookupText(const QString &key) const
         return key;
     const QVariantList found = m_lookup->lookup(m_lookupField, {key}, m_displayFields.first());
     return found.isEmpty() || !found.first().isValid() ? key : found.first().toString();
+}
+
+bool DBLookupCombo::rereadLookup()
+{
+    if (!m_lookup || !m_lookup->isActive() || m_lookup->state() != Engine::DataSetState::Browse)
+        return false;
+    return guarded(QStringLiteral("DBLookupCombo.DropDown"), [this] { m_lookup->refresh(); });
 }
 
 void DBLookupCombo::invalidateList()
@@ -234,7 +245,7 @@ void DBLookupCombo::refreshList()
         shown << key;
     QStringList headers;
     for (const Engine::Field *field : std::as_const(shown)) {
-        QString title = field->displayLabel();
+        QString title = fieldCaption(*set, *field);
         for (const Column &column : std::as_const(m_columns))
             if (column.field.compare(field->fieldName(), Qt::CaseInsensitive) == 0 && !column.title.isEmpty())
                 title = column.title;
@@ -368,6 +379,10 @@ void DBLookupCombo::commitText(const QString &typed)
     }
     ensureList();
     int row = rowOfText(text);
+    if (row < 0 && rereadLookup()) {
+        refreshList(); // an entry another cursor posted is no new entry
+        row = rowOfText(text);
+    }
     if (row >= 0) {
         moveLookupTo(row);
         store(m_items->item(row, 0)->data(KeyRole));

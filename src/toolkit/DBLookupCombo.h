@@ -96,6 +96,8 @@ private:
     void fitListColumns();
     void invalidateList();
     void moveLookupTo(int row);
+    // Reads the lookup dataset again from its table; false when it cannot (closed, editing).
+    bool rereadLookup();
     // The shown text of a key read from the lookup dataset when the list was not read yet.
     QString lookupText(const QString &key) const;
     // The drop-down table, made when the list is first shown.

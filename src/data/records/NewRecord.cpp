@@ -11,7 +11,7 @@
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/neighbours/AdministrationServices.h"
-#include "foundation/neighbours/EmailServices.h"
+#include "shared/EmailDataShare.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "platform/ScopedValue.h"
@@ -156,7 +156,7 @@ void NewRecordStep::employee() const
                 try {
                     if (TovrinCommonShare::SecurityFlagSet(ViewSecurityLevel))
                         set("SecurityLevel", AdministrationServices::values().UserViewNbr);
-                    ScopedValue<bool> suspended(EmailServices::instance().triggersSuspended, true);
+                    ScopedValue<bool> suspended(EmailDataShare::EmailTriggersSuspended, true);
                     runAsOneUnit(module, {&dataSet}, [&] { dataSet.post(); });
                 } catch (...) {
                     if (dataSet.isEditing())

@@ -68,6 +68,8 @@ public:
     void SetNavItems();
     void OptionsChange(int mode); // 0 enables the Item menu, 1 disables it
     void StatusBarWrite(const QString &text);
+    // Empties the status line of an error it shows.
+    void ClearStatusErrorLine();
     void DisplayChange(QAction *item, QToolBar *toolbar);
     void ReloadEmailSettings();
     void AppMultiInstance();
@@ -140,6 +142,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool closesRecordWindow(QObject *watched, QEvent *event);
     bool event(QEvent *event) override;
 
 private:
