@@ -9,6 +9,7 @@
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/utilities/codetables/TFTables.h"
+#include "screens/utilities/fielddescriptions/TfrmFieldDescription.h"
 
 void installSubsystemWindows()
 {
@@ -17,6 +18,7 @@ void installSubsystemWindows()
     Admin::OptionsAtStart::install();
     RecordWindow::install();
     TFTables::install();
+    TfrmFieldDescription::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());
