@@ -129,6 +129,7 @@ private slots:
     void importLinesGiveEntries();
     void anImportFileAddsItsEntries();
     void accountingStaysShut();
+    void screenshots();
 };
 
 void TestCodeTables::groupsAndTopsOfferNoParameters()
@@ -359,6 +360,23 @@ void TestCodeTables::accountingStaysShut()
     tree->expandItem(hr);
     QVERIFY(!accounting->isExpanded());
     QVERIFY(hr->isExpanded());
+}
+
+// Pictures of the window for review, under Xvfb: PS_SCREENSHOT_DIR names their folder.
+void TestCodeTables::screenshots()
+{
+    const QString folder = qEnvironmentVariable("PS_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("PS_SCREENSHOT_DIR is not set");
+    open();
+    w->show();
+    QVERIFY(w->focusCode(HR::AnnualLeave));
+    QTest::qWait(200);
+    QVERIFY(w->grab().save(folder + QStringLiteral("/tables-parameters.png")));
+    QVERIFY(w->focusCode(Leave));
+    w->BImportClick();
+    QTest::qWait(200);
+    QVERIFY(w->grab().save(folder + QStringLiteral("/tables-import.png")));
 }
 
 QTEST_MAIN(TestCodeTables)

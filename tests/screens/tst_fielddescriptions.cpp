@@ -9,6 +9,7 @@
 #include "shared/MemIniFile.h"
 #include "shared/ShareState.h"
 
+#include <QTabWidget>
 #include <QTableWidget>
 
 class TestFieldDescriptions : public QObject
@@ -70,6 +71,7 @@ private slots:
     void fieldsFillRowsOfThreeAndSaveTheirAliases();
     void aTableWithoutMainComponentIsRefused();
     void aRenamedKindIsWrittenAndReadBack();
+    void screenshots();
 };
 
 void TestFieldDescriptions::fieldsFillRowsOfThreeAndSaveTheirAliases()
@@ -155,6 +157,23 @@ void TestFieldDescriptions::aRenamedKindIsWrittenAndReadBack()
     QCOMPARE(TovrinCommon::FormInfo[2].Name, QStringLiteral("People"));
     QCOMPARE(tabs.recordCount(), m_tab->recordCount());
     QVERIFY(!m_form->isFiltered());
+}
+
+// Pictures of both pages for review, under Xvfb: PS_SCREENSHOT_DIR names their folder.
+void TestFieldDescriptions::screenshots()
+{
+    const QString folder = qEnvironmentVariable("PS_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("PS_SCREENSHOT_DIR is not set");
+    TfrmFieldDescription window(links());
+    window.show();
+    QTest::qWait(200);
+    QVERIFY(window.grab().save(folder + QStringLiteral("/descriptions-function.png")));
+    auto *pages = window.findChild<QTabWidget *>();
+    pages->setCurrentIndex(1);
+    window.chooseTable(QStringLiteral("Passport.DAT"));
+    QTest::qWait(200);
+    QVERIFY(window.grab().save(folder + QStringLiteral("/descriptions-tables.png")));
 }
 
 QTEST_MAIN(TestFieldDescriptions)
