@@ -162,9 +162,28 @@ void prescriptionStep(Engine::DataSet &shown)
     whole.setName(QStringLiteral("PreProcessPrescription"));
     whole.setDatabase(table->database());
     whole.setTableName(table->tableName());
+    // Only rows that may be out of date are read: not yet active, or started later, ended or
+    // discontinued before today; the exact rule then decides each.
+    const QString d = todayText();
+    whole.setFilter(QStringLiteral("(ActiveFlag = NULL) or (ActiveFlag = False) or (StartDate > ") + d
+                    + QStringLiteral(") or (EndDate < ") + d + QStringLiteral(") or (DiscontinuedDate < ") + d
+                    + QStringLiteral(")"));
+    whole.setFiltered(true);
     whole.open();
-    for (whole.first(); !whole.eof(); whole.next())
-        CustomData::PrescriptionActiveCheck(whole);
+    const QList<Engine::Field *> fields = RuleSupport::requireFields(
+        whole, {QStringLiteral("StartDate"), QStringLiteral("EndDate"), QStringLiteral("DiscontinuedDate"),
+                QStringLiteral("ActiveFlag")});
+    const QDateTime now = Clock::now();
+    const auto day = [](const QVariant &value) { return value.isNull() ? QDate() : value.toDate(); };
+    for (const Engine::RowValues &row : whole.columnValuesWithBookmarks(fields)) {
+        const QVariant &flag = row.values.at(3);
+        const bool active = CustomData::prescriptionActiveAt(day(row.values.at(0)), day(row.values.at(1)),
+                                                             day(row.values.at(2)), now);
+        if (flag.isNull() || flag.toBool() != active) {
+            whole.gotoBookmark(row.bookmark);
+            CustomData::PrescriptionActiveCheck(whole);
+        }
+    }
 }
 
 void remunerationStep(const PassContext &context, Engine::DataSet &entries, Engine::DataSet &calc,
