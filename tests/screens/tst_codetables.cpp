@@ -275,7 +275,7 @@ void TestCodeTables::aFailingRowDeletesNothing()
     int seen = 0;
     QVERIFY_THROWS_EXCEPTION(Engine::StateError,
                              CodeTables::deleteRows(codes, {HR::UnitWeeks, HR::UnitDays},
-                                                    [&seen](Engine::DataSet &) {
+                                                    [&seen](qint64) {
                                                         if (++seen == 2)
                                                             throw Engine::StateError(QStringLiteral("locked"));
                                                     }));

@@ -9,8 +9,12 @@
 #include "foundation/KeyGenerator.h"
 #include "shared/CommonDataShare.h"
 #include "shared/DataModule.h"
+#include "shared/TtvnDBISAMTable.h"
 #include "shared/TextLists.h"
 #include "shared/custom/CustomDataShare.h"
+
+#include <QMultiHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -182,30 +186,34 @@ void LeaveTypeAccrualDelete(Engine::Database &custom, int list, qint64 code)
 SubtreeDeletion planSubtreeDeletion(const QList<Catalogue::Protection::TreeRow> &rows, qint64 node,
                                     const std::function<QString(qint64 code)> &check)
 {
-    // Every row below the node, with or without D.
-    QList<qint64> below;
+    QMultiHash<qint64, const Catalogue::Protection::TreeRow *> children;
+    for (const Catalogue::Protection::TreeRow &row : rows)
+        if (row.code != row.parentCode)
+            children.insert(row.parentCode, &row);
+    // Every row below the node, breadth first; a row met again (a looped tree) is not walked twice.
+    SubtreeDeletion plan;
     QSet<qint64> seen{node};
     QList<qint64> pending{node};
-    for (qsizetype next = 0; next < pending.size(); ++next)
-        for (const Catalogue::Protection::TreeRow &row : rows)
-            if (row.parentCode == pending.at(next) && !seen.contains(row.code)) {
-                seen.insert(row.code);
-                pending.append(row.code);
-                below.append(row.code);
+    for (qsizetype next = 0; next < pending.size(); ++next) {
+        const auto below = children.equal_range(pending.at(next));
+        QList<const Catalogue::Protection::TreeRow *> found(below.first, below.second);
+        std::reverse(found.begin(), found.end()); // in table order
+        for (const Catalogue::Protection::TreeRow *row : std::as_const(found)) {
+            if (seen.contains(row->code))
+                continue;
+            seen.insert(row->code);
+            pending.append(row->code);
+            if (!Catalogue::Protection::mayDelete(row->protectedLetters)) {
+                ++plan.protectedCount;
+                continue;
             }
-    const QList<qint64> deletable = Catalogue::Protection::rowsToDelete(rows, node);
-    SubtreeDeletion plan;
-    for (const qint64 code : std::as_const(below)) {
-        if (!deletable.contains(code)) {
-            ++plan.protectedCount;
-            continue;
-        }
-        const QString reason = check ? check(code) : QString();
-        if (reason.isEmpty()) {
-            plan.rows.append(code);
-        } else {
-            plan.refusals.append(QStringLiteral("(C43) ") + reason);
-            ++plan.protectedCount;
+            const QString reason = check ? check(row->code) : QString();
+            if (reason.isEmpty()) {
+                plan.rows.append(row->code);
+            } else {
+                plan.refusals.append(QStringLiteral("(C43) ") + reason);
+                ++plan.protectedCount;
+            }
         }
     }
     return plan;
@@ -220,19 +228,29 @@ QString deletionSynopsis(const SubtreeDeletion &plan)
 }
 
 int deleteRows(Engine::Table &codes, const QList<qint64> &rows,
-               const std::function<void(Engine::DataSet &row)> &beforeDelete)
+               const std::function<void(qint64 code)> &afterDelete)
 {
+    constexpr int Batch = 500;
     Engine::TransactionScope unit(codes.database(), {&codes});
     int deleted = 0;
-    for (const qint64 code : rows) {
-        if (!codes.locate(QStringLiteral("Code"), code))
-            continue; // gone meanwhile: nothing to count
-        if (beforeDelete)
-            beforeDelete(codes);
-        codes.deleteRecord();
-        ++deleted;
+    for (qsizetype first = 0; first < rows.size(); first += Batch) {
+        const QList<qint64> batch = rows.mid(first, Batch);
+        QStringList names;
+        QVariantMap values;
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            names << QStringLiteral(":C%1").arg(i);
+            values.insert(QStringLiteral("C%1").arg(i), batch.at(i));
+        }
+        deleted += runSql(*codes.database(),
+                          QStringLiteral("DELETE FROM TableCode WHERE Code IN (") + names.join(u',') + u')', values)
+                       .rowsAffected;
+        if (afterDelete)
+            for (const qint64 code : batch)
+                afterDelete(code);
     }
     unit.commit();
+    codes.refresh();
+    TtvnDBISAMTable::tellWritten(codes.tableName());
     return deleted;
 }
 

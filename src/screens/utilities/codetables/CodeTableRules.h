@@ -101,13 +101,13 @@ SubtreeDeletion planSubtreeDeletion(const QList<Catalogue::Protection::TreeRow> 
 // The delete synopsis' lines.
 QString deletionSynopsis(const SubtreeDeletion &plan);
 
-// Deletes the rows as one unit of the common database, all or none, each through the cursor
-// (beforeDelete runs first on each). Returns the number of rows deleted, rows gone meanwhile
-// not counted; a failure reaches the caller with nothing deleted. The leave types' accrual rows
-// go afterwards (LeaveTypeAccrualDelete): they live in another database, whose writes must not
-// wait inside this unit (one data file in local mode).
+// Deletes the rows as one unit of the common database, all or none, by key in bound batches
+// (afterDelete runs for each row once its batch is gone, inside the unit). Returns the number of
+// rows deleted, rows gone meanwhile not counted; a failure reaches the caller with nothing
+// deleted. The leave types' accrual rows go afterwards (LeaveTypeAccrualDelete): they live in
+// another database, whose writes must not wait inside this unit (one data file in local mode).
 int deleteRows(Engine::Table &codes, const QList<qint64> &rows,
-               const std::function<void(Engine::DataSet &row)> &beforeDelete = {});
+               const std::function<void(qint64 code)> &afterDelete = {});
 
 // One entry of an import file.
 struct ImportEntry
