@@ -3,6 +3,7 @@
 #include "LoadingForm.h"
 #include "RunLogWindow.h"
 
+#include "data/daily/PreProcessing.h"
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "foundation/ErrorReport.h"
@@ -235,6 +236,7 @@ ApplicationContext::Next ApplicationContext::CreateEmail()
 ApplicationContext::Next ApplicationContext::CreateCustom()
 {
     own(QStringLiteral("CustomTables"), std::make_unique<TCustomTables>(ProgramLocations::settings()))->create();
+    Daily::install();
     return Next::Go;
 }
 
