@@ -2,6 +2,7 @@
 
 #include "HistoryEntries.h"
 #include "TEmailTables.h"
+#include "send/SmtpClient.h"
 
 #include "engine/Field.h"
 #include "engine/Table.h"
@@ -15,6 +16,14 @@ void EmailModuleServices::install()
 {
     static EmailModuleServices services;
     EmailServices::install(&services);
+    services.sendRun = [] {
+        if (TEmailTables *module = TEmailTables::instance())
+            module->tmEmailSendTimer();
+    };
+    services.mergeRun = [] {
+        if (TEmailTables *module = TEmailTables::instance())
+            module->tmEmailProcessTimer();
+    };
 }
 
 void EmailModuleServices::ProcessEmailBeforePost(TtvnDBISAMTable &table)
@@ -83,6 +92,24 @@ Engine::DataSet *EmailModuleServices::historyCursor()
 {
     TEmailTables *module = TEmailTables::instance();
     return module ? &module->dataSet(QStringLiteral("TcomEmailHistoryDisplay")) : nullptr;
+}
+
+bool EmailModuleServices::SendHistoryEntry(qint64 historyCode, QString &error)
+{
+    TEmailTables *module = TEmailTables::instance();
+    if (!module)
+        return EmailServices::SendHistoryEntry(historyCode, error);
+    return module->SendHistoryEntry(error, historyCode);
+}
+
+bool EmailModuleServices::SmtpConnect(const SmtpSendSettings &settings, QString &error)
+{
+    return SmtpClient(settings).connect(error);
+}
+
+void EmailModuleServices::EmailSettingsWindow(const QString &userCode)
+{
+    EmailServices::EmailSettingsWindow(userCode);
 }
 
 void CancelOpenEntriesOfContact(Engine::Table &history, qint64 contactCode)
