@@ -3,14 +3,20 @@
 #include "HistoryEntries.h"
 #include "TEmailTables.h"
 #include "send/SmtpClient.h"
+#include "settings/TFEmailSettings.h"
 
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/OptionsStore.h"
+#include "foundation/SecurityData.h"
+#include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "shared/TtvnDBISAMTable.h"
+
+#include <QApplication>
 
 void EmailModuleServices::install()
 {
@@ -107,9 +113,32 @@ bool EmailModuleServices::SmtpConnect(const SmtpSendSettings &settings, QString 
     return SmtpClient(settings).connect(error);
 }
 
+namespace {
+
+// The dialog on the user rows of the security module, for the logged-in user.
+bool runSettingsDialog(bool optionsAllowed, const QString &userCode, MemIniFile &options, bool saveOptions)
+{
+    TSecurityTables *security = TSecurityTables::instance();
+    Engine::DataSet *users = security ? &security->table(QStringLiteral("QUserList")) : nullptr;
+    TFEmailSettings dialog(QApplication::activeWindow());
+    dialog.LoadSettings(optionsAllowed, userCode, users, &OptionsStore::UserIni(), options, AppState::instance().userCode);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (saveOptions)
+        dialog.SaveOptions(options);
+    return true;
+}
+
+} // namespace
+
 void EmailModuleServices::EmailSettingsWindow(const QString &userCode)
 {
-    EmailServices::EmailSettingsWindow(userCode);
+    runSettingsDialog(false, userCode, OptionsStore::OptionsIni(), false);
+}
+
+bool EmailModuleServices::EmailOptionsWindow(MemIniFile &options)
+{
+    return runSettingsDialog(true, QString(), options, true);
 }
 
 void CancelOpenEntriesOfContact(Engine::Table &history, qint64 contactCode)

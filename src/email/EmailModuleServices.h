@@ -28,6 +28,7 @@ public:
     bool SendHistoryEntry(qint64 historyCode, QString &error) override;
     bool SmtpConnect(const SmtpSendSettings &settings, QString &error) override;
     void EmailSettingsWindow(const QString &userCode) override;
+    bool EmailOptionsWindow(MemIniFile &options) override;
 };
 
 // The open entries of the contact's e-mails are cancelled: nothing still pending is sent to a

@@ -43,6 +43,12 @@ void EmailServices::EmailSettingsWindow(const QString &)
     TovrinCommon::CallError(QStringLiteral("Not Available This Release"));
 }
 
+bool EmailServices::EmailOptionsWindow(MemIniFile &)
+{
+    TovrinCommon::CallError(QStringLiteral("Not Available This Release"));
+    return false;
+}
+
 void EmailServices::ProcessEmailBeforePost(TtvnDBISAMTable &table)
 {
     EmailDataShare::DummyEmailDB().EmailTriggerBeforePost(table);
