@@ -195,6 +195,22 @@ private slots:
         QCOMPARE(entry(1, QStringLiteral("NbrTries")).toInt(), 0);
     }
 
+    // A password never goes in clear: a server without TLS gets no login and no message.
+    void loginNeedsTls()
+    {
+        MailServer server(QStringLiteral("accept"));
+        QVERIFY(server.ready());
+        useServer(server);
+        EmailServices::instance().sendSettings.userName = QStringLiteral("hr");
+        EmailServices::instance().sendSettings.password = QStringLiteral("hunter2");
+        addEntry(1, {});
+        QString problem;
+        QCOMPARE(pass(at(11, 0), &problem).tried, 0);
+        QVERIFY(!problem.isEmpty());
+        QVERIFY(!problem.contains(QLatin1String("hunter2")));
+        QCOMPARE(server.messages().size(), 0);
+    }
+
     void blankAddresses()
     {
         MailServer server(QStringLiteral("accept"));
