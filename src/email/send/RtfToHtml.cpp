@@ -6,20 +6,48 @@ namespace {
 
 const QString TwoSpaces = QStringLiteral("  ");
 
-QString escaped(const QString &text)
+// One pass over the run: the HTML specials, tabs as eight spaces, each line break (CR, LF or
+// CRLF) as "<BR>".
+void appendEscaped(QString &html, const QString &text)
 {
-    if (text == TwoSpaces)
-        return QStringLiteral("&nbsp; ");
-    QString html = text;
-    html.replace(u'&', QLatin1String("&amp;"));
-    html.replace(u'<', QLatin1String("&lt;"));
-    html.replace(u'>', QLatin1String("&gt;"));
-    html.replace(u'"', QLatin1String("&quot;"));
-    html.replace(u'\t', QString(8, u' '));
-    html.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    html.replace(u'\r', u'\n');
-    html.replace(u'\n', QLatin1String("<BR>"));
-    return html;
+    if (text == TwoSpaces) {
+        html += QLatin1String("&nbsp; ");
+        return;
+    }
+    const QStringView view(text);
+    qsizetype plain = 0; // start of the characters not yet appended
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        QLatin1String replacement;
+        switch (view.at(i).unicode()) {
+        case '&':
+            replacement = QLatin1String("&amp;");
+            break;
+        case '<':
+            replacement = QLatin1String("&lt;");
+            break;
+        case '>':
+            replacement = QLatin1String("&gt;");
+            break;
+        case '"':
+            replacement = QLatin1String("&quot;");
+            break;
+        case '\t':
+            replacement = QLatin1String("        ");
+            break;
+        case '\r':
+        case '\n':
+            replacement = QLatin1String("<BR>");
+            break;
+        default:
+            continue;
+        }
+        html += view.mid(plain, i - plain);
+        html += replacement;
+        if (view.at(i) == u'\r' && i + 1 < view.size() && view.at(i + 1) == u'\n')
+            ++i;
+        plain = i + 1;
+    }
+    html += view.mid(plain);
 }
 
 const struct
@@ -32,37 +60,60 @@ const struct
                  {&RtfReader::CharFormat::underline, "<U>", "</U>"},
                  {&RtfReader::CharFormat::strikeOut, "<S>", "</S>"}};
 
-QString fontElement(const RtfReader::Run &run)
+// The opening tags of a run's font element; a document uses few formats, so each is made once.
+class FontOpenings
+{
+public:
+    const QString &of(const RtfReader::CharFormat &format)
+    {
+        for (const auto &known : m_known)
+            if (known.first == format)
+                return known.second;
+        // The automatic colour is written as black.
+        QString opening = QLatin1String("<FONT color=")
+                          + QString::number(qMax(format.colour, 0), 16).rightJustified(6, u'0').toUpper()
+                          + QLatin1String(" face=\"") + format.font
+                          + QLatin1String("\" STYLE=text-decoration:none;font-size:") + QString::number(format.points)
+                          + QLatin1String("pt>");
+        for (const auto &tag : styleTags)
+            if (format.*tag.style)
+                opening += QLatin1String(tag.open);
+        if (m_known.size() >= MaximumKept)
+            m_known.removeFirst();
+        m_known.append({format, opening});
+        return m_known.constLast().second;
+    }
+
+private:
+    static constexpr int MaximumKept = 32;
+    QList<QPair<RtfReader::CharFormat, QString>> m_known;
+};
+
+void appendFontElement(QString &html, const RtfReader::Run &run, FontOpenings &openings)
 {
     if (run.text.isEmpty())
-        return QString();
+        return;
     const RtfReader::CharFormat &format = run.format;
-    QString inner;
-    for (const auto &tag : styleTags)
-        if (format.*tag.style)
-            inner += QLatin1String(tag.open);
-    inner += escaped(run.text);
+    html += openings.of(format);
+    appendEscaped(html, run.text);
     for (auto tag = std::rbegin(styleTags); tag != std::rend(styleTags); ++tag)
         if (format.*tag->style)
-            inner += QLatin1String(tag->close);
-    // The automatic colour is written as black.
-    const QString colour = QString::number(qMax(format.colour, 0), 16).rightJustified(6, u'0').toUpper();
-    return QStringLiteral("<FONT color=%1 face=\"%2\" STYLE=text-decoration:none;font-size:%3pt>%4</FONT>")
-        .arg(colour, format.font, QString::number(format.points), inner);
+            html += QLatin1String(tag->close);
+    html += QLatin1String("</FONT>");
 }
 
-QString alignment(RtfReader::Alignment value)
+QLatin1String alignment(RtfReader::Alignment value)
 {
     switch (value) {
     case RtfReader::Alignment::Right:
-        return QStringLiteral("right");
+        return QLatin1String("right");
     case RtfReader::Alignment::Center:
-        return QStringLiteral("center");
+        return QLatin1String("center");
     case RtfReader::Alignment::Left:
     case RtfReader::Alignment::Justify:
         break;
     }
-    return QStringLiteral("left");
+    return QLatin1String("left");
 }
 
 } // namespace
@@ -70,21 +121,28 @@ QString alignment(RtfReader::Alignment value)
 QString RtfToHtml(const QString &rtf)
 {
     QString html;
+    html.reserve(rtf.size() * 4);
+    FontOpenings openings;
     for (const RtfReader::Paragraph &paragraph : RtfReader::document(rtf)) {
-        QString text;
-        for (const RtfReader::Run &run : paragraph.runs)
-            text += fontElement(run);
-        if (text.isEmpty())
-            continue;
         const RtfReader::ParagraphFormat &format = paragraph.format;
-        // The left margin carries the first-line indent, as the mails this replaces did.
-        QString element = QStringLiteral("<P align=%1 style=margin-left:%2pt;margin-right:%3pt;text-indent:%4pt;"
-                                         "margin-top:0.01pt;margin-bottom:0.01pt;>%5</P>")
-                              .arg(alignment(format.alignment), QString::number(format.firstIndent),
-                                   QString::number(format.rightIndent), QString::number(format.firstIndent), text);
+        const qsizetype start = html.size();
         if (format.bullet)
-            element = QLatin1String("<LI>") + element + QLatin1String("</LI>");
-        html += element;
+            html += QLatin1String("<LI>");
+        // The left margin carries the first-line indent, as the mails this replaces did.
+        const QString first = QString::number(format.firstIndent);
+        html += QLatin1String("<P align=") + alignment(format.alignment) + QLatin1String(" style=margin-left:") + first
+                + QLatin1String("pt;margin-right:") + QString::number(format.rightIndent)
+                + QLatin1String("pt;text-indent:") + first + QLatin1String("pt;margin-top:0.01pt;margin-bottom:0.01pt;>");
+        const qsizetype text = html.size();
+        for (const RtfReader::Run &run : paragraph.runs)
+            appendFontElement(html, run, openings);
+        if (html.size() == text) {
+            html.truncate(start); // a paragraph without text gives nothing
+            continue;
+        }
+        html += QLatin1String("</P>");
+        if (format.bullet)
+            html += QLatin1String("</LI>");
     }
     return html;
 }
