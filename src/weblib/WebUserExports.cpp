@@ -1,0 +1,181 @@
+#include "WebUserExports.h"
+
+#include "PairWriter.h"
+#include "TDMDLL.h"
+
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "platform/EventLog.h"
+#include "shared/DataSetShare.h"
+#include "shared/custom/CustomShare.h"
+
+#include <QStringList>
+
+namespace WebUserExports {
+
+namespace {
+
+const QString LogIdent = QStringLiteral("Tovlink.dll");
+// A name without a login: a user limited to nothing it may see.
+const QString NoRights = QStringLiteral("-1");
+
+void logError(const std::exception &error)
+{
+    EventLog::writeError(LogIdent, QString::fromUtf8(error.what()));
+}
+
+Engine::DataSet &emptied(TDMDLL &dm, const char *name)
+{
+    Engine::DataSet &list = dm.dataSet(QLatin1String(name));
+    if (!list.isActive())
+        list.open();
+    while (!list.isEmpty()) {
+        list.first();
+        list.deleteRecord();
+    }
+    return list;
+}
+
+QString joined(Engine::DataSet &list, const QString &field)
+{
+    QStringList codes;
+    for (const QVariantList &row : list.columnValues({list.fieldByName(field)}))
+        codes << row.value(0).toString();
+    return codes.join(QLatin1Char(','));
+}
+
+void appendCode(Engine::DataSet &list, const QString &field, qint64 code)
+{
+    list.append();
+    list.fieldByName(field)->setValue(code);
+    list.post();
+}
+
+} // namespace
+
+QString GetWebUserEmployees(TDMDLL &dm, const QString &userName)
+{
+    if (!dm.connected())
+        return {};
+    try {
+        const TDMDLL::WebRights rights = dm.OpenWebUserSecurity(userName);
+        if (!rights.found)
+            return {};
+        dm.currentUserCode = userName;
+        const QString field = QStringLiteral("StaffCode");
+        Engine::DataSet &list = emptied(dm, "memEmployee");
+        if (rights.viewOwn)
+            appendCode(list, field, rights.staffCode);
+        Engine::DataSet &staff = dm.dataSet(QStringLiteral("TStaff"));
+        if (rights.viewSub) {
+            for (const char *name : {"TStaff", "FPositionWork", "FPositionStaffWork"})
+                TovrinCommonShare::OpenOrRefresh(dm.dataSet(QLatin1String(name)));
+            CustomShare::BuildCurrentPositions(rights.staffCode, list, nullptr, dm.dataSet(QStringLiteral("FPositionStaffWork")),
+                                               dm.dataSet(QStringLiteral("FPositionWork")), staff);
+        }
+        if (rights.viewLevel) {
+            TovrinCommonShare::OpenOrRefresh(staff);
+            const QString filter = QStringLiteral("SecurityLevel %1 %2")
+                                       .arg(rights.levelBelow ? QStringLiteral("<=") : QStringLiteral("="))
+                                       .arg(rights.levelNumber);
+            QList<QVariantList> rows;
+            {
+                const QString before = staff.filter();
+                const bool wasFiltered = staff.isFiltered();
+                staff.setFilter(filter);
+                staff.setFiltered(true);
+                try {
+                    rows = staff.columnValues({staff.fieldByName(QStringLiteral("Code"))});
+                } catch (...) {
+                    staff.setFiltered(false);
+                    staff.setFilter(before);
+                    throw;
+                }
+                staff.setFiltered(false);
+                staff.setFilter(before);
+                staff.setFiltered(wasFiltered);
+            }
+            for (const QVariantList &row : rows)
+                appendCode(list, field, row.value(0).toLongLong());
+        }
+        return joined(list, field);
+    } catch (const std::exception &error) {
+        logError(error);
+        return {};
+    }
+}
+
+QString GetWebUserAreas(TDMDLL &dm, const QString &userName)
+{
+    if (!dm.connected())
+        return {};
+    try {
+        const TDMDLL::WebRights rights = dm.OpenWebUserSecurity(userName);
+        if (!rights.found)
+            return NoRights;
+        if (rights.allAreas)
+            return {};
+        Engine::DataSet &areas = dm.dataSet(QStringLiteral("TArea"));
+        TovrinCommonShare::OpenOrRefresh(areas);
+        Engine::DataSet &list = emptied(dm, "memArea");
+        for (qint64 code : rights.areaCodes) {
+            if (code > 0)
+                CustomShare::AddSubtreeCodes(code, QStringLiteral("AreaCode"), list, areas);
+        }
+        return joined(list, QStringLiteral("AreaCode"));
+    } catch (const std::exception &error) {
+        logError(error);
+        return {};
+    }
+}
+
+QString GetWebUserLocations(TDMDLL &dm, const QString &userName)
+{
+    if (!dm.connected())
+        return {};
+    try {
+        const TDMDLL::WebRights rights = dm.OpenWebUserSecurity(userName);
+        if (!rights.found)
+            return NoRights;
+        if (!rights.viewLocation)
+            return {};
+        Engine::DataSet &locations = dm.dataSet(QStringLiteral("TLocation"));
+        TovrinCommonShare::OpenOrRefresh(locations);
+        Engine::DataSet &list = emptied(dm, "memLocation");
+        CustomShare::AddSubtreeCodes(rights.locationCode, QStringLiteral("LocationCode"), list, locations);
+        return joined(list, QStringLiteral("LocationCode"));
+    } catch (const std::exception &error) {
+        logError(error);
+        return {};
+    }
+}
+
+QString SaveLeave(TDMDLL &dm, const QString &pairs, bool approval)
+{
+    if (!dm.connected())
+        return QStringLiteral("Cannot connect to DB");
+    Engine::DataSet &leave = dm.dataSet(QStringLiteral("TStaffLeave"));
+    try {
+        for (const char *name : {"TStaffLeave", "TcomTableCode", "TStaff", "TcomContact"})
+            TovrinCommonShare::OpenOrRefresh(dm.dataSet(QLatin1String(name)));
+        const qint64 code = PairWriter::GetPairValueInt(QStringLiteral("Code"), pairs);
+        if (code == -1) {
+            if (approval)
+                throw Engine::NotFound(QStringLiteral("\"Code\" field is not found"));
+            leave.append();
+        } else {
+            if (!leave.locate(QStringLiteral("Code"), QVariant(code)))
+                throw Engine::NotFound(QStringLiteral("Leave record \"Code = %1\" is not found").arg(code));
+            leave.edit();
+        }
+        PairWriter::AssignPairsToTable(QStringLiteral("Code"), pairs, leave, nullptr);
+        leave.post();
+        return {};
+    } catch (const std::exception &error) {
+        TDMDLL::CancelPendingEdit(leave);
+        logError(error);
+        return QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace WebUserExports
