@@ -288,7 +288,8 @@ void openTables(TDMDLL &dm, std::initializer_list<const char *> names)
         TovrinCommonShare::OpenOrRefresh(dm.dataSet(QLatin1String(name)));
 }
 
-// A new staff row in insert, its code drawn under the counter's lock.
+} // namespace
+
 qint64 NewEmployee(TDMDLL &dm)
 {
     openTables(dm, {"TcomTableCode", "TStaff", "TcomContact", "FcomCompanyWork"});
@@ -300,8 +301,6 @@ qint64 NewEmployee(TDMDLL &dm)
         throw Engine::EngineError(QStringLiteral("Cannot create the employee's contact"));
     return code;
 }
-
-} // namespace
 
 QString EmployeeGetData(TDMDLL &dm, const QString &pairs)
 {

@@ -12,4 +12,8 @@ QString EmployeeUpdate(TDMDLL &dm, const QString &pairs);
 QString EmployeeNew(TDMDLL &dm, const QString &pairs);
 QString RetrieveKeys(TDMDLL &dm);
 
+// A new staff row (with its contact) left in insert, its code drawn under the counter's lock; a
+// failed draw throws.
+qint64 NewEmployee(TDMDLL &dm);
+
 } // namespace EmployeeExports

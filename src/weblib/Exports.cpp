@@ -2,6 +2,7 @@
 
 #include "EmployeeExports.h"
 #include "LibraryThread.h"
+#include "SaveExports.h"
 #include "TDMDLL.h"
 #include "WebUserExports.h"
 
@@ -63,11 +64,13 @@ QString leaveApproval(TDMDLL &dm, const QString &pairs)
     return WebUserExports::SaveLeave(dm, pairs, true);
 }
 
-QString notBuilt(TDMDLL &dm, const QString &)
+template<SaveExports::Export which>
+QString saveDetails(TDMDLL &dm, const QString &pairs)
 {
-    return dm.connected() ? QStringLiteral("This save is not available in this version of the library")
-                          : QStringLiteral("Cannot connect to DB");
+    return SaveExports::save(dm, which, pairs);
 }
+
+using SaveExports::Export;
 
 } // namespace
 
@@ -87,12 +90,12 @@ const char *GetWebUserAreas(const char *user) { return call(user, WebUserExports
 const char *GetWebUserLocations(const char *user) { return call(user, WebUserExports::GetWebUserLocations); }
 const char *SaveLeaveRequest(const char *pairs) { return call(pairs, leaveRequest); }
 const char *SaveLeaveApproval(const char *pairs) { return call(pairs, leaveApproval); }
-const char *SaveCompanyDetails(const char *pairs) { return call(pairs, notBuilt); }
-const char *SaveContactDetails(const char *pairs) { return call(pairs, notBuilt); }
-const char *SavePerformanceDetails(const char *pairs) { return call(pairs, notBuilt); }
-const char *SaveHazardDetails(const char *pairs) { return call(pairs, notBuilt); }
-const char *SaveIncidentDetails(const char *pairs) { return call(pairs, notBuilt); }
-const char *SaveEducationDetails(const char *pairs) { return call(pairs, notBuilt); }
-const char *SaveEmployeeDetails(const char *pairs) { return call(pairs, notBuilt); }
+const char *SaveCompanyDetails(const char *pairs) { return call(pairs, saveDetails<Export::Company>); }
+const char *SaveContactDetails(const char *pairs) { return call(pairs, saveDetails<Export::Contact>); }
+const char *SavePerformanceDetails(const char *pairs) { return call(pairs, saveDetails<Export::Performance>); }
+const char *SaveHazardDetails(const char *pairs) { return call(pairs, saveDetails<Export::Hazard>); }
+const char *SaveIncidentDetails(const char *pairs) { return call(pairs, saveDetails<Export::Incident>); }
+const char *SaveEducationDetails(const char *pairs) { return call(pairs, saveDetails<Export::Education>); }
+const char *SaveEmployeeDetails(const char *pairs) { return call(pairs, saveDetails<Export::Employee>); }
 
 } // extern "C"

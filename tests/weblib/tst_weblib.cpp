@@ -114,7 +114,8 @@ private slots:
         setStored(*m, QStringLiteral("Staff"), HrFixture::StaffSmith, {{"LinkingKey", "A17"}, {"SecurityLevel", 3}});
         setStored(*m, QStringLiteral("Staff"), HrFixture::StaffBrown, {{"LinkingKey", "B20"}, {"SecurityLevel", 2}});
         setStored(*m, QStringLiteral("Staff"), HrFixture::StaffNguyen, {{"SecurityLevel", 3}});
-        m->addRow(QStringLiteral("TableCode"), {{"Code", 365}, {"ParameterNumber1", 20000}});
+        for (int counter : {302, 304, 365, 826})
+            m->addRow(QStringLiteral("TableCode"), {{"Code", counter}, {"ParameterNumber1", 20000}});
         m->addRow(QStringLiteral("PLSetting"), {{"CompanyId", HrFixture::RegistrationCode}, {"TemplateId", "T1"}});
         for (const char *gated : {"Gender", "Surname", "BirthDate", "ResidentialStreet1", "HourlyRate", "payBankActive1"})
             m->addRow(QStringLiteral("PLRule"), {{"TemplateId", "T1"}, {"DatasetName", "Employee"}, {"PayrollFields", gated},
@@ -321,6 +322,61 @@ private slots:
         QCOMPARE(events.recordCount(), queued);
         if (queued)
             QCOMPARE(events.fieldValue(QStringLiteral("EmailKey")).toLongLong(), code);
+    }
+
+    void saves()
+    {
+        setStored(*m, QStringLiteral("Registration"), HrFixture::RegistrationCode,
+                  {{"IniSettings", QStringLiteral("[OptionsCustom]\r\nAutoNumberIncident=1\r\n")}});
+        Host library(QStringLiteral("c"), locationFile(*m));
+        const QString contact = library.call(QStringLiteral("SaveContactDetails"),
+                                             QStringLiteral("surname^Green~Address*Type^101~Address*Street1^1 Main St~"
+                                                            "Address*Type^110~Address*Street1^PO Box 3"));
+        QVERIFY2(contact.startsWith(QStringLiteral("Code^")), qPrintable(contact));
+        const qint64 contactCode = contact.mid(5).toLongLong();
+        QCOMPARE(m->stored(QStringLiteral("Contact"), contactCode, QStringLiteral("Type")).toString(), QStringLiteral("HROther"));
+        QCOMPARE(m->stored(QStringLiteral("Contact"), contactCode, QStringLiteral("Surname")).toString(), QStringLiteral("Green"));
+        TtvnDBISAMTable &addresses = m->table(QStringLiteral("Address"));
+        addresses.refresh();
+        const QVariant set = m->stored(QStringLiteral("Contact"), contactCode, QStringLiteral("AddressCode"));
+        QVERIFY(addresses.locate(QStringLiteral("Code;Type"), {set, 110}));
+        QCOMPARE(addresses.fieldValue(QStringLiteral("Street1")).toString(), QStringLiteral("PO Box 3"));
+
+        QCOMPARE(library.call(QStringLiteral("SaveContactDetails"), QStringLiteral("Code^x~Surname^A")),
+                 QStringLiteral("Invalid value for field 'Code'"));
+        QCOMPARE(library.call(QStringLiteral("SaveHazardDetails"), QStringLiteral("Code^42~Notes^n")),
+                 QStringLiteral("Hazard record \"Code = 42\" is not found"));
+        QCOMPARE(library.call(QStringLiteral("SaveContactDetails"), QStringLiteral("Address*Street1^x")),
+                 QStringLiteral("\"Address Type\" field is not found"));
+
+        // A new incident keeps its case number, even when the call blanks it; its victim is named.
+        const QString incident = library.call(QStringLiteral("SaveIncidentDetails"),
+                                              QStringLiteral("CaseCode^~IncidentEmployee*Code^0~"
+                                                             "IncidentEmployee*ContactCode^3004"));
+        QCOMPARE(incident, QStringLiteral("CaseCode^42"));
+        TtvnDBISAMTable &incidents = m->table(QStringLiteral("Incident"));
+        incidents.refresh();
+        QVERIFY(incidents.locate(QStringLiteral("CaseCode"), QStringLiteral("IN000042")));
+        QVERIFY2(incidents.fieldValue(QStringLiteral("Victim")).toString().contains(QStringLiteral("Jones")),
+                 qPrintable(incidents.fieldValue(QStringLiteral("Victim")).toString()));
+
+        // Emergency types fill the staff row's free slot once.
+        setStored(*m, QStringLiteral("Staff"), HrFixture::StaffSmith, {{"SetEmergencyType1", 3}, {"SetEmergencyType2", 0}});
+        QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"),
+                              QStringLiteral("Code^1001~Emergency*Type^5~Emergency*ContactCode^3004")),
+                 QString());
+        QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("SetEmergencyType2")).toLongLong(), 5);
+        QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"), QStringLiteral("Code^1001~Emergency*Type^7")), QString());
+        QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("SetEmergencyType1")).toLongLong(), 3);
+        QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("SetEmergencyType2")).toLongLong(), 5);
+
+        const QString education = library.call(QStringLiteral("SaveEducationDetails"),
+                                               QStringLiteral("User^JSMITH~StaffCode^1001~StartDate^2024-04-01"));
+        QCOMPARE(education, QString());
+        TtvnDBISAMTable &courses = m->table(QStringLiteral("Education"));
+        courses.refresh();
+        QVERIFY(courses.locate(QStringLiteral("StaffCode"), QVariant(HrFixture::StaffSmith)));
+        QCOMPARE(courses.fieldValue(QStringLiteral("RequestBy")).toLongLong(), HrFixture::ContactSmith);
     }
 };
 
