@@ -11,6 +11,7 @@
 #include "shared/DataSetShare.h"
 #include "shared/NameFormat.h"
 #include "shared/TtvnDBISAMTable.h"
+#include "shared/custom/CustomDataShare.h"
 #include "shared/custom/CustomShare.h"
 
 #include <QStringList>
@@ -162,24 +163,25 @@ void saveEmployeeSubRecords(TDMDLL &dm, Engine::DataSet &staff, const PairWriter
     saveEmergencies(dm, staff, subs.emergency);
 }
 
-// The victims of the incident: the full names of its people's contacts, joined by ';'.
+// The victims of the incident: the full names of its people's contacts.
 void refreshVictimNames(TDMDLL &dm, Engine::DataSet &incident)
 {
     Engine::DataSet &people = dm.dataSet(QStringLiteral("TIncidentEmployee"));
     Engine::DataSet &contacts = dm.dataSet(QStringLiteral("TcomContact"));
+    Engine::DataSet &companies = dm.dataSet(QStringLiteral("FcomCompanyWork"));
     TovrinCommonShare::OpenOrRefresh(contacts);
-    const QVariant incidentCode = incident.fieldValue(QStringLiteral("Code"));
-    QStringList names;
-    for (const QVariantList &row : people.columnValues({people.fieldByName(QStringLiteral("IncidentCode")),
-                                                         people.fieldByName(QStringLiteral("ContactCode"))})) {
-        if (row.value(0) != incidentCode || row.value(1).toLongLong() <= 0)
-            continue;
-        if (contacts.locate(QStringLiteral("Code"), row.value(1)))
-            names << contacts.fieldValue(QStringLiteral("FullName")).toString();
+    TovrinCommonShare::OpenOrRefresh(companies);
+    people.setFilter(QStringLiteral("IncidentCode = %1").arg(incident.fieldValue(QStringLiteral("Code")).toLongLong()));
+    people.setFiltered(true);
+    try {
+        CustomDataShare::RefreshVictimNames(people, incident, contacts, companies);
+    } catch (...) {
+        people.setFiltered(false);
+        people.setFilter(QString());
+        throw;
     }
-    incident.edit();
-    incident.fieldByName(QStringLiteral("Victim"))->setValue(names.join(QLatin1Char(';')));
-    incident.post();
+    people.setFiltered(false);
+    people.setFilter(QString());
 }
 
 void saveIncidentEmployees(TDMDLL &dm, Engine::DataSet &incident, const QStringList &entries)

@@ -1,6 +1,6 @@
 #include "TDMDLL.h"
 
-#include "LeaveRules.h"
+#include "RecordRules.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -29,24 +29,23 @@ const ComponentDecl Components[] = {
     {.name = "TcomTableCode", .table = "TableCode.DAT", .index = "idx_TableCodeLongDesc", .filtered = true, .audit = C::Off},
     {.name = "FcomRegistration", .table = "Registration.DAT", .filtered = true, .email = C::Off, .audit = C::Off},
     {.name = "FcomCompanyWork", .table = "Company.DAT", .index = "idxCompany_Name", .audit = C::Off},
-    {.name = "TStaff", .table = "Staff.DAT", .audit = C::Off},
+    {.name = "TStaff", .table = "Staff.DAT", .audit = C::Off, .events = "BeforePost=TStaffBeforePost"},
     {.name = "FPositionStaffWork", .table = "PositionStaff.DAT", .audit = C::Off},
     {.name = "FPositionWork", .table = "Position.DAT", .audit = C::Off},
-    {.name = "TcomPhone", .table = "Phone.DAT", .audit = C::Off},
-    {.name = "TcomAddress", .table = "address.DAT", .audit = C::Off},
-    {.name = "TcomContact", .table = "Contact.DAT", .audit = C::Off},
-    {.name = "FContactLookup", .table = "Contact.DAT", .audit = C::Off},
+    {.name = "TcomPhone", .table = "Phone.DAT", .audit = C::Off, .events = "BeforePost=TcomPhoneBeforePost;AfterPost=TcomPhoneAfterPost;OnNewRecord=TcomPhoneNewRecord"},
+    {.name = "TcomAddress", .table = "address.DAT", .audit = C::Off, .events = "BeforePost=TcomAddressBeforePost;AfterPost=TcomAddressAfterPost;OnNewRecord=TcomAddressNewRecord"},
+    {.name = "TcomContact", .table = "Contact.DAT", .audit = C::Off, .events = "BeforePost=TcomContactBeforePost"},
+    {.name = "FContactLookup", .table = "Contact.DAT", .audit = C::Off, .events = "BeforePost=FContactLookupBeforePost"},
     {.name = "FContactStaffLookup", .table = "Contact.DAT", .filter = "Type = 'HRStaff'", .audit = C::Off},
     {.name = "FStaffLeaveAccrualWork", .table = "LeaveAccrual.DAT", .filtered = true, .audit = C::Off},
     {.name = "QAccrualType", .table = "TableCode.DAT", .index = "idx_TableCodeLongDesc", .filter = "ParentCode = 365", .audit = C::Off},
-    {.name = "TStaffLeave", .table = "Leave.DAT", .filtered = true, .audit = C::Off,
-     .events = "BeforePost=TStaffLeaveBeforePost;OnNewRecord=TStaffLeaveNewRecord"},
-    {.name = "TStaffEducation", .table = "Education.DAT", .filtered = true, .audit = C::Off},
-    {.name = "TStaffPerformance", .table = "Performance.DAT", .filtered = true, .audit = C::Off},
-    {.name = "TStaffEmergency", .table = "Emergency.DAT", .audit = C::Off},
-    {.name = "TIncident", .table = "Incident.DAT", .indexFields = "Code", .audit = C::Off},
-    {.name = "TIncidentEmployee", .table = "IncidentEmployee.DAT", .filtered = true, .audit = C::Off},
-    {.name = "THazard", .table = "Hazard.DAT", .indexFields = "Code", .audit = C::Off},
+    {.name = "TStaffLeave", .table = "Leave.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffLeaveBeforePost;OnNewRecord=TStaffLeaveNewRecord"},
+    {.name = "TStaffEducation", .table = "Education.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffEducationBeforePost"},
+    {.name = "TStaffPerformance", .table = "Performance.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffPerformanceBeforePost"},
+    {.name = "TStaffEmergency", .table = "Emergency.DAT", .audit = C::Off, .events = "BeforePost=TStaffEmergencyBeforePost"},
+    {.name = "TIncident", .table = "Incident.DAT", .indexFields = "Code", .audit = C::Off, .events = "BeforePost=TIncidentBeforePost"},
+    {.name = "TIncidentEmployee", .table = "IncidentEmployee.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TIncidentEmployeeBeforePost;OnNewRecord=TIncidentEmployeeNewRecord"},
+    {.name = "THazard", .table = "Hazard.DAT", .indexFields = "Code", .audit = C::Off, .events = "BeforePost=THazardBeforePost"},
     {.name = "TEquipment", .table = "Equipment.DAT", .audit = C::Off},
     {.name = "TArea", .table = "Area.DAT", .audit = C::Off},
     {.name = "TLocation", .table = "Location.DAT", .audit = C::Off},
@@ -93,7 +92,7 @@ const QString CustomSection = QStringLiteral("OptionsCustom");
 TDMDLL::TDMDLL()
     : DataModule(QStringLiteral("DMDLL"), QStringLiteral("sesDBCommon"), CommonDatabase)
 {
-    LeaveRules::registerHandlers(*this);
+    RecordRules::registerHandlers(*this);
     build(Components);
     defineMemoryTables();
 }

@@ -275,7 +275,7 @@ private slots:
                  QStringLiteral("There is no Contact for ApprovedBy = 0"));
         QCOMPARE(library.call(QStringLiteral("SaveLeaveRequest"),
                               QStringLiteral("StaffCode^1001~StartDate^2024-03-10~FinishDate^2024-03-08")),
-                 QStringLiteral("The finish date is before the start date"));
+                 QStringLiteral("The FinishDate is before the StartDate"));
         QCOMPARE(library.call(QStringLiteral("SaveLeaveRequest"),
                               QStringLiteral("StaffCode^1001~~LeaveCode^10011~StartDate^2024-03-10~FinishDate^2024-03-12")),
                  QString());
@@ -328,6 +328,12 @@ private slots:
     {
         setStored(*m, QStringLiteral("Registration"), HrFixture::RegistrationCode,
                   {{"IniSettings", QStringLiteral("[OptionsCustom]\r\nAutoNumberIncident=1\r\n")}});
+        const QList<std::tuple<int, int, const char *, const char *>> codes{
+            {10201, 856, "HD", "Head"}, {10202, 856, "AR", "Arm"}, {3, 343, "P", "Partner"},
+            {5, 343, "F", "Friend"}, {7, 343, "N", "Neighbour"}};
+        for (const auto &[code, list, shortText, longText] : codes)
+            m->addRow(QStringLiteral("TableCode"), {{"Code", code}, {"ParentCode", list}, {"DescriptionShort", shortText},
+                                                    {"DescriptionLong", longText}});
         Host library(QStringLiteral("c"), locationFile(*m));
         const QString contact = library.call(QStringLiteral("SaveContactDetails"),
                                              QStringLiteral("surname^Green~Address*Type^101~Address*Street1^1 Main St~"
@@ -359,6 +365,18 @@ private slots:
         QVERIFY(incidents.locate(QStringLiteral("CaseCode"), QStringLiteral("IN000042")));
         QVERIFY2(incidents.fieldValue(QStringLiteral("Victim")).toString().contains(QStringLiteral("Jones")),
                  qPrintable(incidents.fieldValue(QStringLiteral("Victim")).toString()));
+
+        // The codes a record names must exist; body parts are named by their short codes.
+        QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"), QStringLiteral("Code^1001~LocationCode^17")),
+                 QStringLiteral("There is no Location for LocationCode = 17"));
+        QCOMPARE(library.call(QStringLiteral("SaveIncidentDetails"),
+                              QStringLiteral("IncidentEmployee*Code^0~IncidentEmployee*BodyPartsShort^HD,XX")),
+                 QStringLiteral("There is no Body part XX"));
+        QCOMPARE(library.call(QStringLiteral("SaveIncidentDetails"),
+                              QStringLiteral("Code^6101~IncidentEmployee*Code^6202~IncidentEmployee*BodyPartsShort^HD,AR")),
+                 QString());
+        QCOMPARE(m->stored(QStringLiteral("IncidentEmployee"), HrFixture::VictimJones, QStringLiteral("BodyParts")).toString(),
+                 QStringLiteral("Head,Arm"));
 
         // Emergency types fill the staff row's free slot once.
         setStored(*m, QStringLiteral("Staff"), HrFixture::StaffSmith, {{"SetEmergencyType1", 3}, {"SetEmergencyType2", 0}});
