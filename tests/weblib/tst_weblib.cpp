@@ -2,7 +2,9 @@
 #include "TestBackend.h"
 
 #include "shared/TtvnDBISAMTable.h"
+#include "platform/EventLog.h"
 #include "weblib/TDMDLL.h"
+#include "weblib/WebUserExports.h"
 
 #include <QFile>
 #include <QProcess>
@@ -327,7 +329,7 @@ private slots:
     void saves()
     {
         setStored(*m, QStringLiteral("Registration"), HrFixture::RegistrationCode,
-                  {{"IniSettings", QStringLiteral("[OptionsCustom]\r\nAutoNumberIncident=1\r\n")}});
+                  {{"IniSettings", QStringLiteral("[OptionsCustom]\r\nAutoNumberIncident=1\r\nemailSettings=pw\r\n")}});
         const QList<std::tuple<int, int, const char *, const char *>> codes{
             {10201, 856, "HD", "Head"}, {10202, 856, "AR", "Arm"}, {3, 343, "P", "Partner"},
             {5, 343, "F", "Friend"}, {7, 343, "N", "Neighbour"}};
@@ -335,6 +337,9 @@ private slots:
             m->addRow(QStringLiteral("TableCode"), {{"Code", code}, {"ParentCode", list}, {"DescriptionShort", shortText},
                                                     {"DescriptionLong", longText}});
         Host library(QStringLiteral("c"), locationFile(*m));
+        // The e-mail settings carry a password: never handed out.
+        QCOMPARE(library.call(QStringLiteral("GetIniOptionsCustom"), QStringLiteral("AutoNumberIncident")), QStringLiteral("1"));
+        QCOMPARE(library.call(QStringLiteral("GetIniOptionsCustom"), QStringLiteral("emailSettings")), QString());
         const QString contact = library.call(QStringLiteral("SaveContactDetails"),
                                              QStringLiteral("surname^Green~Address*Type^101~Address*Street1^1 Main St~"
                                                             "Address*Type^110~Address*Street1^PO Box 3"));
@@ -395,6 +400,39 @@ private slots:
         courses.refresh();
         QVERIFY(courses.locate(QStringLiteral("StaffCode"), QVariant(HrFixture::StaffSmith)));
         QCOMPARE(courses.fieldValue(QStringLiteral("RequestBy")).toLongLong(), HrFixture::ContactSmith);
+    }
+
+    // In the test's own process: every handler the declarations name is bound, and the web-user
+    // and leave exports write their failures to the error log.
+    void moduleInProcess()
+    {
+        m.reset();
+        m = std::make_unique<HrFixture>(QStringLiteral("sesWebTest"));
+        for (const char *database : {"DBSecurity", "DBCommon", "DBCustom", "DBEmail", "DBPayLink"})
+            m->createTables(QLatin1String(database));
+        QTemporaryDir libraryDir;
+        QFile ini(libraryDir.filePath(QStringLiteral("HR_Loc.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(locationFile(*m));
+        ini.close();
+        QList<QPair<QString, QString>> entries;
+        EventLog::setSink([&entries](const QString &ident, const QString &message) { entries.append({ident, message}); });
+        {
+            TDMDLL dm;
+            QCOMPARE(dm.unboundHandlers(), QStringList());
+            dm.setLibraryDir(libraryDir.path());
+            const QString target = m->data().isPostgres() ? QStringLiteral("%1;%2").arg(m->data().serverSettings().database,
+                                                                                        m->data().serverSettings().host)
+                                                          : m->data().folder();
+            QCOMPARE(dm.SetConnectionText(target), QString());
+            QVERIFY(dm.connected());
+            QCOMPARE(WebUserExports::SaveLeave(dm, QStringLiteral("ApprovedBy^3001"), true),
+                     QStringLiteral("\"Code\" field is not found"));
+        }
+        EventLog::setSink(nullptr);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().first, QStringLiteral("Tovlink.dll"));
+        QCOMPARE(entries.first().second, QStringLiteral("\"Code\" field is not found"));
     }
 };
 
