@@ -10,6 +10,8 @@
 #include "shared/custom/CustomShare.h"
 
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace WebUserExports {
 
@@ -105,7 +107,12 @@ QString GetWebUserEmployees(TDMDLL &dm, const QString &userName)
     }
 }
 
-QString GetWebUserAreas(TDMDLL &dm, const QString &userName)
+namespace {
+
+// The codes of the tree below each chosen code: "-1" for a name without a login, the empty
+// text for a user who is not limited.
+QString chosenSubtrees(TDMDLL &dm, const QString &userName, const char *tree, const char *list, const QString &field,
+                       const std::function<std::optional<QList<qint64>>(const TDMDLL::WebRights &)> &chosen)
 {
     if (!dm.connected())
         return {};
@@ -113,41 +120,46 @@ QString GetWebUserAreas(TDMDLL &dm, const QString &userName)
         const TDMDLL::WebRights rights = dm.OpenWebUserSecurity(userName);
         if (!rights.found)
             return NoRights;
-        if (rights.allAreas)
+        const std::optional<QList<qint64>> codes = chosen(rights);
+        if (!codes)
             return {};
-        Engine::DataSet &areas = dm.dataSet(QStringLiteral("TArea"));
-        TovrinCommonShare::OpenOrRefresh(areas);
-        Engine::DataSet &list = emptied(dm, "memArea");
-        for (qint64 code : rights.areaCodes) {
-            if (code > 0)
-                CustomShare::AddSubtreeCodes(code, QStringLiteral("AreaCode"), list, areas);
-        }
-        return joined(list, QStringLiteral("AreaCode"));
+        Engine::DataSet &rows = dm.dataSet(QLatin1String(tree));
+        TovrinCommonShare::OpenOrRefresh(rows);
+        Engine::DataSet &memory = emptied(dm, list);
+        for (qint64 code : *codes)
+            CustomShare::AddSubtreeCodes(code, field, memory, rows);
+        return joined(memory, field);
     } catch (const std::exception &error) {
         logError(error);
         return {};
     }
 }
 
+} // namespace
+
+QString GetWebUserAreas(TDMDLL &dm, const QString &userName)
+{
+    return chosenSubtrees(dm, userName, "TArea", "memArea", QStringLiteral("AreaCode"),
+                          [](const TDMDLL::WebRights &rights) -> std::optional<QList<qint64>> {
+                              if (rights.allAreas)
+                                  return std::nullopt;
+                              QList<qint64> codes;
+                              for (qint64 code : rights.areaCodes) {
+                                  if (code > 0)
+                                      codes << code;
+                              }
+                              return codes;
+                          });
+}
+
 QString GetWebUserLocations(TDMDLL &dm, const QString &userName)
 {
-    if (!dm.connected())
-        return {};
-    try {
-        const TDMDLL::WebRights rights = dm.OpenWebUserSecurity(userName);
-        if (!rights.found)
-            return NoRights;
-        if (!rights.viewLocation)
-            return {};
-        Engine::DataSet &locations = dm.dataSet(QStringLiteral("TLocation"));
-        TovrinCommonShare::OpenOrRefresh(locations);
-        Engine::DataSet &list = emptied(dm, "memLocation");
-        CustomShare::AddSubtreeCodes(rights.locationCode, QStringLiteral("LocationCode"), list, locations);
-        return joined(list, QStringLiteral("LocationCode"));
-    } catch (const std::exception &error) {
-        logError(error);
-        return {};
-    }
+    return chosenSubtrees(dm, userName, "TLocation", "memLocation", QStringLiteral("LocationCode"),
+                          [](const TDMDLL::WebRights &rights) -> std::optional<QList<qint64>> {
+                              if (!rights.viewLocation)
+                                  return std::nullopt;
+                              return QList<qint64>{rights.locationCode};
+                          });
 }
 
 QString SaveLeave(TDMDLL &dm, const QString &pairs, bool approval)
