@@ -120,10 +120,24 @@ bool LocateStaffByPair(TDMDLL &dm, const QString &webName, const QString &pairs)
     return false;
 }
 
+// The contact, address and phone cursors are refreshed once per export (refreshContactSets), not
+// once per field read.
+void openIfClosed(Engine::DataSet &dataSet)
+{
+    if (!dataSet.isActive())
+        dataSet.open();
+}
+
+void refreshContactSets(TDMDLL &dm)
+{
+    for (const char *name : {"TcomContact", "TcomAddress", "TcomPhone"})
+        TovrinCommonShare::OpenOrRefresh(dm.dataSet(QLatin1String(name)));
+}
+
 QVariant contactValue(TDMDLL &dm, qint64 contactCode, const QString &field)
 {
     Engine::DataSet &contacts = dm.dataSet(QStringLiteral("TcomContact"));
-    TovrinCommonShare::OpenOrRefresh(contacts);
+    openIfClosed(contacts);
     if (!contacts.locate(QStringLiteral("Code"), QVariant(contactCode)))
         return {};
     return contacts.fieldValue(field);
@@ -135,7 +149,7 @@ QString GetAddressField(TDMDLL &dm, qint64 contactCode, qint64 type, const QStri
     if (!set.isValid())
         return {};
     Engine::DataSet &addresses = dm.dataSet(QStringLiteral("TcomAddress"));
-    TovrinCommonShare::OpenOrRefresh(addresses);
+    openIfClosed(addresses);
     if (!addresses.locate(QStringLiteral("Code;Type"), {set, type}))
         return {};
     const QString name = field == QLatin1String("Postcode") ? QStringLiteral("PostCode") : field;
@@ -148,7 +162,7 @@ QString GetPhone(TDMDLL &dm, qint64 contactCode, qint64 type)
     if (!set.isValid())
         return {};
     Engine::DataSet &phones = dm.dataSet(QStringLiteral("TcomPhone"));
-    TovrinCommonShare::OpenOrRefresh(phones);
+    openIfClosed(phones);
     if (!phones.locate(QStringLiteral("Code;Type"), {set, type}))
         return {};
     return phones.fieldValue(QStringLiteral("PhoneMemo")).toString();
@@ -309,6 +323,7 @@ QString EmployeeGetData(TDMDLL &dm, const QString &pairs)
     try {
         if (!LocateStaffByPair(dm, QStringLiteral("netCode"), pairs))
             return QStringLiteral("-1");
+        refreshContactSets(dm);
         QStringList out;
         for (const Translation &row : Translations)
             out << QLatin1String(row.webName) + QLatin1Char('~') + GetEmployeeValue(dm, QLatin1String(row.staffField));
