@@ -10,8 +10,11 @@
 #include "shared/NameFormat.h"
 #include "shared/ShareDates.h"
 #include "shared/TtvnDBISAMTable.h"
+#include "shared/custom/CustomDataShare.h"
+#include "shared/custom/CustomShare.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace RecordRules {
 
@@ -310,10 +313,87 @@ void parentFlag(Engine::DataSet &record)
         flag->setValue(true);
 }
 
+// Active while today lies between the occurrence and the close (when there is one).
+void activeFromDates(Engine::Field &changed)
+{
+    Engine::DataSet &incident = *changed.dataSet();
+    const QDate today = Clock::now().date();
+    const Engine::Field *occur = incident.fieldByName(QStringLiteral("OccurDate"));
+    const Engine::Field *close = incident.fieldByName(QStringLiteral("CloseDate"));
+    const bool started = occur->isNull() || occur->asDate() <= today;
+    const bool open = close->isNull() || today <= close->asDate();
+    if (!incident.isEditing())
+        incident.edit();
+    incident.fieldByName(QStringLiteral("Active"))->setValue(started && open);
+}
+
+// The field rules: a handler and the fields of one table whose change runs it.
+struct FieldRule
+{
+    const char *handler;
+    const char *table;
+    std::vector<const char *> fields;
+};
+
+const FieldRule FieldRules[] = {
+    {"TStaffNameChange", "TStaff", {"Surname", "PreferredName", "FirstName", "OtherNames", "Title"}},
+    {"TStaffEmailChange", "TStaff", {"EmailAddress", "EmailAddress2"}},
+    {"TStaffLeaveDurationChange", "TStaffLeave", {"Duration", "DurationType"}},
+    {"TStaffLeaveCostChange", "TStaffLeave", {"Cost", "Contrib$", "Contrib%"}},
+    {"TStaffEducationCostChange", "TStaffEducation", {"Cost", "Contrib$", "Contrib%"}},
+    {"TIncidentActiveChange", "TIncident", {"OccurDate", "CloseDate"}},
+};
+
 } // namespace
+
+void bindFieldEvents(TDMDLL &dm)
+{
+    for (const FieldRule &rule : FieldRules) {
+        Engine::DataSet &table = dm.dataSet(QLatin1String(rule.table));
+        if (!table.isActive())
+            table.addFieldsForStoredColumns();
+        for (const char *name : rule.fields) {
+            if (Engine::Field *field = table.findField(QLatin1String(name)))
+                dm.bindFieldEvent(*field, QStringLiteral("OnChange"), QLatin1String(rule.handler));
+        }
+    }
+}
 
 void registerHandlers(TDMDLL &dm)
 {
+    dm.registerFieldHandler(QStringLiteral("TStaffNameChange"), [&dm](Engine::Field &f) {
+        Engine::DataSet &contacts = dm.dataSet(QStringLiteral("TcomContact"));
+        TovrinCommonShare::OpenOrRefresh(contacts);
+        CustomDataShare::BuildFullName(f, contacts, dm.dataSet(QStringLiteral("FPositionStaffWork")),
+                                       dm.dataSet(QStringLiteral("FPositionWork")));
+    });
+    dm.registerFieldHandler(QStringLiteral("TStaffEmailChange"), [&dm](Engine::Field &f) {
+        Engine::DataSet &contacts = dm.dataSet(QStringLiteral("TcomContact"));
+        TovrinCommonShare::OpenOrRefresh(contacts);
+        if (contacts.locate(QStringLiteral("Code"), f.dataSet()->fieldValue(QStringLiteral("ContactCode"))))
+            CustomDataShare::SetCodeField(contacts, f.fieldName(), f.value());
+    });
+    // The duration units the hours are reckoned in, read whenever the leave rows open.
+    dm.registerHandler(QStringLiteral("TStaffLeaveAfterOpen"), [&dm](Engine::DataSet &) {
+        Engine::DataSet &codes = dm.dataSet(QStringLiteral("TcomTableCode"));
+        const QString before = codes.filter();
+        codes.setFilter(QStringLiteral("ParentCode = 352"));
+        codes.setFiltered(true);
+        try {
+            TovrinCommonShare::OpenOrRefresh(codes);
+            CustomDataShare::LoadCodeTableFloat(codes);
+        } catch (...) {
+            codes.setFilter(before);
+            throw;
+        }
+        codes.setFilter(before);
+        codes.setFiltered(true);
+    });
+    dm.registerFieldHandler(QStringLiteral("TStaffLeaveDurationChange"), [](Engine::Field &f) { CustomShare::DurationChange(f); });
+    for (const char *name : {"TStaffLeaveCostChange", "TStaffEducationCostChange"})
+        dm.registerFieldHandler(QLatin1String(name), [](Engine::Field &f) { CustomShare::CostContribChange(f); });
+    dm.registerFieldHandler(QStringLiteral("TIncidentActiveChange"), [](Engine::Field &f) { activeFromDates(f); });
+
     for (const char *name : {"TStaff", "TcomContact", "FContactLookup", "TStaffLeave", "TStaffEducation",
                              "TStaffPerformance", "TStaffEmergency", "TIncident", "TIncidentEmployee", "THazard"}) {
         const QString table = QLatin1String(name);

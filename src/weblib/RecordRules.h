@@ -10,5 +10,8 @@ namespace RecordRules {
 
 // The handler names the module's declarations use.
 void registerHandlers(TDMDLL &dm);
+// Gives the tables with field rules their stored fields (kept across openings) and binds the
+// rules to them; run once the module's database is there.
+void bindFieldEvents(TDMDLL &dm);
 
 } // namespace RecordRules

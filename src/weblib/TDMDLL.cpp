@@ -39,7 +39,7 @@ const ComponentDecl Components[] = {
     {.name = "FContactStaffLookup", .table = "Contact.DAT", .filter = "Type = 'HRStaff'", .audit = C::Off},
     {.name = "FStaffLeaveAccrualWork", .table = "LeaveAccrual.DAT", .filtered = true, .audit = C::Off},
     {.name = "QAccrualType", .table = "TableCode.DAT", .index = "idx_TableCodeLongDesc", .filter = "ParentCode = 365", .audit = C::Off},
-    {.name = "TStaffLeave", .table = "Leave.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffLeaveBeforePost;OnNewRecord=TStaffLeaveNewRecord"},
+    {.name = "TStaffLeave", .table = "Leave.DAT", .filtered = true, .audit = C::Off, .events = "AfterOpen=TStaffLeaveAfterOpen;BeforePost=TStaffLeaveBeforePost;OnNewRecord=TStaffLeaveNewRecord"},
     {.name = "TStaffEducation", .table = "Education.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffEducationBeforePost"},
     {.name = "TStaffPerformance", .table = "Performance.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffPerformanceBeforePost"},
     {.name = "TStaffEmergency", .table = "Emergency.DAT", .audit = C::Off, .events = "BeforePost=TStaffEmergencyBeforePost"},
@@ -190,6 +190,7 @@ QString TDMDLL::connect(const Target &target)
         session->setPrivateDir(QDir::tempPath() + QLatin1Char('/'));
         session->databaseByName(CommonDatabase)->open();
         adoptSession(std::move(session));
+        RecordRules::bindFieldEvents(*this);
         m_connected = true;
         LoadSettings();
         OpenWorkTables();

@@ -278,13 +278,16 @@ private slots:
         QCOMPARE(library.call(QStringLiteral("SaveLeaveRequest"),
                               QStringLiteral("StaffCode^1001~StartDate^2024-03-10~FinishDate^2024-03-08")),
                  QStringLiteral("The FinishDate is before the StartDate"));
+        // An empty word shifts nothing; the duration is reckoned in hours by its unit.
         QCOMPARE(library.call(QStringLiteral("SaveLeaveRequest"),
-                              QStringLiteral("StaffCode^1001~~LeaveCode^10011~StartDate^2024-03-10~FinishDate^2024-03-12")),
+                              QStringLiteral("StaffCode^1001~~LeaveCode^10011~StartDate^2024-03-10~FinishDate^2024-03-12~"
+                                             "DurationType^10002~Duration^2")),
                  QString());
         TtvnDBISAMTable &leave = m->table(QStringLiteral("Leave"));
         leave.refresh();
         QVERIFY(leave.locate(QStringLiteral("StaffCode"), QVariant(HrFixture::StaffSmith)));
         QCOMPARE(leave.fieldValue(QStringLiteral("LeaveCode")).toLongLong(), HrFixture::AnnualLeave);
+        QCOMPARE(leave.fieldValue(QStringLiteral("DurationHours")).toDouble(), 16.0);
         const qint64 code = leave.fieldValue(QStringLiteral("Code")).toLongLong();
         QCOMPARE(library.call(QStringLiteral("SaveLeaveApproval"), QStringLiteral("Code^%1~ApprovedBy^3002").arg(code)),
                  QString());
