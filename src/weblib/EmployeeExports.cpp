@@ -96,13 +96,17 @@ const Translation *translation(const QString &webName)
     return nullptr;
 }
 
-// The pairs as name and value, empty words skipped.
+// The pairs as name and value, empty words skipped; a value holding the '~' separator is refused.
 QList<QPair<QString, QString>> parsePairs(const QString &pairs)
 {
     QList<QPair<QString, QString>> result;
     for (const QString &word : pairs.split(QLatin1Char('^'), Qt::SkipEmptyParts)) {
         const int tilde = word.indexOf(QLatin1Char('~'));
-        result.append({tilde < 0 ? word : word.left(tilde), tilde < 0 ? QString() : word.mid(tilde + 1)});
+        const QString name = tilde < 0 ? word : word.left(tilde);
+        const QString value = tilde < 0 ? QString() : word.mid(tilde + 1);
+        if (value.contains(QLatin1Char('~')))
+            throw Engine::ConversionError(QStringLiteral("The value of \"%1\" holds the separator '~'").arg(name));
+        result.append({name, value});
     }
     return result;
 }

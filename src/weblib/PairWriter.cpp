@@ -16,10 +16,16 @@ QStringList words(const QString &pairs)
     return pairs.split(QLatin1Char('~'), Qt::SkipEmptyParts);
 }
 
+// A second '^' in a word is a value that would shift the pairs: refused, naming the field.
 QPair<QString, QString> split(const QString &word)
 {
     const int caret = word.indexOf(QLatin1Char('^'));
-    return {caret < 0 ? word : word.left(caret), caret < 0 ? QString() : word.mid(caret + 1)};
+    if (caret < 0)
+        return {word, QString()};
+    const QString value = word.mid(caret + 1);
+    if (value.contains(QLatin1Char('^')))
+        throw Engine::ConversionError(QStringLiteral("The value of field '%1' holds the separator '^'").arg(word.left(caret)));
+    return {word.left(caret), value};
 }
 
 struct Kind

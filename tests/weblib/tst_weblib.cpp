@@ -194,11 +194,14 @@ private slots:
         const QString smith = library.call(QStringLiteral("EmployeeGetData"), QStringLiteral("User~web1^netCode~a17"));
         QVERIFY2(smith.startsWith(QStringLiteral("User~^hrCode~1001^netCode~A17^")), qPrintable(smith));
         QCOMPARE(smith.count(QLatin1Char('^')), 47);
-        // The name is matched exactly: a netCode inside another value finds nobody.
+        // The name is matched exactly, and a netCode inside another value is refused.
+        QCOMPARE(library.call(QStringLiteral("EmployeeGetData"), QStringLiteral("User~u^xnetCode~A17")), QStringLiteral("-1"));
         QCOMPARE(library.call(QStringLiteral("EmployeeGetData"), QStringLiteral("empSurname~xnetCode~A17")),
-                 QStringLiteral("-1"));
+                 QStringLiteral("-2"));
         QCOMPARE(library.call(QStringLiteral("EmployeeUpdate"), QStringLiteral("netCode~A17")), QStringLiteral("1"));
         QCOMPARE(library.call(QStringLiteral("EmployeeUpdate"), QStringLiteral("netCode~ZZ")), QStringLiteral("-1"));
+        QCOMPARE(library.call(QStringLiteral("EmployeeUpdate"), QStringLiteral("netCode~A17^empSurname~Sm~ith")),
+                 QStringLiteral("The value of \"empSurname\" holds the separator '~'"));
 
         QCOMPARE(library.call(QStringLiteral("EmployeeUpdate"),
                               QStringLiteral("User~web1^netCode~A17^empGender~M^empBirthDate~1980-02-29^"
@@ -358,6 +361,9 @@ private slots:
 
         QCOMPARE(library.call(QStringLiteral("SaveContactDetails"), QStringLiteral("Code^x~Surname^A")),
                  QStringLiteral("Invalid value for field 'Code'"));
+        QCOMPARE(library.call(QStringLiteral("SaveContactDetails"), QStringLiteral("Code^%1~Surname^Gr^een").arg(contactCode)),
+                 QStringLiteral("The value of field 'Surname' holds the separator '^'"));
+        QCOMPARE(m->stored(QStringLiteral("Contact"), contactCode, QStringLiteral("Surname")).toString(), QStringLiteral("Green"));
         QCOMPARE(library.call(QStringLiteral("SaveHazardDetails"), QStringLiteral("Code^42~Notes^n")),
                  QStringLiteral("Hazard record \"Code = 42\" is not found"));
         QCOMPARE(library.call(QStringLiteral("SaveContactDetails"), QStringLiteral("Address*Street1^x")),
