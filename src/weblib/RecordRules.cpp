@@ -12,6 +12,7 @@
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/custom/CustomDataShare.h"
 #include "shared/custom/CustomShare.h"
+#include "shared/custom/RuleSupport.h"
 
 #include <QStringList>
 #include <vector>
@@ -376,18 +377,9 @@ void registerHandlers(TDMDLL &dm)
     // The duration units the hours are reckoned in, read whenever the leave rows open.
     dm.registerHandler(QStringLiteral("TStaffLeaveAfterOpen"), [&dm](Engine::DataSet &) {
         Engine::DataSet &codes = dm.dataSet(QStringLiteral("TcomTableCode"));
-        const QString before = codes.filter();
-        codes.setFilter(QStringLiteral("ParentCode = 352"));
-        codes.setFiltered(true);
-        try {
-            TovrinCommonShare::OpenOrRefresh(codes);
-            CustomDataShare::LoadCodeTableFloat(codes);
-        } catch (...) {
-            codes.setFilter(before);
-            throw;
-        }
-        codes.setFilter(before);
-        codes.setFiltered(true);
+        TovrinCommonShare::OpenOrRefresh(codes);
+        RuleSupport::ScopedFilter units(codes, QStringLiteral("ParentCode = 352"));
+        CustomDataShare::LoadCodeTableFloat(codes);
     });
     dm.registerFieldHandler(QStringLiteral("TStaffLeaveDurationChange"), [](Engine::Field &f) { CustomShare::DurationChange(f); });
     for (const char *name : {"TStaffLeaveCostChange", "TStaffEducationCostChange"})

@@ -13,6 +13,7 @@
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/custom/CustomDataShare.h"
 #include "shared/custom/CustomShare.h"
+#include "shared/custom/RuleSupport.h"
 
 #include <QStringList>
 #include <vector>
@@ -171,17 +172,9 @@ void refreshVictimNames(TDMDLL &dm, Engine::DataSet &incident)
     Engine::DataSet &companies = dm.dataSet(QStringLiteral("FcomCompanyWork"));
     TovrinCommonShare::OpenOrRefresh(contacts);
     TovrinCommonShare::OpenOrRefresh(companies);
-    people.setFilter(QStringLiteral("IncidentCode = %1").arg(incident.fieldValue(QStringLiteral("Code")).toLongLong()));
-    people.setFiltered(true);
-    try {
-        CustomDataShare::RefreshVictimNames(people, incident, contacts, companies);
-    } catch (...) {
-        people.setFiltered(false);
-        people.setFilter(QString());
-        throw;
-    }
-    people.setFiltered(false);
-    people.setFilter(QString());
+    RuleSupport::ScopedFilter ofIncident(
+        people, QStringLiteral("IncidentCode = %1").arg(incident.fieldValue(QStringLiteral("Code")).toLongLong()));
+    CustomDataShare::RefreshVictimNames(people, incident, contacts, companies);
 }
 
 void saveIncidentEmployees(TDMDLL &dm, Engine::DataSet &incident, const QStringList &entries)

@@ -8,6 +8,7 @@
 #include "platform/EventLog.h"
 #include "shared/DataSetShare.h"
 #include "shared/custom/CustomShare.h"
+#include "shared/custom/RuleSupport.h"
 
 #include <QStringList>
 #include <functional>
@@ -82,20 +83,8 @@ QString GetWebUserEmployees(TDMDLL &dm, const QString &userName)
                                        .arg(rights.levelNumber);
             QList<QVariantList> rows;
             {
-                const QString before = staff.filter();
-                const bool wasFiltered = staff.isFiltered();
-                staff.setFilter(filter);
-                staff.setFiltered(true);
-                try {
-                    rows = staff.columnValues({staff.fieldByName(QStringLiteral("Code"))});
-                } catch (...) {
-                    staff.setFiltered(false);
-                    staff.setFilter(before);
-                    throw;
-                }
-                staff.setFiltered(false);
-                staff.setFilter(before);
-                staff.setFiltered(wasFiltered);
+                RuleSupport::ScopedFilter level(staff, filter);
+                rows = staff.columnValues({staff.fieldByName(QStringLiteral("Code"))});
             }
             for (const QVariantList &row : rows)
                 appendCode(list, field, row.value(0).toLongLong());
