@@ -7,6 +7,7 @@
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "payroll/link/PayrollLinkServices.h"
+#include "reports/viewer/TFReport.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
 
@@ -17,6 +18,7 @@ void installSubsystemWindows()
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
     RecordWindow::install();
+    Reports::TFReport::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());

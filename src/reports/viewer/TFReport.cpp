@@ -1,0 +1,566 @@
+#include "TFReport.h"
+
+#include "OptionChoices.h"
+#include "reports/catalogue/ReportCatalogue.h"
+#include "reports/catalogue/ReportErrors.h"
+
+#include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
+#include "foundation/FormatLists.h"
+#include "foundation/QtUiServices.h"
+#include "foundation/SecurityData.h"
+#include "foundation/neighbours/MainWindowServices.h"
+#include "foundation/neighbours/WindowOpeners.h"
+#include "platform/ScopedValue.h"
+#include "reportengine/ReportViewer.h"
+#include "screens/main/ModuleLookup.h"
+#include "screens/main/TFMain.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/DataSource.h"
+#include "toolkit/DataTreeList.h"
+#include "toolkit/StatusBar.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QSlider>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace Reports {
+
+namespace {
+
+TFReport *g_instance = nullptr;
+
+enum Tab { CriteriaTab = 0, SelectedTab = 1, FormattingTab = 2 };
+
+// The three top nodes of the tree.
+struct TopNode
+{
+    int code;
+    const char *name;
+    const char *title;
+};
+const TopNode TopNodes[] = {
+    {0, "Standard Reports", "List of all system reports"},
+    {1, "Custom Global Reports", "List of all custom global reports"},
+    {2, "Custom User Reports", "List of all custom user reports"},
+};
+
+QString filterText(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+QAction *commandOf(const QList<QAction *> &commands, int tag)
+{
+    for (QAction *action : commands)
+        if (action->property("tag").toInt() == tag)
+            return action;
+    return nullptr;
+}
+
+void enableMenu(QMenuBar *bar, const char *name, bool on)
+{
+    if (QMenu *menu = bar->findChild<QMenu *>(QLatin1String(name)))
+        menu->setEnabled(on);
+}
+
+void enableChildren(QWidget *panel, bool on)
+{
+    for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setEnabled(on);
+}
+
+} // namespace
+
+TFReport::TFReport(const ReportLinks &links, QWidget *parent)
+    : QMainWindow(parent), m_links(links)
+{
+    setObjectName(QStringLiteral("FReport"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildControls();
+    ReportCustom::defineReportTree(m_memReport);
+    m_treeSource = new Toolkit::DataSource(&m_memReport, this);
+    DBTreeView->setKeyFields(QStringLiteral("Code"), QStringLiteral("ParentCode"));
+    DBTreeView->setColumns({Toolkit::GridColumn{QStringLiteral("Name"), QStringLiteral("Report Description")}});
+    connect(RStatusBar1, &Toolkit::StatusBar::lastErrorRequested, this, [] { MainWindowServices::ReDisplayErrorMsg(); });
+    FormCreate();
+    connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] {
+        if (m_treeChangeSuppressed || m_processing)
+            return;
+        UpdateReportScreen();
+        if (m_extended)
+            SetCriteriaTab();
+    });
+    for (QLineEdit *edit : {repTitle, repDateText, repPageText})
+        edit->installEventFilter(this);
+    for (QCheckBox *box : formattingChecks)
+        connect(box, &QCheckBox::clicked, this, [this, box] { trackChanges(box); });
+    for (QComboBox *box : formattingCombos)
+        connect(box, &QComboBox::currentTextChanged, this, [this, box] { trackChanges(box); });
+}
+
+TFReport::~TFReport()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    DBTreeView->setDataSource(nullptr);
+}
+
+TFReport *TFReport::instance()
+{
+    if (!g_instance)
+        g_instance = new TFReport({}, TFMain::instance());
+    return g_instance;
+}
+
+void TFReport::destroyInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void TFReport::install()
+{
+    WindowOpeners::install(QStringLiteral("FReport"), [](const QVariantList &arguments) {
+        instance()->Open(arguments.value(0).toInt(), arguments.value(1).toInt());
+    });
+}
+
+void TFReport::Open(int reportNumber, int rowLimit)
+{
+    if (reportNumber > 0 && focusReport(reportNumber))
+        m_rowLimit = rowLimit; // the run itself starts from the Process command
+    if (isMinimized())
+        showMaximized();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+bool TFReport::focusReport(double code)
+{
+    return m_memReport.isActive() && m_memReport.locate(QStringLiteral("Code"), code);
+}
+
+void TFReport::FormCreate()
+{
+    ReportCustom::FormGuarded(QStringLiteral("FormCreate"), [this] {
+        setWindowTitle(TSecurityTables::environment().applicationTitle + QStringLiteral(" Report Viewer - User is ")
+                       + ReportCustom::CurrentUserCode());
+        const ScopedValue<bool> building(m_processing, true);
+        m_memReport.open();
+        for (const TopNode &node : TopNodes)
+            ReportCustom::appendTreeRow(m_memReport, node.code, QLatin1String(node.name), QLatin1String(node.title),
+                                        QVariant(), QStringLiteral("S"), node.code, false);
+        ReportCustom::ReportRecordsAdd(m_memReport);
+        addStoredReports();
+        m_memReport.first();
+        DBTreeView->setDataSource(m_treeSource);
+
+        SetFormatList(*repMoneyFormat, QStringLiteral("Number"));
+        SetFormatList(*repFloatFormat, QStringLiteral("Number"));
+        SetFormatList(*repNumberFormat, QStringLiteral("Number"));
+        SetFormatList(*repDateFormat, QStringLiteral("Date"));
+    });
+    pnlOptions->show();
+    pnlOptionsExtended->hide();
+    ExtendedGrid1->hide();
+    pnlExtendedDef->hide();
+    ExtendedGrid2->show();
+    btnExtended->show();
+    btnExtended->setEnabled(false);
+    btnExtended2->hide();
+    btnExtended2->setEnabled(false);
+    pnlUpDown->hide();
+    lblFieldType->hide();
+    enableMenu(menuBar(), "mnuFields", false);
+    pnlAllNone->hide();
+    enableMenu(menuBar(), "mnuRecords", false);
+    BtnFullPage->show();
+    btnFullPage2->hide();
+    BtnPrint->setEnabled(false);
+    commandOf(commands, 315)->setEnabled(false);
+    btnSave->setEnabled(false);
+    btnDefault->setEnabled(false);
+    commandOf(commands, 334)->setEnabled(false);
+    UpdateReportScreen();
+}
+
+void TFReport::addStoredReports()
+{
+    Engine::DataSet *reports = m_links.reports;
+    if (!reports)
+        if (TCommonTables *common = ModuleLookup::commonTables())
+            reports = common->component(QStringLiteral("TcomReport"));
+    if (!reports)
+        return;
+    if (!reports->isActive())
+        reports->open();
+    struct Unfilter
+    {
+        Engine::DataSet *set;
+        ~Unfilter() { set->setFiltered(false); }
+    } unfilter{reports};
+    reports->setFilter(QStringLiteral("User = '' OR User = ") + filterText(ReportCustom::CurrentUserCode()));
+    reports->setFiltered(true);
+    const auto field = [reports](const char *name) { return reports->fieldByName(QLatin1String(name)); };
+    for (reports->first(); !reports->eof(); reports->next()) {
+        if (!ReportCustom::AllowReport(field("ParentTop")->asInteger()))
+            continue;
+        const double parent = field("ParentNumber")->asInteger();
+        if (!m_memReport.locate(QStringLiteral("Code"), parent))
+            continue;
+        ReportCustom::appendTreeRow(m_memReport, field("Number")->asInteger(), field("Name")->asString(),
+                                    field("Title")->asString(), parent, field("Type")->asString(),
+                                    field("EquivKey")->asInteger(), true);
+    }
+}
+
+bool TFReport::treeNodeIsReport() const
+{
+    return !m_memReport.eof() || m_memReport.recordCount() > 0
+               ? m_memReport.fieldByName(QStringLiteral("DisplayFieldFlag"))->asBoolean()
+               : false;
+}
+
+void TFReport::UpdateReportScreen()
+{
+    if (!m_memReport.isActive())
+        return;
+    ReportCustom::FormGuarded(QStringLiteral("UpdateReportScreen"), [this] {
+        const ReportCustom::GaugeScope gauge(QStringLiteral("Loading..."));
+        const ScopedValue<bool> busy(m_processing, true);
+        commandOf(commands, 330)->setEnabled(false);
+        commandOf(commands, 332)->setEnabled(false);
+
+        bool report = false;
+        if (m_memReport.recordCount() > 0) {
+            m_currentReport = m_memReport.fieldByName(QStringLiteral("Code"))->asFloat();
+            pnlReportName->setText(m_memReport.fieldByName(QStringLiteral("Name"))->asString());
+            m_dataSet = m_memReport.fieldByName(QStringLiteral("EquivKey"))->asInteger();
+            m_kind = m_memReport.fieldByName(QStringLiteral("Flag"))->asString();
+            report = treeNodeIsReport();
+        } else {
+            pnlReportName->clear();
+            m_dataSet = -1;
+            m_kind.clear();
+        }
+
+        btnDefault->setEnabled(m_kind == QLatin1String("S") && report);
+        const bool form = m_kind == QLatin1String("F");
+        lblReportType->setText(m_kind.isEmpty() ? QString() : form ? QStringLiteral("Form") : QStringLiteral("Listing"));
+        applyKindRules(form);
+
+        if (m_dataSet == -1) {
+            EnableSelectionPanel(false);
+            return;
+        }
+        if (!report) {
+            EnableSelectionPanel(false);
+            return;
+        }
+        if (m_dataSet != m_lastDataSet) {
+            const int kind = ReportCustom::ReportModule(m_dataSet);
+            if (kind > 0)
+                if (TCustomTables *custom = TCustomTables::instance())
+                    custom->OpenTables(QStringLiteral("Report"), kind);
+        }
+        if (m_dataSet != m_lastDataSet || m_kind != m_lastKind) {
+            m_lastDataSet = m_dataSet;
+            m_lastKind = m_kind;
+        }
+        m_sortList.clear();
+        m_groupList.clear();
+        EnableSelectionPanel(true);
+        const bool custom = m_kind != QLatin1String("S") && !form;
+        commandOf(commands, 330)->setEnabled(custom);
+        commandOf(commands, 332)->setEnabled(custom);
+    });
+    // Loading a report is not a change to it.
+    m_changed = false;
+    btnSave->setEnabled(false);
+    commandOf(commands, 334)->setEnabled(false);
+}
+
+void TFReport::applyKindRules(bool formKind)
+{
+    pnlUpDown->setVisible(!formKind && m_extended && tabExtended->currentIndex() == CriteriaTab && treeNodeIsReport());
+    formattingPanels.at(0)->setVisible(!formKind);
+    formattingPanels.at(1)->setVisible(!formKind);
+}
+
+void TFReport::EnableSelectionPanel(bool on)
+{
+    btnExtended->setEnabled(on);
+    btnExtended2->setEnabled(on);
+    BtnProcess->setEnabled(on);
+    commandOf(commands, 320)->setEnabled(on);
+    if (on) {
+        if (m_extended) {
+            pnlOptionsExtended->show();
+            enableChildren(pnlUpDown, true);
+            enableChildren(pnlAllNone, true);
+        }
+        return;
+    }
+    OptionsClear();
+    pnlUpDown->hide();
+    lblFieldType->hide();
+    pnlAllNone->hide();
+    pnlOptionsExtended->hide();
+    enableMenu(menuBar(), "mnuFields", false);
+    enableMenu(menuBar(), "mnuRecords", false);
+}
+
+void TFReport::OptionsChange(int state)
+{
+    const bool on = state == 0;
+    BtnPrint->setEnabled(on);
+    commandOf(commands, 315)->setEnabled(on);
+    ZoomSpin->setEnabled(on);
+    for (QToolButton *b : zoomButtons + pageButtons)
+        b->setEnabled(on);
+    if (on) {
+        enableMenu(menuBar(), "mnuPage", true);
+        UpdatePage();
+    }
+}
+
+void TFReport::UpdatePage()
+{
+    const QString status = Preview1->statusText();
+    ReportPages->setText(status.isEmpty() ? QStringLiteral("Page 0 of 0") : status);
+    Preview1->update();
+}
+
+void TFReport::ChangeSet()
+{
+    m_changed = m_kind != QLatin1String("F");
+    btnSave->setEnabled(m_changed);
+    commandOf(commands, 334)->setEnabled(m_changed);
+}
+
+// Only the user's own edits mark the report: a control changes without focus when values load.
+void TFReport::trackChanges(QWidget *control)
+{
+    if (control->hasFocus())
+        ChangeSet();
+}
+
+bool TFReport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && (watched == repTitle || watched == repDateText || watched == repPageText))
+        ChangeSet();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFReport::SetFormatList(QComboBox &box, const QString &kind)
+{
+    box.clear();
+    box.addItems(FormatLists::formats(kind));
+}
+
+bool TFReport::CheckSave()
+{
+    return true;
+}
+
+void TFReport::SetCriteriaTab()
+{
+    const int tab = tabExtended->currentIndex();
+    ExtendedGrid2->setVisible(tab == CriteriaTab);
+    ExtendedGrid1->setVisible(tab == SelectedTab);
+    pnlExtendedDef->setVisible(tab == FormattingTab);
+    const bool report = treeNodeIsReport() && m_extended;
+    const bool form = m_kind == QLatin1String("F");
+    pnlAllNone->setVisible(report && tab == SelectedTab);
+    enableMenu(menuBar(), "mnuRecords", report && tab == SelectedTab);
+    pnlUpDown->setVisible(report && !form && tab == CriteriaTab);
+    lblFieldType->setVisible(report && tab == CriteriaTab);
+    enableMenu(menuBar(), "mnuFields", report && tab == CriteriaTab);
+}
+
+void TFReport::tabExtendedChange()
+{
+    ReportCustom::FormGuarded(QStringLiteral("tabExtendedChange"), [this] {
+        const ReportCustom::GaugeScope gauge(QStringLiteral("Processing"));
+        if (m_memReport.state() != Engine::DataSetState::Browse)
+            m_memReport.post();
+    });
+    SetCriteriaTab();
+}
+
+void TFReport::btnExtendedClick()
+{
+    m_extended = !m_extended;
+    btnExtended->setVisible(!m_extended);
+    btnExtended2->setVisible(m_extended);
+    if (m_extended) {
+        pnlOptionsExtended->show();
+        enableChildren(pnlUpDown, true);
+        enableChildren(pnlAllNone, true);
+        SetCriteriaTab();
+        return;
+    }
+    pnlOptionsExtended->hide();
+    pnlUpDown->hide();
+    lblFieldType->hide();
+    pnlAllNone->hide();
+    enableMenu(menuBar(), "mnuFields", false);
+    enableMenu(menuBar(), "mnuRecords", false);
+}
+
+void TFReport::BtnFullPageClick()
+{
+    m_fullScreen = !m_fullScreen;
+    BtnFullPage->setVisible(!m_fullScreen);
+    btnFullPage2->setVisible(m_fullScreen);
+    if (m_fullScreen) {
+        pnlLeft->hide();
+        pnlOptionsExtended->hide();
+        btnExtended->setEnabled(false);
+        btnExtended2->setEnabled(false);
+        enableChildren(pnlUpDown, false);
+        enableChildren(pnlAllNone, false);
+        return;
+    }
+    pnlLeft->show();
+    const bool report = treeNodeIsReport();
+    pnlOptionsExtended->setVisible(m_extended);
+    btnExtended->setEnabled(report);
+    btnExtended2->setEnabled(report);
+    if (m_extended) {
+        enableChildren(pnlUpDown, report);
+        enableChildren(pnlAllNone, report);
+        SetCriteriaTab();
+    }
+}
+
+void TFReport::pageButton(int tag)
+{
+    switch (tag) {
+    case 1: Preview1->firstPage(); break;
+    case 2: Preview1->priorPage(); break;
+    case 3: Preview1->nextPage(); break;
+    case 4: Preview1->lastPage(); break;
+    default: break;
+    }
+    UpdatePage();
+}
+
+void TFReport::Print()
+{
+    ReportCustom::FormGuarded(QStringLiteral("BtnPrintClick"), [] {
+        const ReportCustom::GaugeScope gauge{QString()};
+        if (TFMain *main = TFMain::instance())
+            main->StatusBarWrite(QStringLiteral("Printing Report..."));
+        // The run and its printer device belong to the report run; nothing has been run here yet.
+    });
+}
+
+void TFReport::MenuOptions(int tag)
+{
+    ReportCustom::FormGuarded(QStringLiteral("MenuOptions"), [this, tag] {
+        switch (tag) {
+        case 315: Print(); break;
+        case 399: close(); break;
+        case 334: CheckSave(); break;
+        case 201: case 202: case 203: case 204: pageButton(tag - 200); break;
+        case 207: Preview1->setZoomMode(ReportEngine::ReportViewer::ZoomMode::PageWidth); break;
+        case 208: Preview1->setZoomMode(ReportEngine::ReportViewer::ZoomMode::WholePage); break;
+        case 209: Preview1->setZoomPercent(100); break;
+        case 220: BtnFullPageClick(); break;
+        case 221: btnExtendedClick(); break;
+        case 320: case 330: case 332: case 240: case 241: case 242: case 243: case 245:
+        case 250: case 251: case 252: case 255: case 231:
+            break; // the run, saved reports, the field grid and the dialogs fill these
+        default:
+            if (TFMain *main = TFMain::instance())
+                main->ActivateChoice(tag);
+        }
+    });
+}
+
+bool TFReport::RadioGroupCreate(int number, int itemIndex, const QString &items, const QString &caption)
+{
+    const QStringList list = items.split(QLatin1Char(';'));
+    auto *group = new QGroupBox(caption, pnlOptions);
+    group->setObjectName(QStringLiteral("optRadioGroup") + QString::number(number));
+    auto *grid = new QGridLayout(group);
+    auto *buttons = new QButtonGroup(group);
+    const int columns = ReportOptions::radioColumns(list);
+    const int rows = (int(list.size()) + columns - 1) / columns;
+    for (int i = 0; i < list.size(); ++i) {
+        auto *radio = new QRadioButton(list.at(i), group);
+        radio->setChecked(i == itemIndex);
+        buttons->addButton(radio, i);
+        grid->addWidget(radio, i % rows, i / rows);
+    }
+    int top = 0;
+    for (QWidget *other : pnlOptions->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (other != group)
+            top = std::max(top, other->geometry().bottom() + 1);
+    group->setGeometry(0, top, pnlOptions->width(), ReportOptions::radioHeight(list));
+    group->show();
+    return false; // the location-level captions come with the field loading
+}
+
+bool TFReport::RadioGroupYearChoices(int number, int itemIndex, const QString &caption)
+{
+    RadioGroupCreate(number, itemIndex, ReportOptions::yearChoiceItems(), caption);
+    return true;
+}
+
+bool TFReport::RadioGroupChoiceByTime(int itemIndex)
+{
+    RadioGroupCreate(99, itemIndex, ReportOptions::periodItems(), QStringLiteral("For Period"));
+    return true;
+}
+
+void TFReport::OptionsClear()
+{
+    const QList<QWidget *> children = pnlOptions->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        delete *it;
+    pnlOptions->setFixedHeight(240);
+}
+
+void TFReport::ResizeOptionsToFit()
+{
+    for (QWidget *child : pnlOptions->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->y() + child->height() + 5 > 244)
+            pnlOptions->setFixedHeight(child->y() + child->height() + 5);
+}
+
+void TFReport::closeEvent(QCloseEvent *event)
+{
+    if (!CheckSave()) {
+        event->ignore();
+        return;
+    }
+    event->ignore();
+    hide();
+}
+
+void TFReport::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        if (auto *qt = dynamic_cast<QtUiServices *>(&UiServices::instance()))
+            qt->setCurrentStatusBar(RStatusBar1);
+    QMainWindow::changeEvent(event);
+}
+
+
+} // namespace Reports

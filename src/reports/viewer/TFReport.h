@@ -1,0 +1,180 @@
+#pragma once
+
+#include "engine/MemTable.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QTabBar;
+class QToolButton;
+class QCalendarWidget;
+class QGroupBox;
+namespace Engine {
+class DataSet;
+}
+namespace ReportEngine {
+class ReportViewer;
+}
+namespace Toolkit {
+class DataGrid;
+class DataSource;
+class DataTreeList;
+class StatusBar;
+}
+
+namespace Reports {
+
+// What the screen reads beyond the data modules (tests hand their own cursors).
+struct ReportLinks
+{
+    Engine::DataSet *reports = nullptr; // Report.DAT; the common module's TcomReport when null
+};
+
+// The report viewer: the tree of the reports the user may see, the option panel, the preview
+// and the bottom panel of criteria, selected entries and formatting. One instance lives behind
+// the "FReport" opener; closing hides it.
+class TFReport : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFReport(const ReportLinks &links = ReportLinks(), QWidget *parent = nullptr);
+    ~TFReport() override;
+
+    // The one screen, made on the first call.
+    static TFReport *instance();
+    static void destroyInstance();
+    // Installs the "FReport" opener (arguments: report number, row limit).
+    static void install();
+
+    // Shows the screen; with a report number focuses that node first.
+    void Open(int reportNumber, int rowLimit);
+
+    // Loads the focused tree node into the screen.
+    void UpdateReportScreen();
+    void EnableSelectionPanel(bool on);
+    void OptionsChange(int state);
+    void UpdatePage();
+    void ChangeSet();
+    void SetFormatList(QComboBox &box, const QString &kind);
+    bool CheckSave();
+    void MenuOptions(int tag);
+
+    // Option panel helpers.
+    bool RadioGroupCreate(int number, int itemIndex, const QString &items, const QString &caption);
+    bool RadioGroupYearChoices(int number, int itemIndex, const QString &caption);
+    bool RadioGroupChoiceByTime(int itemIndex);
+    void OptionsClear();
+    void ResizeOptionsToFit();
+
+    // Screen state.
+    double currentReport() const { return m_currentReport; }
+    int currentDataSet() const { return m_dataSet; }
+    const QString &currentKind() const { return m_kind; }
+    bool changed() const { return m_changed; }
+    bool extended() const { return m_extended; }
+    bool fullScreen() const { return m_fullScreen; }
+    Engine::MemTable &memReport() { return m_memReport; }
+    // Focuses the tree node of that Code; false when there is none.
+    bool focusReport(double code);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    QWidget *buildLeftPanel();
+    QWidget *buildNavigation();
+    QWidget *buildSideBar();
+    QWidget *buildBottomPanel();
+    QWidget *buildFormatting();
+    void buildMenus();
+    void FormCreate();
+    void addStoredReports();
+    void applyKindRules(bool formKind);
+    void SetCriteriaTab();
+    void tabExtendedChange();
+    void btnExtendedClick();
+    void BtnFullPageClick();
+    void Print();
+    void pageButton(int tag);
+    void trackChanges(QWidget *control);
+    bool treeNodeIsReport() const;
+
+    ReportLinks m_links;
+    Engine::MemTable m_memReport;
+    Toolkit::DataSource *m_treeSource = nullptr;
+
+    // Screen state.
+    double m_currentReport = -1;
+    int m_dataSet = -1;
+    QString m_kind;
+    int m_lastDataSet = -1;
+    QString m_lastKind;
+    bool m_changed = false;
+    bool m_extended = false;
+    bool m_fullScreen = false;
+    bool m_treeChangeSuppressed = false;
+    bool m_processing = false;
+    int m_rowLimit = 0;
+
+    // Controls the routines reach.
+    QWidget *pnlLeft = nullptr;
+    Toolkit::DataTreeList *DBTreeView = nullptr;
+    QLabel *pnlReportName = nullptr;
+    QWidget *pnlOptions = nullptr;
+    QToolButton *BtnProcess = nullptr;
+    QMenu *popProcess = nullptr;
+    QToolButton *BtnPrint = nullptr;
+    QList<QToolButton *> pageButtons;
+    QLabel *ReportPages = nullptr;
+    QToolButton *BtnFullPage = nullptr;
+    QToolButton *btnFullPage2 = nullptr;
+    QList<QToolButton *> zoomButtons;
+    QSlider *ZoomSpin = nullptr;
+    QToolButton *btnExtended = nullptr;
+    QToolButton *btnExtended2 = nullptr;
+    QWidget *pnlUpDown = nullptr;
+    QWidget *pnlAllNone = nullptr;
+    QToolButton *btnSave = nullptr;
+    QToolButton *btnDefault = nullptr;
+    ReportEngine::ReportViewer *Preview1 = nullptr;
+    QWidget *pnlOptionsExtended = nullptr;
+    QTabBar *tabExtended = nullptr;
+    QLabel *lblFieldType = nullptr;
+    QLabel *lblReportType = nullptr;
+    Toolkit::DataGrid *ExtendedGrid2 = nullptr;
+    Toolkit::DataGrid *ExtendedGrid1 = nullptr;
+    QCalendarWidget *calMonth = nullptr;
+    QWidget *pnlExtendedDef = nullptr;
+    QList<QGroupBox *> formattingPanels; // heading, formats, printer, other
+    QLineEdit *repTitle = nullptr;
+    QLineEdit *repDateText = nullptr;
+    QLineEdit *repPageText = nullptr;
+    QList<QCheckBox *> formattingChecks;
+    QList<QComboBox *> formattingCombos;
+    QComboBox *repMoneyFormat = nullptr;
+    QComboBox *repNumberFormat = nullptr;
+    QComboBox *repFloatFormat = nullptr;
+    QComboBox *repDateFormat = nullptr;
+    Toolkit::StatusBar *RStatusBar1 = nullptr;
+    QList<QAction *> commands;
+
+    // The field grid's lists.
+    QStringList m_sortList;
+    QStringList m_groupList;
+    QStringList m_tableFieldList;
+    QStringList m_calcFieldList;
+};
+
+} // namespace Reports
