@@ -114,7 +114,9 @@ TFReport::~TFReport()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    // The tree's data source goes before the tree table it watches.
     DBTreeView->setDataSource(nullptr);
+    delete m_treeSource;
 }
 
 TFReport *TFReport::instance()
@@ -213,7 +215,8 @@ void TFReport::addStoredReports()
         Engine::DataSet *set;
         ~Unfilter() { set->setFiltered(false); }
     } unfilter{reports};
-    reports->setFilter(QStringLiteral("User = '' OR User = ") + filterText(ReportCustom::CurrentUserCode()));
+    // The engine keeps empty text as null, so the rows of every user are those without a user.
+    reports->setFilter(QStringLiteral("User = NULL OR User = ") + filterText(ReportCustom::CurrentUserCode()));
     reports->setFiltered(true);
     const auto field = [reports](const char *name) { return reports->fieldByName(QLatin1String(name)); };
     for (reports->first(); !reports->eof(); reports->next()) {

@@ -1,0 +1,287 @@
+#include "HrFixture.h"
+
+#include "reports/viewer/OptionChoices.h"
+#include "reports/viewer/TFReport.h"
+
+#include "foundation/FormatLists.h"
+#include "foundation/Rights.h"
+#include "foundation/SecurityData.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "platform/AppState.h"
+#include "screens/catalogue/FormCatalogue.h"
+#include "toolkit/DataTreeList.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
+#include <QToolButton>
+
+using Reports::TFReport;
+
+namespace {
+
+void showEveryKind()
+{
+    for (int kind = 1; kind <= TovrinCommon::NumberOfScreens; ++kind) {
+        TovrinCommon::FormInfo[size_t(kind)].Name = QStringLiteral("Kind%1").arg(kind);
+        TovrinCommon::FormInfo[size_t(kind)].Visible = true;
+        for (int tab = 1; tab <= TovrinCommon::NumberOfTabs; ++tab)
+            TovrinCommon::tabOf(kind, tab) = TTabs{QStringLiteral("Tab%1").arg(tab), QStringLiteral("Cap%1").arg(tab), true};
+    }
+}
+
+QString rightsWith(const QList<int> &positions)
+{
+    QString rights = Rights::all(false);
+    for (int position : positions)
+        Rights::set(rights, position, true);
+    return rights;
+}
+
+} // namespace
+
+class TestReportScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<HrFixture> m_fixture;
+
+    void addReport(int number, const QString &type, const QVariant &user, int parent, int top, int equivKey,
+                   const QString &name = QStringLiteral("Listing"))
+    {
+        m_fixture->addRow(QStringLiteral("Report"), {{QStringLiteral("Number"), number},
+                                                     {QStringLiteral("Name"), name},
+                                                     {QStringLiteral("Type"), type},
+                                                     {QStringLiteral("User"), user},
+                                                     {QStringLiteral("ParentNumber"), parent},
+                                                     {QStringLiteral("ParentTop"), top},
+                                                     {QStringLiteral("EquivKey"), equivKey},
+                                                     {QStringLiteral("Title"), name + QStringLiteral(" Title")}});
+    }
+
+    std::unique_ptr<TFReport> screen()
+    {
+        auto report = std::make_unique<TFReport>(Reports::ReportLinks{&m_fixture->table(QStringLiteral("Report"))});
+        return report;
+    }
+
+    static QSet<int> treeCodes(TFReport &report)
+    {
+        QSet<int> codes;
+        Engine::MemTable &tree = report.memReport();
+        for (tree.first(); !tree.eof(); tree.next())
+            codes.insert(int(tree.fieldByName(QStringLiteral("Code"))->asFloat()));
+        return codes;
+    }
+
+    template <typename T>
+    static T *control(TFReport &report, const char *name)
+    {
+        T *found = report.findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+
+private slots:
+    void init()
+    {
+        m_fixture = std::make_unique<HrFixture>();
+        showEveryKind();
+        AppState::instance().userCode = HrFixture::UserCode;
+        TSecurityTables::environment().applicationTitle = QStringLiteral("Peplar_Safrin");
+        addReport(812, QStringLiteral("S"), QVariant(), 810, 80, 810);
+        addReport(822, QStringLiteral("S"), QVariant(), 820, 80, 820);
+        addReport(5412, QStringLiteral("S"), QVariant(), 5400, 70, 5400);
+        addReport(6100 + 2, QStringLiteral("F"), QVariant(), 6100, 110, 6100, QStringLiteral("Incident Form"));
+        addReport(20001, QStringLiteral("G"), QString(), 810, 80, 810);
+        addReport(20002, QStringLiteral("U"), HrFixture::UserCode, 820, 80, 820);
+        addReport(20003, QStringLiteral("U"), QStringLiteral("OTHER"), 820, 80, 820);
+        addReport(20004, QStringLiteral("G"), QString(), 9999, 80, 820);
+        addReport(20005, QStringLiteral("U"), QStringLiteral("O'NEIL"), 820, 80, 820);
+    }
+
+    void cleanup()
+    {
+        m_fixture.reset();
+        AdministrationServices::values().UserRights.clear();
+        AppState::instance().userCode.clear();
+    }
+
+    void treeByRights_data()
+    {
+        QTest::addColumn<QList<int>>("granted");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("leave") << QList<int>{Rights::ReportStaffLeave}
+                               << QList<int>{0, 1, 2, 80, 810, 820, 812, 822, 20001, 20002};
+        QTest::newRow("position, not leave") << QList<int>{Rights::ReportPosition}
+                                             << QList<int>{0, 1, 2, 70, 5000, 5400, 5100, 5200, 5300, 5412};
+        QTest::newRow("none") << QList<int>{} << QList<int>{0, 1, 2};
+    }
+
+    void treeByRights()
+    {
+        QFETCH(QList<int>, granted);
+        QFETCH(QList<int>, codes);
+        AdministrationServices::values().UserRights = rightsWith(granted);
+        auto report = screen();
+        QCOMPARE(treeCodes(*report), QSet<int>(codes.begin(), codes.end()));
+        QCOMPARE(report->windowTitle(), QStringLiteral("Peplar_Safrin Report Viewer - User is JSMITH"));
+        QVERIFY(!m_fixture->table(QStringLiteral("Report")).isFiltered());
+    }
+
+    void aQuoteInTheUserCodeIsText()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        AppState::instance().userCode = QStringLiteral("O'NEIL");
+        auto report = screen();
+        const QSet<int> codes = treeCodes(*report);
+        QVERIFY(codes.contains(20005));
+        QVERIFY(!codes.contains(20002));
+        QVERIFY(codes.contains(20001));
+    }
+
+    void loadingANodeSetsTheScreen()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        auto report = screen();
+        auto *process = control<QToolButton>(*report, "BtnProcess");
+        auto *reportType = control<QLabel>(*report, "lblReportType");
+        auto *defaults = control<QToolButton>(*report, "btnDefault");
+
+        QVERIFY(report->focusReport(80));
+        QCOMPARE(control<QLabel>(*report, "pnlReportName")->text(), QStringLiteral("Cap8"));
+        QCOMPARE(report->currentDataSet(), 80);
+        QVERIFY(!process->isEnabled());
+        QCOMPARE(reportType->text(), QStringLiteral("Listing"));
+
+        QVERIFY(report->focusReport(812));
+        QVERIFY(process->isEnabled());
+        QVERIFY(defaults->isEnabled());
+        QCOMPARE(report->currentDataSet(), 810);
+        QCOMPARE(report->currentKind(), QStringLiteral("S"));
+
+        QVERIFY(report->focusReport(20002));
+        QVERIFY(!defaults->isEnabled());
+        QVERIFY(report->findChild<QAction *>(QStringLiteral("mniDelete"))->isEnabled());
+
+        QVERIFY(report->focusReport(6102));
+        QCOMPARE(reportType->text(), QStringLiteral("Form"));
+        QVERIFY(!report->findChild<QAction *>(QStringLiteral("mniDelete"))->isEnabled());
+        QVERIFY(!report->findChild<QGroupBox *>(QStringLiteral("pnlHeading"))->isVisibleTo(report.get()));
+
+        QVERIFY(!report->focusReport(4242)); // not in the tree: nothing moves
+        QCOMPARE(report->currentReport(), 6102.0);
+    }
+
+    void onlyTheUsersOwnEditsMarkTheReport()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        auto report = screen();
+        report->show();
+        QVERIFY(QTest::qWaitForWindowActive(report.get()));
+        auto *title = control<QLineEdit>(*report, "repTitle");
+        auto *save = control<QToolButton>(*report, "btnSave");
+        auto *money = control<QComboBox>(*report, "repMoneyFormat");
+
+        QVERIFY(report->focusReport(812));
+        title->setText(QStringLiteral("Loaded"));
+        money->setCurrentIndex(2);
+        QVERIFY(!report->changed());
+        QVERIFY(!save->isEnabled());
+
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_A);
+        QVERIFY(report->changed());
+        QVERIFY(save->isEnabled());
+
+        QVERIFY(report->focusReport(812 + 10)); // loading another report starts unmarked
+        QVERIFY(!report->changed());
+
+        QVERIFY(report->focusReport(6102));
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_B);
+        QVERIFY(!report->changed());
+        report->ChangeSet();
+        QVERIFY(!save->isEnabled());
+    }
+
+    void formatListsAndClosing()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        auto report = screen();
+        auto *dates = control<QComboBox>(*report, "repDateFormat");
+        QCOMPARE(dates->count(), 9);
+        QCOMPARE(dates->itemText(0), QStringLiteral("Default"));
+        QCOMPARE(dates->itemText(8), QStringLiteral("dddd mmmm, yyyy"));
+        QCOMPARE(control<QComboBox>(*report, "repNumberFormat")->count(), 11);
+        QCOMPARE(FormatLists::formats(QStringLiteral("Time")).last(), QStringLiteral("HH:mm"));
+        QVERIFY(FormatLists::formats(QStringLiteral("Colour")).isEmpty());
+        QCOMPARE(control<QLabel>(*report, "ReportPages")->text(), QStringLiteral("Page 0 of 0"));
+
+        report->show();
+        QVERIFY(report->close() == false || !report->isVisible());
+        QVERIFY(!report->isVisible()); // hidden, kept
+        QVERIFY(report->memReport().isActive());
+    }
+
+    void optionGroups()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        auto report = screen();
+        report->RadioGroupChoiceByTime(3);
+        report->RadioGroupYearChoices(7, 0, QStringLiteral("Year"));
+        auto *period = report->findChild<QGroupBox *>(QStringLiteral("optRadioGroup99"));
+        auto *years = report->findChild<QGroupBox *>(QStringLiteral("optRadioGroup7"));
+        QVERIFY(period && years);
+        QCOMPARE(period->title(), QStringLiteral("For Period"));
+        QCOMPARE(period->height(), 90); // 7 short items in 2 columns: 4 rows
+        QCOMPARE(years->height(), 110); // long items in 1 column: 5 rows
+        QCOMPARE(years->y(), period->y() + period->height());
+        report->OptionsClear();
+        QVERIFY(!report->findChild<QGroupBox *>(QStringLiteral("optRadioGroup99")));
+    }
+
+    void periods_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        using namespace ReportOptions;
+        QTest::newRow("next year from new year's eve") << int(NextYear) << QDate(2025, 12, 31) << QDate(2026, 1, 1)
+                                                       << QDate(2026, 12, 31);
+        QTest::newRow("next year from june") << int(NextYear) << QDate(2025, 6, 15) << QDate(2026, 1, 1)
+                                             << QDate(2026, 12, 31);
+        QTest::newRow("next month from 31 january") << int(NextMonth) << QDate(2025, 1, 31) << QDate(2025, 2, 1)
+                                                    << QDate(2025, 2, 28);
+        QTest::newRow("next month from december") << int(NextMonth) << QDate(2025, 12, 15) << QDate(2026, 1, 1)
+                                                  << QDate(2026, 1, 31);
+        QTest::newRow("this week from a wednesday") << int(ThisWeek) << QDate(2024, 3, 6) << QDate(2024, 3, 3)
+                                                    << QDate(2024, 3, 9);
+        QTest::newRow("next week from a saturday") << int(NextWeek) << QDate(2024, 3, 9) << QDate(2024, 3, 10)
+                                                   << QDate(2024, 3, 16);
+        QTest::newRow("this month, leap") << int(ThisMonth) << QDate(2024, 2, 10) << QDate(2024, 2, 1)
+                                          << QDate(2024, 2, 29);
+        QTest::newRow("all") << int(All) << QDate(2024, 2, 10) << QDate() << QDate();
+    }
+
+    void periods()
+    {
+        QFETCH(int, period);
+        QFETCH(QDate, today);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        const ReportOptions::DateRange range = ReportOptions::periodRange(period, today);
+        QCOMPARE(range.start, start);
+        QCOMPARE(range.end, end);
+    }
+};
+
+QTEST_MAIN(TestReportScreen)
+#include "tst_reportscreen.moc"
