@@ -6,6 +6,10 @@
 #include "foundation/FormatLists.h"
 #include "foundation/Rights.h"
 #include "foundation/SecurityData.h"
+#include "reports/catalogue/ReportCatalogue.h"
+#include "reports/fields/FieldGrid.h"
+#include "shared/OptionValues.h"
+#include <QCheckBox>
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "screens/catalogue/FormCatalogue.h"
@@ -66,8 +70,35 @@ class TestReportScreen : public QObject
 
     std::unique_ptr<TFReport> screen()
     {
-        auto report = std::make_unique<TFReport>(Reports::ReportLinks{&m_fixture->table(QStringLiteral("Report"))});
-        return report;
+        Reports::ReportLinks links;
+        links.reports = &m_fixture->table(QStringLiteral("Report"));
+        links.reportFields = &m_fixture->table(QStringLiteral("ReportFields"));
+        // The base tables of the data sets are the fixture's cursors on their files.
+        links.componentOf = [this](const QString &name) -> Engine::DataSet * {
+            for (const ReportCustom::DataSetInfo &info : ReportCustom::dataSets())
+                if (name == QLatin1String(info.baseTable))
+                    return &m_fixture->table(QString::fromLatin1(info.file).chopped(4));
+            return nullptr;
+        };
+        return std::make_unique<TFReport>(links);
+    }
+
+    void addField(int number, const QString &fieldName, int order, const QVariant &sortOrder, bool display,
+                  const QString &title = {})
+    {
+        m_fixture->addRow(QStringLiteral("ReportFields"), {{QStringLiteral("Number"), number},
+                                                           {QStringLiteral("FieldName"), fieldName},
+                                                           {QStringLiteral("Order"), order},
+                                                           {QStringLiteral("SortOrder"), sortOrder},
+                                                           {QStringLiteral("Display"), display},
+                                                           {QStringLiteral("Title"), title}});
+    }
+
+    static QVariant gridValue(TFReport &report, const QString &fieldName, const char *column)
+    {
+        Engine::MemTable &rows = report.fieldGrid().table();
+        return rows.locate(QStringLiteral("FieldName"), fieldName) ? rows.fieldByName(QLatin1String(column))->value()
+                                                                    : QVariant(QStringLiteral("<missing>"));
     }
 
     static QSet<int> treeCodes(TFReport &report)
@@ -245,6 +276,57 @@ private slots:
         QCOMPARE(years->y(), period->y() + period->height());
         report->OptionsClear();
         QVERIFY(!report->findChild<QGroupBox *>(QStringLiteral("optRadioGroup99")));
+    }
+
+    void loadingAReportGivesItsFieldsAndSettings()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        OptionValues::setText(m_fixture->options(), QStringLiteral("LocationList"), QStringLiteral("Region; State ;;Site"));
+        addField(812, QStringLiteral("StaffCode"), 1, 2, true, QStringLiteral("Employee"));
+        addField(812, QStringLiteral("LeaveCode"), 2, 1, true);
+        addField(812, QStringLiteral("NoSuchField"), 3, 3, true);
+        addField(822, QStringLiteral("StaffCode"), 1, QVariant(), false);
+        auto report = screen();
+
+        QVERIFY(report->focusReport(812));
+        QVERIFY(report->tables().repTable.isActive());
+        QCOMPARE(report->tables().keyField, QStringLiteral("StaffCode"));
+        QCOMPARE(report->tables().selectionTable, QStringLiteral("memStaff"));
+        QCOMPARE(gridValue(*report, QStringLiteral("StaffCode"), "Display").toBool(), true);
+        QCOMPARE(gridValue(*report, QStringLiteral("StaffCode"), "defTitle").toString(), QStringLiteral("Employee"));
+        QCOMPARE(gridValue(*report, QStringLiteral("StaffCode"), "TableName").toString(), QStringLiteral("LeaveAccrual.DAT"));
+        QCOMPARE(report->fieldGrid().sortList(), (QStringList{QStringLiteral("LeaveCode"), QStringLiteral("StaffCode")}));
+        QCOMPARE(gridValue(*report, QStringLiteral("NoSuchField"), "Code").toString(), QStringLiteral("<missing>"));
+        // Rows without a saved order are numbered after the saved ones, no two alike.
+        QSet<int> orders;
+        Engine::MemTable &rows = report->fieldGrid().table();
+        for (rows.first(); !rows.eof(); rows.next())
+            orders.insert(rows.fieldByName(QStringLiteral("Order"))->asInteger());
+        QCOMPARE(orders.size(), rows.recordCount());
+        QVERIFY(!orders.contains(0));
+
+        // An empty DateDisplay shows grey, an empty DateText the option's text.
+        QCOMPARE(control<QCheckBox>(*report, "repDateFlag")->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(control<QLineEdit>(*report, "repDateText")->text(), QStringLiteral("Date:"));
+        QCOMPARE(control<QLineEdit>(*report, "repTitle")->text(), QStringLiteral("Listing Title"));
+        QVERIFY(!report->changed());
+
+        // Another report of the same data set keeps the grid and drops the old sort.
+        const QString firstCode = gridValue(*report, QStringLiteral("StaffCode"), "Code").toString();
+        QVERIFY(report->focusReport(822));
+        QCOMPARE(report->tables().keyField, QStringLiteral("StaffCode"));
+        QVERIFY(report->fieldGrid().sortList().isEmpty());
+        QCOMPARE(gridValue(*report, QStringLiteral("StaffCode"), "Display").toBool(), false);
+        QVERIFY(gridValue(*report, QStringLiteral("LeaveCode"), "SortOrder").isNull());
+
+        // A data set outside the table binds nothing: an empty grid and no Process.
+        m_fixture->addRow(QStringLiteral("Report"), {{QStringLiteral("Number"), 20010}, {QStringLiteral("Name"), QStringLiteral("Odd")},
+                                                     {QStringLiteral("Type"), QStringLiteral("G")}, {QStringLiteral("ParentNumber"), 810},
+                                                     {QStringLiteral("ParentTop"), 80}, {QStringLiteral("EquivKey"), 999}});
+        auto again = screen();
+        QVERIFY(again->focusReport(20010));
+        QVERIFY(!again->tables().repTable.isActive());
+        QCOMPARE(again->fieldGrid().table().recordCount(), 0);
     }
 
     void periods_data()

@@ -5,20 +5,23 @@
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 
-#include <algorithm>
 
 namespace {
 
 // Puts the name at index position of the list (moving it when listed), padding with empty
-// entries up to `pad` entries first.
-void placeAt(QStringList &list, const QString &name, int position, int pad)
+// entries up to the position first; an empty entry there takes the name.
+void placeAt(QStringList &list, const QString &name, int position)
 {
     const qsizetype at = list.indexOf(name);
     if (at >= 0)
         list.removeAt(at);
-    while (list.size() < pad)
+    position = qMax(position, 0);
+    while (list.size() < position)
         list.append(QString());
-    list.insert(std::clamp<qsizetype>(position, 0, list.size()), name);
+    if (position < list.size() && list.at(position).isEmpty())
+        list[position] = name;
+    else
+        list.insert(position, name);
 }
 
 void removeName(QStringList &list, const QString &name)
@@ -194,7 +197,7 @@ void ReportFieldGrid::SetFieldOptions(const QString &fieldName, int order, int s
         removeName(m_sortList, name);
     } else {
         field("SortOrder")->setAsInteger(sortOrder);
-        placeAt(m_sortList, name, sortOrder - 1, sortOrder);
+        placeAt(m_sortList, name, sortOrder - 1);
     }
     if (!display.isNull())
         field("Display")->setAsBoolean(display.toBool());
@@ -203,7 +206,7 @@ void ReportFieldGrid::SetFieldOptions(const QString &fieldName, int order, int s
     if (!group.isNull()) {
         field("Group")->setAsBoolean(group.toBool());
         if (group.toBool())
-            placeAt(m_groupList, name, qMax(sortOrder, 1) - 1, sortOrder);
+            placeAt(m_groupList, name, qMax(sortOrder, 1) - 1);
         else
             removeName(m_groupList, name);
     }
@@ -285,7 +288,7 @@ void ReportFieldGrid::SortOrderTyped(const QVariant &value)
     } else {
         editRow();
         field("SortOrder")->setAsInteger(v);
-        placeAt(m_sortList, field("FieldName")->asString(), v - 1, v);
+        placeAt(m_sortList, field("FieldName")->asString(), v - 1);
     }
     CompactSortOrder();
 }
@@ -321,7 +324,7 @@ void ReportFieldGrid::CompactSortOrder()
     m_groupList.removeAll(QString());
     m_sortList.removeAll(QString());
     for (qsizetype i = 0; i < m_groupList.size(); ++i)
-        placeAt(m_sortList, m_groupList.at(i), int(i), 0);
+        placeAt(m_sortList, m_groupList.at(i), int(i));
 
     const bool editing = m_table.state() != Engine::DataSetState::Browse;
     const QVariant code = m_table.recordCount() > 0 ? field("Code")->value() : QVariant();

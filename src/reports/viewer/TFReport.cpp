@@ -3,9 +3,16 @@
 #include "OptionChoices.h"
 #include "reports/catalogue/ReportCatalogue.h"
 #include "reports/catalogue/ReportErrors.h"
+#include "reports/fields/FieldTypes.h"
+#include "reports/fields/ReportFields.h"
+#include "reports/fields/ReportLoading.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
+#include "data/edits/EditHandlers.h"
+#include "shared/OptionValues.h"
+#include "toolkit/FieldCaption.h"
+#include "engine/Query.h"
 #include "foundation/FormatLists.h"
 #include "foundation/QtUiServices.h"
 #include "foundation/SecurityData.h"
@@ -28,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QGridLayout>
@@ -93,6 +101,17 @@ TFReport::TFReport(const ReportLinks &links, QWidget *parent)
     m_treeSource = new Toolkit::DataSource(&m_memReport, this);
     DBTreeView->setKeyFields(QStringLiteral("Code"), QStringLiteral("ParentCode"));
     DBTreeView->setColumns({Toolkit::GridColumn{QStringLiteral("Name"), QStringLiteral("Report Description")}});
+    m_fieldSource = new Toolkit::DataSource(&m_fieldGrid.table(), this);
+    m_selectedSource = new Toolkit::DataSource(&m_tables.repTable, this);
+    ExtendedGrid2->setEditable(true);
+    ExtendedGrid2->setLoadAllRecords(true);
+    ExtendedGrid2->setDataSource(m_fieldSource);
+    showFieldColumns(false);
+    connect(m_fieldSource, &Toolkit::DataSource::scrolled, this, [this] { ExtendedGrid2Scroll(); });
+    connect(m_fieldSource, &Toolkit::DataSource::fieldValueChanged, this, [this] {
+        if (ExtendedGrid2->hasFocus() || ExtendedGrid2->isAncestorOf(QApplication::focusWidget()))
+            ChangeSet();
+    });
     connect(RStatusBar1, &Toolkit::StatusBar::lastErrorRequested, this, [] { MainWindowServices::ReDisplayErrorMsg(); });
     FormCreate();
     connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] {
@@ -114,9 +133,13 @@ TFReport::~TFReport()
 {
     if (g_instance == this)
         g_instance = nullptr;
-    // The tree's data source goes before the tree table it watches.
+    // The data sources go before the tables they watch.
     DBTreeView->setDataSource(nullptr);
+    ExtendedGrid2->setDataSource(nullptr);
+    ExtendedGrid1->setDataSource(nullptr);
     delete m_treeSource;
+    delete m_fieldSource;
+    delete m_selectedSource;
 }
 
 TFReport *TFReport::instance()
@@ -283,9 +306,10 @@ void TFReport::UpdateReportScreen()
         if (m_dataSet != m_lastDataSet || m_kind != m_lastKind) {
             m_lastDataSet = m_dataSet;
             m_lastKind = m_kind;
+            loadDataSet();
         }
-        m_sortList.clear();
-        m_groupList.clear();
+        AssignReportDefault();
+        ChooseAutoFields();
         EnableSelectionPanel(true);
         const bool custom = m_kind != QLatin1String("S") && !form;
         commandOf(commands, 330)->setEnabled(custom);
@@ -297,8 +321,170 @@ void TFReport::UpdateReportScreen()
     commandOf(commands, 334)->setEnabled(false);
 }
 
+Engine::DataSet *TFReport::reportRows() const
+{
+    if (m_links.reports)
+        return m_links.reports;
+    TCommonTables *common = ModuleLookup::commonTables();
+    return common ? common->component(QStringLiteral("TcomReport")) : nullptr;
+}
+
+Engine::DataSet *TFReport::reportFieldRows() const
+{
+    if (m_links.reportFields)
+        return m_links.reportFields;
+    TCommonTables *common = ModuleLookup::commonTables();
+    return common ? common->component(QStringLiteral("TcomReportField")) : nullptr;
+}
+
+// The data set's tables and the field grid's rows, rebuilt only when the data set or kind changes.
+void TFReport::loadDataSet()
+{
+    ExtendedGrid1->setDataSource(nullptr);
+    ReportCustom::TableSetAll(m_tables, m_dataSet,
+                              m_links.componentOf ? m_links.componentOf : CustomData::liveComponents());
+    Engine::DataSet &repTable = m_tables.repTable;
+    const QString baseFile = m_tables.baseFile;
+    m_fieldGrid.GridInitialize(
+        repTable, [&repTable](const Engine::Field &field) { return Toolkit::fieldCaption(repTable, field); },
+        [baseFile](const Engine::Field &field) {
+            return ReportFields::FieldTableName(field.componentName(), baseFile);
+        });
+    QuestionFieldsAdd();
+    if (repTable.isActive())
+        ExtendedGrid1->setDataSource(m_selectedSource);
+}
+
+// The checklist of the report's group: nine rows a question.
+void TFReport::QuestionFieldsAdd()
+{
+    const QVariant code = m_memReport.fieldByName(QStringLiteral("Code"))->value();
+    const QVariant parent = m_memReport.fieldByName(QStringLiteral("ParentCode"))->value();
+    if (parent.isNull() || !m_memReport.locate(QStringLiteral("Code"), parent))
+        return;
+    const int formCode = m_memReport.fieldByName(QStringLiteral("FormCode"))->asInteger();
+    const int tabCode = m_memReport.fieldByName(QStringLiteral("TabCode"))->asInteger();
+    {
+        const ScopedValue<bool> quiet(m_treeChangeSuppressed, true);
+        m_memReport.locate(QStringLiteral("Code"), code);
+    }
+    if (formCode <= 0 || tabCode <= 0)
+        return;
+    Engine::DataSet *questions = m_links.questionList;
+    if (!questions)
+        questions = CustomData::liveComponents()(QStringLiteral("qryQuestionList"));
+    auto *query = dynamic_cast<Engine::Query *>(questions);
+    if (!query)
+        return;
+    query->close();
+    query->setParam(QStringLiteral("FormCode"), formCode);
+    query->setParam(QStringLiteral("TabCode"), tabCode);
+    query->open();
+    m_fieldGrid.QuestionFieldsAdd(query->recordCount());
+}
+
+void TFReport::AssignReportDefault()
+{
+    Engine::DataSet *reports = reportRows();
+    if (!reports)
+        return;
+    if (!reports->isActive())
+        reports->open();
+    if (!reports->locate(QStringLiteral("Number"), qint64(m_currentReport)))
+        return;
+    if (Engine::DataSet *fields = reportFieldRows()) {
+        fields->setFilter(QStringLiteral("Number = ") + QString::number(qint64(m_currentReport)));
+        fields->setFiltered(true);
+        if (!fields->isActive())
+            fields->open();
+    }
+    const ReportLoading::ReportSettings s = ReportLoading::readReportSettings(*reports);
+    const auto check = [](QCheckBox *box, const std::optional<bool> &value) {
+        box->setCheckState(!value ? Qt::PartiallyChecked : *value ? Qt::Checked : Qt::Unchecked);
+    };
+    const auto choose = [](QComboBox *box, const QString &text) {
+        const int at = box->findText(text);
+        if (box->isEditable() || at < 0)
+            box->setEditText(text);
+        if (at >= 0)
+            box->setCurrentIndex(at);
+    };
+    repTitle->setText(s.title);
+    choose(repTitleAlign, s.titleAlign);
+    choose(repDateAlign, s.dateAlign);
+    choose(repPageAlign, s.pageAlign);
+    choose(repCompanyAlign, s.companyAlign);
+    check(repDateFlag, s.dateFlag);
+    check(repPageFlag, s.pageFlag);
+    check(repCompanyFlag, s.companyFlag);
+    check(repIconFlag, s.iconFlag);
+    repDateText->setText(s.dateText);
+    repPageText->setText(s.pageText);
+    repCompanyText->setEditText(s.companyText);
+    choose(repDateFormat, s.dateFormat);
+    choose(repMoneyFormat, s.moneyFormat);
+    choose(repNumberFormat, s.numberFormat);
+    choose(repFloatFormat, s.floatFormat);
+    choose(repPrinterDefault, s.printer);
+    choose(repPrinterPaper, s.paper);
+    choose(repPrinterOrientation, s.orientation);
+    repAlternateRow->setCheckState(s.alternateRow ? Qt::Checked : Qt::Unchecked);
+    repRichTextAsImage->setCheckState(s.richTextAsImage ? Qt::Checked : Qt::Unchecked);
+}
+
+void TFReport::ChooseAutoFields()
+{
+    Engine::DataSet *fields = reportFieldRows();
+    if (!fields || !fields->isActive())
+        return;
+    const ReportFields::LocationLevels levels =
+        ReportFields::LocationLevelsSet(OptionValues::text(QStringLiteral("LocationList")));
+    const QStringList levelFields = levels.fields.isEmpty() ? QStringList() : levels.fields.split(QLatin1Char(';'));
+    ReportLoading::ChooseAutoFields(m_fieldGrid, *fields, levelFields);
+}
+
+// The field grid's columns; a form report only shows names and criteria.
+void TFReport::showFieldColumns(bool formKind)
+{
+    using Toolkit::ColumnKind;
+    using Toolkit::GridColumn;
+    const auto column = [](const char *field, const char *caption, ColumnKind kind = ColumnKind::Mask, bool visible = true) {
+        GridColumn c;
+        c.fieldName = QLatin1String(field);
+        c.caption = QLatin1String(caption);
+        c.kind = kind;
+        c.visible = visible;
+        return c;
+    };
+    const bool listing = !formKind;
+    ExtendedGrid2->setColumns({
+        column("Order", "Order", ColumnKind::Mask, listing),
+        column("SortOrder", "Sort", ColumnKind::Mask, listing),
+        column("Display", "Show", ColumnKind::Check, listing),
+        column("Total", "Total", ColumnKind::Check, listing),
+        column("Group", " Grp", ColumnKind::Check, listing),
+        column("PageBreak", "Break", ColumnKind::Check, listing),
+        column("Name", "Name"),
+        column("Op1", "Op1"),
+        column("Criteria1", "Criteria1"),
+        column("AndOrFlag", "A/O"),
+        column("Op2", "Op2"),
+        column("Criteria2", "Criteria2"),
+        column("FieldName", "FieldName", ColumnKind::Mask, false),
+    });
+}
+
+void TFReport::ExtendedGrid2Scroll()
+{
+    if (m_processing || m_fieldGrid.table().recordCount() == 0)
+        return;
+    lblFieldType->setText(
+        ReportFieldTypes::typeName(m_fieldGrid.table().fieldByName(QStringLiteral("FldType"))->asString()));
+}
+
 void TFReport::applyKindRules(bool formKind)
 {
+    showFieldColumns(formKind);
     pnlUpDown->setVisible(!formKind && m_extended && tabExtended->currentIndex() == CriteriaTab && treeNodeIsReport());
     formattingPanels.at(0)->setVisible(!formKind);
     formattingPanels.at(1)->setVisible(!formKind);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/MemTable.h"
+#include "reports/catalogue/ReportTables.h"
+#include "reports/fields/FieldGrid.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -35,7 +37,10 @@ namespace Reports {
 // What the screen reads beyond the data modules (tests hand their own cursors).
 struct ReportLinks
 {
-    Engine::DataSet *reports = nullptr; // Report.DAT; the common module's TcomReport when null
+    Engine::DataSet *reports = nullptr;      // Report.DAT; the common module's TcomReport when null
+    Engine::DataSet *reportFields = nullptr; // ReportFields.DAT; TcomReportField when null
+    Engine::DataSet *questionList = nullptr; // a checklist's questions; qryQuestionList when null
+    ReportTables::ComponentOf componentOf;   // the data modules' components; the live ones when empty
 };
 
 // The report viewer: the tree of the reports the user may see, the option panel, the preview
@@ -83,6 +88,8 @@ public:
     bool extended() const { return m_extended; }
     bool fullScreen() const { return m_fullScreen; }
     Engine::MemTable &memReport() { return m_memReport; }
+    ReportFieldGrid &fieldGrid() { return m_fieldGrid; }
+    ReportTables &tables() { return m_tables; }
     // Focuses the tree node of that Code; false when there is none.
     bool focusReport(double code);
 
@@ -109,6 +116,14 @@ private:
     void Print();
     void pageButton(int tag);
     void trackChanges(QWidget *control);
+    void loadDataSet();
+    void QuestionFieldsAdd();
+    void AssignReportDefault();
+    void ChooseAutoFields();
+    void showFieldColumns(bool formKind);
+    void ExtendedGrid2Scroll();
+    Engine::DataSet *reportRows() const;
+    Engine::DataSet *reportFieldRows() const;
     bool treeNodeIsReport() const;
 
     ReportLinks m_links;
@@ -167,14 +182,27 @@ private:
     QComboBox *repNumberFormat = nullptr;
     QComboBox *repFloatFormat = nullptr;
     QComboBox *repDateFormat = nullptr;
+    QComboBox *repTitleAlign = nullptr;
+    QComboBox *repDateAlign = nullptr;
+    QComboBox *repPageAlign = nullptr;
+    QComboBox *repCompanyAlign = nullptr;
+    QComboBox *repCompanyText = nullptr;
+    QComboBox *repPrinterDefault = nullptr;
+    QComboBox *repPrinterPaper = nullptr;
+    QComboBox *repPrinterOrientation = nullptr;
+    QCheckBox *repDateFlag = nullptr;
+    QCheckBox *repPageFlag = nullptr;
+    QCheckBox *repCompanyFlag = nullptr;
+    QCheckBox *repIconFlag = nullptr;
+    QCheckBox *repAlternateRow = nullptr;
+    QCheckBox *repRichTextAsImage = nullptr;
     Toolkit::StatusBar *RStatusBar1 = nullptr;
     QList<QAction *> commands;
 
-    // The field grid's lists.
-    QStringList m_sortList;
-    QStringList m_groupList;
-    QStringList m_tableFieldList;
-    QStringList m_calcFieldList;
+    ReportTables m_tables;
+    ReportFieldGrid m_fieldGrid;
+    Toolkit::DataSource *m_fieldSource = nullptr;
+    Toolkit::DataSource *m_selectedSource = nullptr;
 };
 
 } // namespace Reports

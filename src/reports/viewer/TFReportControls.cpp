@@ -337,29 +337,29 @@ QWidget *TFReport::buildFormatting()
     QFormLayout *heading = group("pnlHeading", QStringLiteral("Heading Information"));
     repTitle = line("repTitle");
     heading->addRow(QStringLiteral("Report Title:"), repTitle);
-    QComboBox *titleAlign = alignBox(pnlExtendedDef, "repTitleAlign", true);
-    heading->addRow(QString(), titleAlign);
-    QCheckBox *dateFlag = threeState(pnlExtendedDef, "repDateFlag", QStringLiteral("Display Date?"));
+    repTitleAlign = alignBox(pnlExtendedDef, "repTitleAlign", true);
+    heading->addRow(QString(), repTitleAlign);
+    repDateFlag = threeState(pnlExtendedDef, "repDateFlag", QStringLiteral("Display Date?"));
     repDateText = line("repDateText");
-    QComboBox *dateAlign = alignBox(pnlExtendedDef, "repDateAlign", false);
-    heading->addRow(dateFlag);
+    repDateAlign = alignBox(pnlExtendedDef, "repDateAlign", false);
+    heading->addRow(repDateFlag);
     heading->addRow(QStringLiteral("Text:"), repDateText);
-    heading->addRow(QString(), dateAlign);
-    QCheckBox *pageFlag = threeState(pnlExtendedDef, "repPageFlag", QStringLiteral("Display Page?"));
+    heading->addRow(QString(), repDateAlign);
+    repPageFlag = threeState(pnlExtendedDef, "repPageFlag", QStringLiteral("Display Page?"));
     repPageText = line("repPageText");
-    QComboBox *pageAlign = alignBox(pnlExtendedDef, "repPageAlign", false);
-    heading->addRow(pageFlag);
+    repPageAlign = alignBox(pnlExtendedDef, "repPageAlign", false);
+    heading->addRow(repPageFlag);
     heading->addRow(QStringLiteral("Text:"), repPageText);
-    heading->addRow(QString(), pageAlign);
-    QCheckBox *companyFlag = threeState(pnlExtendedDef, "repCompanyFlag", QStringLiteral("Display Company?"));
-    QComboBox *companyText = editableBox(pnlExtendedDef, "repCompanyText");
-    QComboBox *companyAlign = alignBox(pnlExtendedDef, "repCompanyAlign", false);
-    heading->addRow(companyFlag);
-    heading->addRow(QStringLiteral("Which? "), companyText);
-    heading->addRow(QString(), companyAlign);
-    QCheckBox *iconFlag = threeState(pnlExtendedDef, "repIconFlag", QString());
+    heading->addRow(QString(), repPageAlign);
+    repCompanyFlag = threeState(pnlExtendedDef, "repCompanyFlag", QStringLiteral("Display Company?"));
+    repCompanyText = editableBox(pnlExtendedDef, "repCompanyText");
+    repCompanyAlign = alignBox(pnlExtendedDef, "repCompanyAlign", false);
+    heading->addRow(repCompanyFlag);
+    heading->addRow(QStringLiteral("Which? "), repCompanyText);
+    heading->addRow(QString(), repCompanyAlign);
+    repIconFlag = threeState(pnlExtendedDef, "repIconFlag", QString());
     QComboBox *iconAlign = alignBox(pnlExtendedDef, "repIconAlign", false);
-    iconFlag->hide();
+    repIconFlag->hide();
     iconAlign->hide();
 
     QFormLayout *formats = group("pnlFormats", QStringLiteral("Formatting"));
@@ -373,32 +373,32 @@ QWidget *TFReport::buildFormatting()
     formats->addRow(tr("Date:"), repDateFormat);
 
     QFormLayout *printer = group("pnlPrinter", QStringLiteral("Printer Default"));
-    QComboBox *printerDefault = new QComboBox(pnlExtendedDef);
-    printerDefault->setObjectName(QStringLiteral("repPrinterDefault"));
-    QComboBox *paper = new QComboBox(pnlExtendedDef);
-    paper->setObjectName(QStringLiteral("repPrinterPaper"));
-    paper->addItem(QStringLiteral("Default"));
-    QComboBox *orientation = new QComboBox(pnlExtendedDef);
-    orientation->setObjectName(QStringLiteral("repPrinterOrientation"));
-    orientation->addItems({QStringLiteral("Default"), QStringLiteral("Portrait"), QStringLiteral("Landscape")});
-    printer->addRow(tr("Printer:"), printerDefault);
-    printer->addRow(tr("Paper:"), paper);
-    printer->addRow(tr("Orientation:"), orientation);
+    repPrinterDefault = new QComboBox(pnlExtendedDef);
+    repPrinterDefault->setObjectName(QStringLiteral("repPrinterDefault"));
+    repPrinterPaper = new QComboBox(pnlExtendedDef);
+    repPrinterPaper->setObjectName(QStringLiteral("repPrinterPaper"));
+    repPrinterPaper->addItem(QStringLiteral("Default"));
+    repPrinterOrientation = new QComboBox(pnlExtendedDef);
+    repPrinterOrientation->setObjectName(QStringLiteral("repPrinterOrientation"));
+    repPrinterOrientation->addItems({QStringLiteral("Default"), QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+    printer->addRow(tr("Printer:"), repPrinterDefault);
+    printer->addRow(tr("Paper:"), repPrinterPaper);
+    printer->addRow(tr("Orientation:"), repPrinterOrientation);
 
     QFormLayout *other = group("pnlOther", QStringLiteral("Other "));
-    QCheckBox *alternate = new QCheckBox(QStringLiteral("Alternate Row Colours?"), pnlExtendedDef);
-    alternate->setObjectName(QStringLiteral("repAlternateRow"));
-    alternate->setTristate(true);
-    QCheckBox *richText = new QCheckBox(QStringLiteral("Rich Text as Image?"), pnlExtendedDef);
-    richText->setObjectName(QStringLiteral("repRichTextAsImage"));
-    richText->setTristate(true);
-    other->addRow(alternate);
-    other->addRow(richText);
+    repAlternateRow = new QCheckBox(QStringLiteral("Alternate Row Colours?"), pnlExtendedDef);
+    repAlternateRow->setObjectName(QStringLiteral("repAlternateRow"));
+    repAlternateRow->setTristate(true);
+    repRichTextAsImage = new QCheckBox(QStringLiteral("Rich Text as Image?"), pnlExtendedDef);
+    repRichTextAsImage->setObjectName(QStringLiteral("repRichTextAsImage"));
+    repRichTextAsImage->setTristate(true);
+    other->addRow(repAlternateRow);
+    other->addRow(repRichTextAsImage);
 
-    formattingChecks = {dateFlag, pageFlag, companyFlag, iconFlag, alternate, richText};
-    formattingCombos = {titleAlign,     dateAlign,       pageAlign,      companyText,    companyAlign,
-                        repMoneyFormat, repNumberFormat, repFloatFormat, repDateFormat,  printerDefault,
-                        paper,          orientation};
+    formattingChecks = {repDateFlag, repPageFlag, repCompanyFlag, repIconFlag, repAlternateRow, repRichTextAsImage};
+    formattingCombos = {repTitleAlign,  repDateAlign,    repPageAlign,   repCompanyText,    repCompanyAlign,
+                        repMoneyFormat, repNumberFormat, repFloatFormat, repDateFormat,     repPrinterDefault,
+                        repPrinterPaper, repPrinterOrientation};
     return pnlExtendedDef;
 }
 
