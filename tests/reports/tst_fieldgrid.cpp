@@ -3,6 +3,9 @@
 #include "reports/fields/Criteria.h"
 #include "reports/fields/FieldGrid.h"
 #include "reports/fields/FieldTypes.h"
+#include "reports/fields/ReportFields.h"
+#include "reports/fields/ReportLoading.h"
+#include "foundation/FieldDefinitions.h"
 
 #include "engine/MemTable.h"
 
@@ -281,6 +284,102 @@ private slots:
         QCOMPARE(ReportCriteria::GridSelect(staff, {salary}), (QList<int>{0, 2}));
         salary.andOr = QStringLiteral("AND");
         QCOMPARE(ReportCriteria::GridSelect(staff, {surname, salary}), QList<int>{});
+    }
+
+    void copiedFieldsOfRelatedTables()
+    {
+        Engine::MemTable victims; // the incident person's own table
+        victims.setName(QStringLiteral("repTable"));
+        victims.addField(QStringLiteral("Code"), Engine::FieldType::Integer);
+        victims.addField(QStringLiteral("Category"), Engine::FieldType::String, 20);
+        Engine::MemTable contact;
+        contact.addField(QStringLiteral("Surname"), Engine::FieldType::String, 30)->setDisplayLabel(QStringLiteral("Last Name"));
+        contact.addField(QStringLiteral("Category"), Engine::FieldType::String, 20);
+        contact.addField(QStringLiteral("Secret"), Engine::FieldType::String, 20)->setTag(2);
+        contact.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
+        contact.addField(QStringLiteral("Code"), Engine::FieldType::Integer);
+
+        QCOMPARE(ReportFields::CopyFields(victims, QStringLiteral("IncidentEmployee.DAT"), contact,
+                                          QStringLiteral("Contact.DAT"), 6130),
+                 QStringLiteral("Surname;Category"));
+        const Engine::Field *category = victims.findField(QStringLiteral("Contact__Category"));
+        QVERIFY(category);
+        QCOMPARE(category->displayLabel(), QStringLiteral("Contact Category"));
+        QVERIFY(category->isCalculated());
+        QCOMPARE(victims.findField(QStringLiteral("Surname"))->componentName(), QStringLiteral("Contact__Surname"));
+        QVERIFY(!victims.findField(QStringLiteral("Secret")));
+        QVERIFY(!victims.findField(QStringLiteral("Notes")));
+        QCOMPARE(ReportFields::FieldTableName(QStringLiteral("Contact__Category"), QStringLiteral("IncidentEmployee.DAT")),
+                 QStringLiteral("Contact.DAT"));
+        QCOMPARE(ReportFields::FieldTableName(QStringLiteral("Category"), QStringLiteral("IncidentEmployee.DAT")),
+                 QStringLiteral("IncidentEmployee.DAT"));
+
+        // Elsewhere a name the report table has is not copied again.
+        Engine::MemTable other;
+        other.addField(QStringLiteral("Category"), Engine::FieldType::String, 20);
+        QCOMPARE(ReportFields::CopyFields(other, QStringLiteral("IncidentRTW.DAT"), contact, QStringLiteral("Contact.DAT"), 6140),
+                 QStringLiteral("Surname;Code"));
+
+        // An audit report takes no area fields of its committee.
+        Engine::MemTable audit;
+        Engine::MemTable committee;
+        committee.addField(QStringLiteral("@AreaWithParents"), Engine::FieldType::String, 100);
+        committee.addField(QStringLiteral("Name"), Engine::FieldType::String, 50);
+        QCOMPARE(ReportFields::CopyFields(audit, QStringLiteral("CommitteeAudit.DAT"), committee,
+                                          QStringLiteral("Committee.DAT"), 6320),
+                 QStringLiteral("Name"));
+
+        Engine::MemTable clone;
+        TovrinCommon::CloneFieldDefs(contact, clone);
+        QCOMPARE(clone.fieldNames(), contact.fieldNames());
+        QCOMPARE(clone.findField(QStringLiteral("Secret"))->tag(), 2);
+        QCOMPARE(clone.findField(QStringLiteral("Surname"))->displayLabel(), QStringLiteral("Last Name"));
+    }
+
+    void locationLevels()
+    {
+        const ReportFields::LocationLevels levels = ReportFields::LocationLevelsSet(QStringLiteral("Region; State ;;Site"));
+        QCOMPARE(levels.captions, QStringLiteral("Region;State"));
+        QCOMPARE(levels.fields, QStringLiteral("LocLevelDescription1;LocLevelDescription2"));
+        QCOMPARE(ReportFields::LocationLevelsSet(QString()).count, 0);
+    }
+
+    void aReportSavedBeforeLevelsGetsThemLast()
+    {
+        Engine::MemTable staff;
+        for (const char *name : {"Surname", "FirstName", "LocLevelDescription1", "LocLevelDescription2", "Notes"})
+            staff.addField(QLatin1String(name), Engine::FieldType::String, 30);
+        staff.open();
+        ReportFieldGrid grid;
+        grid.GridInitialize(staff, {}, {});
+        Engine::MemTable saved;
+        saved.addField(QStringLiteral("FieldName"), Engine::FieldType::String, 60);
+        for (const char *name : {"Order", "SortOrder", "Width"})
+            saved.addField(QLatin1String(name), Engine::FieldType::Integer);
+        for (const char *name : {"Display", "Total", "Group", "PageBreak", "CaseSens"})
+            saved.addField(QLatin1String(name), Engine::FieldType::Boolean);
+        for (const char *name : {"Op1", "Crit1", "AndOr", "Op2", "Crit2", "Title", "Format"})
+            saved.addField(QLatin1String(name), Engine::FieldType::String, 60);
+        saved.open();
+        const QList<QPair<QString, int>> rows = {{QStringLiteral("Surname"), 1}, {QStringLiteral("FirstName"), 3}};
+        for (const auto &[name, order] : rows) {
+            saved.append();
+            saved.fieldByName(QStringLiteral("FieldName"))->setAsString(name);
+            saved.fieldByName(QStringLiteral("Order"))->setAsInteger(order);
+            saved.fieldByName(QStringLiteral("Display"))->setAsBoolean(true);
+            saved.post();
+        }
+        ReportLoading::ChooseAutoFields(grid, saved,
+                                        {QStringLiteral("LocLevelDescription1"), QStringLiteral("LocLevelDescription2")});
+        const auto row = [&grid](const char *name, const char *column) {
+            grid.table().locate(QStringLiteral("FieldName"), QLatin1String(name));
+            return grid.table().fieldByName(QLatin1String(column))->value();
+        };
+        QCOMPARE(row("LocLevelDescription1", "Order").toInt(), 4);
+        QCOMPARE(row("LocLevelDescription2", "Order").toInt(), 5);
+        QCOMPARE(row("LocLevelDescription1", "Display").toBool(), false);
+        QCOMPARE(row("Notes", "Order").toInt(), 2); // the free number below the saved ones
+        QCOMPARE(row("FirstName", "Order").toInt(), 3);
     }
 
     void calendarReading_data()
