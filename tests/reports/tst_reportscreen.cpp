@@ -6,6 +6,8 @@
 #include "foundation/FormatLists.h"
 #include "foundation/Rights.h"
 #include "foundation/SecurityData.h"
+#include "foundation/neighbours/FirstTimeSetup.h"
+#include "shared/catalogue/StandardReports.h"
 #include "reports/catalogue/ReportCatalogue.h"
 #include "reports/fields/FieldGrid.h"
 #include "shared/OptionValues.h"
@@ -327,6 +329,27 @@ private slots:
         QVERIFY(again->focusReport(20010));
         QVERIFY(!again->tables().repTable.isActive());
         QCOMPARE(again->fieldGrid().table().recordCount(), 0);
+    }
+
+    void shippedReportsAreShownAndLoadTheirFields()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        m_fixture->createTables(QStringLiteral("DBCommon"));
+        FirstTimeSetup::writeDeliveredRows(m_fixture->session());
+        auto report = screen();
+        const QSet<int> codes = treeCodes(*report);
+        for (const Catalogue::StandardReport &shipped : Catalogue::standardReports())
+            QVERIFY2(codes.contains(shipped.number), qPrintable(QString::number(shipped.number)));
+
+        QVERIFY(report->focusReport(6432));
+        QCOMPARE(report->currentDataSet(), 6430);
+        QStringList shown;
+        Engine::MemTable &rows = report->fieldGrid().table();
+        for (rows.first(); !rows.eof(); rows.next())
+            if (rows.fieldByName(QStringLiteral("Display"))->asBoolean())
+                shown << rows.fieldByName(QStringLiteral("FieldName"))->asString();
+        QCOMPARE(shown, Catalogue::standardReportFields(6430));
+        QCOMPARE(control<QLineEdit>(*report, "repTitle")->text(), QStringLiteral("Area Timesheets"));
     }
 
     void periods_data()
