@@ -15,7 +15,10 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "screens/catalogue/FormCatalogue.h"
+#include "toolkit/DataGrid.h"
 #include "toolkit/DataTreeList.h"
+#include <QItemSelectionModel>
+#include <QTableView>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -350,6 +353,32 @@ private slots:
                 shown << rows.fieldByName(QStringLiteral("FieldName"))->asString();
         QCOMPARE(shown, Catalogue::standardReportFields(6430));
         QCOMPARE(control<QLineEdit>(*report, "repTitle")->text(), QStringLiteral("Area Timesheets"));
+    }
+
+    void selectingEntriesByCriteria()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500);
+        addField(510, QStringLiteral("Surname"), 1, QVariant(), true);
+        addField(510, QStringLiteral("BirthDate"), 2, QVariant(), true);
+        auto report = screen();
+        QVERIFY(report->focusReport(510));
+        report->GridShowFields(true);
+        QVERIFY(report->fieldGrid().tableFieldList().contains(QStringLiteral("STAFF.DAT^Surname")));
+        auto *selected = control<Toolkit::DataGrid>(*report, "ExtendedGrid1");
+        const QList<Toolkit::GridColumn> columns = selected->columns();
+        QCOMPARE(columns.size(), 2);
+        QCOMPARE(columns.at(1).minWidth, 10);
+
+        report->fieldGrid().SetFieldOptions(QStringLiteral("Surname"), -1, -1, {}, {}, {}, {}, QStringLiteral("A.."),
+                                            QStringLiteral("Sm"), QString(), QString(), QString());
+        report->MenuOptions(252);
+        QCOMPARE(report->criteriaDescription(), QStringLiteral("(Surname begins with Sm)"));
+        QCOMPARE(selected->view()->selectionModel()->selectedRows().size(), 1);
+        report->MenuOptions(250);
+        QCOMPARE(selected->view()->selectionModel()->selectedRows().size(), 3);
+        report->MenuOptions(251);
+        QCOMPARE(selected->view()->selectionModel()->selectedRows().size(), 0);
     }
 
     void periods_data()

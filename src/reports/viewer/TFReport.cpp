@@ -3,6 +3,7 @@
 #include "OptionChoices.h"
 #include "reports/catalogue/ReportCatalogue.h"
 #include "reports/catalogue/ReportErrors.h"
+#include "reports/fields/Criteria.h"
 #include "reports/fields/FieldTypes.h"
 #include "reports/fields/ReportFields.h"
 #include "reports/fields/ReportLoading.h"
@@ -36,6 +37,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QGridLayout>
@@ -482,6 +485,96 @@ void TFReport::ExtendedGrid2Scroll()
         ReportFieldTypes::typeName(m_fieldGrid.table().fieldByName(QStringLiteral("FldType"))->asString()));
 }
 
+void TFReport::GridShowFields(bool withColumns)
+{
+    ReportCustom::FormGuarded(QStringLiteral("GridShowFields"), [this, withColumns] {
+        const ReportFieldGrid::Guard guard(m_fieldGrid);
+        const ScopedValue<bool> busy(m_processing, true);
+        ExtendedGrid1->setDataSource(nullptr);
+        QStringList &entries = m_fieldGrid.tableFieldList();
+        QStringList &calculated = m_fieldGrid.calcFieldList();
+        entries.clear();
+        calculated.clear();
+        QList<Toolkit::GridColumn> columns;
+        Engine::MemTable &rows = m_fieldGrid.table();
+        const auto add = [&entries](const QString &entry) {
+            if (!entries.contains(entry, Qt::CaseInsensitive))
+                entries << entry;
+        };
+        for (rows.first(); !rows.eof(); rows.next()) {
+            if (!m_fieldGrid.rowInUse())
+                continue;
+            const QString name = rows.fieldByName(QStringLiteral("FieldName"))->asString();
+            const QString table = rows.fieldByName(QStringLiteral("TableName"))->asString().toUpper();
+            if (table == QLatin1String("QUESTIONS")) {
+                add(table + QLatin1Char('^') + name);
+                calculated << name;
+                add(m_tables.baseFile.toUpper() + QStringLiteral("^Code"));
+                continue;
+            }
+            const Engine::Field *field = m_tables.repTable.findField(name);
+            if (!field)
+                continue;
+            add(table + QLatin1Char('^') + name);
+            if (name.startsWith(QLatin1Char('@')))
+                calculated << name;
+            if (!withColumns)
+                continue;
+            Toolkit::GridColumn column;
+            column.fieldName = name;
+            const QString title = rows.fieldByName(QStringLiteral("defTitle"))->asString();
+            column.caption = title.isEmpty() ? rows.fieldByName(QStringLiteral("Name"))->asString() : title;
+            switch (field->dataType()) {
+            case Engine::FieldType::SmallInt:
+            case Engine::FieldType::Integer:
+            case Engine::FieldType::Float:
+            case Engine::FieldType::Currency:
+                column.summary = Toolkit::SummaryKind::Sum;
+                break;
+            case Engine::FieldType::Date:
+            case Engine::FieldType::Time:
+            case Engine::FieldType::DateTime:
+                column.minWidth = 10;
+                break;
+            default:
+                break;
+            }
+            columns << column;
+        }
+        if (withColumns)
+            ExtendedGrid1->setColumns(columns);
+        if (m_tables.repTable.isActive()) {
+            ExtendedGrid1->setDataSource(m_selectedSource);
+            m_tables.repTable.first();
+        }
+    });
+}
+
+// Select All, UnSelect and Process Criteria of the Selected tab.
+void TFReport::selectEntries(int tag)
+{
+    QItemSelectionModel *selection = ExtendedGrid1->view()->selectionModel();
+    if (!selection)
+        return;
+    if (tag == 251) {
+        selection->clearSelection();
+        return;
+    }
+    const ReportCustom::GaugeScope gauge(tag == 250 ? QStringLiteral("Wait") : QStringLiteral("Selecting"));
+    if (tag == 250) {
+        ExtendedGrid1->view()->selectAll();
+        return;
+    }
+    const QList<ReportCriteria::Criterion> criteria = ReportCriteria::CriteriaStore(m_fieldGrid, m_criteriaDescription);
+    if (!m_tables.repTable.isActive())
+        return;
+    const QList<int> rows = ReportCriteria::GridSelect(m_tables.repTable, criteria);
+    selection->clearSelection();
+    QAbstractItemModel *model = ExtendedGrid1->view()->model();
+    for (int row : rows)
+        selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 void TFReport::applyKindRules(bool formKind)
 {
     showFieldColumns(formKind);
@@ -587,6 +680,10 @@ void TFReport::tabExtendedChange()
         const ReportCustom::GaugeScope gauge(QStringLiteral("Processing"));
         if (m_memReport.state() != Engine::DataSetState::Browse)
             m_memReport.post();
+        if (tabExtended->currentIndex() != FormattingTab)
+            GridShowFields(true);
+        if (tabExtended->currentIndex() == CriteriaTab)
+            ExtendedGrid2Scroll();
     });
     SetCriteriaTab();
 }
@@ -672,8 +769,9 @@ void TFReport::MenuOptions(int tag)
         case 209: Preview1->setZoomPercent(100); break;
         case 220: BtnFullPageClick(); break;
         case 221: btnExtendedClick(); break;
-        case 320: case 330: case 332: case 240: case 241: case 242: case 243: case 245:
-        case 250: case 251: case 252: case 255: case 231:
+        case 240: case 241: case 242: case 243: m_fieldGrid.MoveRow(tag - 239); ChangeSet(); break;
+        case 250: case 251: case 252: selectEntries(tag); break;
+        case 320: case 330: case 332: case 245: case 255: case 231:
             break; // the run, saved reports, the field grid and the dialogs fill these
         default:
             if (TFMain *main = TFMain::instance())

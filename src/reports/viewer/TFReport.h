@@ -72,6 +72,10 @@ public:
     void SetFormatList(QComboBox &box, const QString &kind);
     bool CheckSave();
     void MenuOptions(int tag);
+    // The run's lists from the rows in use; with columns also the Selected grid's columns.
+    void GridShowFields(bool withColumns);
+    // The criteria line of the last CriteriaStore.
+    const QString &criteriaDescription() const { return m_criteriaDescription; }
 
     // Option panel helpers.
     bool RadioGroupCreate(int number, int itemIndex, const QString &items, const QString &caption);
@@ -122,6 +126,7 @@ private:
     void ChooseAutoFields();
     void showFieldColumns(bool formKind);
     void ExtendedGrid2Scroll();
+    void selectEntries(int tag);
     Engine::DataSet *reportRows() const;
     Engine::DataSet *reportFieldRows() const;
     bool treeNodeIsReport() const;
@@ -142,6 +147,7 @@ private:
     bool m_treeChangeSuppressed = false;
     bool m_processing = false;
     int m_rowLimit = 0;
+    QString m_criteriaDescription;
 
     // Controls the routines reach.
     QWidget *pnlLeft = nullptr;

@@ -264,8 +264,14 @@ QWidget *TFReport::buildSideBar()
                                                                   {"btnSelectedNone", tr("None")},
                                                                   {"btnSelectCrit", tr("Criteria")},
                                                                   {"btnEntry", tr("View")}};
-    for (const auto &[name, caption] : selectionButtons)
-        selections->addWidget(button(pnlAllNone, name, caption));
+    const int selectionTags[] = {250, 251, 252, 255};
+    int next = 0;
+    for (const auto &[name, caption] : selectionButtons) {
+        QToolButton *b = button(pnlAllNone, name, caption, selectionTags[next++]);
+        const int tag = b->property("tag").toInt();
+        connect(b, &QToolButton::clicked, this, [this, tag] { MenuOptions(tag); });
+        selections->addWidget(b);
+    }
     column->addWidget(pnlAllNone);
 
     auto *saves = new QVBoxLayout;
