@@ -18,6 +18,9 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataTreeList.h"
 #include <QItemSelectionModel>
+#include <QAbstractItemDelegate>
+#include <QDateEdit>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <QComboBox>
@@ -379,6 +382,47 @@ private slots:
         QCOMPARE(selected->view()->selectionModel()->selectedRows().size(), 3);
         report->MenuOptions(251);
         QCOMPARE(selected->view()->selectionModel()->selectedRows().size(), 0);
+    }
+
+    void theFieldGridEditsByTypeLetter()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        auto report = screen();
+        QVERIFY(report->focusReport(822));
+        auto *grid = control<Toolkit::DataGrid>(*report, "ExtendedGrid2");
+        QAbstractItemModel *model = grid->view()->model();
+        const QList<Toolkit::GridColumn> columns = grid->columns();
+        const auto column = [&columns](const char *name) {
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns.at(i).fieldName == QLatin1String(name))
+                    return i;
+            return -1;
+        };
+        const auto row = [&](const char *fieldName) {
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->index(r, column("FieldName")).data().toString() == QLatin1String(fieldName))
+                    return r;
+            return -1;
+        };
+        const auto editable = [&](const char *fieldName, const char *columnName) {
+            return bool(model->flags(model->index(row(fieldName), column(columnName)))
+                        & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+        };
+        QVERIFY(editable("Duration", "Total"));      // a float is totalled
+        QVERIFY(!editable("StartDate", "Total"));    // a date is not
+        QVERIFY(editable("StartDate", "SortOrder"));
+        QVERIFY(!editable("Duration", "Name"));
+
+        QAbstractItemDelegate *delegate = grid->view()->itemDelegate();
+        QWidget *editor = delegate->createEditor(grid->view()->viewport(), QStyleOptionViewItem(),
+                                                 model->index(row("StartDate"), column("Criteria1")));
+        QVERIFY(qobject_cast<QDateEdit *>(editor));
+        delete editor;
+
+        // A sort order typed in the grid goes through the sort rules.
+        QVERIFY(model->setData(model->index(row("StartDate"), column("SortOrder")), 9));
+        QTRY_COMPARE(report->fieldGrid().sortList(), QStringList{QStringLiteral("StartDate")});
+        QCOMPARE(model->index(row("StartDate"), column("SortOrder")).data().toInt(), 1);
     }
 
     void periods_data()

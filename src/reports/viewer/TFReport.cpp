@@ -14,6 +14,7 @@
 #include "shared/OptionValues.h"
 #include "toolkit/FieldCaption.h"
 #include "engine/Query.h"
+#include "foundation/FilterOperators.h"
 #include "foundation/FormatLists.h"
 #include "foundation/QtUiServices.h"
 #include "foundation/SecurityData.h"
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QApplication>
+#include <QTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QButtonGroup>
@@ -111,10 +113,16 @@ TFReport::TFReport(const ReportLinks &links, QWidget *parent)
     ExtendedGrid2->setDataSource(m_fieldSource);
     showFieldColumns(false);
     connect(m_fieldSource, &Toolkit::DataSource::scrolled, this, [this] { ExtendedGrid2Scroll(); });
-    connect(m_fieldSource, &Toolkit::DataSource::fieldValueChanged, this, [this] {
+    connect(m_fieldSource, &Toolkit::DataSource::fieldValueChanged, this, [this](Engine::Field *field) {
+        if (m_fieldRulesBusy || m_processing || !field)
+            return;
         if (ExtendedGrid2->hasFocus() || ExtendedGrid2->isAncestorOf(QApplication::focusWidget()))
             ChangeSet();
+        // The rules rewrite rows: they run once the grid's own edit is through.
+        const QString name = field->fieldName();
+        QTimer::singleShot(0, this, [this, name] { fieldEdited(name); });
     });
+    fieldGridRules();
     connect(RStatusBar1, &Toolkit::StatusBar::lastErrorRequested, this, [] { MainWindowServices::ReDisplayErrorMsg(); });
     FormCreate();
     connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] {
@@ -474,6 +482,71 @@ void TFReport::showFieldColumns(bool formKind)
         column("Op2", "Op2"),
         column("Criteria2", "Criteria2"),
         column("FieldName", "FieldName", ColumnKind::Mask, false),
+    });
+}
+
+QString TFReport::letterAt(int row) const
+{
+    Engine::MemTable &rows = const_cast<ReportFieldGrid &>(m_fieldGrid).table();
+    const QList<Engine::RowValues> found = rows.rowsAt(row + 1, 1);
+    const qsizetype column = rows.fieldNames().indexOf(QStringLiteral("FldType"));
+    return found.isEmpty() || column < 0 ? QString() : found.first().values.value(column).toString();
+}
+
+// What each cell of the field grid edits, by the row's type letter.
+void TFReport::fieldGridRules()
+{
+    ExtendedGrid2->setCellReadOnlyRule([this](int row, const QString &field) {
+        if (field == QLatin1String("Order") || field == QLatin1String("Name"))
+            return true;
+        const ReportFieldTypes::Editable e = ReportFieldTypes::editableColumns(letterAt(row));
+        const QList<QPair<const char *, bool>> settings = {{"SortOrder", e.sortOrder}, {"Display", e.display},
+                                                           {"Total", e.total},         {"Group", e.group},
+                                                           {"PageBreak", e.pageBreak}};
+        for (const auto &[name, editable] : settings)
+            if (field == QLatin1String(name))
+                return !editable;
+        return false;
+    });
+    ExtendedGrid2->setCellEditorRule([this](int row, const QString &field) {
+        using Toolkit::CellEditor;
+        const QString letter = letterAt(row);
+        if (field == QLatin1String("Op1") || field == QLatin1String("Op2")) {
+            CellEditor editor{CellEditor::PickList, {}, 5};
+            TovrinCommon::AssignValidOperators(editor.items, letter);
+            return editor;
+        }
+        if (field == QLatin1String("AndOrFlag"))
+            return CellEditor{CellEditor::PickList, {QStringLiteral("AND"), QStringLiteral("OR")}, 0};
+        if (field == QLatin1String("Criteria1") || field == QLatin1String("Criteria2")) {
+            if (letter == QLatin1String("B"))
+                return CellEditor{CellEditor::BooleanPickList, {}, 0};
+            if (letter == QLatin1String("D"))
+                return CellEditor{CellEditor::Calendar, {}, 0};
+        }
+        return CellEditor{};
+    });
+}
+
+// The field grid's rules after the user's edit of a row.
+void TFReport::fieldEdited(const QString &fieldName)
+{
+    ReportCustom::FormGuarded(QStringLiteral("ExtendedGrid2Edited"), [this, &fieldName] {
+        const ScopedValue<bool> busy(m_fieldRulesBusy, true);
+        Engine::MemTable &rows = m_fieldGrid.table();
+        if (rows.recordCount() == 0)
+            return;
+        const Engine::Field *field = rows.fieldByName(fieldName);
+        if (fieldName == QLatin1String("SortOrder"))
+            m_fieldGrid.SortOrderTyped(field->value());
+        else if (fieldName == QLatin1String("Group"))
+            m_fieldGrid.AssignSortForGroup(field->asBoolean());
+        else if (fieldName == QLatin1String("PageBreak"))
+            m_fieldGrid.AssignGroupForPageBreak(field->asBoolean());
+        else if (fieldName == QLatin1String("Op1") || fieldName == QLatin1String("Op2"))
+            m_fieldGrid.RepCriteriaClearLine(field->asString(), fieldName);
+        if (rows.state() != Engine::DataSetState::Browse)
+            rows.post();
     });
 }
 

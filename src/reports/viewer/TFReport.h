@@ -127,6 +127,9 @@ private:
     void showFieldColumns(bool formKind);
     void ExtendedGrid2Scroll();
     void selectEntries(int tag);
+    void fieldGridRules();
+    void fieldEdited(const QString &fieldName);
+    QString letterAt(int row) const;
     Engine::DataSet *reportRows() const;
     Engine::DataSet *reportFieldRows() const;
     bool treeNodeIsReport() const;
@@ -146,6 +149,7 @@ private:
     bool m_fullScreen = false;
     bool m_treeChangeSuppressed = false;
     bool m_processing = false;
+    bool m_fieldRulesBusy = false;
     int m_rowLimit = 0;
     QString m_criteriaDescription;
 
