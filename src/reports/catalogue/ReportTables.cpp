@@ -3,6 +3,7 @@
 #include "ReportCatalogue.h"
 #include "ReportErrors.h"
 
+#include "foundation/DataSetHelpers.h"
 #include "foundation/FieldDefinitions.h"
 
 ReportTables::ReportTables()
@@ -30,6 +31,19 @@ const ExtraTable ExtraTables[] = {
     {500, &ReportTables::repTableOther2, "TStaffEmergency"},
     {500, &ReportTables::repTableOther3, "TPosition"},
     {5300, &ReportTables::repTableOther, "TPositionSkill"},
+};
+
+// The look-up tables by data set.
+struct LookupTables
+{
+    int dataSet;
+    QList<const char *> components;
+};
+
+const QList<LookupTables> Lookups = {
+    {460, {"FContactStaff"}},
+    {740, {"FContactStaff", "FMedication", "QResidency", "QBloodType", "QEmployType", "QClass", "QTermReason", "QJobFamily"}},
+    {750, {"FContactStaff", "FMedication", "QResidency", "QBloodType", "QEmployType", "QClass", "QTermReason", "QJobFamily"}},
 };
 
 void bindLike(TtvnDBISAMTable &table, Engine::DataSet &source)
@@ -97,6 +111,17 @@ void TableSetAll(ReportTables &tables, int dataSet, const ReportTables::Componen
         tables.baseFile = QLatin1String(info->file);
         repTableAssign(tables, *base, dataSet == 6420 ? QString() : QStringLiteral("@CodeCalc"));
     });
+}
+
+void LookupTablesOpen(int dataSet, const ReportTables::ComponentOf &componentOf)
+{
+    if (!componentOf)
+        return;
+    for (const LookupTables &lookup : Lookups)
+        if (lookup.dataSet == dataSet)
+            for (const char *name : lookup.components)
+                if (Engine::DataSet *table = componentOf(QLatin1String(name)))
+                    TovrinCommon::CheckTableOpen(table);
 }
 
 } // namespace ReportCustom

@@ -35,4 +35,8 @@ void TableSetAll(ReportTables &tables, int dataSet, const ReportTables::Componen
 // its fields, opened.
 void repTableAssign(ReportTables &tables, Engine::DataSet &source, const QString &keyField);
 
+// LookupTablesOpen: the look-up tables of a data set that opens no record kind's tables (460,
+// 740 and 750), opened or refreshed.
+void LookupTablesOpen(int dataSet, const ReportTables::ComponentOf &componentOf);
+
 } // namespace ReportCustom

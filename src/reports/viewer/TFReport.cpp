@@ -310,9 +310,10 @@ void TFReport::UpdateReportScreen()
         }
         if (m_dataSet != m_lastDataSet) {
             const int kind = ReportCustom::ReportModule(m_dataSet);
-            if (kind > 0)
-                if (TCustomTables *custom = TCustomTables::instance())
-                    custom->OpenTables(QStringLiteral("Report"), kind);
+            if (kind == 0)
+                ReportCustom::LookupTablesOpen(m_dataSet, componentOf());
+            else if (TCustomTables *custom = TCustomTables::instance())
+                custom->OpenTables(QStringLiteral("Report"), kind);
         }
         if (m_dataSet != m_lastDataSet || m_kind != m_lastKind) {
             m_lastDataSet = m_dataSet;
@@ -330,6 +331,11 @@ void TFReport::UpdateReportScreen()
     m_changed = false;
     btnSave->setEnabled(false);
     commandOf(commands, 334)->setEnabled(false);
+}
+
+ReportTables::ComponentOf TFReport::componentOf() const
+{
+    return m_links.componentOf ? m_links.componentOf : CustomData::liveComponents();
 }
 
 Engine::DataSet *TFReport::reportRows() const
@@ -352,8 +358,7 @@ Engine::DataSet *TFReport::reportFieldRows() const
 void TFReport::loadDataSet()
 {
     ExtendedGrid1->setDataSource(nullptr);
-    ReportCustom::TableSetAll(m_tables, m_dataSet,
-                              m_links.componentOf ? m_links.componentOf : CustomData::liveComponents());
+    ReportCustom::TableSetAll(m_tables, m_dataSet, componentOf());
     Engine::DataSet &repTable = m_tables.repTable;
     const QString baseFile = m_tables.baseFile;
     m_fieldGrid.GridInitialize(
@@ -383,7 +388,7 @@ void TFReport::QuestionFieldsAdd()
         return;
     Engine::DataSet *questions = m_links.questionList;
     if (!questions)
-        questions = CustomData::liveComponents()(QStringLiteral("qryQuestionList"));
+        questions = componentOf()(QStringLiteral("qryQuestionList"));
     auto *query = dynamic_cast<Engine::Query *>(questions);
     if (!query)
         return;
@@ -916,9 +921,19 @@ void TFReport::closeEvent(QCloseEvent *event)
 
 void TFReport::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (auto *qt = dynamic_cast<QtUiServices *>(&UiServices::instance()))
             qt->setCurrentStatusBar(RStatusBar1);
+        ReportCustom::FormGuarded(QStringLiteral("FormActivate"), [this] {
+            for (Engine::DataSet *table : {static_cast<Engine::DataSet *>(&m_tables.repTable),
+                                           static_cast<Engine::DataSet *>(&m_tables.repTableOther),
+                                           static_cast<Engine::DataSet *>(&m_tables.repTableOther2),
+                                           static_cast<Engine::DataSet *>(&m_tables.repTableOther3), reportRows(),
+                                           reportFieldRows()})
+                if (table && table->isActive())
+                    table->refresh();
+        });
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -130,6 +130,7 @@ private:
     void fieldGridRules();
     void fieldEdited(const QString &fieldName);
     QString letterAt(int row) const;
+    ReportTables::ComponentOf componentOf() const;
     Engine::DataSet *reportRows() const;
     Engine::DataSet *reportFieldRows() const;
     bool treeNodeIsReport() const;

@@ -156,6 +156,26 @@ QWidget *TFReport::buildLeftPanel()
     DBTreeView = new Toolkit::DataTreeList(split);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
     DBTreeView->header()->setStyleSheet(QStringLiteral("QHeaderView::section { ") + GridHeadingGrey + QStringLiteral(" }"));
+    auto *popup = new QMenu(DBTreeView);
+    popup->setObjectName(QStringLiteral("popCustomReport"));
+    const QList<QPair<QString, int>> entries = {{QStringLiteral("&Delete Report"), 330},
+                                                {QStringLiteral("&Rename Report"), 332},
+                                                {QStringLiteral("&Save Report"), 334}};
+    for (const auto &[caption, tag] : entries) {
+        QAction *entry = popup->addAction(caption);
+        entry->setProperty("tag", tag);
+        connect(entry, &QAction::triggered, this, [this, tag] { MenuOptions(tag); });
+    }
+    DBTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBTreeView, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
+        // Delete and Rename are for the user's own reports; Save follows the Save button.
+        const bool custom = !m_kind.isEmpty() && m_kind != QLatin1String("S") && m_kind != QLatin1String("F");
+        const QList<QAction *> actions = popup->actions();
+        actions.at(0)->setEnabled(custom);
+        actions.at(1)->setEnabled(custom);
+        actions.at(2)->setEnabled(btnSave->isEnabled());
+        popup->popup(DBTreeView->viewport()->mapToGlobal(at));
+    });
     auto *below = panel(split, "pnlOptionsHolder", new QVBoxLayout);
     pnlReportName = new QLabel(QStringLiteral("No Options"), below);
     pnlReportName->setObjectName(QStringLiteral("pnlReportName"));
