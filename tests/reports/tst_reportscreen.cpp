@@ -1,4 +1,5 @@
 #include "HrFixture.h"
+#include "WidgetShot.h"
 
 #include "reports/viewer/OptionChoices.h"
 #include "reports/viewer/TFReport.h"
@@ -356,6 +357,11 @@ private slots:
                 shown << rows.fieldByName(QStringLiteral("FieldName"))->asString();
         QCOMPARE(shown, Catalogue::standardReportFields(6430));
         QCOMPARE(control<QLineEdit>(*report, "repTitle")->text(), QStringLiteral("Area Timesheets"));
+
+        report->resize(1200, 800);
+        report->show();
+        report->MenuOptions(221); // the bottom panel
+        QVERIFY(TestSupport::grabToPng(*report, QStringLiteral("reportviewer")));
     }
 
     void selectingEntriesByCriteria()
