@@ -1,3 +1,5 @@
+#include "ReportTestCatalogue.h"
+
 #include "reports/catalogue/ReportCatalogue.h"
 
 #include "engine/MemTable.h"
@@ -10,19 +12,6 @@
 using namespace ReportCustom;
 
 namespace {
-
-// Every kind visible and named "Kind<k>", every tab visible with caption "Cap<k>.<t>" and
-// name "Tab<k>.<t>".
-void showEverything()
-{
-    for (int kind = 1; kind <= TovrinCommon::NumberOfScreens; ++kind) {
-        TovrinCommon::FormInfo[size_t(kind)].Name = QStringLiteral("Kind%1").arg(kind);
-        TovrinCommon::FormInfo[size_t(kind)].Visible = true;
-        for (int tab = 1; tab <= TovrinCommon::NumberOfTabs; ++tab)
-            TovrinCommon::tabOf(kind, tab) =
-                TTabs{QStringLiteral("Tab%1.%2").arg(kind).arg(tab), QStringLiteral("Cap%1.%2").arg(kind).arg(tab), true};
-    }
-}
 
 struct Tree
 {
@@ -46,14 +35,6 @@ struct Tree
     }
 };
 
-QString rightsWith(QList<int> positions)
-{
-    QString rights = Rights::all(false);
-    for (int position : positions)
-        Rights::set(rights, position, true);
-    return rights;
-}
-
 QSet<int> allCodes()
 {
     QSet<int> out;
@@ -71,7 +52,7 @@ class TestReportCatalogue : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { showEverything(); }
+    void init() { showEveryKind(); }
 
     void tables()
     {

@@ -1,4 +1,5 @@
 #include "HrFixture.h"
+#include "ReportTestCatalogue.h"
 #include "WidgetShot.h"
 
 #include "reports/viewer/OptionChoices.h"
@@ -36,27 +37,6 @@
 
 using Reports::TFReport;
 
-namespace {
-
-void showEveryKind()
-{
-    for (int kind = 1; kind <= TovrinCommon::NumberOfScreens; ++kind) {
-        TovrinCommon::FormInfo[size_t(kind)].Name = QStringLiteral("Kind%1").arg(kind);
-        TovrinCommon::FormInfo[size_t(kind)].Visible = true;
-        for (int tab = 1; tab <= TovrinCommon::NumberOfTabs; ++tab)
-            TovrinCommon::tabOf(kind, tab) = TTabs{QStringLiteral("Tab%1").arg(tab), QStringLiteral("Cap%1").arg(tab), true};
-    }
-}
-
-QString rightsWith(const QList<int> &positions)
-{
-    QString rights = Rights::all(false);
-    for (int position : positions)
-        Rights::set(rights, position, true);
-    return rights;
-}
-
-} // namespace
 
 class TestReportScreen : public QObject
 {
@@ -195,7 +175,7 @@ private slots:
         auto *defaults = control<QToolButton>(*report, "btnDefault");
 
         QVERIFY(report->focusReport(80));
-        QCOMPARE(control<QLabel>(*report, "pnlReportName")->text(), QStringLiteral("Cap8"));
+        QCOMPARE(control<QLabel>(*report, "pnlReportName")->text(), QStringLiteral("Cap2.8"));
         QCOMPARE(report->currentDataSet(), 80);
         QVERIFY(!process->isEnabled());
         QCOMPARE(reportType->text(), QStringLiteral("Listing"));

@@ -426,24 +426,20 @@ void TFReport::AssignReportDefault()
             box->setCurrentIndex(at);
     };
     repTitle->setText(s.title);
-    choose(repTitleAlign, s.titleAlign);
-    choose(repDateAlign, s.dateAlign);
-    choose(repPageAlign, s.pageAlign);
-    choose(repCompanyAlign, s.companyAlign);
-    check(repDateFlag, s.dateFlag);
-    check(repPageFlag, s.pageFlag);
-    check(repCompanyFlag, s.companyFlag);
-    check(repIconFlag, s.iconFlag);
     repDateText->setText(s.dateText);
     repPageText->setText(s.pageText);
     repCompanyText->setEditText(s.companyText);
-    choose(repDateFormat, s.dateFormat);
-    choose(repMoneyFormat, s.moneyFormat);
-    choose(repNumberFormat, s.numberFormat);
-    choose(repFloatFormat, s.floatFormat);
-    choose(repPrinterDefault, s.printer);
-    choose(repPrinterPaper, s.paper);
-    choose(repPrinterOrientation, s.orientation);
+    const QList<QPair<QComboBox *, QString>> choices = {
+        {repTitleAlign, s.titleAlign},     {repDateAlign, s.dateAlign},       {repPageAlign, s.pageAlign},
+        {repCompanyAlign, s.companyAlign}, {repDateFormat, s.dateFormat},     {repMoneyFormat, s.moneyFormat},
+        {repNumberFormat, s.numberFormat}, {repFloatFormat, s.floatFormat},   {repPrinterDefault, s.printer},
+        {repPrinterPaper, s.paper},        {repPrinterOrientation, s.orientation}};
+    for (const auto &[box, text] : choices)
+        choose(box, text);
+    const QList<QPair<QCheckBox *, std::optional<bool>>> flags = {
+        {repDateFlag, s.dateFlag}, {repPageFlag, s.pageFlag}, {repCompanyFlag, s.companyFlag}, {repIconFlag, s.iconFlag}};
+    for (const auto &[box, value] : flags)
+        check(box, value);
     repAlternateRow->setCheckState(s.alternateRow ? Qt::Checked : Qt::Unchecked);
     repRichTextAsImage->setCheckState(s.richTextAsImage ? Qt::Checked : Qt::Unchecked);
 }
