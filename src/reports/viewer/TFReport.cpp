@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QApplication>
+#include <QSet>
 #include <QTimer>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -197,11 +198,21 @@ void TFReport::FormCreate()
                        + ReportCustom::CurrentUserCode());
         const ScopedValue<bool> building(m_processing, true);
         m_memReport.open();
-        for (const TopNode &node : TopNodes)
-            ReportCustom::appendTreeRow(m_memReport, node.code, QLatin1String(node.name), QLatin1String(node.title),
-                                        QVariant(), QStringLiteral("S"), node.code, false);
-        ReportCustom::ReportRecordsAdd(m_memReport);
-        addStoredReports();
+        {
+            // Filled quietly: the tree reads the rows once, when it is bound.
+            m_memReport.disableControls();
+            struct Enable
+            {
+                Engine::MemTable &table;
+                ~Enable() { table.enableControls(); }
+            } enable{m_memReport};
+            for (const TopNode &node : TopNodes)
+                ReportCustom::appendTreeRow(m_memReport, node.code, QLatin1String(node.name),
+                                            QLatin1String(node.title), QVariant(), QStringLiteral("S"), node.code,
+                                            false);
+            ReportCustom::ReportRecordsAdd(m_memReport);
+            addStoredReports();
+        }
         m_memReport.first();
         DBTreeView->setDataSource(m_treeSource);
 
@@ -252,16 +263,22 @@ void TFReport::addStoredReports()
     // The engine keeps empty text as null, so the rows of every user are those without a user.
     reports->setFilter(QStringLiteral("User = NULL OR User = ") + filterText(ReportCustom::CurrentUserCode()));
     reports->setFiltered(true);
+    // The nodes already in the tree, so that a parent is found without a search of the tree.
+    QSet<qint64> nodes;
+    for (m_memReport.first(); !m_memReport.eof(); m_memReport.next())
+        nodes.insert(qint64(m_memReport.fieldByName(QStringLiteral("Code"))->asFloat()));
+    const QString rights = ReportCustom::AdministrationRights();
     const auto field = [reports](const char *name) { return reports->fieldByName(QLatin1String(name)); };
     for (reports->first(); !reports->eof(); reports->next()) {
-        if (!ReportCustom::AllowReport(field("ParentTop")->asInteger()))
+        if (!ReportCustom::AllowReport(rights, field("ParentTop")->asInteger()))
             continue;
-        const double parent = field("ParentNumber")->asInteger();
-        if (!m_memReport.locate(QStringLiteral("Code"), parent))
+        const qint64 parent = field("ParentNumber")->asInteger();
+        if (!nodes.contains(parent))
             continue;
-        ReportCustom::appendTreeRow(m_memReport, field("Number")->asInteger(), field("Name")->asString(),
-                                    field("Title")->asString(), parent, field("Type")->asString(),
-                                    field("EquivKey")->asInteger(), true);
+        const qint64 number = field("Number")->asInteger();
+        ReportCustom::appendTreeRow(m_memReport, double(number), field("Name")->asString(), field("Title")->asString(),
+                                    double(parent), field("Type")->asString(), field("EquivKey")->asInteger(), true);
+        nodes.insert(number);
     }
 }
 
