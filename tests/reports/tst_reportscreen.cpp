@@ -368,6 +368,12 @@ private slots:
         QCOMPARE(selected->view()->selectionModel()->selectedRows().size(), 3);
         report->MenuOptions(251);
         QCOMPARE(selected->view()->selectionModel()->selectedRows().size(), 0);
+
+        QVERIFY(report->SetFieldLookupList(nullptr, QStringLiteral("Sm;Br"), true));
+        QCOMPARE(report->lookupList(), (QStringList{QStringLiteral("Br"), QStringLiteral("Sm")}));
+        QVERIFY(report->SetFieldLookupList(&m_fixture->table(QStringLiteral("Staff")), QStringLiteral("Surname"), false));
+        QCOMPARE(report->lookupList().size(), 5);
+        QVERIFY(!report->SetFieldLookupList(&m_fixture->table(QStringLiteral("Staff")), QStringLiteral("NoSuchField"), true));
     }
 
     void theFieldGridEditsByTypeLetter()

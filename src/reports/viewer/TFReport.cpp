@@ -38,6 +38,9 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QSet>
 #include <QTimer>
 #include <QItemSelectionModel>
@@ -91,8 +94,7 @@ void enableMenu(QMenuBar *bar, const char *name, bool on)
 
 void enableChildren(QWidget *panel, bool on)
 {
-    for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        child->setEnabled(on);
+    TFReport::EnableDisablePanelChild(panel, on);
 }
 
 } // namespace
@@ -541,6 +543,8 @@ void TFReport::fieldGridRules()
                 return CellEditor{CellEditor::BooleanPickList, {}, 0};
             if (letter == QLatin1String("D"))
                 return CellEditor{CellEditor::Calendar, {}, 0};
+            if (!m_lookupList.isEmpty())
+                return CellEditor{CellEditor::PickList, m_lookupList, 0};
         }
         return CellEditor{};
     });
@@ -572,6 +576,7 @@ void TFReport::ExtendedGrid2Scroll()
 {
     if (m_processing || m_fieldGrid.table().recordCount() == 0)
         return;
+    m_lookupList.clear(); // the value lists belong to the field they were filled for
     lblFieldType->setText(
         ReportFieldTypes::typeName(m_fieldGrid.table().fieldByName(QStringLiteral("FldType"))->asString()));
 }
@@ -638,6 +643,54 @@ void TFReport::GridShowFields(bool withColumns)
             ExtendedGrid1->setDataSource(m_selectedSource);
             m_tables.repTable.first();
         }
+    });
+}
+
+void TFReport::EnableDisablePanelChild(QWidget *panel, bool on)
+{
+    for (QWidget *child : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setEnabled(on);
+}
+
+bool TFReport::SetFieldLookupList(Engine::DataSet *table, const QString &fieldOrValues, bool clearFirst)
+{
+    return ReportCustom::FormGuarded(QStringLiteral("SetFieldLookupList"), [&] {
+        const ReportCustom::GaugeScope gauge{QString(), true};
+        if (clearFirst)
+            m_lookupList.clear();
+        if (table) {
+            if (!table->isActive())
+                table->open();
+            const Engine::Field *field = table->fieldByName(fieldOrValues);
+            for (table->first(); !table->eof(); table->next())
+                m_lookupList << field->asString();
+        } else {
+            m_lookupList << fieldOrValues.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        }
+        m_lookupList.sort();
+    });
+}
+
+void TFReport::EntryDisplay()
+{
+    ReportCustom::FormGuarded(QStringLiteral("EntryDisplay"), [this] {
+        if (!m_tables.repTable.isActive() || m_tables.repTable.recordCount() == 0)
+            return;
+        QDialog view(this);
+        view.setObjectName(QStringLiteral("RecordViewDialog"));
+        view.setWindowTitle(QStringLiteral("Entry View"));
+        auto *form = new QFormLayout(&view);
+        for (const QString &entry : m_fieldGrid.entryViewFields()) {
+            const QStringList parts = entry.split(QLatin1Char('\t'));
+            const Engine::Field *field = m_tables.repTable.findField(parts.value(0));
+            auto *value = new QLineEdit(field ? field->asString() : QString(), &view);
+            value->setReadOnly(true);
+            form->addRow(parts.value(2), value);
+        }
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &view);
+        connect(buttons, &QDialogButtonBox::rejected, &view, &QDialog::reject);
+        form->addRow(buttons);
+        view.exec();
     });
 }
 
@@ -862,7 +915,8 @@ void TFReport::MenuOptions(int tag)
         case 221: btnExtendedClick(); break;
         case 240: case 241: case 242: case 243: m_fieldGrid.MoveRow(tag - 239); ChangeSet(); break;
         case 250: case 251: case 252: selectEntries(tag); break;
-        case 320: case 330: case 332: case 245: case 255: case 231:
+        case 255: EntryDisplay(); break;
+        case 320: case 330: case 332: case 245: case 231:
             break; // the run, saved reports, the field grid and the dialogs fill these
         default:
             if (TFMain *main = TFMain::instance())

@@ -74,6 +74,14 @@ public:
     void MenuOptions(int tag);
     // The run's lists from the rows in use; with columns also the Selected grid's columns.
     void GridShowFields(bool withColumns);
+    // The criteria pick lists: a table's values of a field (table given) or a ';' list of
+    // values; sorted. False when the filling failed.
+    bool SetFieldLookupList(Engine::DataSet *table, const QString &fieldOrValues, bool clearFirst);
+    const QStringList &lookupList() const { return m_lookupList; }
+    // Entry Display: the current entry's fields in "Entry View".
+    void EntryDisplay();
+    // Enables or disables every direct child of the panel.
+    static void EnableDisablePanelChild(QWidget *panel, bool on);
     // The criteria line of the last CriteriaStore.
     const QString &criteriaDescription() const { return m_criteriaDescription; }
 
@@ -153,6 +161,7 @@ private:
     bool m_fieldRulesBusy = false;
     int m_rowLimit = 0;
     QString m_criteriaDescription;
+    QStringList m_lookupList;
 
     // Controls the routines reach.
     QWidget *pnlLeft = nullptr;
