@@ -4,12 +4,12 @@
 #include "reports/catalogue/ReportCatalogue.h"
 #include "reports/viewer/TFReport.h"
 
+#include "BenchRows.h"
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
 
 #include "engine/Database.h"
 #include "engine/Field.h"
-#include "engine/Query.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
@@ -92,23 +92,9 @@ void BM_ReportViewerOpen(benchmark::State &state)
 void BM_RawReportRead(benchmark::State &state)
 {
     StoredReports &f = fixture();
-    for (auto _ : state) {
-        Engine::Query query;
-        query.setDatabase(f.db);
-        query.setSql(QStringLiteral("SELECT * FROM \"Report\""));
-        query.open();
-        QList<Engine::Field *> fields;
-        for (int i = 0; i < query.fieldCount(); ++i)
-            fields << query.field(i);
-        int rows = 0;
-        for (query.first(); !query.eof(); query.next()) {
-            for (Engine::Field *field : std::as_const(fields))
-                benchmark::DoNotOptimize(field->value());
-            ++rows;
-        }
-        if (rows != reportCount)
+    for (auto _ : state)
+        if (BenchSupport::readEveryColumn(f.db, QStringLiteral("SELECT * FROM \"Report\"")) != reportCount)
             state.SkipWithError("wrong row count");
-    }
 }
 
 } // namespace

@@ -271,16 +271,19 @@ void TFReport::addStoredReports()
         nodes.insert(qint64(m_memReport.fieldByName(QStringLiteral("Code"))->asFloat()));
     const QString rights = ReportCustom::AdministrationRights();
     const auto field = [reports](const char *name) { return reports->fieldByName(QLatin1String(name)); };
+    const Engine::Field *top = field("ParentTop"), *parentNumber = field("ParentNumber"), *number = field("Number"),
+                        *name = field("Name"), *title = field("Title"), *type = field("Type"),
+                        *equivKey = field("EquivKey");
     for (reports->first(); !reports->eof(); reports->next()) {
-        if (!ReportCustom::AllowReport(rights, field("ParentTop")->asInteger()))
+        if (!ReportCustom::AllowReport(rights, top->asInteger()))
             continue;
-        const qint64 parent = field("ParentNumber")->asInteger();
+        const qint64 parent = parentNumber->asInteger();
         if (!nodes.contains(parent))
             continue;
-        const qint64 number = field("Number")->asInteger();
-        ReportCustom::appendTreeRow(m_memReport, double(number), field("Name")->asString(), field("Title")->asString(),
-                                    double(parent), field("Type")->asString(), field("EquivKey")->asInteger(), true);
-        nodes.insert(number);
+        const qint64 code = number->asInteger();
+        ReportCustom::appendTreeRow(m_memReport, double(code), name->asString(), title->asString(), double(parent),
+                                    type->asString(), equivKey->asInteger(), true);
+        nodes.insert(code);
     }
 }
 
