@@ -3,6 +3,7 @@
 #include "LoadingForm.h"
 #include "RunLogWindow.h"
 
+#include "data/daily/PreProcessing.h"
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "foundation/ErrorReport.h"
@@ -21,12 +22,14 @@
 #include "screens/contacts/PhoneBox.h"
 #include "screens/contacts/SetEditDialogs.h"
 #include "screens/main/TFMain.h"
+#include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"
 #include "shared/ShareDates.h"
 #include "engine/Database.h"
 #include "engine/Session.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 
@@ -220,7 +223,7 @@ ApplicationContext::Next ApplicationContext::CreateCommon()
 
 ApplicationContext::Next ApplicationContext::CreateEmail()
 {
-    m_email = own(QStringLiteral("EmailTables"), std::make_unique<TEmailTables>());
+    m_email = own(QStringLiteral("EmailTables"), EmailTablesModule::create());
     QString message;
     const bool failed = m_email->OpenEmailDatabase(ProgramLocations::settings(), message);
     m_security->SetErrorFlag(failed);
@@ -233,6 +236,7 @@ ApplicationContext::Next ApplicationContext::CreateEmail()
 ApplicationContext::Next ApplicationContext::CreateCustom()
 {
     own(QStringLiteral("CustomTables"), std::make_unique<TCustomTables>(ProgramLocations::settings()))->create();
+    Daily::install();
     return Next::Go;
 }
 
@@ -284,8 +288,13 @@ ApplicationContext::Next ApplicationContext::CreatePhoneScreen()
 
 ApplicationContext::Next ApplicationContext::CreateRunLog()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QPointer<TfrmLog> log = own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
+        EmailDataShare::setRunLogWriter([log](const QString &line) {
+            if (log)
+                log->AddLine(line);
+        });
+    }
     return Next::Go;
 }
 

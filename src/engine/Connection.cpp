@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "ConnectionPool.h"
 #include "ConnectionShared.h"
 #include "Errors.h"
 #include "Excerpt.h"
@@ -280,7 +281,7 @@ void Connection::attachPending()
     }
 }
 
-void Connection::begin()
+void Connection::begin(bool immediate)
 {
     syncPending();
     if (m_inTransaction)
@@ -288,8 +289,15 @@ void Connection::begin()
                              .arg(m_backend == Backend::SQLite ? m_filePath : QStringLiteral("the server database")));
     // IMMEDIATE takes the write lock at once, so a transaction never fails half-way because
     // another program wrote first.
-    runSql(m_db, m_backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    try {
+        runSql(m_db, m_backend == Backend::SQLite && immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } catch (const Busy &) {
+        throw Busy(QStringLiteral("The data file %1: another program is writing to it and did not finish in time; "
+                                  "nothing was written")
+                       .arg(m_filePath));
+    }
     m_inTransaction = true;
+    m_immediate = m_backend == Backend::SQLite && immediate;
 }
 
 void Connection::commit()
@@ -310,6 +318,12 @@ void Connection::rollback()
         m_schemaCache->clear();
     runSql(m_db, QStringLiteral("ROLLBACK"));
     attachPending();
+}
+
+void Connection::aboutToWrite()
+{
+    if (m_pool && !m_inTransaction && m_pool->unitRunning())
+        m_pool->joinUnit(*this);
 }
 
 QString Connection::lockKey(const QString &tableName, const QString &rowKey)

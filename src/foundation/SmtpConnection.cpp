@@ -14,6 +14,7 @@ namespace {
 constexpr long ConnectTimeoutSeconds = 10;
 constexpr long TimeoutSeconds = 30;
 constexpr int SmtpsPort = 465;
+constexpr int DefaultPort = 25;
 
 QString part(const QString &text, int n)
 {
@@ -35,6 +36,19 @@ struct CurlHandle
     }
 };
 
+// Earlier versions stored the password as typed: such a part is still the password, and the
+// settings screen seals it at the next save. A sealed part that does not open is refused.
+QString openPassword(const QString &stored)
+{
+    if (!SealedSecret::isSealed(stored))
+        return stored;
+    try {
+        return SealedSecret::open(stored);
+    } catch (const ShareError &error) {
+        throw Engine::EngineError(QStringLiteral("The SMTP password cannot be opened: ") + error.message());
+    }
+}
+
 } // namespace
 
 SmtpSendSettings parse(const QString &settingsText)
@@ -51,13 +65,17 @@ SmtpSendSettings parse(const QString &settingsText)
     settings.senderName = part(settingsText, 3);
     settings.senderAddress = part(settingsText, 4);
     settings.userName = part(settingsText, 5);
-    try {
-        settings.password = SealedSecret::open(part(settingsText, 6));
-    } catch (const ShareError &error) {
-        throw Engine::EngineError(QStringLiteral("The SMTP password cannot be opened: ") + error.message());
-    }
+    settings.password = openPassword(part(settingsText, 6));
     settings.ssl = part(settingsText, 7) == QLatin1String("T");
     return settings;
+}
+
+QString format(const SmtpSendSettings &settings)
+{
+    const QString port = settings.port == DefaultPort ? QString() : QString::number(settings.port);
+    return QStringList{settings.server, port, settings.senderName, settings.senderAddress, settings.userName,
+                       SealedSecret::seal(settings.password), settings.ssl ? QStringLiteral("T") : QStringLiteral("F")}
+        .join(u'^');
 }
 
 bool test(const SmtpSendSettings &settings, QString &error)

@@ -37,19 +37,7 @@ class TransactionScopeTest : public QObject
     }
 
     // The names as another program reads them.
-    QStringList storedNames()
-    {
-        std::unique_ptr<Session> other = m_data->newSession(QStringLiteral("sesOther"));
-        Database *db = other->addDatabase(QStringLiteral("DBTest"), m_data->folder());
-        Table table;
-        table.setDatabase(db);
-        table.setTableName(QStringLiteral("People"));
-        table.open();
-        QStringList names;
-        for (table.first(); !table.eof(); table.next())
-            names << table.fieldByName(QStringLiteral("Name"))->asString();
-        return names;
-    }
+    QStringList storedNames() { return m_data->readAsAnotherProgram(QStringLiteral("DBTest"), QStringLiteral("People"), QStringLiteral("Name")); }
 
 private slots:
     void initTestCase() { PS_REQUIRE_BACKEND(); }

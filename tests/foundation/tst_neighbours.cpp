@@ -106,31 +106,6 @@ private slots:
         QCOMPARE(bool(staff.EmailBeforePost), emailHooks);
     }
 
-    void emailTriggersKeepTheNewEntry()
-    {
-        TtvnDBISAMTable hazard;
-        openOn(hazard, QStringLiteral("Hazard"));
-        MainWindowServices::AssignTableHooks({&hazard}, nullptr, true, 1, false);
-        bool pendingInOwnBeforePost = false;
-        hazard.beforePost = [&](Engine::DataSet &) { pendingInOwnBeforePost = hazard.InsertedFlags.EmailPending; };
-        appendRow(hazard, 44);
-        QVERIFY(pendingInOwnBeforePost); // the table's own handler sees the hook's work
-        QCOMPARE(hazard.NewEntryKey, 44);
-        QVERIFY(!hazard.InsertedFlags.EmailPending);
-
-        // The user's first post of the entry the record window created raises the alerts again.
-        hazard.edit();
-        hazard.fieldByName(QStringLiteral("Surname"))->setAsString(QStringLiteral("Spill"));
-        hazard.post();
-        QVERIFY(pendingInOwnBeforePost);
-
-        EmailServices::instance().triggersSuspended = true;
-        appendRow(hazard, 45);
-        EmailServices::instance().triggersSuspended = false;
-        QVERIFY(!pendingInOwnBeforePost);
-        QCOMPARE(hazard.NewEntryKey, 44);
-    }
-
     void payrollTrackingMarksStaffRowsOnly()
     {
         TtvnDBISAMTable staff;

@@ -152,13 +152,14 @@ void TestCatalogue::registeredWithTheEngine()
 
 void TestCatalogue::everyTableHasAHomeDatabase()
 {
-    const QStringList databases = {"DBSecurity", "DBCommon", "DBCustom", "DBPayLink"};
+    const QStringList databases = {"DBSecurity", "DBCommon", "DBCustom", "DBPayLink", "DBEmail"};
     for (const Engine::TableDef &table : Catalogue::tables())
         QVERIFY2(databases.contains(table.database), qPrintable(table.name));
     QCOMPARE(Catalogue::findTable("User")->database, QStringLiteral("DBSecurity"));
     QCOMPARE(Catalogue::findTable("TableCode")->database, QStringLiteral("DBCommon"));
     QCOMPARE(Catalogue::findTable("WebLogin")->database, QStringLiteral("DBCustom"));
     QCOMPARE(Catalogue::findTable("Staff")->database, QStringLiteral("DBCustom"));
+    QCOMPARE(Catalogue::findTable("EmailHistory")->database, QStringLiteral("DBEmail"));
     int total = 0;
     for (const QString &database : databases)
         total += Catalogue::tablesOf(database).size();

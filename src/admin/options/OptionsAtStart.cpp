@@ -5,6 +5,7 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
+#include "foundation/RiskMatrix.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/MainWindowServices.h"
@@ -233,8 +234,10 @@ void FMainFormCreateEnd(QTimer &payrollTimer)
         readGroup(options, LeaveEducationPay);
         RefreshLeaveTypes();
         RefreshCourseDuration();
-        // 6. Areas. 7. The risk matrices stay off until their definitions are loaded.
+        // 6. Areas. 7. The risk matrices.
         readGroup(options, Areas);
+        RiskMatrix::LoadRiskMatrix(HazardMatrix(), options);
+        RiskMatrix::LoadRiskMatrix(IncidentMatrix(), options);
         // 8. Web logins.
         readGroup(options, Web);
         // 9. The logged-in user.

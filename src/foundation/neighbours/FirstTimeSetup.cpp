@@ -235,6 +235,26 @@ QString firstPassword(const LocationSettings &settings)
     return password;
 }
 
+namespace {
+
+QList<QPair<QString, DeliveredItems>> &deliveredItems()
+{
+    static QList<QPair<QString, DeliveredItems>> items;
+    return items;
+}
+
+} // namespace
+
+void addDeliveredItems(const QString &name, DeliveredItems write)
+{
+    for (auto &item : deliveredItems())
+        if (item.first == name) {
+            item.second = std::move(write);
+            return;
+        }
+    deliveredItems().append({name, std::move(write)});
+}
+
 void writeDeliveredRows(Engine::Session &session)
 {
     auto open = [&](const QString &name) {
@@ -251,6 +271,8 @@ void writeDeliveredRows(Engine::Session &session)
     writeDescriptions(*open(QStringLiteral("Table")));
     writeStandardReports(*open(QStringLiteral("Report")), *open(QStringLiteral("ReportFields")));
     writeStandardReports(*open(QStringLiteral("ReportDefault")), *open(QStringLiteral("ReportFieldsDefault")));
+    for (const auto &item : deliveredItems())
+        item.second(session);
 }
 
 std::function<QString()> &askPassword()

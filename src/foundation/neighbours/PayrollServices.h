@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
 class TtvnDBISAMTable;
 namespace Engine {
 class Field;
@@ -52,6 +53,23 @@ public:
     // TCustomTables.SynchronizeIntegration: the biography form's payroll-key controls and the
     // key check for the employee the record window shows. Nothing until the payroll link.
     virtual void SynchronizeIntegration() {}
+
+    // TPayroll.Connect from the Active box of a company's payroll setting, interactively: the
+    // link's state afterwards, for the setting to keep. False until the payroll link.
+    virtual bool ConnectPayroll(const QString &companyCode, bool active)
+    {
+        Q_UNUSED(companyCode) Q_UNUSED(active)
+        return false;
+    }
+
+    // The "Datasource Setup " window for the company and template, shown modally: the data
+    // source to keep in the company's payroll setting, empty when none exists. Nothing until the
+    // payroll link.
+    virtual QString DatasourceSetup(const QString &companyCode, const QString &templateId, QWidget *parent)
+    {
+        Q_UNUSED(companyCode) Q_UNUSED(templateId) Q_UNUSED(parent)
+        return {};
+    }
 
     // InsertPayrollTemplates: writes the ready-made templates of the supported payroll
     // programs, one script after another, each through `runScript` (the upgrade's statement

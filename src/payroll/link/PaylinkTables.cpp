@@ -3,6 +3,8 @@
 #include "PayrollLinkStatements.h"
 #include "TemplateIds.h"
 
+#include "payroll/connections/OdbcCatalog.h"
+
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -186,22 +188,74 @@ void TPaylinkTables::setAppIni(const MemIniFile &options)
 
 void TPaylinkTables::OpenPayrollConnections()
 {
-    TovrinCommonShare::OpenOrRefresh(table(QStringLiteral("tblSettings")));
     Engine::DataSet &connections = dataSet(QStringLiteral("qryConnInfo"));
     connections.close();
     connections.open();
     m_payrolls.Clear();
-    const QList<Engine::Field *> fields{connections.fieldByName(QStringLiteral("CompanyId")),
-                                        connections.fieldByName(QStringLiteral("TemplateId")),
-                                        connections.fieldByName(QStringLiteral("Active"))};
-    for (const QVariantList &row : connections.columnValues(fields)) {
-        TPayroll &payroll = m_payrolls.Add(row.value(0).toString());
-        payroll.TemplateId = row.value(1).toString();
-        payroll.ActiveRequested = row.value(2).toBool();
-        payroll.Template.DBFunctions = &m_dbFunctions;
-        if (!payroll.TemplateId.isEmpty())
-            payroll.Template.Load(payroll.TemplateId);
+    QList<Engine::Field *> fields;
+    for (int i = 0; i < connections.fieldCount(); ++i)
+        fields << connections.field(i);
+    for (const QVariantList &values : connections.columnValues(fields)) {
+        QVariantMap row;
+        // The registration's company name comes before the data source's of the same name.
+        for (int i = 0; i < fields.size(); ++i) {
+            if (!row.contains(fields[i]->fieldName()))
+                row.insert(fields[i]->fieldName(), values.value(i));
+        }
+        openPayrollConnection(row);
     }
+    TovrinCommonShare::OpenOrRefresh(table(QStringLiteral("tblSettings")));
+}
+
+void TPaylinkTables::openPayrollConnection(const QVariantMap &row)
+{
+    const auto text = [&row](const char *name) { return row.value(QLatin1String(name)).toString(); };
+    const QString companyId = text("CompanyId");
+    TPayroll &payroll = m_payrolls.Add(companyId);
+    payroll.Template.DBFunctions = &m_dbFunctions;
+    try {
+        const bool active = row.value(QStringLiteral("Active")).toBool();
+        const bool createAutomatically = row.value(QStringLiteral("IsActive")).toBool();
+        const QString dataSource = text("DataSource");
+        if (createAutomatically && active && !dataSource.isEmpty() && !PayrollConnection::DataSourceExists(dataSource))
+            CreatePayrollDSN(text("ProgramId"), companyId, text("CompanyName"), text("PayrollDataLocation"),
+                             text("PayrollProgDir"), text("UserName"), text("Password"), text("Driver"), true);
+        const QString templateId = text("TemplateId");
+        if (!templateId.isEmpty())
+            payroll.Template.Load(templateId);
+        payroll.Connect(text("UserName"), text("Password"), text("DataSource1"), templateId, active,
+                        createAutomatically, true);
+    } catch (...) {
+        payroll.Active = false;
+        TovrinCommon::CallError(QStringLiteral("Problem loading the payroll connection of %1\r\r%2")
+                                    .arg(text("CompanyName").isEmpty() ? companyId : text("CompanyName"),
+                                         TovrinCommon::exceptionMessage(std::current_exception())));
+    }
+}
+
+bool TPaylinkTables::ConnectPayroll(const QString &companyId, bool active)
+{
+    Engine::DataSet &connections = dataSet(QStringLiteral("qryConnInfo"));
+    TovrinCommonShare::OpenOrRefresh(connections);
+    if (!connections.locate(QStringLiteral("CompanyId"), companyId))
+        return false;
+    const auto text = [&connections](const char *name) { return connections.fieldByName(QLatin1String(name))->asString(); };
+    TPayroll *payroll = m_payrolls.Find(companyId);
+    if (!payroll) {
+        payroll = &m_payrolls.Add(companyId);
+        payroll->Template.DBFunctions = &m_dbFunctions;
+    }
+    try {
+        const QString templateId = text("TemplateId");
+        if (payroll->Template.Id != templateId)
+            payroll->Template.Load(templateId);
+        payroll->Connect(text("UserName"), text("Password"), text("DataSource1"), templateId, active,
+                         connections.fieldByName(QStringLiteral("IsActive"))->asBoolean(), false);
+    } catch (...) {
+        payroll->Active = false;
+        TovrinCommon::CallError(TovrinCommon::exceptionMessage(std::current_exception()));
+    }
+    return payroll->Active;
 }
 
 QString TPaylinkTables::RunSql(const QString &statement, const QString &fieldName, const QVariantMap &parameters)

@@ -37,8 +37,23 @@ public:
     void setAppIni(const MemIniFile &options);
 
     // Opens the settings, reopens the connection query and makes one connection per registered
-    // company with its template loaded. Opening the outside databases comes with the connections.
+    // company: its missing data source created first when it is to be made automatically, its
+    // template loaded, its link opened silently. A company that fails is reported by name and
+    // keeps an inactive connection; the others go on.
     void OpenPayrollConnections() override;
+
+    // The Active box of the company's payroll setting: its link opened (interactively: failures
+    // are shown) or closed with the setting's values as the connection query holds them. The
+    // link's resulting state, for the setting to keep.
+    bool ConnectPayroll(const QString &companyId, bool active);
+
+    // Creates the company's ODBC data source from its payroll program's texts, and the MYOB
+    // schema entry, the program's text file and its registry settings as the program asks.
+    // Strict (not lenient) refuses a driver that is not installed before anything is written,
+    // and a data source the installer refuses. Any failure is reported alone and gives false.
+    bool CreatePayrollDSN(const QString &programId, const QString &companyId, const QString &companyName,
+                          const QString &dataLocation, const QString &programFolder, const QString &userName,
+                          const QString &password, const QString &driver, bool lenient);
 
     // With a field name, that column of the first row as text; without one the statement is
     // executed. Values go in as parameters only.
@@ -76,6 +91,7 @@ public:
 
 private:
     void open(const LocationSettings &settings);
+    void openPayrollConnection(const QVariantMap &row);
     void prepareSettingsFields();
     void bindHandlers();
     // tblSettings' events.

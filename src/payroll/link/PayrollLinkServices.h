@@ -11,6 +11,9 @@ public:
     void RenameCompanyCode(const QString &oldCode, const QString &newCode) override;
     void OpenPayrollConnections() override;
     int ConnectionCount() const override;
+    int ActiveConnectionCount() const override;
+    bool ConnectPayroll(const QString &companyCode, bool active) override;
+    QString DatasourceSetup(const QString &companyCode, const QString &templateId, QWidget *parent) override;
     int ActiveTemplateOfCompany(const QString &companyCode) const override;
     void InsertPayrollTemplates(const ScriptRunner &runScript = {}) override;
 

@@ -16,5 +16,6 @@ QList<Engine::TableDef> employeeDetailTables();
 QList<Engine::TableDef> safetyTables();
 QList<Engine::TableDef> reportDictionaryTables();
 QList<Engine::TableDef> payrollLinkTables();
+QList<Engine::TableDef> emailTables();
 
 } // namespace Catalogue
