@@ -277,10 +277,10 @@ private slots:
         }
         using ReportCriteria::Criterion;
         QCOMPARE(ReportCriteria::GridSelect(staff, {}), (QList<int>{0, 1, 2}));
-        Criterion surname{QStringLiteral("Surname"), QStringLiteral("A.."), QStringLiteral("Sm")};
+        Criterion surname{QStringLiteral("Surname"), QStringLiteral("A.."), QStringLiteral("Sm"), {}, {}, {}, false};
         QCOMPARE(ReportCriteria::GridSelect(staff, {surname}), (QList<int>{0, 2}));
         Criterion salary{QStringLiteral("Salary"), QStringLiteral(">"), QStringLiteral("60"), QStringLiteral("OR"),
-                         QStringLiteral("<"), QStringLiteral("30")};
+                         QStringLiteral("<"), QStringLiteral("30"), false};
         QCOMPARE(ReportCriteria::GridSelect(staff, {salary}), (QList<int>{0, 2}));
         salary.andOr = QStringLiteral("AND");
         QCOMPARE(ReportCriteria::GridSelect(staff, {surname, salary}), QList<int>{});
