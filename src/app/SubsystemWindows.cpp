@@ -10,6 +10,7 @@
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "payroll/link/PayrollLinkServices.h"
+#include "reports/viewer/TFReport.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/utilities/codetables/TFTables.h"
@@ -24,6 +25,7 @@ void installSubsystemWindows()
     Admin::OptionsAtStart::install();
     Admin::installOptionWindows();
     RecordWindow::install();
+    Reports::TFReport::install();
     TEmailTables::install();
     TFTables::install();
     TfrmFieldDescription::install();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellEditors.h"
 #include "GridColumn.h"
 
 #include "engine/DataSet.h"
@@ -66,6 +67,9 @@ public:
     void setMultiSelect(bool on);
     bool isEditable() const;
     void setEditable(bool on);
+    // Editors and read-only cells chosen row by row (kept when the data source changes).
+    void setCellEditorRule(CellEditorRule rule);
+    void setCellReadOnlyRule(CellReadOnlyRule rule);
 
     // Behaviour options, on unless a screen turns them off. Automatic sort: a click on a
     // column header orders the dataset by the column (again: the other way round), and with
@@ -148,6 +152,7 @@ private:
     GridFooter *m_footer = nullptr;
     QStringList m_groupFields;
     QList<int> m_selectionOrder;
+    CellReadOnlyRule m_cellReadOnly;
     bool m_autoWidth = false;
     bool m_loadAllRecords = true;
     bool m_rowSelect = false;
