@@ -1,0 +1,112 @@
+#include "WorkTable.h"
+
+#include "engine/Field.h"
+#include "engine/Query.h"
+
+namespace {
+
+void bindAll(Engine::Query &query, const QVariantMap &parameters)
+{
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+        query.setParam(it.key(), it.value());
+}
+
+} // namespace
+
+WorkTable::WorkTable(Engine::Database &database, const QString &name)
+    : m_database(database)
+    , m_name(name)
+{
+}
+
+void WorkTable::run(Engine::Database &database, const QString &sql, const QVariantMap &parameters)
+{
+    Engine::Query query;
+    query.setDatabase(&database);
+    query.setSql(sql);
+    bindAll(query, parameters);
+    query.execSql();
+}
+
+std::vector<QVariantMap> WorkTable::rows(const QString &order) const
+{
+    Engine::Query query;
+    query.setDatabase(&m_database);
+    query.setSql(QStringLiteral("SELECT * FROM MEMORY ") + m_name + order);
+    query.open();
+    std::vector<QVariantMap> result;
+    for (query.first(); !query.eof(); query.next()) {
+        QVariantMap row;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            row.insert(query.field(i)->fieldName().toLower(), query.field(i)->value());
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
+QStringList WorkTable::values(const QString &column, const QString &order, bool distinct) const
+{
+    QStringList result;
+    for (const QVariantMap &row : rows(order)) {
+        const QString value = row.value(column.toLower()).toString();
+        if (!distinct || !result.contains(value))
+            result << value;
+    }
+    return result;
+}
+
+QStringList WorkTable::columns() const
+{
+    Engine::Query query;
+    query.setDatabase(&m_database);
+    query.setSql(QStringLiteral("SELECT * FROM MEMORY ") + m_name + QStringLiteral(" WHERE 1 = 0"));
+    query.open();
+    QStringList result;
+    for (const QString &field : query.fieldNames())
+        result << field.toLower();
+    return result;
+}
+
+bool WorkTable::hasColumn(const QString &column) const { return columns().contains(column.toLower()); }
+
+int WorkTable::count() const
+{
+    Engine::Query query;
+    query.setDatabase(&m_database);
+    query.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM MEMORY ") + m_name);
+    query.open();
+    return int(query.field(0)->asInteger());
+}
+
+void WorkTable::append(const QVariantMap &values)
+{
+    QStringList names, parameters;
+    QVariantMap bound;
+    int index = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++index) {
+        names << it.key();
+        parameters << QStringLiteral(":V%1").arg(index);
+        bound.insert(QStringLiteral("V%1").arg(index), it.value());
+    }
+    run(m_database,
+        QStringLiteral("INSERT INTO MEMORY %1 (%2) VALUES (%3)").arg(m_name, names.join(QLatin1Char(',')), parameters.join(QLatin1Char(','))),
+        bound);
+}
+
+void WorkTable::update(const QString &where, const QVariant &value, const QVariantMap &values)
+{
+    QStringList settings;
+    QVariantMap bound{{QStringLiteral("Key"), value}};
+    int index = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++index) {
+        settings << QStringLiteral("%1 = :V%2").arg(it.key()).arg(index);
+        bound.insert(QStringLiteral("V%1").arg(index), it.value());
+    }
+    run(m_database, QStringLiteral("UPDATE MEMORY %1 SET %2 WHERE %3 = :Key").arg(m_name, settings.join(QLatin1Char(',')), where),
+        bound);
+}
+
+void WorkTable::removeWhere(const QString &column, const QVariant &value)
+{
+    run(m_database, QStringLiteral("DELETE FROM MEMORY %1 WHERE %2 = :Key").arg(m_name, column), {{QStringLiteral("Key"), value}});
+}
