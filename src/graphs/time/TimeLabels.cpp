@@ -17,7 +17,7 @@ const std::array<const char *, 8> calendarLabels = {
     R"(IF (%1 IS NULL THEN "NO DATE" ELSE CAST(%1 AS CHAR(12))))",
     R"(IF (%1 IS NULL THEN "NO DATE" ELSE "W" || CAST(CAST((%1 - CAST(CAST(EXTRACT(YEAR FROM %1) AS CHAR(4)) || "-01-01" AS DATE)) / 7 AS INTEGER) + 1 AS CHAR(2)) || " Y" || CAST(EXTRACT(YEAR FROM %1) AS CHAR(4))))",
     R"(IF (%1 IS NULL THEN "NO DATE" ELSE "M" || CAST(EXTRACT(MONTH FROM %1) AS CHAR(12)) || " Y" || CAST(EXTRACT(YEAR FROM %1) AS CHAR(4))))",
-    R"(IF (%1 IS NULL THEN "NO DATE" ELSE IF (EXTRACT(MONTH FROM %1) between 1 and 3 then "Q1 Y" || cast(extract(year from  %1) AS CHAR(4))else if (extract(month from %1) between 4 and 6 then "Q2 Y" || cast(extract(year from  %1) AS CHAR(4))else if (extract(month from %1) between 7 and 9 then "Q3 Y" || cast(extract(year from  %1) AS CHAR(4))else "Q4 Y" || cast(extract(year from  %1) AS CHAR(4))))))",
+    R"(IF (%1 IS NULL THEN "NO DATE" ELSE IF (EXTRACT(MONTH FROM %1) between 1 and 3 then "Q1 Y" || cast(extract(year from  %1) AS CHAR(4))else if (extract(month from %1) between 4 and 6 then "Q2 Y" || cast(extract(year from  %1) AS CHAR(4))else if (extract(month from %1) between 7 and 9 then "Q3 Y" || cast(extract(year from  %1) AS CHAR(4))else "Q4 Y" || cast(extract(year from  %1) AS CHAR(4)))))))",
     R"(IF (%1 IS NULL THEN "NO DATE" ELSE "Y" || CAST(EXTRACT(YEAR FROM %1) AS CHAR(12))))",
     R"(IF (%1 IS NULL THEN "NO DATE" ELSE "Y" || CAST(ROUND(EXTRACT(YEAR FROM %1) / 2) * 2 - 1 AS CHAR(12)) || "-" || SUBSTRING(CAST(ROUND(EXTRACT(YEAR FROM %1) / 2) * 2 AS CHAR(12)) FROM 3 FOR 2)))",
     R"(IF (%1 IS NULL THEN "NO DATE" ELSE "Y" || CAST(CAST(EXTRACT(YEAR FROM %1) / 5 AS INTEGER) * 5 AS CHAR(12)) || "-" || SUBSTRING(CAST(CAST(EXTRACT(YEAR FROM %1) / 5 AS INTEGER) * 5 + 4 AS CHAR(12)) FROM 3 FOR 2)))",
@@ -27,14 +27,14 @@ const std::array<const char *, 8> calendarLabels = {
 // Band labels by interval, after the common opening; %1 is the column, %2 the as-of expression.
 const char *const bandOpening = R"(IF (%1 IS NULL THEN "NO DATE" ELSE IF(%2 - %1 < 0 then "FUTURE" ELSE )";
 const std::array<const char *, 8> bandLabels = {
-    R"(CAST(CAST((%2 - %1) AS INTEGER) AS CHAR(10))))",
-    R"("Y" || cast( cast(   ((%2 - %1) / 365.25)  AS INTEGER   )  AS CHAR(10)) || " W" || cast(cast((cast(   ((%2 - %1) / 365.25) AS DECIMAL(3,3)   ) -  cast(   ((%2 - %1) / 365.25) AS INTEGER   ) ) * 52.1428 + 1 as integer) AS CHAR(10))))",
-    R"("Y" || cast( cast(   ((%2 - %1) / 365.25)  AS INTEGER   )  AS CHAR(10)) || " M" || cast(cast((cast(   ((%2 - %1) / 365.25) AS DECIMAL(3,3)   ) -  cast(   ((%2 - %1) / 365.25) AS INTEGER   ) ) * 12 + 1 as integer) AS CHAR(10))))",
-    R"("Y" || cast( cast(((%2 - %1) / 365.25)  AS INTEGER)  AS CHAR(10)) || " Q" || cast(cast((cast(   ((%2 - %1) / 365.25) AS DECIMAL(3,3)   ) -  cast(   ((%2 - %1) / 365.25) AS INTEGER   ) ) * 4 + 1 as integer) AS CHAR(10))))",
-    R"("Y" || cast( cast(((%2 - %1) / 365.25)  AS INTEGER)  AS CHAR(10))))",
-    R"("Y" || CAST(ROUND(cast(((%2 - %1) / 365.25 - 1)  AS INTEGER) / 2) * 2 AS CHAR(10))|| "-" || CAST(ROUND(CAST((%2 - %1) / 365.25 - 1  AS INTEGER) / 2) * 2 + 1 AS CHAR(10))))",
-    R"("Y" || CAST(CAST(cast(((%2 - %1) / 365.25)  AS INTEGER) / 5 AS INTEGER) * 5 AS CHAR(10))|| "-" || CAST(CAST(CAST((%2 - %1) / 365.25  AS INTEGER) / 5 AS INTEGER) * 5 + 4 AS CHAR(10))))",
-    R"("Y" || CAST(ROUND(cast(((%2 - %1) / 365.25)  AS INTEGER) / 10 + 0.5) * 10 - 10 AS CHAR(10))|| "-" || CAST(ROUND(CAST((%2 - %1) / 365.25  AS INTEGER) / 10 + 0.5) * 10 - 1 AS CHAR(10))))",
+    R"(CAST(CAST((%2 - %1) AS INTEGER) AS CHAR(10)))))",
+    R"("Y" || cast( cast(   ((%2 - %1) / 365.25)  AS INTEGER   )  AS CHAR(10)) || " W" || cast(cast((cast(   ((%2 - %1) / 365.25) AS DECIMAL(3,3)   ) -  cast(   ((%2 - %1) / 365.25) AS INTEGER   ) ) * 52.1428 + 1 as integer) AS CHAR(10)))))",
+    R"("Y" || cast( cast(   ((%2 - %1) / 365.25)  AS INTEGER   )  AS CHAR(10)) || " M" || cast(cast((cast(   ((%2 - %1) / 365.25) AS DECIMAL(3,3)   ) -  cast(   ((%2 - %1) / 365.25) AS INTEGER   ) ) * 12 + 1 as integer) AS CHAR(10)))))",
+    R"("Y" || cast( cast(((%2 - %1) / 365.25)  AS INTEGER)  AS CHAR(10)) || " Q" || cast(cast((cast(   ((%2 - %1) / 365.25) AS DECIMAL(3,3)   ) -  cast(   ((%2 - %1) / 365.25) AS INTEGER   ) ) * 4 + 1 as integer) AS CHAR(10)))))",
+    R"("Y" || cast( cast(((%2 - %1) / 365.25)  AS INTEGER)  AS CHAR(10)))))",
+    R"("Y" || CAST(ROUND(cast(((%2 - %1) / 365.25 - 1)  AS INTEGER) / 2) * 2 AS CHAR(10))|| "-" || CAST(ROUND(CAST((%2 - %1) / 365.25 - 1  AS INTEGER) / 2) * 2 + 1 AS CHAR(10)))))",
+    R"("Y" || CAST(CAST(cast(((%2 - %1) / 365.25)  AS INTEGER) / 5 AS INTEGER) * 5 AS CHAR(10))|| "-" || CAST(CAST(CAST((%2 - %1) / 365.25  AS INTEGER) / 5 AS INTEGER) * 5 + 4 AS CHAR(10)))))",
+    R"("Y" || CAST(ROUND(cast(((%2 - %1) / 365.25)  AS INTEGER) / 10 + 0.5) * 10 - 10 AS CHAR(10))|| "-" || CAST(ROUND(CAST((%2 - %1) / 365.25  AS INTEGER) / 10 + 0.5) * 10 - 1 AS CHAR(10)))))",
 };
 
 const std::array<const char *, 8> headings = {
@@ -95,7 +95,8 @@ QString GetTimeAsOfSQL(const QString &column, const QString &asOf, bool queryTyp
 {
     if (!validInterval(interval))
         return QString();
-    const QString date = asOf.isEmpty() ? QStringLiteral(":") + QLatin1String(TodayParameter) : asOf;
+    // Today is bound as a date, so that the engine subtracts dates.
+    const QString date = asOf.isEmpty() ? QStringLiteral("CAST(:%1 AS DATE)").arg(QLatin1String(TodayParameter)) : asOf;
     const QString expression = QString::fromUtf8(bandOpening).arg(column, date)
                                + QString::fromUtf8(bandLabels[interval]).arg(column, date);
     return queryType ? QString::number(interval) + QStringLiteral(" AS QUERYTYPE,") + expression : expression;
