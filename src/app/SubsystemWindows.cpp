@@ -9,6 +9,7 @@
 #include "admin/upgrade/UpgradeDriver.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
+#include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
@@ -23,6 +24,7 @@ void installSubsystemWindows()
     Admin::installOptionWindows();
     RecordWindow::install();
     TEmailTables::install();
+    GraphViewer::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());
