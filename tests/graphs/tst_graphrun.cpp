@@ -1,6 +1,7 @@
 // The processing driver fed by a test source: series on one shared x-axis, zero-filled, the
 // paired graphs, the series limits and the long-axis question, and the runs with nothing to draw.
 
+#include "GraphTestSource.h"
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
 
@@ -10,33 +11,7 @@
 
 #include <QTest>
 
-namespace {
-
-// ChartAll rows of a date-keyed graph with series: legend, series key, value.
-struct Point
-{
-    QString legend;
-    QString series;
-    double value;
-};
-
-// Answers with a statement over the memory table Src that the test filled.
-class TestSource : public ChartSource
-{
-public:
-    ChartRequest request;
-    bool CreateChartAll(const GraphChoices &, ChartRequest &out) override
-    {
-        out = request;
-        return true;
-    }
-};
-
-const QString seriesColumns = QStringLiteral(
-    "QueryType INTEGER, legend CHAR(100), SecondaryCombined CHAR(100), yaxis FLOAT, xaxis INTEGER, key1 DATE, "
-    "KeyCombined CHAR(100), KeyPrimary CHAR(100), KeySecondary CHAR(100), keyPrimaryOrig CHAR(100), keyPrimaryExtra CHAR(100)");
-
-} // namespace
+using Point = GraphTestSource::Point;
 
 class TestGraphRun : public QObject
 {
@@ -44,33 +19,10 @@ class TestGraphRun : public QObject
     std::unique_ptr<TestDatabase> data;
     Engine::Database *db = nullptr;
     std::unique_ptr<ScriptedUiServices> ui;
-    TestSource source;
+    GraphTestSource source;
     std::unique_ptr<GraphRun> run;
 
-    // Src holds the points as month labels of 2024 (interval 2), one series per key.
-    void fill(const QList<Point> &points, int queryType = 2)
-    {
-        WorkTable::run(*db, QStringLiteral("CREATE TABLE MEMORY Src (") + seriesColumns + QLatin1Char(')'));
-        WorkTable src(*db, QStringLiteral("Src"));
-        for (const Point &p : points) {
-            const QString extra = p.series.section(QLatin1Char(' '), -1);
-            src.append({{QStringLiteral("QueryType"), queryType},
-                        {QStringLiteral("legend"), p.legend},
-                        {QStringLiteral("SecondaryCombined"), p.series},
-                        {QStringLiteral("yaxis"), p.value},
-                        {QStringLiteral("xaxis"), 0},
-                        {QStringLiteral("key1"), QDate(2024, 1, 1)},
-                        {QStringLiteral("KeyCombined"), p.series},
-                        {QStringLiteral("KeyPrimary"), p.series},
-                        {QStringLiteral("KeySecondary"), QString()},
-                        {QStringLiteral("keyPrimaryOrig"), QString()},
-                        {QStringLiteral("keyPrimaryExtra"), extra}});
-        }
-        source.request = ChartRequest();
-        source.request.statement = QStringLiteral("SELECT * INTO MEMORY ChartAll FROM MEMORY Src");
-        source.request.dateKeyed = true;
-        source.request.sourceKind = ChartRequest::SeriesByDate;
-    }
+    void fill(const QList<Point> &points, int queryType = 2) { source.fill(*db, points, queryType); }
 
     ChartPlot draw(int chartKind = GraphChoices::Bar, bool evenTime = false)
     {

@@ -126,7 +126,9 @@ void TFGraph::FormCreate()
     memGraph.post();
     GraphCatalogue::ReportRecordsAdd(memGraph);
     SmemGraph = new Toolkit::DataSource(&memGraph);
+    // Keys as texts: the root row's code 0 is then a node of its own, with the groups under it.
     DBTreeView->setKeyFields(QStringLiteral("Code"), QStringLiteral("ParentCode"));
+    DBTreeView->setTextKeys(true);
     DBTreeView->setColumns({Toolkit::GridColumn{QStringLiteral("Name"), QStringLiteral("Graph Description")}});
     DBTreeView->setDataSource(SmemGraph);
     DBTreeView->collapseAll();
