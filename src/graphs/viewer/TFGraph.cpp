@@ -272,10 +272,10 @@ void TFGraph::buildGroupChoices(QWidget *options)
 
 void TFGraph::buildToolBar()
 {
-    auto *bar = named(new QToolBar(this), "ToolBar");
+    auto *bar = named(new QToolBar(this), "ToolBar", QString(), 3500);
     addToolBar(bar);
     toolButton(bar, "BtnFullPage", QStringLiteral("Full Screen"));
-    toolButton(bar, "btnFullPage2", QStringLiteral("Normal Screen"))->setVisible(false);
+    toolButton(bar, "btnFullPage2", QStringLiteral("Normal Screen"), QString(), 3505)->setVisible(false);
     BtnProcess = toolButton(bar, "BtnProcess", QStringLiteral("Process"), QStringLiteral("Process graph|Processes and displays graph"), 3510);
     connect(BtnProcess, &QToolButton::clicked, this, [this] { RefreshGraphClick(); });
     BtnPrint = toolButton(bar, "BtnPrint", QStringLiteral("Print"), QStringLiteral("Print Graph|Prints contents of Graph to Printer"), 3515);
