@@ -79,9 +79,9 @@ struct GraphRun::Run
     QList<QStringList> series; // chartSeries rows: keyCombined, keyPrimary, keySecondary
     ChartPlot plot;
     WorkTable chartAll;
-    Run(Engine::Database &database, const GraphChoices &c)
+    Run(WorkStatements &statements, const GraphChoices &c)
         : choices(c)
-        , chartAll(database, ChartAll)
+        , chartAll(statements, ChartAll)
     {
     }
     TimeAxisFill::Walk walk(bool oneSeries) const
@@ -102,6 +102,7 @@ struct GraphRun::Run
 GraphRun::GraphRun(Engine::Database &database, ChartSource &source)
     : m_database(database)
     , m_source(source)
+    , m_statements(database)
 {
 }
 
@@ -124,7 +125,7 @@ Engine::Query &GraphRun::kept(std::vector<std::unique_ptr<Engine::Query>> &queri
 
 ChartPlot GraphRun::RefreshGraphClick(const GraphChoices &choices)
 {
-    Run run(m_database, choices);
+    Run run(m_statements, choices);
     TovrinCommon::ProgressBarDo(TovrinCommon::ProgressStart, 1, 0, 0, QStringLiteral("Processing"), true);
     m_seriesCount = 1;
     const bool done = TovrinCommon::Guarded(QStringLiteral("GraphForm.RefreshGraphClick"), [this, &run] { process(run); });
@@ -143,11 +144,11 @@ void GraphRun::process(Run &run)
         QVariantMap parameters;
         if (run.request.statement.contains(QLatin1Char(':') + QLatin1String(GraphTime::TodayParameter), Qt::CaseInsensitive))
             parameters.insert(QLatin1String(GraphTime::TodayParameter), Clock::today());
-        WorkTable::run(m_database, run.request.statement, parameters);
+        m_statements.run(run.request.statement, parameters);
         prepareSecondaryKeys(run);
         if (!run.request.pair.isEmpty()) {
             CreateSource1Extra(run.request.pair);
-            const QStringList pair = WorkTable(m_database, QStringLiteral("srcMem1Extra")).values(QStringLiteral("keyPrimaryExtra"));
+            const QStringList pair = WorkTable(m_statements, QStringLiteral("srcMem1Extra")).values(QStringLiteral("keyPrimaryExtra"));
             run.pairFirst = pair.value(0);
             run.pairSecond = pair.value(1);
         }
@@ -155,7 +156,7 @@ void GraphRun::process(Run &run)
         if (!run.request.pair.isEmpty())
             AddQChartExtra(run.pairFirst, run.pairSecond);
         if (run.chartAll.hasColumn(QStringLiteral("keyPrimary"))) {
-            WorkTable srcMem1(m_database, QStringLiteral("srcMem1"));
+            WorkTable srcMem1(m_statements, QStringLiteral("srcMem1"));
             addMissing(srcMem1, QStringLiteral("keyPrimary"), run.chartAll.values(QStringLiteral("keyPrimary")),
                        [](const QString &key) { return QVariantMap{{QStringLiteral("keyPrimary"), key}}; });
             if (run.choices.primaryAllSeries && !srcMem1.values(QStringLiteral("keyPrimary")).contains(QString()))
@@ -196,9 +197,9 @@ void GraphRun::prepareSecondaryKeys(Run &run)
     const int level = run.choices.secondaryLevel;
     if (level <= 0 || run.request.source2Statement.isEmpty())
         return;
-    WorkTable::run(m_database, run.request.source2Statement);
+    m_statements.run(run.request.source2Statement);
     run.secondaryOpen = true;
-    WorkTable srcMem2(m_database, QStringLiteral("srcMem2"));
+    WorkTable srcMem2(m_statements, QStringLiteral("srcMem2"));
     const QStringList chartKeys = run.chartAll.values(QStringLiteral("keySecondary"), QString(), true);
     const auto keyRow = [level](const QString &key) {
         QVariantMap row{{QStringLiteral("keySecondary"), key}};
@@ -230,28 +231,28 @@ void GraphRun::preparePrimaryKeys(Run &run)
         const QString from = QLatin1Char('"') + request.primaryLookupTable + QStringLiteral("\" a")
                              + (paired ? QStringLiteral(", MEMORY srcMem1Extra b") : QString());
         // The code list is chosen by its number, bound as a value.
-        WorkTable::run(m_database,
+        m_statements.run(
                        QStringLiteral("SELECT %1 AS keyPrimary INTO MEMORY srcMem1 FROM %2 WHERE ParentCode = :List "
                                       "GROUP BY keyPrimary ORDER BY keyPrimary")
                            .arg(field, from),
                        {{QStringLiteral("List"), request.primaryLookupList}});
         return;
     }
-    WorkTable::run(m_database, QStringLiteral(R"(SELECT CAST("" AS CHAR(80)) AS keyPrimary INTO MEMORY srcMem1 FROM MEMORY ChartAll WHERE 1 = 0)"));
+    m_statements.run(QStringLiteral(R"(SELECT CAST("" AS CHAR(80)) AS keyPrimary INTO MEMORY srcMem1 FROM MEMORY ChartAll WHERE 1 = 0)"));
 }
 
 void GraphRun::CreateSource1Extra(const QString &pair)
 {
-    WorkTable::run(m_database,
+    m_statements.run(
                    QStringLiteral(R"(SELECT CAST("" AS CHAR(80)) AS keyPrimaryExtra INTO MEMORY srcMem1Extra FROM MEMORY ChartAll WHERE 1 = 0)"));
-    WorkTable extra(m_database, QStringLiteral("srcMem1Extra"));
+    WorkTable extra(m_statements, QStringLiteral("srcMem1Extra"));
     for (const QString &word : pair.split(QLatin1Char('^')))
         extra.append({{QStringLiteral("keyPrimaryExtra"), word}});
 }
 
 void GraphRun::AddQChartExtra(const QString &first, const QString &second)
 {
-    WorkTable chartAll(m_database, ChartAll);
+    WorkTable chartAll(m_statements, ChartAll);
     const std::vector<QVariantMap> rows = chartAll.rows();
     QSet<QString> present; // legend + "\n" + SecondaryCombined
     const auto at = [](const QString &legend, const QString &combined) { return legend + QLatin1Char('\n') + combined; };
@@ -297,7 +298,7 @@ void GraphRun::severalSeries(Run &run)
     const std::vector<QVariantMap> rows = run.chartAll.rows();
     run.daily = !rows.empty() && rows.front().value(QStringLiteral("querytype")).toInt() == GraphTime::Day;
     const int queryType = rows.empty() ? GraphTime::NotTimeLabel : rows.front().value(QStringLiteral("querytype")).toInt();
-    WorkTable srcMem1(m_database, QStringLiteral("srcMem1"));
+    WorkTable srcMem1(m_statements, QStringLiteral("srcMem1"));
     if (run.request.legendIsPrimary && run.choices.primaryAllSeriesVisible && run.choices.primaryAllSeries)
         addMissing(run.chartAll, QStringLiteral("legend"), srcMem1.values(QStringLiteral("keyPrimary")), [](const QString &key) {
             return QVariantMap{{QStringLiteral("QueryType"), GraphTime::NotTimeLabel}, {QStringLiteral("legend"), key},
@@ -310,12 +311,12 @@ void GraphRun::severalSeries(Run &run)
         kind = 1;
     } else if (run.secondaryOpen) {
         kind = 2;
-        WorkTable srcMem2(m_database, QStringLiteral("srcMem2"));
+        WorkTable srcMem2(m_statements, QStringLiteral("srcMem2"));
         if (srcMem2.count() == 0)
             srcMem2.append({{QStringLiteral("keySecondary"), QString()}});
     }
-    WorkTable::run(m_database, QString::fromUtf8(seriesStatements[kind]));
-    for (const QVariantMap &row : WorkTable(m_database, QStringLiteral("chartSeries")).rows(QStringLiteral(" ORDER BY keyCombined")))
+    m_statements.run(QString::fromUtf8(seriesStatements[kind]));
+    for (const QVariantMap &row : WorkTable(m_statements, QStringLiteral("chartSeries")).rows(QStringLiteral(" ORDER BY keyCombined")))
         run.series << QStringList{row.value(QStringLiteral("keycombined")).toString(),
                                   row.value(QStringLiteral("keyprimary")).toString(),
                                   row.value(QStringLiteral("keysecondary")).toString()};
@@ -330,12 +331,12 @@ void GraphRun::severalSeries(Run &run)
         return;
     unionAndFill(run);
     for (int n = 1; n <= m_seriesCount; ++n) {
-        WorkTable sort(m_database, sortName(n));
+        WorkTable sort(m_statements, sortName(n));
         const std::vector<QVariantMap> sorted = sort.rows();
         QString combined = sorted.empty() ? run.series[n - 1].value(0) : sorted.front().value(QStringLiteral("secondarycombined")).toString();
         const int type = sorted.empty() ? queryType : sorted.front().value(QStringLiteral("querytype")).toInt();
         // The categories this series lacks, at zero.
-        WorkTable::run(m_database,
+        m_statements.run(
                        QStringLiteral("INSERT INTO MEMORY %1 (QueryType, legend, SecondaryCombined, YAxis, XAxis%2) "
                                       "SELECT %3, legend, CAST(:Combined AS CHAR(100)), 0, 0%2 FROM MEMORY ChartLegends "
                                       "WHERE legend NOT IN (SELECT legend FROM MEMORY %1)")
@@ -362,7 +363,7 @@ void GraphRun::cutSeries(Run &run, int n, const QString &key)
                                    .arg(run.keyColumn, sortName(n), run.order));
     sort.setParam(QStringLiteral("Key"), key);
     sort.execSql();
-    WorkTable table(m_database, sortName(n));
+    WorkTable table(m_statements, sortName(n));
     const TimeAxisFill::Walk walk = run.walk(false);
     const bool kept = run.request.sourceKind == ChartRequest::SeriesByDate ? TimeAxisFill::GroupDateSQL(table, walk)
                                                                            : TimeAxisFill::GroupTimeAsOfSQL(table, walk);
@@ -371,11 +372,11 @@ void GraphRun::cutSeries(Run &run, int n, const QString &key)
 
 void GraphRun::unionAndFill(Run &run)
 {
-    WorkTable::run(m_database, QStringLiteral("SELECT legend, count(yaxis) AS cnt%1 INTO MEMORY ChartLegends FROM MEMORY ChartAll "
+    m_statements.run(QStringLiteral("SELECT legend, count(yaxis) AS cnt%1 INTO MEMORY ChartLegends FROM MEMORY ChartAll "
                                               "GROUP BY legend%2")
                                    .arg(run.keyColumn, run.order));
-    WorkTable legends(m_database, QStringLiteral("ChartLegends"));
-    WorkTable::run(m_database, QStringLiteral("DELETE FROM MEMORY ChartLegends WHERE legend IS NULL OR legend = ''"));
+    WorkTable legends(m_statements, QStringLiteral("ChartLegends"));
+    m_statements.run(QStringLiteral("DELETE FROM MEMORY ChartLegends WHERE legend IS NULL OR legend = ''"));
     const bool days = run.daily && run.request.sourceKind == ChartRequest::SeriesByDate;
     for (const QString &legend : legends.values(QStringLiteral("legend"))) {
         if (days) {
@@ -388,7 +389,7 @@ void GraphRun::unionAndFill(Run &run)
     }
     // Categories that only the completed series know, with the sort dates the series gave them.
     for (int n = 1; n <= m_seriesCount; ++n)
-        WorkTable::run(m_database, QStringLiteral("INSERT INTO MEMORY ChartLegends (legend, cnt%1) SELECT legend, 1%1 FROM MEMORY %2 "
+        m_statements.run(QStringLiteral("INSERT INTO MEMORY ChartLegends (legend, cnt%1) SELECT legend, 1%1 FROM MEMORY %2 "
                                                   "WHERE legend NOT IN (SELECT legend FROM MEMORY ChartLegends)")
                                        .arg(run.keyColumn, sortName(n)));
 }
@@ -435,13 +436,13 @@ void GraphRun::oneSeries(Run &run)
     const QStringList legends = run.chartAll.values(QStringLiteral("legend"));
     if (run.request.legendIsPrimary && !run.request.dateKeyed && !run.request.secondaryOnly
         && !run.request.primaryLookupTable.isEmpty())
-        addMissing(run.chartAll, QStringLiteral("legend"), WorkTable(m_database, QStringLiteral("srcMem1")).values(QStringLiteral("keyPrimary")),
+        addMissing(run.chartAll, QStringLiteral("legend"), WorkTable(m_statements, QStringLiteral("srcMem1")).values(QStringLiteral("keyPrimary")),
                    [](const QString &key) {
                        return QVariantMap{{QStringLiteral("legend"), key}, {QStringLiteral("yaxis"), 0},
                                           {QStringLiteral("xaxis"), 0}, {QStringLiteral("keyPrimary"), key}};
                    });
     if (run.request.secondaryOnly && run.secondaryOpen)
-        addMissing(run.chartAll, QStringLiteral("legend"), WorkTable(m_database, QStringLiteral("srcMem2")).values(QStringLiteral("keySecondary")),
+        addMissing(run.chartAll, QStringLiteral("legend"), WorkTable(m_statements, QStringLiteral("srcMem2")).values(QStringLiteral("keySecondary")),
                    [](const QString &key) {
                        return QVariantMap{{QStringLiteral("QueryType"), 0},     {QStringLiteral("legend"), key},
                                           {QStringLiteral("yaxis"), 0},         {QStringLiteral("xaxis"), 0},

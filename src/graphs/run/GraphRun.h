@@ -2,6 +2,7 @@
 
 #include "ChartSource.h"
 #include "GraphChoices.h"
+#include "WorkTable.h"
 
 #include <QList>
 #include <QString>
@@ -72,6 +73,7 @@ private:
 
     Engine::Database &m_database;
     ChartSource &m_source;
+    WorkStatements m_statements;
     int m_seriesCount = 1;
     std::vector<std::unique_ptr<Engine::Query>> m_sortQueries;
     std::vector<std::unique_ptr<Engine::Query>> m_seriesQueries;

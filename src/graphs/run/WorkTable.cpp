@@ -13,11 +13,47 @@ void bindAll(Engine::Query &query, const QVariantMap &parameters)
 
 } // namespace
 
-WorkTable::WorkTable(Engine::Database &database, const QString &name)
+WorkStatements::WorkStatements(Engine::Database &database)
     : m_database(database)
+{
+}
+
+WorkStatements::~WorkStatements() = default;
+
+Engine::Query &WorkStatements::query(const QString &sql)
+{
+    std::unique_ptr<Engine::Query> &query = m_queries[sql];
+    if (!query) {
+        query = std::make_unique<Engine::Query>();
+        query->setDatabase(&m_database);
+        query->setSql(sql);
+        query->prepare();
+    }
+    query->close();
+    return *query;
+}
+
+void WorkStatements::run(const QString &sql, const QVariantMap &parameters)
+{
+    Engine::Query &statement = query(sql);
+    bindAll(statement, parameters);
+    statement.execSql();
+}
+
+WorkTable::WorkTable(WorkStatements &statements, const QString &name)
+    : m_statements(statements)
     , m_name(name)
 {
 }
+
+WorkTable::WorkTable(Engine::Database &database, const QString &name)
+    : m_own(std::make_unique<WorkStatements>(database))
+    , m_statements(*m_own)
+    , m_name(name)
+{
+}
+
+WorkTable::~WorkTable() = default;
 
 void WorkTable::run(Engine::Database &database, const QString &sql, const QVariantMap &parameters)
 {
@@ -30,8 +66,9 @@ void WorkTable::run(Engine::Database &database, const QString &sql, const QVaria
 
 std::vector<QVariantMap> WorkTable::rows(const QString &order) const
 {
+    // A fresh query: the table's columns may differ from one run to the next.
     Engine::Query query;
-    query.setDatabase(&m_database);
+    query.setDatabase(&m_statements.database());
     query.setSql(QStringLiteral("SELECT * FROM MEMORY ") + m_name + order);
     query.open();
     std::vector<QVariantMap> result;
@@ -41,6 +78,7 @@ std::vector<QVariantMap> WorkTable::rows(const QString &order) const
             row.insert(query.field(i)->fieldName().toLower(), query.field(i)->value());
         result.push_back(std::move(row));
     }
+    query.close();
     return result;
 }
 
@@ -58,12 +96,13 @@ QStringList WorkTable::values(const QString &column, const QString &order, bool 
 QStringList WorkTable::columns() const
 {
     Engine::Query query;
-    query.setDatabase(&m_database);
+    query.setDatabase(&m_statements.database());
     query.setSql(QStringLiteral("SELECT * FROM MEMORY ") + m_name + QStringLiteral(" WHERE 1 = 0"));
     query.open();
     QStringList result;
     for (const QString &field : query.fieldNames())
         result << field.toLower();
+    query.close();
     return result;
 }
 
@@ -71,11 +110,11 @@ bool WorkTable::hasColumn(const QString &column) const { return columns().contai
 
 int WorkTable::count() const
 {
-    Engine::Query query;
-    query.setDatabase(&m_database);
-    query.setSql(QStringLiteral("SELECT COUNT(*) AS n FROM MEMORY ") + m_name);
+    Engine::Query &query = m_statements.query(QStringLiteral("SELECT COUNT(*) AS n FROM MEMORY ") + m_name);
     query.open();
-    return int(query.field(0)->asInteger());
+    const int rows = int(query.field(0)->asInteger());
+    query.close();
+    return rows;
 }
 
 void WorkTable::append(const QVariantMap &values)
@@ -88,7 +127,7 @@ void WorkTable::append(const QVariantMap &values)
         parameters << QStringLiteral(":V%1").arg(index);
         bound.insert(QStringLiteral("V%1").arg(index), it.value());
     }
-    run(m_database,
+    m_statements.run(
         QStringLiteral("INSERT INTO MEMORY %1 (%2) VALUES (%3)").arg(m_name, names.join(QLatin1Char(',')), parameters.join(QLatin1Char(','))),
         bound);
 }
@@ -102,11 +141,11 @@ void WorkTable::update(const QString &where, const QVariant &value, const QVaria
         settings << QStringLiteral("%1 = :V%2").arg(it.key()).arg(index);
         bound.insert(QStringLiteral("V%1").arg(index), it.value());
     }
-    run(m_database, QStringLiteral("UPDATE MEMORY %1 SET %2 WHERE %3 = :Key").arg(m_name, settings.join(QLatin1Char(',')), where),
+    m_statements.run(QStringLiteral("UPDATE MEMORY %1 SET %2 WHERE %3 = :Key").arg(m_name, settings.join(QLatin1Char(',')), where),
         bound);
 }
 
 void WorkTable::removeWhere(const QString &column, const QVariant &value)
 {
-    run(m_database, QStringLiteral("DELETE FROM MEMORY %1 WHERE %2 = :Key").arg(m_name, column), {{QStringLiteral("Key"), value}});
+    m_statements.run(QStringLiteral("DELETE FROM MEMORY %1 WHERE %2 = :Key").arg(m_name, column), {{QStringLiteral("Key"), value}});
 }

@@ -5,21 +5,42 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
 class Database;
+class Query;
 }
+
+// The statements of a graph run, each translated and prepared once and run again with new values.
+class WorkStatements
+{
+public:
+    explicit WorkStatements(Engine::Database &database);
+    ~WorkStatements();
+    Engine::Database &database() const { return m_database; }
+    void run(const QString &sql, const QVariantMap &parameters = {});
+    // The statement's query, closed, for the caller to bind and open.
+    Engine::Query &query(const QString &sql);
+
+private:
+    Engine::Database &m_database;
+    std::unordered_map<QString, std::unique_ptr<Engine::Query>> m_queries;
+};
 
 // One memory table of a graph run (ChartAll, a ChartSort table, srcMem1 ...), read in an order and
 // changed by statements: rows are appended by column name and found by their legend.
 class WorkTable
 {
 public:
+    WorkTable(WorkStatements &statements, const QString &name);
+    // With statements of its own.
     WorkTable(Engine::Database &database, const QString &name);
+    ~WorkTable();
 
     const QString &name() const { return m_name; }
-    Engine::Database &database() const { return m_database; }
 
     // Every row, in the order clause's order (" ORDER BY key1", or empty).
     std::vector<QVariantMap> rows(const QString &order = QString()) const;
@@ -38,6 +59,7 @@ public:
     static void run(Engine::Database &database, const QString &sql, const QVariantMap &parameters = {});
 
 private:
-    Engine::Database &m_database;
+    std::unique_ptr<WorkStatements> m_own;
+    WorkStatements &m_statements;
     QString m_name;
 };
