@@ -24,9 +24,10 @@ class TestGraphRun : public QObject
 
     void fill(const QList<Point> &points, int queryType = 2) { source.fill(*db, points, queryType); }
 
-    ChartPlot draw(int chartKind = GraphChoices::Bar, bool evenTime = false)
+    ChartPlot draw(int chartKind = GraphChoices::Bar, bool evenTime = false, bool allSeries = false)
     {
         GraphChoices choices;
+        choices.primaryAllSeries = allSeries;
         choices.graphCode = 502;
         choices.chartKind = chartKind;
         choices.evenTime = evenTime;
@@ -85,6 +86,27 @@ private slots:
         QCOMPARE(plot.series[0].values, (QList<double>{1, 0, 0, 0}));
         QCOMPARE(plot.series[1].labels, months);
         QCOMPARE(plot.series[1].values, (QList<double>{0, 0, 0, 2}));
+    }
+
+    void allSeriesOfACodeList()
+    {
+        // The code list is chosen by its number: entries of other lists stay out.
+        WorkTable::run(*db, QStringLiteral("CREATE TABLE Codes (ParentCode INTEGER, DescriptionLong CHAR(50))"));
+        for (const auto &[list, name] : std::initializer_list<std::pair<int, const char *>>{
+                 {352, "North"}, {352, "O'Brien Yard"}, {352, "South"}, {353, "Elsewhere"}})
+            WorkTable::run(*db, QStringLiteral("INSERT INTO Codes (ParentCode, DescriptionLong) VALUES (:List, :Name)"),
+                           {{QStringLiteral("List"), list}, {QStringLiteral("Name"), QString::fromUtf8(name)}});
+        fill({{QStringLiteral("M1 Y2024"), QStringLiteral("North"), 5}});
+        source.request.primaryLookupTable = QStringLiteral("Codes");
+        source.request.primaryLookupField = QStringLiteral("DescriptionLong");
+        source.request.primaryLookupList = 352;
+        const ChartPlot plot = draw(GraphChoices::Bar, false, true);
+        WorkTable::run(*db, QStringLiteral("DROP TABLE Codes"));
+        QStringList titles;
+        for (const PlottedSeries &series : plot.series)
+            titles << series.title;
+        QCOMPARE(titles, (QStringList{QStringLiteral(" NONE"), QStringLiteral("North"), QStringLiteral("O'Brien Yard"), QStringLiteral("South")}));
+        QCOMPARE(plot.series[2].values, QList<double>{0});
     }
 
     void pairedGraphShowsBothValues()
