@@ -263,6 +263,7 @@ void TFGraph::buildGroupChoices(QWidget *options)
     item->addWidget(dbGroupSecondaryBelongTo);
     item->addWidget(dbGroupSecondaryItem);
     connect(cbGroupSecondaryItem, &QCheckBox::toggled, this, [this] { SetGroupSecondaryItemChange(); });
+    connect(dbGroupSecondary, &QComboBox::activated, this, [this] { dbGroupSecondaryChange(); });
     secondary->addWidget(lblGroupSecondary, 0, 0);
     secondary->addWidget(dbGroupSecondary, 1, 0);
     secondary->addWidget(cbGroupSecondaryAllSeries, 2, 0);
@@ -380,7 +381,16 @@ void TFGraph::FormActivate()
     if (auto *qt = dynamic_cast<QtUiServices *>(&UiServices::instance()))
         qt->setCurrentStatusBar(GStatusBar1);
     SetGroupSecondaryItemChange();
+    dbGroupSecondaryChange();
+}
+
+void TFGraph::dbGroupSecondaryChange()
+{
     XAxisInterval = qMax(0, dbTimePeriod->currentIndex());
+    cbGroupSecondaryItem->setChecked(true);
+    SetGroupSecondaryItemChange();
+    pnlGroupSecondaryItem->setVisible(dbGroupSecondary->currentIndex() > 0);
+    dbGroupSecondaryItem->setCurrentIndex(-1);
 }
 
 void TFGraph::UpdateGraphScreen()

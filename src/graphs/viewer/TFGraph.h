@@ -62,6 +62,7 @@ public:
     void UpdateGraphScreen();
     void RefreshGraphClick();
     void SetGroupSecondaryItemChange();
+    void dbGroupSecondaryChange();
 
 protected:
     void changeEvent(QEvent *event) override;
