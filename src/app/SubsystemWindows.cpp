@@ -9,6 +9,7 @@
 #include "email/TEmailTables.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
+#include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
 #include "reports/viewer/TFReport.h"
 #include "screens/main/TFMain.h"
@@ -29,6 +30,7 @@ void installSubsystemWindows()
     TEmailTables::install();
     TFTables::install();
     TfrmFieldDescription::install();
+    GraphViewer::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());
