@@ -101,14 +101,3 @@ void BM_RawReportRead(benchmark::State &state)
 
 BENCHMARK(BM_ReportViewerOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReportRead)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
