@@ -8,6 +8,7 @@
 #include "foundation/neighbours/WindowOpeners.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
+#include "screens/utilities/ScreenTools.h"
 
 void installSubsystemWindows()
 {
@@ -15,6 +16,7 @@ void installSubsystemWindows()
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
     RecordWindow::install();
+    ScreenTools::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());

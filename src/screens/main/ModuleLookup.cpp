@@ -28,4 +28,11 @@ Engine::DataSet *dataSet(const QString &name)
     return module ? module->component(component) : nullptr;
 }
 
+Engine::DataSet *customDataSet(const QString &name)
+{
+    if (Engine::DataSet *found = dataSet(name))
+        return found;
+    return dataSet(QStringLiteral("TCustomTables1.") + name);
+}
+
 } // namespace ModuleLookup

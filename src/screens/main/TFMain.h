@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -16,6 +17,7 @@ class QAction;
 class QComboBox;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QToolBar;
 class QToolButton;
 class KindLists;
@@ -24,8 +26,10 @@ namespace Engine {
 class DataSet;
 }
 namespace Toolkit {
+class DataGrid;
 class StatusBar;
-}
+struct GridOptions;
+} // namespace Toolkit
 
 // The program's main window: the menus and the two toolbars (Options, Windows with the record-
 // kind selector), the work area that holds the one record window, the status bar, the timers
@@ -90,8 +94,27 @@ public:
     void CustomReportClick(QAction *item);
     void RunCustomReport(const QString &name, int mode, bool show);
 
-    // GridMenu at a screen position, for the list that asked.
-    void popupListMenu(const QPoint &globalPosition);
+    // The lists' services. The list popup opens for one list, the popup component, which
+    // the popup's commands work on.
+    void popupListMenu(QWidget *list, const QPoint &globalPosition);
+    QWidget *popupComponent() const;
+    void setPopupComponent(QWidget *list);
+    void GridMenuPopup();
+    void GridMouseUp(QWidget *list, const QPoint &globalPosition);
+    // The list popup and footer menu of a list made by a screen (child grids, other screens).
+    void HookListEvents(QWidget *list);
+    void AssignGridSettings(Toolkit::DataGrid &grid, Engine::DataSet &dataSet, const Toolkit::GridOptions &options);
+    void showFooterMenu(Toolkit::DataGrid &grid, int column, const QPoint &globalPosition);
+    void SetPopupItems(Toolkit::DataGrid &grid, int column);
+    void FooterChange(int summaryKind);
+    void ToggleSmartGrid();
+    void SaveToIniFileCustom(QWidget &list); // a grid or a tree list
+    void PrintList(QPrinter &printer);       // the popup component
+    void AssignGridFilter(int n, bool silent, const QString &section, QWidget *form, Engine::DataSet *table);
+    void AssignGridSort(int n, bool listMode, const QString &section, Engine::DataSet *table);
+    void AssignTabFilter(QWidget *list);
+    void FilterChanged();
+    void ClearStatusErrorLine();
 
     // The parts others reach.
     QMdiArea *workArea() const { return m_area; }
@@ -173,6 +196,13 @@ private:
     void switchListView(int mode);
     void createTopLevel();
     void expandLists(bool expand);
+    void bindFooterMenu();
+    bool postListEdits();
+    void switchDisplay(int command);
+    void runListCommand(int command);
+    void runFilterCommand(int n);
+    void runSortCommand(int n);
+    void runTabFilterCommand(int n);
 
     Links m_links;
     QMdiArea *m_area;
@@ -191,4 +221,6 @@ private:
     QTimer m_tmCustom1;
     bool m_shown = false;
     bool m_closing = false;
+    QPointer<QWidget> m_popupList;
+    int m_footerColumn = -1;
 };
