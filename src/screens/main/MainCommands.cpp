@@ -178,7 +178,7 @@ const ItemDecl items[] = {
     {I, "mnuSaveTo", "popGraphics", "Save To", 3202, "", true},
     {I, "mnuClear", "popGraphics", "Clear", 3203, "", true},
     {I, "mnuScan", "popGraphics", "Scan", 3204, "", true},
-    {I, "Undo1", "popGraphics", "Undo", 3205, "", false},
+    {I, "Undo1", "popGraphics", "Undo", 3205, "", true},
     {S, "mnuGraphicSeparator2", "popGraphics", "-", 0, "", false},
     {M, "mnuResolution", "popGraphics", "Resolution", 0, "", false},
     {I, "mnuResScreen", "mnuResolution", "Screen", 3211, "", true},

@@ -5,6 +5,7 @@
 #include "engine/MemTable.h"
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -26,6 +27,7 @@ namespace Engine {
 class DataSet;
 }
 namespace Toolkit {
+class DBPictureView;
 class DataGrid;
 class StatusBar;
 struct GridOptions;
@@ -116,6 +118,25 @@ public:
     void FilterChanged();
     void ClearStatusErrorLine();
 
+    // The picture fields (TFMainPictures.cpp). The popup's commands work on the picture the
+    // popup or the click was on, the picture component.
+    void SetImageDefaults(Toolkit::DBPictureView &view);
+    void DBImageClick(Toolkit::DBPictureView &view);
+    void popGraphicsPopup(Toolkit::DBPictureView &view);
+    void ShowGraphicManipulate(Toolkit::DBPictureView &view);
+    Toolkit::DBPictureView *pictureComponent() const;
+    void setPictureComponent(Toolkit::DBPictureView *view);
+    // Load New and Save To after their file dialogs; false with the reason reported.
+    bool loadPictureFile(const QString &path);
+    bool savePictureFile(const QString &path);
+    // Scan: false when nothing was scanned (no device: nothing is said).
+    bool scanPicture();
+    // A picture from the scanner, the source chosen when there are several; null when none.
+    static QImage acquirePicture(QWidget *parent);
+    // The file dialogs' filters: the formats this installation reads and writes.
+    static QString pictureReadFilter();
+    static QString pictureWriteFilter();
+
     // The parts others reach.
     QMdiArea *workArea() const { return m_area; }
     Toolkit::StatusBar *statusBar1() const { return m_statusBar; }
@@ -203,6 +224,9 @@ private:
     void runFilterCommand(int n);
     void runSortCommand(int n);
     void runTabFilterCommand(int n);
+    void runPictureCommand(int command);
+    bool changePicture(const QImage &picture);
+    void undoPicture();
 
     Links m_links;
     QMdiArea *m_area;
@@ -223,4 +247,7 @@ private:
     bool m_closing = false;
     QPointer<QWidget> m_popupList;
     int m_footerColumn = -1;
+    QPointer<Toolkit::DBPictureView> m_pictureView;
+    QPointer<Toolkit::DBPictureView> m_undoView; // the picture the one undo step belongs to
+    QImage m_undoPicture;
 };

@@ -117,8 +117,7 @@ const MainCommandRunner::Range MainCommandRunner::ranges[] = {
     {1001, 1050, 0, [](TFMain &main, int command) { main.openSelectorItem(command - 1001); }},
     {3000, 3009, 0, [](TFMain &main, int command) { main.runFilterCommand(command - 3000); }},
     {3100, 3109, ShowsWait, [](TFMain &main, int command) { main.runSortCommand(command - 3100); }},
-    {3201, 3204, 0, R::notAvailable},
-    {3206, 3240, 0, R::notAvailable},
+    {3201, 3240, 0, [](TFMain &main, int command) { main.runPictureCommand(command); }},
     {3241, 3250, 0, [](TFMain &main, int command) { main.runTabFilterCommand(command - 3241); }},
 };
 

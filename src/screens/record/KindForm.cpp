@@ -61,6 +61,8 @@ QWidget *makeControl(Ctl kind, const QString &caption, QWidget *parent)
         auto *picture = new Toolkit::DBPictureView(parent);
         picture->setFixedSize(120, 140);
         picture->setFrameShape(QFrame::StyledPanel);
+        if (TFMain *main = TFMain::instance())
+            main->SetImageDefaults(*picture); // click to load, the picture popup
         return picture;
     }
     case Ctl::Label: {
