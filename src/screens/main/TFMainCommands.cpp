@@ -12,6 +12,7 @@
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
 #include "shared/ShareState.h"
+#include "screens/utilities/TPictureComboBox.h"
 #include "toolkit/DataTreeList.h"
 #include "toolkit/OrgChartView.h"
 
@@ -332,7 +333,10 @@ void TFMain::buildToolBars()
     m_screens = addToolBar(QStringLiteral("Windows"));
     m_screens->setObjectName(QStringLiteral("TBScreens"));
     m_screens->setProperty("tag", 710);
-    m_selector = new QComboBox(m_screens);
+    auto *selector = new TPictureComboBox(m_screens);
+    // The tool bar's own colours rather than the list's green.
+    selector->setBackgroundColour(palette().base().color());
+    m_selector = selector;
     m_selector->setObjectName(QStringLiteral("COptionSelect"));
     m_selector->setMinimumContentsLength(24);
     m_selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
