@@ -494,6 +494,11 @@ private slots:
         opened.main.item(QStringLiteral("footCount"))->trigger();
         QCOMPARE(grid->columns().at(1).summary, Toolkit::SummaryKind::Count);
         QCOMPARE(grid->footer()->summaryText(1), QStringLiteral("1"));
+        // A column dragged into the group panel counts its rows.
+        grid->setGroupPanelVisible(true);
+        grid->dropColumnOnGroupPanel(2);
+        QCOMPARE(grid->groupFields(), QStringList({"Description"}));
+        QCOMPARE(grid->columns().at(2).summary, Toolkit::SummaryKind::Count);
         QVERIFY(opened.main.recordWindows().Close());
     }
 

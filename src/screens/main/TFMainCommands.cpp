@@ -1,10 +1,12 @@
 #include "TFMain.h"
 
 #include "CalculatorDialog.h"
+#include "GridFilters.h"
 #include "KindLists.h"
 #include "RecordWindowHost.h"
 #include "ScreenState.h"
 
+#include "engine/DataSet.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Progress.h"
 #include "foundation/Rights.h"
@@ -178,6 +180,13 @@ void TFMain::switchListView(int mode)
     const int slot = ScreenState::instance().CurrentKindSlot;
     if (slot < 1 || AppState::instance().openRecordWindows < 1)
         return;
+    // The window repaints once, when the new view stands.
+    setUpdatesEnabled(false);
+    struct Unlock
+    {
+        QWidget &window;
+        ~Unlock() { window.setUpdatesEnabled(true); }
+    } unlock{*this};
     if (mode == ScreenState::TreeView)
         m_lists->AssignTrees();
     else if (mode == ScreenState::OrgView)
@@ -187,6 +196,9 @@ void TFMain::switchListView(int mode)
     if (QWidget *view = m_lists->view(slot, mode)) {
         ScreenState::instance().ListViewMode[slot - 1] = mode;
         m_host->showListView(view);
+        if (Toolkit::OrgChartView *chart = m_lists->org(slot); chart && mode == ScreenState::OrgView)
+            if (Engine::DataSet *rows = MainLists::listDataSet(chart); rows && rows->isActive())
+                rows->refresh();
     }
 }
 

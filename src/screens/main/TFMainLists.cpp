@@ -113,6 +113,11 @@ void TFMain::HookListEvents(QWidget *list)
         connect(grid, &Toolkit::DataGrid::listMenuRequested, this, [this, grid](const QPoint &at) { GridMouseUp(grid, at); });
         connect(grid, &Toolkit::DataGrid::footerMenuRequested, this,
                 [this, grid](int column, const QPoint &at) { showFooterMenu(*grid, column, at); });
+        connect(grid, &Toolkit::DataGrid::columnGrouped, this, [grid](int column) {
+            // A grouped column counts its rows in the footer.
+            TovrinCommon::Guarded(QStringLiteral("MainForm.GridAddGroupColumn"),
+                                  [&] { grid->setColumnSummary(column, SummaryKind::Count); });
+        });
     } else if (auto *tree = qobject_cast<Toolkit::DataTreeList *>(list)) {
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(tree, &QWidget::customContextMenuRequested, this,
