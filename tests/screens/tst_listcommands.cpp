@@ -3,6 +3,7 @@
 // list's layout into the user's row, printing the list the popup was opened on, the column
 // chooser and the footer menu.
 
+#include "MainWithEveryKind.h"
 #include "RecordWindowFixture.h"
 #include "TestBackend.h"
 
@@ -52,27 +53,16 @@
 
 namespace {
 
-// The main window offering every record kind, as a user opens them through the selector.
-struct Main
+void showColumns(Toolkit::DataGrid &grid, std::initializer_list<const char *> fields)
 {
-    explicit Main(const MemIniFile &options, const TFMain::Links &links = {})
-        : everyKind(AdministrationServices::mainFormStart().KindAvailable, [](int) { return true; })
-        , main(links)
-    {
-        FormCatalogue::load(main.memForm(), main.memTab(), options);
-        main.AssignAvailableScreens();
+    QList<Toolkit::GridColumn> columns;
+    for (const char *field : fields) {
+        Toolkit::GridColumn column;
+        column.fieldName = QLatin1String(field);
+        columns << column;
     }
-    TFSub *open(int kind)
-    {
-        main.selector()->setCurrentIndex(TovrinCommon::FormInfo[kind].SelectorPosition - 1);
-        main.COptionSelectChange();
-        return TFSub::instance();
-    }
-    Toolkit::DataGrid *grid(int kind) { return main.lists().grid(KindLists::KindViewIndex(kind)); }
-
-    ScopedValue<std::function<bool(int)>> everyKind;
-    TFMain main;
-};
+    grid.setColumns(columns);
+}
 
 // Runs the step on the modal dialog of that class the next command shows.
 template<class Dialog>
@@ -129,7 +119,7 @@ private slots:
         settings.writeInteger(QStringLiteral("SelectGrid2_2"), QStringLiteral("FilterNumber"), 1);
         const QString stored = QStringLiteral("Surname^A^Surname^False^A..^Sm^^^");
         settings.writeString(QStringLiteral("SelectGrid2_2"), QStringLiteral("FilterString"), stored);
-        Main opened(m_fixture->options());
+        MainWithEveryKind opened(m_fixture->options());
         TFSub *window = opened.open(2);
         QVERIFY(window);
         Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
@@ -189,7 +179,7 @@ private slots:
         auto *staffTable = dynamic_cast<Engine::Table *>(m_fixture->custom().component(QStringLiteral("TStaff")));
         QVERIFY(staffTable);
         m_fixture->common().ModifyIndex(*staffTable, QStringLiteral("Surname;FirstName"), QStringLiteral("idxSort2"));
-        Main opened(m_fixture->options());
+        MainWithEveryKind opened(m_fixture->options());
         QVERIFY(opened.open(2));
         auto *staff = dynamic_cast<Engine::Table *>(ScreenState::instance().CurrentMainTable);
         QVERIFY(staff);
@@ -278,7 +268,7 @@ private slots:
         auto *hazardTable = dynamic_cast<Engine::Table *>(m_fixture->custom().component(QStringLiteral("THazard")));
         QVERIFY(hazardTable);
         m_fixture->common().ModifyIndex(*hazardTable, QStringLiteral("Description"), QStringLiteral("idxSort1"));
-        Main opened(m_fixture->options());
+        MainWithEveryKind opened(m_fixture->options());
         QVERIFY(opened.open(6));
         Toolkit::DataGrid *grid = opened.grid(6);
         opened.main.setPopupComponent(grid);
@@ -303,7 +293,7 @@ private slots:
 
     void hazardTabFilters()
     {
-        Main opened(m_fixture->options());
+        MainWithEveryKind opened(m_fixture->options());
         TFSub *window = opened.open(6);
         QVERIFY(window);
         Engine::DataSet *hazards = ScreenState::instance().CurrentMainTable;
@@ -349,16 +339,10 @@ private slots:
         AppState::instance().userCode = HrFixture::UserCode;
         TFMain::Links links;
         links.userList = &m_fixture->table(QStringLiteral("User"));
-        Main opened(m_fixture->options(), links);
+        MainWithEveryKind opened(m_fixture->options(), links);
         QVERIFY(opened.open(6));
         Toolkit::DataGrid *grid = opened.grid(6);
-        QList<Toolkit::GridColumn> columns;
-        for (const char *field : {"Description", "CaseCode", "ReportDate"}) {
-            Toolkit::GridColumn column;
-            column.fieldName = QLatin1String(field);
-            columns << column;
-        }
-        grid->setColumns(columns);
+        showColumns(*grid, {"Description", "CaseCode", "ReportDate"});
         opened.main.setPopupComponent(grid);
         opened.main.ActivateChoice(229);
 
@@ -376,7 +360,7 @@ private slots:
         const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
         if (pdftotext.isEmpty())
             QSKIP("pdftotext is not installed");
-        Main opened(m_fixture->options());
+        MainWithEveryKind opened(m_fixture->options());
         TFSub *window = opened.open(6);
         QVERIFY(window);
         auto *form = qobject_cast<TKindForm *>(ScreenState::instance().CurrentKindForm);
@@ -422,16 +406,10 @@ private slots:
 
     void columnChooser()
     {
-        Main opened(m_fixture->options());
+        MainWithEveryKind opened(m_fixture->options());
         QVERIFY(opened.open(6));
         Toolkit::DataGrid *grid = opened.grid(6);
-        QList<Toolkit::GridColumn> columns;
-        for (const char *field : {"Reference", "Description", "CaseCode"}) {
-            Toolkit::GridColumn column;
-            column.fieldName = QLatin1String(field);
-            columns << column;
-        }
-        grid->setColumns(columns);
+        showColumns(*grid, {"Reference", "Description", "CaseCode"});
         Engine::DataSet *hazards = ScreenState::instance().CurrentMainTable;
         const auto fieldsOf = [grid] {
             QStringList names;
@@ -473,16 +451,10 @@ private slots:
 
     void footerMenuByFieldType()
     {
-        Main opened(m_fixture->options());
+        MainWithEveryKind opened(m_fixture->options());
         QVERIFY(opened.open(6));
         Toolkit::DataGrid *grid = opened.grid(6);
-        QList<Toolkit::GridColumn> columns;
-        for (const char *field : {"ReportDate", "Code", "Description"}) {
-            Toolkit::GridColumn column;
-            column.fieldName = QLatin1String(field);
-            columns << column;
-        }
-        grid->setColumns(columns);
+        showColumns(*grid, {"ReportDate", "Code", "Description"});
         const auto enabled = [&opened](const char *name) { return opened.main.item(QLatin1String(name))->isEnabled(); };
         opened.main.SetPopupItems(*grid, 0);
         QVERIFY(!enabled("footSum") && !enabled("footAverage") && enabled("footMin") && enabled("footMax"));

@@ -210,9 +210,7 @@ Toolkit::DataSource *KindLists::mainSource(int kind) const
 
 Engine::DataSet *KindLists::fieldDictionary() const
 {
-    TCommonTables *common = ModuleLookup::commonTables();
-    Engine::DataSet *dictionary = common ? common->component(QStringLiteral("TcomFieldDef")) : nullptr;
-    return dictionary && dictionary->isActive() ? dictionary : nullptr;
+    return ModuleLookup::fieldDictionary();
 }
 
 void KindLists::setDeleteButton(bool enabled)

@@ -218,6 +218,8 @@ private:
     void createTopLevel();
     void expandLists(bool expand);
     void bindFooterMenu();
+    // The security module's QUserList, or the one the links gave.
+    Engine::DataSet *userList() const;
     bool postListEdits();
     void switchDisplay(int command);
     void runListCommand(int command);

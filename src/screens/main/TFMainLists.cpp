@@ -16,6 +16,7 @@
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/Progress.h"
@@ -56,30 +57,15 @@ using Toolkit::SummaryKind;
 // The record list of kind 1 (no records) keeps the load-all option fixed.
 constexpr int NoListKind = 1;
 
-bool numericOrDate(Engine::FieldType type)
-{
-    using Engine::FieldType;
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool dateOrTime(Engine::FieldType type)
 {
     using Engine::FieldType;
     return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+}
+
+bool numericOrDate(Engine::FieldType type)
+{
+    return TovrinCommon::isNumberType(type) || dateOrTime(type);
 }
 
 // The summary footer items by their Tag.
@@ -136,11 +122,8 @@ void TFMain::GridMouseUp(QWidget *list, const QPoint &globalPosition)
 
 void TFMain::AssignGridSettings(Toolkit::DataGrid &grid, Engine::DataSet &dataSet, const Toolkit::GridOptions &options)
 {
-    TCommonTables *common = ModuleLookup::commonTables();
-    Engine::DataSet *dictionary = common ? common->component(QStringLiteral("TcomFieldDef")) : nullptr;
     Toolkit::IniSettingsStore settings(OptionsStore::UserIni());
-    Toolkit::assignGridSettings(grid, dataSet, dictionary && dictionary->isActive() ? dictionary : nullptr, options,
-                                &settings);
+    Toolkit::assignGridSettings(grid, dataSet, ModuleLookup::fieldDictionary(), options, &settings);
     HookListEvents(&grid);
     AssignTabFilter(&grid);
 }
@@ -416,10 +399,7 @@ void TFMain::SaveToIniFileCustom(QWidget &list)
     TovrinCommon::Guarded(routine, [&] {
         MemIniFile &ini = OptionsStore::UserIni();
         Toolkit::IniSettingsStore settings(ini, [this, &ini] {
-            Engine::DataSet *users = m_links.userList;
-            if (!users)
-                if (TSecurityTables *security = TSecurityTables::instance())
-                    users = &security->dataSet(QStringLiteral("QUserList"));
+            Engine::DataSet *users = userList();
             if (!users)
                 return;
             if (!users->isActive())

@@ -1,6 +1,5 @@
 #include "TFGridColumnChoose.h"
 
-#include "data/modules/CommonTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
@@ -36,13 +35,6 @@ void setColumnsOf(QWidget *list, const QList<Toolkit::GridColumn> &columns)
         grid->setColumns(columns);
     else if (auto *tree = qobject_cast<Toolkit::DataTreeList *>(list))
         tree->setColumns(columns);
-}
-
-Engine::DataSet *fieldDictionary()
-{
-    TCommonTables *common = ModuleLookup::commonTables();
-    Engine::DataSet *dictionary = common ? common->component(QStringLiteral("TcomFieldDef")) : nullptr;
-    return dictionary && dictionary->isActive() ? dictionary : nullptr;
 }
 
 } // namespace
@@ -100,7 +92,7 @@ void TFGridColumnChoose::Execute(QWidget *list)
         entry->setData(FieldRole, column.fieldName);
         shown << column.fieldName.toUpper();
     }
-    Engine::DataSet *dictionary = Toolkit::fieldAliasesEnabled() ? fieldDictionary() : nullptr;
+    Engine::DataSet *dictionary = Toolkit::fieldAliasesEnabled() ? ModuleLookup::fieldDictionary() : nullptr;
     for (int i = 0; m_dataSet && i < m_dataSet->fieldCount(); ++i) {
         const Engine::Field &field = *m_dataSet->field(i);
         if (field.tag() > 2 || shown.contains(field.fieldName().toUpper()))
@@ -172,7 +164,7 @@ bool TFGridColumnChoose::applyChoice()
                 kept << column;
                 present << column.fieldName.toUpper();
             }
-        Engine::DataSet *dictionary = fieldDictionary();
+        Engine::DataSet *dictionary = ModuleLookup::fieldDictionary();
         for (int i = 0; i < m_displayed->count(); ++i) {
             const QString field = m_displayed->item(i)->data(FieldRole).toString();
             if (!present.contains(field.toUpper()))

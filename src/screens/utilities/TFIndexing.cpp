@@ -19,6 +19,16 @@
 
 namespace {
 
+// Moves the field of that label from one list to the end of the other.
+void moveField(QListWidget *from, QListWidget *to, const QString &label)
+{
+    const QList<QListWidgetItem *> found = from->findItems(label, Qt::MatchExactly);
+    if (found.isEmpty())
+        return;
+    delete from->takeItem(from->row(found.first()));
+    to->addItem(label);
+}
+
 constexpr int Indexes = 9;
 
 Engine::Table *indexTable(int tableNumber)
@@ -184,20 +194,12 @@ void TFIndexing::chooseIndex(int n)
 
 void TFIndexing::addField(const QString &label)
 {
-    const QList<QListWidgetItem *> found = m_available->findItems(label, Qt::MatchExactly);
-    if (found.isEmpty())
-        return;
-    delete m_available->takeItem(m_available->row(found.first()));
-    m_selected->addItem(label);
+    moveField(m_available, m_selected, label);
 }
 
 void TFIndexing::removeField(const QString &label)
 {
-    const QList<QListWidgetItem *> found = m_selected->findItems(label, Qt::MatchExactly);
-    if (found.isEmpty())
-        return;
-    delete m_selected->takeItem(m_selected->row(found.first()));
-    m_available->addItem(label);
+    moveField(m_selected, m_available, label);
 }
 
 void TFIndexing::saveIndex()
