@@ -1,8 +1,13 @@
 #include "ApplicationContext.h"
 
-#include "LoadingForm.h"
-#include "RunLogWindow.h"
+#include "email/log/RunLog.h"
+#include "email/log/TfrmLog.h"
+#include "foundation/neighbours/EmailServices.h"
+#include "toolkit/StatusBar.h"
 
+#include "LoadingForm.h"
+
+#include "data/daily/PreProcessing.h"
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "foundation/ErrorReport.h"
@@ -13,7 +18,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/EmailTables.h"
 #include "foundation/neighbours/LoginWindow.h"
-#include "foundation/neighbours/PaylinkTables.h"
+#include "foundation/neighbours/PayrollLinkModule.h"
 #include "foundation/neighbours/RuvasterTables.h"
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
@@ -21,12 +26,14 @@
 #include "screens/contacts/PhoneBox.h"
 #include "screens/contacts/SetEditDialogs.h"
 #include "screens/main/TFMain.h"
+#include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"
 #include "shared/ShareDates.h"
 #include "engine/Database.h"
 #include "engine/Session.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 
@@ -150,10 +157,13 @@ void ApplicationContext::freeLoading()
 // Something on screen at once; the log-in window takes over from it.
 ApplicationContext::Next ApplicationContext::ShowLoading()
 {
+    // The title the security module's messages name, also where no window is shown.
+    const QString title = QStringLiteral("Peplar & OHS");
+    TSecurityTables::environment().applicationTitle = title;
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_loading = new TFLoading;
         m_loading->showNow();
-        QApplication::setApplicationDisplayName(QStringLiteral("Peplar & OHS"));
+        QApplication::setApplicationDisplayName(title);
     }
     return Next::Go;
 }
@@ -217,7 +227,7 @@ ApplicationContext::Next ApplicationContext::CreateCommon()
 
 ApplicationContext::Next ApplicationContext::CreateEmail()
 {
-    m_email = own(QStringLiteral("EmailTables"), std::make_unique<TEmailTables>());
+    m_email = own(QStringLiteral("EmailTables"), EmailTablesModule::create());
     QString message;
     const bool failed = m_email->OpenEmailDatabase(ProgramLocations::settings(), message);
     m_security->SetErrorFlag(failed);
@@ -230,6 +240,7 @@ ApplicationContext::Next ApplicationContext::CreateEmail()
 ApplicationContext::Next ApplicationContext::CreateCustom()
 {
     own(QStringLiteral("CustomTables"), std::make_unique<TCustomTables>(ProgramLocations::settings()))->create();
+    Daily::install();
     return Next::Go;
 }
 
@@ -237,7 +248,7 @@ ApplicationContext::Next ApplicationContext::CreateCustom()
 ApplicationContext::Next ApplicationContext::LoadPayroll()
 {
     try {
-        TPaylinkTables *payroll = own(QStringLiteral("PaylinkTables"), std::make_unique<TPaylinkTables>());
+        PayrollLinkModule *payroll = own(QStringLiteral("PaylinkTables"), PayrollLinkModule::create());
         payroll->OpenPayrollConnections();
         progress(QStringLiteral("Payroll Module Loaded."));
     } catch (...) {
@@ -281,8 +292,24 @@ ApplicationContext::Next ApplicationContext::CreatePhoneScreen()
 
 ApplicationContext::Next ApplicationContext::CreateRunLog()
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
+    EmailDataShare::setRunLogWriter([](const QString &line) { RunLog::instance().AddLine(line); });
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QPointer<TfrmLog> log = own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>(RunLog::instance()));
+        log->mergeNow = [] {
+            if (EmailServices::instance().mergeRun)
+                EmailServices::instance().mergeRun();
+        };
+        log->sendNow = [] {
+            if (EmailServices::instance().sendRun)
+                EmailServices::instance().sendRun();
+        };
+        if (m_main)
+            if (auto *bar = m_main->findChild<Toolkit::StatusBar *>())
+                QObject::connect(bar, &Toolkit::StatusBar::emailPanelDoubleClicked, log, [log] {
+                    log->show();
+                    log->raise();
+                });
+    }
     return Next::Go;
 }
 

@@ -12,7 +12,7 @@ class LoginWindow;
 }
 class TFMain;
 class TCommonTables;
-class TEmailTables;
+class EmailTablesModule;
 class TFAddress;
 class TFLoading;
 class TSecurityTables;
@@ -46,7 +46,7 @@ public:
 
     TSecurityTables *security() const { return m_security; }
     TCommonTables *common() const { return m_common; }
-    TEmailTables *email() const { return m_email; }
+    EmailTablesModule *email() const { return m_email; }
     TFMain *mainWindow() const { return m_main; }
 
 private:
@@ -99,7 +99,7 @@ private:
     TFLoading *m_loading = nullptr;
     TSecurityTables *m_security = nullptr;
     TCommonTables *m_common = nullptr;
-    TEmailTables *m_email = nullptr;
+    EmailTablesModule *m_email = nullptr;
     TFMain *m_main = nullptr;
     TFAddress *m_address = nullptr;
     bool m_cancelled = false;

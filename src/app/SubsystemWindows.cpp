@@ -3,20 +3,32 @@
 #include "admin/firsttime/FirstTime.h"
 #include "admin/login/SplashLogin.h"
 #include "admin/options/OptionsAtStart.h"
+#include "admin/options/OptionWindows.h"
 #include "admin/security/TFSecurity.h"
+#include "admin/upgrade/UpgradeDriver.h"
+#include "email/TEmailTables.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
+#include "payroll/link/PayrollLinkServices.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/utilities/ScreenTools.h"
+#include "screens/utilities/codetables/TFTables.h"
+#include "screens/utilities/fielddescriptions/TfrmFieldDescription.h"
 
 void installSubsystemWindows()
 {
     FirstTimeCommon::install();
+    FirstTimeCustom::installUpgrade();
+    PayrollLinkServices::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
+    Admin::installOptionWindows();
     RecordWindow::install();
     ScreenTools::install();
+    TEmailTables::install();
+    TFTables::install();
+    TfrmFieldDescription::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "ConnectionPool.h"
 #include "ConnectionShared.h"
 #include "Errors.h"
 #include "Excerpt.h"
@@ -7,6 +8,7 @@
 #include "RecordLocks.h"
 #include "SchemaCache.h"
 #include "SqlSupport.h"
+#include "SqliteStrict.h"
 #include "StatementCache.h"
 #include "TextRules.h"
 
@@ -167,6 +169,7 @@ std::unique_ptr<Connection> Connection::openFolder(const QString &folder, const 
         throw EngineError(what + QStringLiteral(": cannot open %1: %2").arg(connection->m_filePath, text));
     }
     TextRules::installSqliteFunctions(db); // before any statement: SQLite adds none while one runs
+    refuseQuotedStrings(db);
     // The first statements read the file: a file that is no database, or that another program
     // holds exclusively, fails here.
     QSqlQuery query(db);
@@ -278,7 +281,7 @@ void Connection::attachPending()
     }
 }
 
-void Connection::begin()
+void Connection::begin(bool immediate)
 {
     syncPending();
     if (m_inTransaction)
@@ -286,8 +289,15 @@ void Connection::begin()
                              .arg(m_backend == Backend::SQLite ? m_filePath : QStringLiteral("the server database")));
     // IMMEDIATE takes the write lock at once, so a transaction never fails half-way because
     // another program wrote first.
-    runSql(m_db, m_backend == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    try {
+        runSql(m_db, m_backend == Backend::SQLite && immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    } catch (const Busy &) {
+        throw Busy(QStringLiteral("The data file %1: another program is writing to it and did not finish in time; "
+                                  "nothing was written")
+                       .arg(m_filePath));
+    }
     m_inTransaction = true;
+    m_immediate = m_backend == Backend::SQLite && immediate;
 }
 
 void Connection::commit()
@@ -308,6 +318,12 @@ void Connection::rollback()
         m_schemaCache->clear();
     runSql(m_db, QStringLiteral("ROLLBACK"));
     attachPending();
+}
+
+void Connection::aboutToWrite()
+{
+    if (m_pool && !m_inTransaction && m_pool->unitRunning())
+        m_pool->joinUnit(*this);
 }
 
 QString Connection::lockKey(const QString &tableName, const QString &rowKey)

@@ -12,14 +12,16 @@
 
 namespace Engine {
 
+class ConnectionPool;
 class ConnectionShared;
 class RecordLocks;
 class SchemaCache;
 class StatementCache;
 
-// One Qt SQL connection of a session, shared by every database name that lives on it: a data
-// folder's SQLite file (with the session's other folders attached) or the session's PostgreSQL
-// database. It owns the transaction state and the record locks of that connection.
+// One Qt SQL connection of a program (see ConnectionPool), shared by every database name of its
+// sessions that lives on it: a data folder's SQLite file (with the program's other folders
+// attached) or the PostgreSQL database. It owns the transaction state and the record locks of
+// that connection.
 class Connection
 {
 public:
@@ -51,10 +53,20 @@ public:
     void attach(const Connection *other);
     void detach(const Connection *other);
 
-    void begin();
+    // Immediate (SQLite): the data file's write lock is taken at once, and with it that of every
+    // attached folder; a deferred transaction takes each file's lock at its first write there.
+    void begin(bool immediate = true);
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // SQLite: an immediate transaction runs, so no other program can have written since it began.
+    bool holdsWriteLock() const { return m_inTransaction && m_immediate; }
+
+    ConnectionPool *pool() const { return m_pool; }
+    void setPool(ConnectionPool *pool) { m_pool = pool; }
+    // Called before every write: while a unit of work runs in the program, this connection's
+    // writes join it.
+    void aboutToWrite();
 
     // Record locks held by a cursor (holder). A lock another cursor of this connection holds
     // conflicts as one of another program does.
@@ -95,6 +107,7 @@ private:
     void signalRelease(const QString &lockKey);
 
     Backend m_backend = Backend::SQLite;
+    ConnectionPool *m_pool = nullptr;
     QString m_connectionName;
     QString m_filePath;
     QString m_folder;
@@ -102,6 +115,7 @@ private:
     QString m_schema;
     QSqlDatabase m_db;
     bool m_inTransaction = false;
+    bool m_immediate = false;
     bool m_syncPending = false;
     QHash<const Connection *, QString> m_attached;      // other -> alias used here
     QHash<const Connection *, QString> m_pendingAttach; // other -> its file

@@ -332,8 +332,11 @@ private:
     [[noreturn]] void fail(const QString &statement)
     {
         const int code = sqlite3_extended_errcode(m_handle);
-        const QString message = QStringLiteral("%1 in statement: %2").arg(QString::fromUtf8(sqlite3_errmsg(m_handle)), statement);
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        const QString message = QStringLiteral("%1 in statement: %2").arg(reason, statement);
         finish();
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            throw Busy(busyText(reason, statement));
         if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY)
             throw DuplicateKey(message);
         throw SqlError(message);

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Connection.h"
+#include "ConnectionPool.h"
 #include "Errors.h"
 #include "SchemaDdl.h"
 #include "Session.h"
@@ -110,7 +111,7 @@ void Database::rollback()
 
 bool Database::inTransaction() const
 {
-    return d->connection && d->connection->inTransaction();
+    return (d->connection && d->connection->inTransaction()) || m_session->pool().unitRunning();
 }
 
 SchemaDdl Database::ddl() const

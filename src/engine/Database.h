@@ -14,8 +14,8 @@ class SchemaDdl;
 class Session;
 
 // A named database of a session: a folder in local mode (its tables in one SQLite file there,
-// shared with every other database name on the same folder), the session's PostgreSQL database
-// in server mode.
+// shared with every other database name of the program on the same folder), the PostgreSQL
+// database in server mode.
 class Database
 {
 public:
@@ -44,12 +44,14 @@ public:
     // The schema that names this database's tables in a statement run on via's connection
     // (SQLite attaches the session's other folders under their first database's name).
     QString schemaNameOn(const Database &via) const;
-    // The connection object shared with the other databases on the same folder or server.
+    // The connection object shared with the program's other databases on the same folder or server.
     Connection *connectionObject() const;
 
     void startTransaction();
     void commit();
     void rollback();
+    // Whether the database's connection runs a transaction, or the program a unit of work that
+    // the connection joins at its first write (see TransactionScope).
     bool inTransaction() const;
 
     // Tables. Names in any case, with or without ".DAT" or quotes. The database opens on demand.

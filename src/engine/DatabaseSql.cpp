@@ -41,6 +41,11 @@ SqlRunResult DatabaseSql::run(Database &database, const QList<TranslatedStatemen
 {
     database.open();
     MemoryDatabase::prepare(&database);
+    // Only the last statement of a text returns rows; a text of one SELECT writes nothing.
+    if (statements.size() > 1 || std::any_of(statements.begin(), statements.end(), [](const TranslatedStatement &statement) {
+            return !statement.returnsRows || statement.changesSchema;
+        }))
+        database.connectionObject()->aboutToWrite();
     SqlRunner runner(database.connection(), parameters, &database.connectionObject()->statements());
     return runner.run(statements, wantRows);
 }

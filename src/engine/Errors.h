@@ -31,6 +31,14 @@ public:
     using EngineError::EngineError;
 };
 
+// Another program kept the data file's write lock past the busy timeout (SQLite): the statement,
+// and with it the unit of work it belonged to, wrote nothing.
+class Busy : public EngineError
+{
+public:
+    using EngineError::EngineError;
+};
+
 // Unknown table, field, index, database or record.
 class NotFound : public EngineError
 {

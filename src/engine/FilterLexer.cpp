@@ -82,7 +82,7 @@ private:
         case '-':
             return make(FilterToken::Type::Minus, QString(c), start);
         default:
-            throw filterError(m_text, start + 1, QStringLiteral("unexpected character '%1'").arg(c));
+            throw filterError(m_text, start + 1, QStringLiteral("unexpected character '%1'").arg(characterAt(start)));
         }
     }
 
@@ -130,8 +130,15 @@ private:
                 ++m_at;
         }
         if (isNameStart(peek(0)))
-            throw filterError(m_text, m_at + 1, QStringLiteral("unexpected character '%1'").arg(peek(0)));
+            throw filterError(m_text, m_at + 1, QStringLiteral("unexpected character '%1'").arg(characterAt(m_at)));
         return make(FilterToken::Type::Number, m_text.mid(start, m_at - start), start);
+    }
+
+    // The whole character at the position, both halves of a pair beyond U+FFFF.
+    QString characterAt(int at) const
+    {
+        const bool pair = m_text[at].isHighSurrogate() && at + 1 < m_text.size() && m_text[at + 1].isLowSurrogate();
+        return m_text.mid(at, pair ? 2 : 1);
     }
 
     QChar peek(int ahead) const

@@ -265,15 +265,42 @@ private:
             likeWithNul(node);
             return;
         }
+        if (!m_postgres) {
+            likeOnSqlite(node);
+            return;
+        }
         m_out.where += node.negated ? QLatin1String("(NOT ") : QLatin1String("(");
         caseValue(node.child(0), node.caseInsensitive);
-        if (m_postgres) {
-            m_out.where += QLatin1String(" LIKE ? ESCAPE '')");
-            m_out.parameters.append(pattern);
-        } else {
-            m_out.where += QLatin1String(" GLOB ?)");
-            m_out.parameters.append(globPattern(pattern));
-        }
+        m_out.where += QLatin1String(" LIKE ? ESCAPE '')");
+        m_out.parameters.append(pattern);
+    }
+
+    // GLOB sees a text only up to its first NUL: a text holding one goes to the engine's own
+    // matcher, which takes it whole; the others keep GLOB.
+    void likeOnSqlite(const Node &node)
+    {
+        const qsizetype whereStart = m_out.where.size();
+        const qsizetype parametersStart = m_out.parameters.size();
+        caseValue(node.child(0), node.caseInsensitive);
+        const QString text = m_out.where.mid(whereStart);
+        const QList<QVariant> textParameters = m_out.parameters.mid(parametersStart);
+        m_out.where.truncate(whereStart);
+        m_out.parameters.resize(parametersStart);
+        const auto operand = [&] {
+            m_out.where += text;
+            m_out.parameters += textParameters;
+        };
+        m_out.where += node.negated ? QLatin1String("(NOT ((") : QLatin1String("(((");
+        operand();
+        m_out.where += QLatin1String(" GLOB ? AND instr(");
+        m_out.parameters.append(globPattern(node.pattern));
+        operand();
+        m_out.where += QLatin1String(", char(0)) = 0) OR (instr(");
+        operand();
+        m_out.where += QLatin1String(", char(0)) > 0 AND ps_like(");
+        operand();
+        m_out.where += QLatin1String(", ?))))");
+        m_out.parameters.append(node.pattern);
     }
 
     // SQLite's GLOB ends a pattern at a NUL: the engine's own matcher takes it whole. PostgreSQL

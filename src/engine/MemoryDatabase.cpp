@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Errors.h"
+#include "Session.h"
 #include "TextRules.h"
 
 #include <QCoreApplication>
@@ -18,17 +19,17 @@ QString MemoryDatabase::schemaName(Backend backend)
     return backend == Backend::SQLite ? QStringLiteral("memory") : QStringLiteral("pg_temp");
 }
 
-QString MemoryDatabase::memoryNameOf(const Session *session)
+QString MemoryDatabase::memoryNameOf(const ConnectionPool *pool)
 {
-    // A counter rather than the session's name: two sessions of one name, or a session made
-    // again after its predecessor closed, must not meet each other's tables.
+    // A counter rather than an address: a program's pool made again after its predecessor
+    // closed must not meet the old tables.
     static QMutex mutex;
-    static QHash<const Session *, QString> names;
+    static QHash<const ConnectionPool *, QString> names;
     static int counter = 0;
     QMutexLocker lock(&mutex);
-    auto it = names.find(session);
+    auto it = names.find(pool);
     if (it == names.end())
-        it = names.insert(session, QStringLiteral("psmem_%1_%2").arg(QString::number(QCoreApplication::applicationPid()), QString::number(++counter)));
+        it = names.insert(pool, QStringLiteral("psmem_%1_%2").arg(QString::number(QCoreApplication::applicationPid()), QString::number(++counter)));
     return *it;
 }
 
@@ -37,7 +38,7 @@ void MemoryDatabase::prepare(const Database *database)
     Connection *connection = database->connectionObject();
     if (connection->isReadyForSql())
         return;
-    if (prepareConnection(database->connection(), database->backend(), memoryNameOf(database->session())))
+    if (prepareConnection(database->connection(), database->backend(), memoryNameOf(&database->session()->pool())))
         connection->setReadyForSql();
 }
 

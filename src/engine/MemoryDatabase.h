@@ -7,14 +7,15 @@
 
 namespace Engine {
 
+class ConnectionPool;
 class Database;
-class Session;
 
-// The in-memory database "Memory" of a session. On SQLite it is one shared in-memory database
-// attached as schema "memory" to every connection of the session, so that each query of the
-// session sees the same memory tables and joins them with disk tables; it disappears when the
-// session's last connection closes. On PostgreSQL the memory tables are the temporary tables
-// of the session's connection, dropped by the server when the connection ends.
+// The in-memory database "Memory" of a program: its sessions share their connections, and with
+// them the memory tables. On SQLite it is one shared in-memory database attached as schema
+// "memory" to every connection of the program, so that each query sees the same memory tables
+// and joins them with disk tables; it disappears when the program's last connection closes. On
+// PostgreSQL the memory tables are the temporary tables of the program's connection, dropped by
+// the server when the connection ends.
 class MemoryDatabase
 {
 public:
@@ -24,13 +25,13 @@ public:
     // Makes the database's connection ready for the system's SQL (see prepareConnection), once
     // per connection.
     static void prepare(const Database *database);
-    // Makes a connection ready for the system's SQL: the session's shared memory database
+    // Makes a connection ready for the system's SQL: the program's shared memory database
     // attached and LIKE comparing case-sensitively, as the dialect does. False while it cannot
     // be attached yet (inside a transaction): the next statement tries again.
     static bool prepareConnection(const QSqlDatabase &connection, Backend backend, const QString &memoryName);
 
-    // The name of a session's memory database, unique in this process.
-    static QString memoryNameOf(const Session *session);
+    // The name of a program's memory database, unique in this process.
+    static QString memoryNameOf(const ConnectionPool *pool);
 };
 
 } // namespace Engine

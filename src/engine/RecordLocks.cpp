@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "SqlSupport.h"
+#include "SqliteStrict.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <cstdio>
 #include <functional>
 
 #include <sqlite3.h>
@@ -153,7 +155,7 @@ public:
         , m_ownerText(m_owner.toUtf8())
         , m_connectionName(connectionName)
     {
-        if (!QDir().mkpath(m_ownerDir) || !m_ownerLock.tryAcquire(ownerPath(m_owner), true))
+        if (!QDir().mkpath(m_ownerDir) || !makeOwnerFile())
             throw EngineError(QStringLiteral("Cannot make the record lock owner file in %1").arg(m_ownerDir));
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         m_db.setDatabaseName(QDir(folder).filePath(lockFileName()));
@@ -161,6 +163,7 @@ public:
         try {
             if (!m_db.open())
                 throw EngineError(sqlErrorText(m_db.lastError()));
+            refuseQuotedStrings(m_db);
             runSql(m_db, QStringLiteral("PRAGMA journal_mode=WAL"));
             // A lock row means nothing once its owner is gone (the owner's file lock says who
             // lives), so its commits need not reach the disk: no sync on every lock and unlock,
@@ -169,6 +172,7 @@ public:
             runSql(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"RecordLock\" (\"TableName\" TEXT NOT NULL, "
                                         "\"RowKey\" TEXT NOT NULL, \"Owner\" TEXT NOT NULL, "
                                         "PRIMARY KEY (\"TableName\", \"RowKey\"))"));
+            clearDeadOwners();
         } catch (const EngineError &error) {
             closeDatabase();
             // No owner is left behind for a lock file that never opened.
@@ -255,6 +259,46 @@ public:
 private:
     QString ownerPath(const QString &owner) const { return QDir(m_ownerDir).filePath(owner); }
 
+    static bool isOwnerId(const QString &name)
+    {
+        static const QRegularExpression id(QStringLiteral("^[0-9a-f-]{36}$"));
+        return id.match(name).hasMatch();
+    }
+
+    // The owner file appears under its id already locked (made under another name, then renamed),
+    // so that a program clearing dead owners never takes a starting one for dead.
+    bool makeOwnerFile()
+    {
+        const QString making = ownerPath(m_owner + QLatin1String(".new"));
+        if (!m_ownerLock.tryAcquire(making, true))
+            return false;
+        if (::rename(QFile::encodeName(making).constData(), QFile::encodeName(ownerPath(m_owner)).constData()) == 0)
+            return true;
+        m_ownerLock.release();
+        QFile::remove(making);
+        return false;
+    }
+
+    // The owners of killed programs, found by their files and by their lock rows, are cleared
+    // when the folder is opened, not only when their rows are met. A failure leaves them to the
+    // next program that meets them.
+    void clearDeadOwners()
+    {
+        try {
+            QSet<QString> owners;
+            for (const QString &name : QDir(m_ownerDir).entryList(QDir::Files))
+                owners.insert(name);
+            for (const QVariantList &row : selectRows(m_db, QStringLiteral("SELECT DISTINCT \"Owner\" FROM \"RecordLock\""), {}))
+                owners.insert(row.at(0).toString());
+            owners.remove(m_owner);
+            for (const QString &owner : std::as_const(owners)) {
+                if (!ownerAlive(owner))
+                    clearOwner(owner);
+            }
+        } catch (const EngineError &) {
+        }
+    }
+
     static constexpr const char *HolderSql = "SELECT \"Owner\" FROM \"RecordLock\" WHERE \"TableName\" = ? AND \"RowKey\" = ?";
     static constexpr const char *InsertSql = "INSERT OR IGNORE INTO \"RecordLock\" VALUES (?, ?, ?)";
     static constexpr const char *RemoveSql =
@@ -339,8 +383,7 @@ private:
     bool ownerAlive(const QString &owner) const
     {
         // Owner ids come from the lock file; anything but an id is treated as dead.
-        static const QRegularExpression id(QStringLiteral("^[0-9a-f-]{36}$"));
-        if (!id.match(owner).hasMatch())
+        if (!isOwnerId(owner))
             return false;
         FileLock probe;
         if (probe.tryAcquire(ownerPath(owner), false))
@@ -352,8 +395,7 @@ private:
     {
         const QByteArray text = owner.toUtf8();
         statement(m_clear, ClearSql).run({&text});
-        static const QRegularExpression id(QStringLiteral("^[0-9a-f-]{36}$"));
-        if (id.match(owner).hasMatch())
+        if (isOwnerId(owner))
             QFile::remove(ownerPath(owner));
     }
 

@@ -1,11 +1,11 @@
 #include "Session.h"
 
 #include "Connection.h"
+#include "ConnectionPool.h"
 #include "Database.h"
 #include "Errors.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 namespace Engine {
@@ -18,18 +18,13 @@ QHash<QString, QList<Session *>> &registry()
     return sessions;
 }
 
-int nextSerial()
-{
-    static int serial = 0;
-    return ++serial;
-}
 } // namespace
 
-Session::Session(const QString &name, Mode mode)
-    : m_name(name)
+Session::Session(const QString &name, Mode mode, std::shared_ptr<ConnectionPool> pool)
+    : m_pool(pool ? std::move(pool) : ConnectionPool::standard())
+    , m_name(name)
     , m_mode(mode)
     , m_privateDir(QDir::tempPath())
-    , m_serial(nextSerial())
 {
     registry()[m_name.toUpper()].append(this);
 }
@@ -88,48 +83,12 @@ QList<Database *> Session::databases() const
 
 std::shared_ptr<Connection> Session::connectionFor(const Database &database)
 {
-    const QString what = QStringLiteral("Database %1").arg(database.name());
-    const QString connectionName = QStringLiteral("ps-%1-%2").arg(QString::number(m_serial), QString::number(++m_connectionCount));
-    if (m_mode == Mode::Remote) {
-        if (auto existing = m_connections[QString()].lock())
-            return existing;
-        std::shared_ptr<Connection> connection = Connection::openServer(m_server, connectionName, what);
-        m_connections[QString()] = connection;
-        return connection;
-    }
-    const QString folder = QFileInfo(database.directory()).canonicalFilePath();
-    if (!folder.isEmpty()) {
-        if (auto existing = m_connections[folder].lock())
-            return existing;
-    }
-    // Aliases must differ from SQLite's own schema names.
-    QString alias = database.name();
-    static const QStringList reserved{QStringLiteral("MAIN"), QStringLiteral("TEMP"), QStringLiteral("MEMORY")};
-    if (reserved.contains(alias.toUpper()))
-        alias.prepend(QLatin1String("db_"));
-    std::shared_ptr<Connection> connection = Connection::openFolder(database.directory(), alias, connectionName,
-                                                                    m_busyTimeout, what);
-    // Every folder of the session is visible on every other's connection.
-    for (auto &entry : m_connections) {
-        if (auto other = entry.second.lock(); other && other->backend() == Backend::SQLite) {
-            connection->attach(other.get());
-            other->attach(connection.get());
-        }
-    }
-    m_connections[folder] = connection;
-    return connection;
+    return m_pool->connectionFor(*this, database);
 }
 
 void Session::connectionReleased(const Connection *connection)
 {
-    for (auto it = m_connections.begin(); it != m_connections.end();) {
-        if (auto other = it->second.lock()) {
-            other->detach(connection);
-            ++it;
-        } else {
-            it = m_connections.erase(it);
-        }
-    }
+    m_pool->connectionReleased(connection);
 }
 
 } // namespace Engine

@@ -9,6 +9,7 @@
 namespace Engine {
 
 class Connection;
+class ConnectionPool;
 class Database;
 
 // Where the server lives; always from the caller's settings, never from code.
@@ -21,15 +22,18 @@ struct ServerSettings
     QString password;
 };
 
-// A session groups the databases a program works with. Local sessions keep each database in a
+// A session groups the databases a module works with. Local sessions keep each database in a
 // folder (one SQLite file per folder); remote sessions keep all of them in one PostgreSQL database.
-// Sessions are found by name, as the system's queries and tables name their session.
+// The sessions of one program share its connections (ConnectionPool); each keeps its name, lock
+// retries and waits, private folder and memory tables. Sessions are found by name, as the
+// system's queries and tables name their session.
 class Session
 {
 public:
     enum class Mode { Local, Remote };
 
-    explicit Session(const QString &name, Mode mode = Mode::Local);
+    // Without a pool the session joins the standard one, the program's.
+    explicit Session(const QString &name, Mode mode = Mode::Local, std::shared_ptr<ConnectionPool> pool = {});
     ~Session(); // closes its databases and drops its memory tables
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -66,12 +70,15 @@ public:
 
     static Session *find(const QString &name); // any case; nullptr when there is none
 
-    // For Database: the connection a database lives on, shared by every database of the session
-    // on the same folder (SQLite) or by all of them (server). Throws EngineError.
+    ConnectionPool &pool() const { return *m_pool; }
+
+    // For Database: the connection a database lives on, shared by every database of the
+    // program on the same folder (SQLite) or server database. Throws EngineError.
     std::shared_ptr<Connection> connectionFor(const Database &database);
     void connectionReleased(const Connection *connection);
 
 private:
+    std::shared_ptr<ConnectionPool> m_pool; // before the databases, which it outlives
     QString m_name;
     Mode m_mode;
     ServerSettings m_server;
@@ -79,10 +86,7 @@ private:
     int m_lockWaitTime = 100;
     QString m_privateDir;
     int m_busyTimeout = 5000;
-    int m_serial;
-    int m_connectionCount = 0;
     std::map<QString, std::unique_ptr<Database>> m_databases; // key: upper-cased name
-    std::map<QString, std::weak_ptr<Connection>> m_connections; // key: canonical folder; "" the server
 };
 
 } // namespace Engine

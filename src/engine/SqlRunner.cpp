@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "Excerpt.h"
+#include "SqlSupport.h"
 #include "StatementCache.h"
 
 #include <QSqlError>
@@ -36,6 +37,8 @@ std::unique_ptr<QSqlQuery> SqlRunner::execute(const TranslatedStatement &stateme
         QString reason = error.databaseText().trimmed();
         if (reason.isEmpty())
             reason = error.text().trimmed();
+        if (isBusyError(error))
+            throw Busy(busyText(reason, excerpt(statement.source)));
         throw SqlError(QStringLiteral("%1 in statement: %2").arg(reason, excerpt(statement.source)));
     };
     // PostgreSQL prepares on the server, which takes no definitions: plain text runs directly.

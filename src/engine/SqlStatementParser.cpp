@@ -559,8 +559,27 @@ void SqlStatementParser::parseEmpty()
 
 // ---- SELECT ---------------------------------------------------------------------------------
 
+void SqlStatementParser::failAt(int token, const QString &what) const
+{
+    const int offset = m_tokens.at(token).position - m_tokens.first().position;
+    throw SqlError(QStringLiteral("%1 at position %2 in statement: %3").arg(what).arg(offset + 1).arg(excerpt(m_source, offset)));
+}
+
 QList<SqlStatementParser::SelectPart> SqlStatementParser::splitSelect(int begin, int end) const
 {
+    // The clauses of one SELECT after its list, in the only order they may come, each at most once.
+    struct SelectClause
+    {
+        const char *word;
+        const char *name; // as a message names it
+        bool byFollows;
+        int (SelectPart::*range)[2];
+    };
+    static const SelectClause SelectClauses[] = {
+        {"INTO", "INTO", false, &SelectPart::into},      {"FROM", "FROM", false, &SelectPart::from},
+        {"WHERE", "WHERE", false, &SelectPart::where},   {"GROUP", "GROUP BY", true, &SelectPart::group},
+        {"HAVING", "HAVING", false, &SelectPart::having}, {"ORDER", "ORDER BY", true, &SelectPart::order},
+    };
     QList<SelectPart> parts;
     int *open = nullptr;
     auto close = [&](int at) {
@@ -568,6 +587,8 @@ QList<SqlStatementParser::SelectPart> SqlStatementParser::splitSelect(int begin,
             open[1] = at;
     };
     int depth = 0;
+    int clausesSeen = 0; // of the current part: SelectClauses before this index are behind
+    bool afterUnion = false;
     for (int i = begin; i < end; ++i) {
         const SqlToken &token = m_tokens.at(i);
         if (token.isSymbol("(")) {
@@ -580,8 +601,10 @@ QList<SqlStatementParser::SelectPart> SqlStatementParser::splitSelect(int begin,
         }
         if (depth != 0 || token.kind != SqlToken::Word)
             continue;
-        const bool followedByBy = i + 1 < end && m_tokens.at(i + 1).isWord("BY");
         if (token.isWord("SELECT")) {
+            // A second SELECT only after a UNION: never silently taken as one.
+            if (!parts.isEmpty() && !afterUnion)
+                failAt(i, QStringLiteral("SELECT without UNION"));
             close(i);
             const bool unionAll = !parts.isEmpty() && i > begin && m_tokens.at(i - 1).isWord("ALL");
             parts.append(SelectPart());
@@ -596,43 +619,48 @@ QList<SqlStatementParser::SelectPart> SqlStatementParser::splitSelect(int begin,
             }
             part.list[0] = start;
             open = part.list;
+            clausesSeen = 0;
+            afterUnion = false;
             i = start - 1;
-        } else if (parts.isEmpty()) {
             continue;
-        } else if (token.isWord("UNION")) {
+        }
+        if (parts.isEmpty())
+            continue;
+        if (token.isWord("UNION")) {
+            if (afterUnion)
+                failAt(i, QStringLiteral("UNION repeated"));
             close(i);
             open = nullptr;
-        } else if (token.isWord("INTO")) {
+            afterUnion = true;
+            continue;
+        }
+        const bool followedByBy = i + 1 < end && m_tokens.at(i + 1).isWord("BY");
+        for (int c = 0; c < int(std::size(SelectClauses)); ++c) {
+            const SelectClause &clause = SelectClauses[c];
+            if (!token.isWord(clause.word) || (clause.byFollows && !followedByBy))
+                continue;
+            const QString name = QLatin1String(clause.name);
+            if (afterUnion)
+                failAt(i, name + QStringLiteral(" out of place after UNION"));
+            SelectPart &part = parts.last();
+            if ((part.*clause.range)[0] >= 0)
+                failAt(i, name + QStringLiteral(" repeated"));
+            if (c < clausesSeen)
+                failAt(i, name + QStringLiteral(" out of place"));
             close(i);
-            open = parts.last().into;
-            open[0] = i + 1;
-        } else if (token.isWord("FROM")) {
-            close(i);
-            open = parts.last().from;
-            open[0] = i + 1;
-        } else if (token.isWord("WHERE")) {
-            close(i);
-            open = parts.last().where;
-            open[0] = i + 1;
-        } else if (token.isWord("GROUP") && followedByBy) {
-            close(i);
-            open = parts.last().group;
-            open[0] = i + 2;
-            ++i;
-        } else if (token.isWord("HAVING")) {
-            close(i);
-            open = parts.last().having;
-            open[0] = i + 1;
-        } else if (token.isWord("ORDER") && followedByBy) {
-            close(i);
-            open = parts.last().order;
-            open[0] = i + 2;
-            ++i;
+            open = part.*clause.range;
+            open[0] = i + (clause.byFollows ? 2 : 1);
+            clausesSeen = c + 1;
+            if (clause.byFollows)
+                ++i;
+            break;
         }
     }
     close(end);
     if (parts.isEmpty())
         fail(QStringLiteral("SELECT expected"));
+    if (afterUnion)
+        fail(QStringLiteral("SELECT expected after UNION"));
     return parts;
 }
 

@@ -99,6 +99,8 @@ private:
     void expectSymbol(const char *symbol);
     void expectEnd();
     [[noreturn]] void fail(const QString &what) const;
+    // The same naming the token (an index of m_tokens) and its position.
+    [[noreturn]] void failAt(int token, const QString &what) const;
     QString near() const;
     int matchingParen(int open) const;
 

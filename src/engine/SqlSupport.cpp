@@ -42,9 +42,25 @@ bool isDuplicateKeyError(const QSqlError &error)
     return codes.contains(error.nativeErrorCode());
 }
 
+bool isBusyError(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    constexpr int SqliteBusy = 5, SqliteLocked = 6;
+    const int primary = code.toInt() & 0xff;
+    return code.size() < 5 && (primary == SqliteBusy || primary == SqliteLocked);
+}
+
+QString busyText(const QString &reason, const QString &statement)
+{
+    return QStringLiteral("Another program is writing to the data file; nothing was written (%1 in statement: %2)")
+        .arg(reason, statement);
+}
+
 namespace {
 [[noreturn]] void throwFailure(const QSqlError &error, const QString &statement)
 {
+    if (isBusyError(error))
+        throw Busy(busyText(sqlErrorText(error), statement));
     const QString message = QStringLiteral("%1 in statement: %2").arg(sqlErrorText(error), statement);
     if (isDuplicateKeyError(error))
         throw DuplicateKey(message);

@@ -26,6 +26,11 @@ QSqlQuery runSql(const QSqlDatabase &db, const QString &statement, const QVarian
 QVariant selectValue(const QSqlDatabase &db, const QString &statement, const QVariantList &parameters = {});
 
 // True for a unique or primary key violation on either back end.
+// SQLite's codes for a data file another program is writing (its own codes are shorter than a
+// server's five-character SQLSTATE).
+bool isBusyError(const QSqlError &error);
+// The text a Busy error gives for a failed statement.
+QString busyText(const QString &reason, const QString &statement);
 bool isDuplicateKeyError(const QSqlError &error);
 // Runs a statement and reads every row, so that other statements may run while the caller
 // walks them (the server driver keeps one result per connection).

@@ -217,6 +217,7 @@ void Table::emptyTable()
         checkBrowseMode();
     if (!isActive())
         d->describe();
+    d->aboutToWrite();
     runSql(d->db->connection(), QStringLiteral("DELETE FROM %1").arg(d->qualified));
     if (isActive()) {
         d->invalidate();

@@ -174,6 +174,7 @@ bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
 QVariant Table::backendInsert(const QList<QVariant> &values)
 {
     d->layOut();
+    d->aboutToWrite();
     QVariantList parameters;
     QList<const Private::DataColumn *> explicitAutoInc;
     QStringList numbered; // the auto-increment columns left to the back end
@@ -218,6 +219,8 @@ QVariant Table::backendInsert(const QList<QVariant> &values)
         }
     } catch (const DuplicateKey &error) {
         throw DuplicateKey(QStringLiteral("Table %1: a record with this key exists already (%2)").arg(d->stored, error.message()));
+    } catch (const Busy &) {
+        d->busy();
     }
     // Rows written with fixed numbers move the server's counter past them.
     for (const Private::DataColumn *c : explicitAutoInc) {
@@ -260,6 +263,8 @@ void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, 
             d->renamed.insert(rowKeyOf(rowId), newId);
     } catch (const DuplicateKey &error) {
         throw DuplicateKey(QStringLiteral("Table %1: a record with this key exists already (%2)").arg(d->stored, error.message()));
+    } catch (const Busy &) {
+        d->busy();
     }
 }
 
@@ -269,11 +274,15 @@ void Table::backendDelete(const QVariant &rowId)
     const QVariant id = d->resolveId(rowId);
     const SqlCondition where = d->identityCondition(id);
     int deleted = 0;
-    d->writeRow(id, [&] {
-        CursorStatements &query = d->run(QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
-        deleted = query.rowsAffected();
-        query.finish();
-    });
+    try {
+        d->writeRow(id, [&] {
+            CursorStatements &query = d->run(QStringLiteral("DELETE FROM %1").arg(d->qualified) + where.where(), where.parameters);
+            deleted = query.rowsAffected();
+            query.finish();
+        });
+    } catch (const Busy &) {
+        d->busy();
+    }
     if (deleted == 0) {
         d->invalidate();
         throw NotFound(QStringLiteral("Table %1: the record was deleted by another user").arg(d->stored));
@@ -281,8 +290,22 @@ void Table::backendDelete(const QVariant &rowId)
     d->dropFromWindow(id);
 }
 
+void Table::Private::busy() const
+{
+    throw Busy(QStringLiteral("Table %1: another program is writing to the data file and did not finish in time; "
+                              "nothing was written")
+                   .arg(stored));
+}
+
+void Table::Private::aboutToWrite()
+{
+    if (!memory)
+        db->connectionObject()->aboutToWrite();
+}
+
 void Table::Private::writeRow(const QVariant &id, const std::function<void()> &write)
 {
+    aboutToWrite();
     Connection *connection = memory ? nullptr : db->connectionObject();
     if (connection && connection->holdsLock(stored, rowKeyOf(id), q))
         connection->writeBeforeSync(write);

@@ -174,6 +174,10 @@ struct Table::Private : public DataSetListener
     // waits for the lock to be let go (Connection::writeBeforeSync), so the next program that
     // wants the row need not wait for this one's disk.
     void writeRow(const QVariant &id, const std::function<void()> &write);
+    // Before any write: the program's running unit takes in the table's connection.
+    void aboutToWrite();
+    // A write that met another program's write lock, as an error naming the table.
+    [[noreturn]] void busy() const;
 
     // The master's link values the rows were last read for; notices that leave them as they
     // were keep the detail's place.

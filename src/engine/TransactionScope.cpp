@@ -1,18 +1,22 @@
 #include "TransactionScope.h"
 
+#include "ConnectionPool.h"
 #include "DataSet.h"
 #include "Database.h"
+#include "Errors.h"
+#include "Session.h"
 
 #include <QHash>
+#include <QtDebug>
 
 namespace Engine {
 
 namespace {
-// The owning scope of each connection's running transaction (databases on one file share it), so that a joined scope's datasets
-// are re-read too when the owner rolls back.
-QHash<const void *, TransactionScope *> &owners()
+// The owning scope of each program's running unit, so that a joined scope's datasets are re-read
+// too when the owner rolls back.
+QHash<const ConnectionPool *, TransactionScope *> &owners()
 {
-    static QHash<const void *, TransactionScope *> scopes;
+    static QHash<const ConnectionPool *, TransactionScope *> scopes;
     return scopes;
 }
 } // namespace
@@ -23,12 +27,12 @@ TransactionScope::TransactionScope(Database *database, const QList<DataSet *> &t
 {
     if (!m_database)
         return;
-    m_connection = m_database->connectionObject();
+    m_pool = &m_database->session()->pool();
     if (!m_database->inTransaction()) {
-        m_database->startTransaction();
+        m_pool->startUnit(*m_database->connectionObject());
         m_owns = true;
-        owners().insert(m_connection, this);
-    } else if (TransactionScope *owner = owners().value(m_connection)) {
+        owners().insert(m_pool, this);
+    } else if (TransactionScope *owner = owners().value(m_pool)) {
         for (DataSet *dataSet : touched)
             owner->touch(*dataSet);
     }
@@ -45,7 +49,7 @@ void TransactionScope::touch(DataSet &dataSet)
     if (!m_touched.contains(&dataSet))
         m_touched.append(&dataSet);
     if (!m_owns && m_database)
-        if (TransactionScope *owner = owners().value(m_connection); owner && owner != this)
+        if (TransactionScope *owner = owners().value(m_pool); owner && owner != this)
             owner->touch(dataSet);
 }
 
@@ -54,10 +58,43 @@ void TransactionScope::commit()
     if (m_finished)
         return;
     if (m_owns) {
-        m_database->commit();
-        owners().remove(m_connection);
+        m_pool->commitUnit();
+        owners().remove(m_pool);
     }
     m_finished = true;
+    if (m_owns)
+        runAfterCommit();
+}
+
+void TransactionScope::afterCommit(Database *database, std::function<void()> action)
+{
+    if (!action)
+        return;
+    TransactionScope *owner = database ? owners().value(&database->session()->pool()) : nullptr;
+    if (owner) {
+        owner->m_afterCommit.append(std::move(action));
+        return;
+    }
+    action();
+}
+
+// The unit is on disk by now: one failing action must not keep the others from running, and
+// there is no caller left to hand its error to, so it goes to the log.
+void TransactionScope::runAfterCommit() noexcept
+{
+    const QList<std::function<void()>> actions = std::exchange(m_afterCommit, {});
+    for (const std::function<void()> &action : actions) {
+        try {
+            action();
+        } catch (const Abort &) {
+        } catch (const EngineError &error) {
+            qWarning().noquote() << "An action after commit failed:" << error.message();
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "An action after commit failed:" << QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            qWarning().noquote() << "An action after commit failed";
+        }
+    }
 }
 
 void TransactionScope::undo() noexcept
@@ -72,13 +109,9 @@ void TransactionScope::undo() noexcept
     }
     if (!m_owns)
         return; // the owner rolls back and re-reads
-    owners().remove(m_connection);
-    try {
-        if (m_database->inTransaction())
-            m_database->rollback();
-    } catch (...) {
-        // A connection that cannot roll back has lost the transaction with it.
-    }
+    owners().remove(m_pool);
+    m_afterCommit.clear();
+    m_pool->rollbackUnit();
     for (DataSet *dataSet : std::as_const(m_touched)) {
         try {
             if (dataSet && dataSet->isActive())

@@ -2,13 +2,18 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace Engine {
 
+class ConnectionPool;
 class Database;
 class DataSet;
 
-// One unit of work on a database. It joins the transaction already running there, or starts one
-// that it owns; only the owner commits. Left without commit() (an exception, an early return),
+// One unit of work of the program. It joins the unit or transaction already running on the
+// database's connections, or starts one that it owns; only the owner commits. Every connection
+// of the program that writes while the unit runs joins its transaction, so the unit covers the
+// rows of every module, on one data folder or several. Left without commit() (an exception, an early return),
 // the datasets it was told of drop their pending edits, and an owner rolls back and has them
 // read their rows again, so that nothing of the unit stays, on disk or on screen. A scope
 // without a database runs its work without a transaction.
@@ -29,12 +34,18 @@ public:
     void commit();
     bool owns() const { return m_owns; }
 
+    // Runs action once the outermost scope on the database's connection has committed, in the
+    // order queued; dropped when that scope rolls back; run at once when no scope is running.
+    static void afterCommit(Database *database, std::function<void()> action);
+
 private:
     void undo() noexcept;
+    void runAfterCommit() noexcept;
 
     Database *m_database;
-    const void *m_connection = nullptr; // the transaction's connection, shared by databases on one file
+    ConnectionPool *m_pool = nullptr; // the program's connections, which the unit spans
     QList<DataSet *> m_touched;
+    QList<std::function<void()>> m_afterCommit; // the owner's queue
     bool m_owns = false;
     bool m_finished = false;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 // The databases the program opens at start, in the order they are needed.
-const char *const startDatabases[] = {"DBSecurity", "DBCommon", "DBCustom", "DBEmail"};
+const char *const startDatabases[] = {"DBSecurity", "DBCommon", "DBCustom", "DBEmail", "DBPayLink"};
 } // namespace
 
 DatabaseStart::DatabaseStart() = default;

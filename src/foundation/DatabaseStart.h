@@ -23,7 +23,7 @@ public:
     // The text of a location file that keeps every database in the folder.
     static QString locationFileText(const QString &folder);
 
-    // Opens DBSecurity, DBCommon, DBCustom and DBEmail and ensures their tables. Throws
+    // Opens DBSecurity, DBCommon, DBCustom, DBEmail and DBPayLink and ensures their tables. Throws
     // Engine::EngineError naming the database when one cannot be opened or built; the sessions
     // opened before it are closed again.
     void open(const LocationSettings &settings);

@@ -66,22 +66,35 @@ int firstChooserYear(int currentYear, int yearsPerColumn, int columns)
     return currentYear - (yearsPerColumn * columns) / 2;
 }
 
+namespace {
+
+void checkChooserSize(int yearsPerColumn, int columns)
+{
+    if (yearsPerColumn < 1 || columns < 1)
+        throw Engine::EngineError(QStringLiteral("A year chooser needs at least one column of one year"));
+}
+
+} // namespace
+
 void wollSetDateOptions(QDateEdit &picker, int yearsPerColumn, int columns)
 {
     Guarded(QStringLiteral("TovrinCommon.wollSetDateOptions"), [&] {
-        if (yearsPerColumn < 1 || columns < 1)
-            throw Engine::EngineError(QStringLiteral("A year chooser needs at least one column of one year"));
+        checkChooserSize(yearsPerColumn, columns);
         picker.setCalendarPopup(true);
-        // A data-aware date box makes its calendar when it is first opened; the chooser goes in then.
-        if (auto *box = qobject_cast<Toolkit::DBDateEdit *>(&picker)) {
-            const QString name = picker.objectName();
-            box->whenCalendarMade([name, yearsPerColumn, columns](QCalendarWidget &calendar) {
-                Guarded(QStringLiteral("TovrinCommon.wollSetDateOptions"),
-                        [&] { addYearChooser(calendar, name, yearsPerColumn, columns); });
-            });
-            return;
-        }
         addYearChooser(*picker.calendarWidget(), picker.objectName(), yearsPerColumn, columns);
+    });
+}
+
+void wollSetDateOptions(Toolkit::DBDateEdit &box, int yearsPerColumn, int columns)
+{
+    Guarded(QStringLiteral("TovrinCommon.wollSetDateOptions"), [&] {
+        checkChooserSize(yearsPerColumn, columns);
+        // A data-aware date box makes its calendar when it is first opened; the chooser goes in then.
+        const QString name = box.objectName();
+        box.whenCalendarMade([name, yearsPerColumn, columns](QCalendarWidget &calendar) {
+            Guarded(QStringLiteral("TovrinCommon.wollSetDateOptions"),
+                    [&] { addYearChooser(calendar, name, yearsPerColumn, columns); });
+        });
     });
 }
 

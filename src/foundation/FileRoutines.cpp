@@ -77,6 +77,7 @@ void LoadTextFile(const QString &fileName, QStringList &lines)
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             throw Engine::EngineError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        lines.clear(); // the list becomes the file's lines
         QTextStream stream(&file);
         QString line;
         while (stream.readLineInto(&line))

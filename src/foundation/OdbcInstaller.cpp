@@ -33,6 +33,7 @@ QByteArray attributeList(const QList<QPair<QString, QString>> &pairs)
     return list;
 }
 
+// What the installer says of its last refusal; empty when it says nothing.
 QString installerError()
 {
     DWORD code = 0;
@@ -44,7 +45,7 @@ QString installerError()
             break;
         texts << QString::fromUtf8(message, length);
     }
-    return texts.isEmpty() ? QStringLiteral("The ODBC installer refused the data source") : texts.join(QLatin1Char('\n'));
+    return texts.join(QLatin1Char('\n'));
 }
 
 // A driver without a set-up library cannot configure a data source itself; the installer's
@@ -124,8 +125,11 @@ int InstallODBCDriver(const QString &driverName, const QByteArray &attributes, b
         } else {
             result = writeProfile(driverName, pairs) ? 1 : 0;
         }
-        if (!result)
-            throw Engine::EngineError(installerError());
+        // The call's result is the answer; only a refusal the installer explains is an error.
+        if (!result) {
+            if (const QString error = installerError(); !error.isEmpty())
+                throw Engine::EngineError(error);
+        }
     } catch (...) {
         result = 0;
         if (!silent)

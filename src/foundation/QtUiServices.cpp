@@ -151,10 +151,12 @@ void QtUiServices::setControlErrorColour(const QString &controlName, bool error)
     control->setPalette(palette);
 }
 
-void QtUiServices::setLabelCaption(const QString &labelName, const QString &caption)
+bool QtUiServices::setLabelCaption(const QString &labelName, const QString &caption)
 {
-    if (auto *label = qobject_cast<QLabel *>(findControl(labelName)))
+    auto *label = qobject_cast<QLabel *>(findControl(labelName));
+    if (label)
         label->setText(caption);
+    return label != nullptr;
 }
 
 bool QtUiServices::askRetry(const QString &text)

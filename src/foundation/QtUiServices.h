@@ -33,7 +33,7 @@ public:
     bool controlCanFocus(const QString &controlName) override;
     // The error colour of the list colours (position 5 of "colourValues").
     void setControlErrorColour(const QString &controlName, bool error) override;
-    void setLabelCaption(const QString &labelName, const QString &caption) override;
+    bool setLabelCaption(const QString &labelName, const QString &caption) override;
     bool askRetry(const QString &text) override;
 
 private:

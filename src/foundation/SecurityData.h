@@ -64,9 +64,10 @@ public:
     static void UserRightsCopy(const QString &direction, QString &rightsText, QString &store);
     // Copies the view scope, the link flag and the rights of the source row (found by exact
     // code; nothing when it is missing: false) into the target row, which the caller holds in
-    // edit or insert and posts; store receives the copied rights, padded.
+    // edit or insert and posts. The rights store is the caller's and is only read: the copied
+    // rights are the target row's.
     static bool DuplicateSecurity(Engine::DataSet &source, Engine::DataSet &target, const QString &sourceCode,
-                                  QString &store);
+                                  QString store);
     bool LoggedOffElsewhere = false; // the main window's machine check found another log-in
 
     // Lock errors of every module: work and lookup cursors, and main tables.

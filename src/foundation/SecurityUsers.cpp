@@ -54,14 +54,14 @@ void TSecurityTables::UserRightsCopy(const QString &direction, QString &rightsTe
 }
 
 bool TSecurityTables::DuplicateSecurity(Engine::DataSet &source, Engine::DataSet &target, const QString &sourceCode,
-                                        QString &store)
+                                        QString store)
 {
+    Q_UNUSED(store)
     if (!source.locate(QStringLiteral("Code"), sourceCode))
         return false;
     const QString security = productColumn("Security");
     for (const QString &field : {QStringLiteral("ViewWhich"), QStringLiteral("ViewNbr"), QStringLiteral("ViewNbrBelow"),
                                  QStringLiteral("LinkedFlag"), security})
         target.fieldByName(field)->setValue(source.fieldByName(field)->value());
-    store = Rights::padded(source.fieldByName(security)->asString());
     return true;
 }

@@ -70,6 +70,9 @@ QString computerName()
     return given.isEmpty() ? StrUtils::GetComputerNameStr() : given;
 }
 
+// The version whose schema the catalogue first built.
+constexpr const char *FirstBuiltVersion = "5.6.1.0";
+
 const QString lastAccessSection = QStringLiteral("LastAccessed");
 
 } // namespace
@@ -84,7 +87,13 @@ bool TSecurityTables::CheckAppVersion(MemIniFile &options)
 {
     const QString title = environment().applicationTitle;
     try {
-        const Version stored = parseVersion(options.readString(QStringLiteral("Options"), QStringLiteral("Version")));
+        Version stored = parseVersion(options.readString(QStringLiteral("Options"), QStringLiteral("Version")));
+        const bool restamped = stored.parts[0] == 0;
+        if (restamped) {
+            // This project's builds before the version line stamped "0.x" on the catalogue's schema.
+            stored = parseVersion(QString::fromLatin1(FirstBuiltVersion));
+            options.writeString(QStringLiteral("Options"), QStringLiteral("Version"), stored.text);
+        }
         const Version program = parseVersion(programVersion());
         const int order = compareReleases(program, stored);
         if (order < 0) {
@@ -95,7 +104,7 @@ bool TSecurityTables::CheckAppVersion(MemIniFile &options)
             return false;
         }
         if (order == 0)
-            return false;
+            return restamped; // a new stamp is written back
 
         QVariant unused;
         const QString upgrading = QStringLiteral("Upgrading from V") + stored.text + QStringLiteral(" to V") + program.text;

@@ -14,6 +14,7 @@ namespace {
 constexpr long ConnectTimeoutSeconds = 10;
 constexpr long TimeoutSeconds = 30;
 constexpr int SmtpsPort = 465;
+constexpr int DefaultPort = 25;
 
 QString part(const QString &text, int n)
 {
@@ -35,6 +36,19 @@ struct CurlHandle
     }
 };
 
+// Earlier versions stored the password as typed: such a part is still the password, and the
+// settings screen seals it at the next save. A sealed part that does not open is refused.
+QString openPassword(const QString &stored)
+{
+    if (!SealedSecret::isSealed(stored))
+        return stored;
+    try {
+        return SealedSecret::open(stored);
+    } catch (const ShareError &error) {
+        throw Engine::EngineError(QStringLiteral("The SMTP password cannot be opened: ") + error.message());
+    }
+}
+
 } // namespace
 
 SmtpSendSettings parse(const QString &settingsText)
@@ -51,46 +65,61 @@ SmtpSendSettings parse(const QString &settingsText)
     settings.senderName = part(settingsText, 3);
     settings.senderAddress = part(settingsText, 4);
     settings.userName = part(settingsText, 5);
-    try {
-        settings.password = SealedSecret::open(part(settingsText, 6));
-    } catch (const ShareError &error) {
-        throw Engine::EngineError(QStringLiteral("The SMTP password cannot be opened: ") + error.message());
-    }
+    settings.password = openPassword(part(settingsText, 6));
     settings.ssl = part(settingsText, 7) == QLatin1String("T");
     return settings;
 }
 
-bool test(const SmtpSendSettings &settings, QString &error)
+QString format(const SmtpSendSettings &settings)
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    CurlHandle curl;
-    if (!initialised || !curl.handle) {
-        error = QStringLiteral("The mail library could not be started");
-        return false;
-    }
+    const QString port = settings.port == DefaultPort ? QString() : QString::number(settings.port);
+    return QStringList{settings.server, port, settings.senderName, settings.senderAddress, settings.userName,
+                       SealedSecret::seal(settings.password), settings.ssl ? QStringLiteral("T") : QStringLiteral("F")}
+        .join(u'^');
+}
+
+bool startLibrary()
+{
+    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return started;
+}
+
+void configure(void *curlHandle, const SmtpSendSettings &settings, char *errorBuffer)
+{
+    CURL *handle = static_cast<CURL *>(curlHandle);
     const bool smtps = settings.ssl && settings.port == SmtpsPort;
     const QByteArray url = QStringLiteral("%1://%2:%3")
                                .arg(smtps ? QStringLiteral("smtps") : QStringLiteral("smtp"), settings.server)
                                .arg(settings.port)
                                .toUtf8();
-    const QByteArray user = settings.userName.toUtf8();
-    const QByteArray password = settings.password.toUtf8();
-    char errorText[CURL_ERROR_SIZE] = {0};
-    CURL *handle = curl.handle;
+    // The library copies the strings it is given.
     curl_easy_setopt(handle, CURLOPT_URL, url.constData());
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, TimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
-    if (settings.ssl && !smtps)
-        curl_easy_setopt(handle, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    if (!settings.userName.isEmpty()) {
-        curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
+    if (!smtps) {
+        const bool tlsRequired = settings.ssl || !settings.userName.isEmpty();
+        curl_easy_setopt(handle, CURLOPT_USE_SSL, long(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     }
-    const CURLcode result = curl_easy_perform(handle);
+    if (!settings.userName.isEmpty()) {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, settings.userName.toUtf8().constData());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, settings.password.toUtf8().constData());
+    }
+}
+
+bool test(const SmtpSendSettings &settings, QString &error)
+{
+    CurlHandle curl;
+    if (!startLibrary() || !curl.handle) {
+        error = QStringLiteral("The mail library could not be started");
+        return false;
+    }
+    char errorText[CURL_ERROR_SIZE] = {0};
+    configure(curl.handle, settings, errorText);
+    curl_easy_setopt(curl.handle, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, discard);
+    const CURLcode result = curl_easy_perform(curl.handle);
     if (result == CURLE_OK)
         return true;
     error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result));

@@ -74,6 +74,18 @@ QStringList RepairAllTables(Engine::Database &database, const QString &mode)
     return problems;
 }
 
+QByteArray PictureAsJpeg(const QByteArray &bytes)
+{
+    const QImage image = pictureOf(bytes);
+    if (image.isNull())
+        return QByteArray();
+    try {
+        return jpegOf(image);
+    } catch (const Engine::ConversionError &) {
+        return QByteArray();
+    }
+}
+
 void ConvertBlobImages(Engine::DataSet &table, const QString &blobField)
 {
     Guarded(QStringLiteral("TovrinCommon.ConvertBlobImages"), [&] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,8 @@ QStringList RepairAllTables(Engine::Database &database, const QString &mode);
 // stored behind the old 8-byte graphic header too. Rows without data or with data that is no
 // picture are left alone; a row that fails is skipped.
 void ConvertBlobImages(Engine::DataSet &table, const QString &blobField);
+// The picture the bytes hold (also behind the old 8-byte graphic header) as JPEG at quality
+// 100; empty when they hold no picture or it cannot be written.
+QByteArray PictureAsJpeg(const QByteArray &bytes);
 
 } // namespace TovrinCommon

@@ -81,7 +81,8 @@ public:
     // Whether the named control is shown and enabled, so that it can take the focus.
     virtual bool controlCanFocus(const QString &controlName) { Q_UNUSED(controlName) return true; }
     virtual void setControlErrorColour(const QString &controlName, bool error) = 0;
-    virtual void setLabelCaption(const QString &labelName, const QString &caption) = 0;
+    // False when there is no such label to show the caption.
+    virtual bool setLabelCaption(const QString &labelName, const QString &caption) = 0;
 
     // A record lock could not be had: retry or abort.
     virtual bool askRetry(const QString &text) = 0;
@@ -104,6 +105,6 @@ public:
     void beep() override {}
     void focusControl(const QString &) override {}
     void setControlErrorColour(const QString &, bool) override {}
-    void setLabelCaption(const QString &, const QString &) override {}
+    bool setLabelCaption(const QString &, const QString &) override { return true; } // no forms to miss
     bool askRetry(const QString &) override { return false; }
 };

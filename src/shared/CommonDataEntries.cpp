@@ -9,6 +9,7 @@
 
 #include "engine/Database.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 
 namespace CommonDataShare {
 
@@ -49,52 +50,10 @@ qint64 requireSetCode(qint64 code, const char *what)
     return code;
 }
 
-// One transaction over the rows of a new entry, or a part of the caller's when one is running.
-class EntryTransaction
-{
-public:
-    explicit EntryTransaction(Engine::Database *database)
-        : m_database(database)
-        , m_own(database && !database->inTransaction())
-    {
-        if (m_own)
-            m_database->startTransaction();
-    }
-    ~EntryTransaction()
-    {
-        if (m_own && !m_done)
-            m_database->rollback();
-    }
-    void commit()
-    {
-        if (m_own)
-            m_database->commit();
-        m_done = true;
-    }
-    bool own() const { return m_own; }
-
-private:
-    Engine::Database *m_database;
-    bool m_own;
-    bool m_done = false;
-};
-
 void cancelEdit(Engine::DataSet &dataSet)
 {
     if (dataSet.isEditing())
         dataSet.cancel();
-}
-
-// After a rolled-back write the cursor may stand on a row that no longer exists.
-void resettle(Engine::DataSet &dataSet)
-{
-    try {
-        cancelEdit(dataSet);
-        if (dataSet.isActive())
-            dataSet.refresh();
-    } catch (const std::exception &) {
-        // The cursor is only re-read; the failure being reported is the one that counts.
-    }
 }
 
 // Inside a caller's transaction nothing is rolled back here: the posted contact is removed so
@@ -200,20 +159,16 @@ qint64 ContactNewEntryShare(const QString &contactType, const QString &name, qin
     try {
         const qint64 addressCode = requireSetCode(AddressNewEntryShare(cursors.keys, silent), "address");
         const qint64 phoneCode = requireSetCode(PhoneNewEntryShare(cursors.keys, silent), "phone");
-        EntryTransaction transaction(cursors.contact.database());
+        // A unit of its own takes everything back by itself; inside a caller's it is the caller's.
+        Engine::TransactionScope unit(cursors.contact.database(), {&cursors.contact, &cursors.address, &cursors.phone});
         try {
             writeContact(contactType, name, companyCode, cursors, code, addressCode, phoneCode);
             posted = true;
             copyCompanyAddress(companyCode, cursors, addressCode, phoneCode);
-            transaction.commit();
+            unit.commit();
         } catch (...) {
-            if (transaction.own()) {
-                resettle(cursors.contact);
-                resettle(cursors.address);
-                resettle(cursors.phone);
-            } else if (posted) {
+            if (!unit.owns() && posted)
                 removeContact(cursors.contact, code);
-            }
             cancelEdit(cursors.contact);
             throw;
         }

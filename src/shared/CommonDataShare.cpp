@@ -2,7 +2,10 @@
 
 #include "ShareError.h"
 
+#include "engine/ConnectionPool.h"
+#include "engine/Database.h"
 #include "engine/Schema.h"
+#include "engine/Session.h"
 #include "engine/Table.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
@@ -104,6 +107,38 @@ qint64 nextKey(Engine::Table &checkCursor, Engine::DataSet &counters, const QStr
     return candidate;
 }
 
+// Inside a unit of work on the server the counter's new value would stay the unit's until it
+// commits, and another program drawing meanwhile would hand out the same key: such a draw
+// writes the counter through a connection of its own, committed at once. (On SQLite the unit
+// holds the data file's write lock, so other programs' draws wait for it.) The check cursor
+// stays in the unit, which sees the codes the unit has written.
+Engine::Table *counterOutsideUnit(Engine::DataSet &counters)
+{
+    auto *table = dynamic_cast<Engine::Table *>(&counters);
+    Engine::Database *database = table ? table->database() : nullptr;
+    return database && database->backend() == Engine::Backend::PostgreSQL && database->inTransaction() ? table : nullptr;
+}
+
+qint64 nextKeyOutsideUnit(Engine::Table &checkCursor, Engine::Table &counters, qint64 counterCode,
+                          const QString &tableName, qint64 step, bool silent)
+{
+    const Engine::Session &home = *counters.database()->session();
+    Engine::Session own(QStringLiteral("sesKeyDraw"), home.mode(), std::make_shared<Engine::ConnectionPool>());
+    own.setServerSettings(home.serverSettings());
+    own.setLockRetryCount(home.lockRetryCount());
+    own.setLockWaitTime(home.lockWaitTime());
+    Engine::Table counter;
+    counter.setDatabase(own.addDatabase(counters.database()->name(), counters.database()->directory()));
+    counter.setTableName(counters.tableName());
+    counter.open();
+    if (!counter.locate(QStringLiteral("Code"), counterCode))
+        return -1;
+    const qint64 key = nextKey(checkCursor, counter, tableName, step, silent);
+    counter.close();
+    counters.refresh();
+    return key;
+}
+
 qint64 setKey(Engine::DataSet &counters, qint64 value)
 {
     counters.edit();
@@ -144,6 +179,8 @@ qint64 GetUniqueKey(Engine::Table &checkCursor, Engine::DataSet &counters, qint6
         case ReadKey:
             return counterValue(counters);
         case NextKey:
+            if (Engine::Table *counter = counterOutsideUnit(counters))
+                return nextKeyOutsideUnit(checkCursor, *counter, counterCode, tableName, stepOrValue, silent);
             return nextKey(checkCursor, counters, tableName, stepOrValue, silent);
         case SetKey:
             return setKey(counters, stepOrValue);

@@ -146,6 +146,7 @@ LocationSettings parse(const MemIniFile &ini, const QString &productName, const 
     settings.serverDatabase = ini.readString(server, QStringLiteral("Database"), settings.serverDatabase);
     settings.serverUser = qEnvironmentVariable("PESAF_SERVER_USER",
                                                ini.readString(server, QStringLiteral("User"), settings.serverUser));
+    settings.serverBackupDir = ini.readString(server, QStringLiteral("BackupDir"));
     settings.serverPassword = qEnvironmentVariable(
         "PESAF_SERVER_PASSWORD", readSecretFile(ini.readString(server, QStringLiteral("PasswordFile"))));
     return settings;

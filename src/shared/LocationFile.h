@@ -25,6 +25,9 @@ struct LocationSettings
     QString serverDatabase = QStringLiteral("PESAF");
     QString serverUser = QStringLiteral("tovrin");
     QString serverPassword;
+    // Where the upgrade leaves its copy of the server database ("BackupDir" of section
+    // "Server"); empty: no copy is made.
+    QString serverBackupDir;
 
     // The key that seals stored secrets: "KeyFile" of section "Location", by default beside the
     // location file with the extension ".key".

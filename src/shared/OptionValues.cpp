@@ -17,6 +17,14 @@ constexpr Type I = Type::Integer;
 constexpr Type F = Type::Float;
 constexpr Type T = Type::Text;
 
+// The default risk matrix, column-major, 100 items each.
+constexpr const char *MatrixXYValues = "Almost Certain;Likely;Moderate;Unlikely;Rare;;;;;;Catastrophic;Major;Moderate;Minor;Insignificant;;;;;";
+constexpr const char *MatrixCell = "25;23;18;12;7;;;;;;24;22;16;11;6;;;;;;21;20;13;8;3;;;;;;19;15;10;5;2;;;;;;17;14;9;4;1;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;";
+constexpr const char *MatrixCellFont =
+    "clWhite;clWhite;clWhite;clWhite;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clWhite;clWhite;clWhite;clWhite;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clWhite;clWhite;clWhite;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clWhite;clWhite;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clWhite;clWhite;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack;clBlack";
+constexpr const char *MatrixCellColour =
+    "clRed;clRed;clRed;$000080FF;clYellow;clWhite;clWhite;clWhite;clWhite;clWhite;clRed;clRed;$000080FF;$000080FF;clYellow;clWhite;clWhite;clWhite;clWhite;clWhite;clRed;clRed;$000080FF;clYellow;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clRed;$000080FF;clYellow;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clRed;$000080FF;clYellow;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite;clWhite";
+
 // Booleans default to off, numbers to 0 and texts to empty unless the row says otherwise.
 const Definition definitions[] = {
     {Options, "Version", T, ""},
@@ -59,20 +67,21 @@ const Definition definitions[] = {
     {Custom, "emailProcessInterval", I, "60"},
     {Custom, "emailChangeInterval", I, "15"},
     {Custom, "emailIgnoreAfter", I, "7"},
+    {Custom, "emailSettings", T, ""}, // the outside e-mail service's SMTP settings string
 
     // General
     {Custom, "genNewContact", B, "0"},
 
     // Incidents and hazards
-    {Custom, "incFirstAidAction", B, "0"},
-    {Custom, "incFirstAidRTWAction", B, "0"},
+    {Custom, "incFirstAidAction", T, ""},
+    {Custom, "incFirstAidRTWAction", T, ""},
     {Custom, "incFirstAidToActions", B, "0"},
     {Custom, "incFirstAidToRTW", B, "0"},
-    {Custom, "incFollowupCareAction", B, "0"},
-    {Custom, "incFollowupCareRTWAction", B, "0"},
+    {Custom, "incFollowupCareAction", T, ""},
+    {Custom, "incFollowupCareRTWAction", T, ""},
     {Custom, "incFollowupCareToActions", B, "0"},
     {Custom, "incFollowupCareToRTW", B, "0"},
-    {Custom, "incInsurerCompAction", B, "0"},
+    {Custom, "incInsurerCompAction", T, ""},
     {Custom, "incInsurerToComp", B, "0"},
     {Custom, "incRegisterMessage", T, ""},
     {Custom, "incShowRegisterWarning", B, "0"},
@@ -80,8 +89,8 @@ const Definition definitions[] = {
     {Custom, "hzdMatrixEnabled", B, "0"},
     {Custom, "AutoNumberHazard", B, "0"},
     {Custom, "AutoNumberIncident", B, "0"},
-    {Custom, "AutoEditPrefixHazard", B, "0"},
-    {Custom, "AutoEditPrefixIncident", B, "0"},
+    {Custom, "AutoEditPrefixHazard", T, ""},
+    {Custom, "AutoEditPrefixIncident", T, ""},
 
     // Leave
     {Custom, "lveExportLeave", B, "0"},
@@ -90,8 +99,8 @@ const Definition definitions[] = {
     {Custom, "lveFileType", T, "Text file"},
     {Custom, "lveHideApprove", B, "0"},
     {Custom, "lveHideConfirm", B, "0"},
-    {Custom, "lveLeaveExportRepItem", I, "0"},
-    {Custom, "lveLeavePrintRepItem", I, "0"},
+    {Custom, "lveLeaveExportRepItem", T, ""},
+    {Custom, "lveLeavePrintRepItem", T, ""},
     {Custom, "lvePrintLeave", B, "0"},
     {Custom, "lveUseApprove", B, "1"},
     {Custom, "lveUseAutoApprove", B, "0"},
@@ -104,16 +113,16 @@ const Definition definitions[] = {
     // Positions
     {Custom, "posDeleteEmployment", B, "1"},
     {Custom, "posEducQuickAutoEnter", B, "0"},
-    {Custom, "posEducQuickMandatory", B, "0"},
-    {Custom, "posEducQuickNotPresent", B, "0"},
+    {Custom, "posEducQuickMandatory", B, "1"},
+    {Custom, "posEducQuickNotPresent", B, "1"},
     {Custom, "posSkillQuickAutoEnter", B, "0"},
-    {Custom, "posSkillQuickHigher", B, "0"},
-    {Custom, "posSkillQuickMandatory", B, "0"},
-    {Custom, "posSkillQuickNotPresent", B, "0"},
+    {Custom, "posSkillQuickHigher", B, "1"},
+    {Custom, "posSkillQuickMandatory", B, "1"},
+    {Custom, "posSkillQuickNotPresent", B, "1"},
 
     // Remuneration
     {Custom, "remAutoCalcSuper", B, "1"},
-    {Custom, "remSuperPercent", F, "0"},
+    {Custom, "remSuperPercent", F, "9"},
 
     // Structure
     {Custom, "StructureActive", B, "1"},
@@ -142,12 +151,12 @@ const Definition definitions[] = {
 
     // Processes, display and connections
     {Custom, "AutoProcess", B, "0"},
-    {Custom, "FieldDefinitions", T, ""},
+    {Custom, "FieldDefinitions", B, "0"},
     {Custom, "PayrollRefreshRate", I, "1"},
     {Custom, "colourValues", T, ""},
     {Custom, "UseProxy", B, "0"},
     {Custom, "ProxyAddress", T, ""},
-    {Custom, "ProxyPort", I, "0"},
+    {Custom, "ProxyPort", T, ""},
     {Custom, "ProxyUser", T, ""},
     {Custom, "ProxyPassword", T, ""},
 
@@ -171,6 +180,33 @@ const Definition definitions[] = {
     {Report, "ReportExportPath", T, ""},
     {Report, "RichTextAsImage", B, "0"},
     {Report, "TitleAlign", T, "Top Centre"},
+
+    // The hazard and incident risk matrices (hzd..., inc...; the enabled keys stand above)
+    {Custom, "hzdMatrixX", I, "5"},
+    {Custom, "hzdMatrixY", I, "5"},
+    {Custom, "hzdMatrixXYFields", T, "Category2;Category3"},
+    {Custom, "hzdMatrixXYLabels", T, "Likelihood;Consequence;Risk"},
+    {Custom, "hzdMatrixXYValues", T, MatrixXYValues},
+    {Custom, "hzdMatrixCell", T, MatrixCell},
+    {Custom, "hzdMatrixCellFont", T, MatrixCellFont},
+    {Custom, "hzdMatrixCellColour", T, MatrixCellColour},
+    {Custom, "hzdUseAlertRisks", B, "0"},
+    {Custom, "hzdAlertRisks", T, ""},
+    {Custom, "hzdAlertMessage", T, ""},
+    {Custom, "incMatrixX", I, "5"},
+    {Custom, "incMatrixY", I, "5"},
+    {Custom, "incMatrixXYFields", T, "Category2;Category3"},
+    {Custom, "incMatrixXYLabels", T, "Likelihood;Consequence;Risk"},
+    {Custom, "incMatrixXYValues", T, MatrixXYValues},
+    {Custom, "incMatrixCell", T, MatrixCell},
+    {Custom, "incMatrixCellFont", T, MatrixCellFont},
+    {Custom, "incMatrixCellColour", T, MatrixCellColour},
+    {Custom, "incUseAlertRisks", B, "0"},
+    {Custom, "incAlertRisks", T, ""},
+    {Custom, "incAlertMessage", T, ""},
+
+    // Each user's own settings (OptionsStore::UserIni)
+    {"OptionsBiog", "bioCompany", I, "0"},
 };
 
 const QHash<QString, const Definition *> &index()

@@ -40,6 +40,20 @@ bool verify(const QString &stored, const QString &password)
     return crypto_pwhash_str_verify(hash.constData(), text.constData(), quint64(text.size())) == 0;
 }
 
+QString dummyHash()
+{
+    // Made once with make()'s settings; its password is of no account.
+    return QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$5Ofu1f8E60oEe1+NVQa6zg$GXq6TJarxnbGKpImFba09dagm6LY220/hqorE8otcVQ");
+}
+
+bool verifyFound(bool found, const QString &stored, const QString &password)
+{
+    if (found)
+        return verify(stored, password);
+    verify(dummyHash(), password);
+    return false;
+}
+
 bool isHash(const QString &stored)
 {
     return stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX))

@@ -37,7 +37,16 @@ public:
     void applyDefaultSwitches();
     TEntryFlags InsertedFlags;
     TEntryFlags ChangedFlags;
-    qint32 NewEntryKey = -1; // key of the entry the e-mail hooks last posted as new
+    // Key of the entry the e-mail triggers last inserted: its next post still counts as new (the
+    // alert is refreshed with the filled-in record), and that post clears it.
+    qint64 NewEntryKey = -1;
+    // What the e-mail before-post step leaves for the after-post step: whether the post is an
+    // insert, and the date alerts whose date column the post changes.
+    struct EmailPostState
+    {
+        bool inserting = false;
+        QList<qint64> changedDates;
+    } EmailPost;
 
     NotifyEvent EmailBeforePost;
     NotifyEvent EmailAfterPost;

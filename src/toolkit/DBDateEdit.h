@@ -2,20 +2,23 @@
 
 #include "DataAware.h"
 
-#include <QDateEdit>
+#include <QLineEdit>
 
 #include <functional>
 #include <vector>
 
 class QCalendarWidget;
+class QFrame;
 
 namespace Toolkit {
 
-// Date edit of a date or timestamp field that can also hold no date: a null field shows an
-// empty box, and Delete or Backspace over the whole text empties it again. The first key on an
-// empty box starts from today, and so does the calendar, which changes the value only when a
-// date is picked in it.
-class DBDateEdit : public QDateEdit, public DataAware
+// Date box of a date or timestamp field. The date is typed as text in the short-date format, in
+// whatever way a person writes it (see typedDate), and stored when the box is left, Enter is
+// pressed or the record is posted; text that is no date is refused with the field named and the
+// stored value shown again. Empty text stores no date. The calendar (the button at the right,
+// F4 or Alt+Down) starts from the shown day, or today on an empty box; a click or Enter stores
+// its day, Escape or a click outside leaves the box as it was.
+class DBDateEdit : public QLineEdit, public DataAware
 {
     Q_OBJECT
     Q_PROPERTY(QObject *dataSource READ dataSourceObject)
@@ -23,34 +26,30 @@ class DBDateEdit : public QDateEdit, public DataAware
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
 
-    // The shown date; invalid when the box is empty.
+    // The shown date; invalid when the box is empty or holds no date.
     QDate selectedDate() const;
     void setSelectedDate(const QDate &date);
-    bool isEmptyDate() const { return date() == minimumDate(); }
+    bool isEmptyDate() const { return text().trimmed().isEmpty(); }
 
-    // The calendar is made when the box is first pressed or typed into (a form holds dozens of
-    // date boxes, and a calendar costs more to make than the rest of the box), or when asked
-    // for here. Set-ups of the calendar given before then run once it is made.
+    // The calendar is made when it first drops down (a form holds dozens of date boxes, and a
+    // calendar costs more to make than the rest of the box), or when asked for here. Set-ups of
+    // the calendar given before then run once it is made.
     QCalendarWidget *calendarWidget() const;
     void whenCalendarMade(std::function<void(QCalendarWidget &)> setUp);
+    void showCalendar();
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showValue();
-    void commit();
-    void userChange();
-    void calendarOpened();
-    void calendarClosed();
+    bool commit();
+    void pick(const QDate &date);
+    bool overwrite(const QString &typed);
     QCalendarWidget *madeCalendar();
-    bool m_showing = false;
-    bool m_calendarOpen = false;
-    bool m_picked = false;
-    QDate m_beforeCalendar;
+    QFrame *m_popup = nullptr;
     QCalendarWidget *m_calendar = nullptr;
     std::vector<std::function<void(QCalendarWidget &)>> m_calendarSetUps;
 };

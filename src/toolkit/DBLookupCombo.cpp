@@ -1,6 +1,8 @@
 #include "DBLookupCombo.h"
 
 #include "DataSetModel.h"
+#include "ErrorReport.h"
+#include "FieldCaption.h"
 #include "RowFetcher.h"
 
 #include <QCompleter>
@@ -15,6 +17,7 @@ namespace Toolkit {
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
+constexpr int RowIdRole = Qt::UserRole + 2; // the lookup row's bookmark
 
 // Lent to each combo's line edit while the combo takes it: a line edit that has a completer
 // keeps the combo from making its own over the still empty list.
@@ -156,15 +159,28 @@ void DBLookupCombo::chooseRow(int row)
 {
     m_typed = false;
     const QString before = m_value;
+    moveLookupTo(row);
     store(m_items->index(row, 0).data(KeyRole));
     emit closeUp(m_value != before);
+}
+
+void DBLookupCombo::moveLookupTo(int row)
+{
+    if (!m_movesLookup || !m_lookup || !m_lookup->isActive() || m_lookup->isEditing() || row < 0)
+        return;
+    const Engine::Bookmark chosen{m_items->index(row, 0).data(RowIdRole)};
+    if (!chosen.isValid() || !m_lookup->bookmarkValid(chosen))
+        return;
+    m_lookup->gotoBookmark(chosen);
 }
 
 void DBLookupCombo::showPopup()
 {
     m_valueAtDropDown = m_value;
     emit dropDown();
-    ensureList();
+    // Rows posted through any other cursor since the list was read belong in it.
+    rereadLookup();
+    refreshList();
     listView();
     QComboBox::showPopup();
 }
@@ -182,6 +198,13 @@ QString DBLookupCombo::lookupText(const QString &key) const
         return key;
     const QVariantList found = m_lookup->lookup(m_lookupField, {key}, m_displayFields.first());
     return found.isEmpty() || !found.first().isValid() ? key : found.first().toString();
+}
+
+bool DBLookupCombo::rereadLookup()
+{
+    if (!m_lookup || !m_lookup->isActive() || m_lookup->state() != Engine::DataSetState::Browse)
+        return false;
+    return guarded(QStringLiteral("DBLookupCombo.DropDown"), [this] { m_lookup->refresh(); });
 }
 
 void DBLookupCombo::invalidateList()
@@ -222,7 +245,7 @@ void DBLookupCombo::refreshList()
         shown << key;
     QStringList headers;
     for (const Engine::Field *field : std::as_const(shown)) {
-        QString title = field->displayLabel();
+        QString title = fieldCaption(*set, *field);
         for (const Column &column : std::as_const(m_columns))
             if (column.field.compare(field->fieldName(), Qt::CaseInsensitive) == 0 && !column.title.isEmpty())
                 title = column.title;
@@ -246,6 +269,7 @@ void DBLookupCombo::refreshList()
                 cells << cell;
             }
             cells.first()->setData(rows.value(row, key->index()).toString(), KeyRole);
+            cells.first()->setData(rows.bookmark(row).rowId, RowIdRole);
             m_items->appendRow(cells);
         }
     }
@@ -355,7 +379,12 @@ void DBLookupCombo::commitText(const QString &typed)
     }
     ensureList();
     int row = rowOfText(text);
+    if (row < 0 && rereadLookup()) {
+        refreshList(); // an entry another cursor posted is no new entry
+        row = rowOfText(text);
+    }
     if (row >= 0) {
+        moveLookupTo(row);
         store(m_items->item(row, 0)->data(KeyRole));
         return;
     }

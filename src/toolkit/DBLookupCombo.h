@@ -59,6 +59,10 @@ public:
     // Read the list only when it first drops down or typed text is looked for (long lists on
     // forms with many combos); until then the shown text is looked up. Off unless asked for.
     void setReadOnDemand(bool on) { m_readOnDemand = on; }
+    // The lookup dataset is moved to the row the user picks, before the value is stored, so that
+    // the pick's other columns can be read from it (rows of one key stay apart). Off unless
+    // asked for: a lookup dataset is often some window's own cursor.
+    void setMovesLookupToChoice(bool on) { m_movesLookup = on; }
     // Takes typed text as if the user had left the box.
     void commitText(const QString &text);
     // Picks the entry of the list row as the user does (the close-up follows).
@@ -91,6 +95,9 @@ private:
     // Columns as wide as their headers and texts, the drop-down as wide as its columns.
     void fitListColumns();
     void invalidateList();
+    void moveLookupTo(int row);
+    // Reads the lookup dataset again from its table; false when it cannot (closed, editing).
+    bool rereadLookup();
     // The shown text of a key read from the lookup dataset when the list was not read yet.
     QString lookupText(const QString &key) const;
     // The drop-down table, made when the list is first shown.
@@ -111,6 +118,7 @@ private:
     bool m_listOnly = false;
     bool m_listRead = false;
     bool m_readOnDemand = false;
+    bool m_movesLookup = false;
     QString m_valueAtDropDown;
     QStringList m_columnLines;
     QList<Column> m_columns;

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "ErrorReport.h"
+#include "FieldCaption.h"
 #include "GridColours.h"
 #include "StyleIcons.h"
 
@@ -331,7 +332,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (!column.caption.isEmpty())
         return column.caption;
     Engine::Field *field = fieldAt(section);
-    return field ? field->displayLabel() : column.fieldName;
+    return field ? fieldCaption(*field) : nameInWords(column.fieldName);
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const

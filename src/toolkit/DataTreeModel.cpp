@@ -2,6 +2,7 @@
 
 #include "DataSetModel.h"
 #include "ErrorReport.h"
+#include "FieldCaption.h"
 #include "GridColours.h"
 
 #include <QBrush>
@@ -358,7 +359,7 @@ QVariant DataTreeModel::headerData(int section, Qt::Orientation orientation, int
         return column.caption;
     Engine::DataSet *set = dataSet();
     Engine::Field *field = set ? set->findField(column.fieldName) : nullptr;
-    return field ? field->displayLabel() : column.fieldName;
+    return field ? fieldCaption(*field) : nameInWords(column.fieldName);
 }
 
 Qt::ItemFlags DataTreeModel::flags(const QModelIndex &index) const

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "DataTreeList.h"
 #include "ErrorReport.h"
+#include "FieldCaption.h"
 #include "GridLayout.h"
 
 #include <QHeaderView>
@@ -92,10 +93,7 @@ GridColumn makeGridColumn(Engine::DataSet &dataSet, Engine::DataSet *fieldDictio
     const Engine::Field &field = *dataSet.fieldByName(fieldName);
     GridColumn column;
     column.fieldName = field.fieldName();
-    // The field's label is the caption to start from: the organisation level names, given to
-    // the level description fields as labels, are kept over a dictionary alias.
-    if (field.displayLabel() != field.fieldName())
-        column.caption = field.displayLabel();
+    column.caption = fieldCaption(dataSet, field, fieldDictionary);
     if (field.dataType() == FieldType::Memo)
         column.kind = ColumnKind::Memo;
     else if (field.dataType() == FieldType::Graphic)
@@ -117,12 +115,6 @@ GridColumn makeGridColumn(Engine::DataSet &dataSet, Engine::DataSet *fieldDictio
     if (column.kind == ColumnKind::Graphic) {
         column.minWidth = 10;
         column.width = 10;
-    }
-    if (fieldAliasesEnabled()) {
-        const QString table = aliasTableName(dataSet, field);
-        QString alias = column.caption;
-        if (!table.isEmpty() && userAliasFieldFound(fieldDictionary, table, column.fieldName, alias))
-            column.caption = alias;
     }
     return column;
 }

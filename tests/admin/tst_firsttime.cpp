@@ -9,6 +9,7 @@
 #include "engine/Table.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
+#include "foundation/neighbours/FirstTimeSetup.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
@@ -20,7 +21,7 @@
 namespace {
 
 const QStringList SeededTables = {"Company", "Contact", "Address", "Phone", "Registration", "TableCode",
-                                  "User", "Location", "ImportDefinition"};
+                                  "User", "Location", "ImportDefinition", "rbField", "PLGlobal", "PLDisplayCategory", "PLTemplate"};
 
 QList<int> counterCodes()
 {
@@ -73,7 +74,7 @@ private slots:
         OptionsStore::OptionsIni().clear();
         Clock::setFixed(QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
         m_data = std::make_unique<TestDatabase>(QStringLiteral("sesInit"));
-        for (const char *name : {"DBSecurity", "DBCommon", "DBCustom"})
+        for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBPayLink"})
             m_data->addDatabase(QLatin1String(name));
         for (const QString &name : SeededTables)
             databaseOf(name)->ensureTable(*Catalogue::findTable(name));
@@ -108,6 +109,8 @@ private slots:
         QVERIFY(FirstTimeCommon::InitDatabases(m_setUp));
         QCOMPARE(ui.dialogs.size(), 0);
         QCOMPARE(m_progress.size(), 9);
+        QCOMPARE(rows("PLGlobal"), 1);
+        QCOMPARE(rows("PLDisplayCategory"), 14);
         QCOMPARE(m_progress.first(), QStringLiteral("Populating Company Table"));
         QCOMPARE(m_progress.last(), QStringLiteral("Populating ImportDefinition Tables"));
 
@@ -164,6 +167,38 @@ private slots:
         QVERIFY(!Rights::granted(rights, Rights::EmailContactsOnly));
         QCOMPARE(users.fieldByName("OHSecurity")->asString(), Rights::all(true));
         QCOMPARE(users.fieldByName("ParentCode")->asString(), QStringLiteral(" none"));
+    }
+
+    // The entries the rules know by code come with every new database, in their lists, once
+    // however often the set-up runs.
+    void deliveredEntriesComeWithTheDatabase()
+    {
+        ScriptedUiServices ui;
+        databaseOf("Table")->ensureTable(*Catalogue::findTable("Table"));
+        m_setUp.deliveredRows = [this] { FirstTimeSetup::writeDeliveredRows(m_data->session()); };
+        QVERIFY(FirstTimeCommon::InitDatabases(m_setUp));
+        QVERIFY(FirstTimeCommon::InitDatabases(m_setUp));
+        QCOMPARE(ui.dialogs.size(), 0);
+        Engine::Table codes;
+        codes.setDatabase(databaseOf("TableCode"));
+        codes.setTableName("TableCode");
+        codes.open();
+        const struct
+        {
+            int code, list;
+            const char *name;
+        } expected[] = {{100, 45, "Business Address"}, {101, 45, "Home Address"}, {105, 46, "Business Phone"},
+                        {106, 46, "Home Phone"},       {107, 46, "Mobile Phone"}, {110, 50, "Physical Address"},
+                        {111, 50, "Postal Address"},   {115, 51, "Switchboard"},  {116, 51, "Fax"},
+                        {1059, 423, "Current"},        {1060, 423, "Not Current"}};
+        for (const auto &entry : expected) {
+            codes.setFilter(QStringLiteral("Code = %1").arg(entry.code));
+            codes.setFiltered(true);
+            QCOMPARE(codes.recordCount(), 1);
+            QCOMPARE(codes.fieldByName("ParentCode")->asInteger(), qint64(entry.list));
+            QCOMPARE(codes.fieldByName("DescriptionLong")->asString(), QString(entry.name));
+            QVERIFY(!codes.fieldByName("Protected")->asString().contains('D')); // never deleted
+        }
     }
 
     void failingStageLeavesNothing()

@@ -16,6 +16,7 @@
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/catalogue/Catalogue.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -310,23 +311,29 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&splash));
         QVERIFY(TestSupport::grabToPng(splash, QStringLiteral("login")));
 
-        // Enter moves on; a refusal keeps the window open for another attempt.
+        // Enter in the log-in field moves on; in the password it accepts. A refusal keeps the
+        // window open with the password emptied and in focus for the retry.
         splash.edtLogin->setFocus();
         QTest::keyClicks(splash.edtLogin, QStringLiteral("admin"));
         QCOMPARE(splash.edtLogin->text(), QStringLiteral("ADMIN"));
         QTest::keyClick(splash.edtLogin, Qt::Key_Return);
         QVERIFY(splash.edtPword->hasFocus());
+        QVERIFY(ui.dialogs.isEmpty());
         QTest::keyClicks(splash.edtPword, QStringLiteral("wrong"));
         QTest::keyClick(splash.edtPword, Qt::Key_Return);
-        QVERIFY(splash.btnAccept->hasFocus());
-        QVERIFY(ui.dialogs.isEmpty());
-        splash.btnAccept->click();
         QCOMPARE(dialogLine(ui, 0), Invalid);
         QVERIFY(splash.isVisible());
+        QVERIFY(splash.edtPword->text().isEmpty());
+        QVERIFY(splash.edtPword->hasFocus());
+        QCOMPARE(splash.edtLogin->text(), QStringLiteral("ADMIN"));
+        QVERIFY(!QGuiApplication::overrideCursor());
 
-        splash.edtPword->setText(QStringLiteral("SECRET"));
-        splash.btnAccept->click();
+        QTest::keyClicks(splash.edtPword, QStringLiteral("secret"));
+        QTest::keyClick(splash.edtPword, Qt::Key_Enter);
         QCOMPARE(splash.result(), int(QDialog::Accepted));
+        // Start-up goes on under the busy cursor until the progress display ends.
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
         QVERIFY(splash.loginStrip->isHidden());
         QVERIFY(!splash.progressStrip->isHidden());
         QCOMPARE(splash.lblLoginId->text(), QStringLiteral("ADMIN"));
@@ -339,6 +346,8 @@ private slots:
         splash.Progress(QStringLiteral("Custom Tables"));
         QVERIFY(TestSupport::grabToPng(splash, QStringLiteral("progress")));
         QVERIFY(splash.GetNamePassword());
+        splash.EndProgress();
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void splashAbort()

@@ -13,6 +13,7 @@
 #include "platform/AppState.h"
 #include "shared/DataModule.h"
 #include "shared/MemIniFile.h"
+#include "shared/OptionValues.h"
 #include "shared/ShareState.h"
 
 #include <QTest>
@@ -119,6 +120,8 @@ private slots:
         QVERIFY(inForce.StructureActive);
         QCOMPARE(inForce.LevelCount, 0);
         QCOMPARE(inForce.real(QStringLiteral("remSuperPercent")), 9.0);
+        // One default for every reader of the key.
+        QCOMPARE(OptionValues::real(MemIniFile(), QStringLiteral("remSuperPercent")), 9.0);
         QCOMPARE(inForce.integer(QStringLiteral("webDefaultProfileCode")), 2);
         QVERIFY(!timer.isActive());
     }

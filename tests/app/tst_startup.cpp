@@ -10,6 +10,8 @@
 #include "admin/login/ConfirmIdPassword.h"
 #include "admin/login/SplashLogin.h"
 #include "admin/login/TFSplash.h"
+#include "payroll/link/PaylinkTables.h"
+#include "payroll/link/PayrollLinkServices.h"
 
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
@@ -297,6 +299,8 @@ private slots:
         QCOMPARE(shownTexts().size(), 1);
         QVERIFY2(shownTexts().first().contains(QStringLiteral("You are using an old version (")), qPrintable(shownTexts().first()));
         QVERIFY(shownTexts().first().contains(QStringLiteral("to enable use of (99.0.0.0)")));
+        // The application's title is set before the security module speaks.
+        QVERIFY2(shownTexts().first().contains(QStringLiteral(") of Peplar & OHS\r\r")), qPrintable(shownTexts().first()));
     }
 
     void failingPayrollStillReachesMainWindow()
@@ -310,6 +314,31 @@ private slots:
         QVERIFY(!m_log.contains(QStringLiteral("Progress:Payroll Module Loaded.")));
         QVERIFY(context.mainWindow()->isVisible());
         QVERIFY(shownTexts().isEmpty());
+    }
+
+    // The payroll link's own module: opened on the new database, with the rows set-up gave it.
+    void payrollLinkModuleLoads()
+    {
+        PayrollLinkServices::install();
+        scriptLogin(false);
+        ApplicationContext context;
+        const bool started = context.Start();
+        PayrollLinkModule::setFactory({});
+        QVERIFY2(started, qPrintable(TovrinCommon::LastError));
+        QVERIFY(m_log.contains(QStringLiteral("Progress:Payroll Module Loaded.")));
+        TPaylinkTables *module = TPaylinkTables::instance();
+        QVERIFY(module && !module->openFailed());
+        QCOMPARE(module->Payrolls().Count(), 1); // the one registered company
+        QCOMPARE(module->RunSql(QStringLiteral("select count(*) as N from PLDisplayCategory"), QStringLiteral("N")),
+                 QStringLiteral("14"));
+        // The ready-made templates, listed by name for the options screen.
+        Engine::DataSet &templates = module->dataSet(QStringLiteral("qryTemplates"));
+        templates.open();
+        QCOMPARE(templates.recordCount(), 12);
+        QCOMPARE(templates.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("Arrow Dataflex"));
+        QVERIFY(shownTexts().isEmpty());
+        context.ShutDown();
+        QVERIFY(!TPaylinkTables::instance());
     }
 
     // A product folder that is gone stops the start-up after its message; what was made is freed

@@ -51,6 +51,8 @@ private slots:
     void anUnknownCourseIsRefused();
     void anEducationRowGetsANewKey();
     void aSkillAddsItsTypeFirstAndAnExistingOneStays();
+    void aTypeWithoutANameIsFoundOrAddedOnce();
+    void theStaffRowWrittenIsTheCurrentOne();
     void newListEntries_data();
     void newListEntries();
     void superAmountsFollowThePercentage();
@@ -355,6 +357,56 @@ void TestAccrualsImports::aSkillAddsItsTypeFirstAndAnExistingOneStays()
     QCOMPARE(skills.size(), 1);
     QCOMPARE(skills.first().at(0).toLongLong(), 701);
     QCOMPARE(skills.first().at(1).toLongLong(), type.first().at(0).toLongLong());
+}
+
+// A row without a type name finds the list's entry without a name, or adds it once.
+void TestAccrualsImports::aTypeWithoutANameIsFoundOrAddedOnce()
+{
+    Engine::Query &memberships = door("qryMembership");
+    memberships.open();
+    for (const char *identifier : {"M-1", "M-2"}) {
+        memberships.append();
+        memberships.fieldByName("StaffCode")->setAsInteger(HrFixture::StaffSmith);
+        memberships.fieldByName("Identifier")->setAsString(QLatin1String(identifier));
+        memberships.post();
+    }
+    const QList<QVariantList> type =
+        select("SELECT Code FROM TableCode WHERE ParentCode = 381 AND DescriptionLong IS NULL");
+    QCOMPARE(type.size(), 1);
+    const QList<QVariantList> made = select("SELECT MemberCode FROM Membership");
+    QCOMPARE(made.size(), 2);
+    for (const QVariantList &membership : made)
+        QCOMPARE(membership.at(0).toLongLong(), type.first().at(0).toLongLong());
+
+    Engine::Query &skills = door("qryEmpSkills");
+    skills.open();
+    skills.append();
+    skills.fieldByName("StaffCode")->setAsInteger(HrFixture::StaffSmith);
+    skills.post();
+    QCOMPARE(select("SELECT Code FROM TableCode WHERE ParentCode = 391 AND DescriptionShort IS NULL").size(), 1);
+    QCOMPARE(select("SELECT Code FROM Skill").size(), 1);
+}
+
+// The payroll link stands the staff work cursor on the employee it imports and goes on from there:
+// the doors write that row and leave the cursor where it is.
+void TestAccrualsImports::theStaffRowWrittenIsTheCurrentOne()
+{
+    onEmployee(HrFixture::StaffBrown);
+    const QString brownsAddress = m_fixture->stored("Staff", HrFixture::StaffBrown, "AddressHome").toString();
+    Engine::Query &row = door("qryAddressImport");
+    row.open();
+    row.append();
+    row.fieldByName("ContactCode")->setAsInteger(HrFixture::ContactSmith);
+    row.fieldByName("Street1")->setAsString("1 Elsewhere Rd");
+    row.post();
+    QCOMPARE(cursors().staffWork.fieldByName("Code")->asInteger(), HrFixture::StaffBrown);
+    QCOMPARE(m_fixture->stored("Staff", HrFixture::StaffBrown, "AddressHome").toString(), brownsAddress);
+
+    row.append();
+    row.fieldByName("Street1")->setAsString("2 Home St");
+    row.post();
+    QCOMPARE(cursors().staffWork.fieldByName("Code")->asInteger(), HrFixture::StaffBrown);
+    QCOMPARE(m_fixture->stored("Staff", HrFixture::StaffBrown, "AddressHome").toString(), QStringLiteral("2 Home St"));
 }
 
 void TestAccrualsImports::newListEntries_data()

@@ -80,7 +80,7 @@ private:
 class RecordingEmail : public EmailServices
 {
 public:
-    void CancelPendingForContact(qint64 code) override { cancelled << code; }
+    void CancelPendingForContact(qint64 code, Engine::Database *) override { cancelled << code; }
     QList<qint64> cancelled;
 };
 

@@ -107,6 +107,7 @@ private slots:
     void staffCursorCopiedOnce();
     void staffContactLookupsGetTheStaffCode();
     void staffContactsCopyTheContactTable();
+    void staffContactPostsRebuildTheFullName();
     void openingPositionsClearsTheDescriptionsMark();
     void registeredHandlersAnswerTheDeclaredNames();
 
@@ -527,6 +528,22 @@ void TestOpenTables::staffContactsCopyTheContactTable()
     contactStaff.fieldByName("CompanyCode")->setValue(HrFixture::Bolt);
     contactStaff.cancel();
     QCOMPARE(validated, 1);
+}
+
+// Each staff contact cursor runs the contact's name rule before it posts.
+void TestOpenTables::staffContactPostsRebuildTheFullName()
+{
+    open(QStringLiteral("Report"), 1);
+    for (const char *name : {"FContactStaff", "FContactStaffLookup", "FContactStaffLookup2"}) {
+        Engine::DataSet &contacts = m_custom->dataSet(QLatin1String(name));
+        QVERIFY(contacts.locate(QStringLiteral("Code"), HrFixture::ContactSmith));
+        contacts.edit();
+        contacts.fieldByName(QStringLiteral("Surname"))->setAsString(QLatin1String(name));
+        contacts.post();
+        QCOMPARE(m_fixture->stored(QStringLiteral("Contact"), HrFixture::ContactSmith, QStringLiteral("FullName")).toString(),
+                 QLatin1String(name) + QStringLiteral(", John Mr"));
+    }
+    QCOMPARE(TovrinCommon::LastError, QString());
 }
 
 void TestOpenTables::openingPositionsClearsTheDescriptionsMark()

@@ -8,6 +8,7 @@
 #include "data/edits/MultiEntryPosts.h"
 #include "data/panels/MultiEntryPanels.h"
 #include "data/panels/SecurityFilters.h"
+#include "engine/Errors.h"
 #include "engine/MemTable.h"
 #include "platform/AppState.h"
 
@@ -27,6 +28,7 @@ private slots:
 
     void countersFollowAddsAndDeletes();
     void noCountersWhileStartingOrDisabled();
+    void aCounterLabelTheFormLacksFailsTheOperation();
     void emptiedEntryIsDeletedAfterItsPost();
     void newMedicalRows_data();
     void newMedicalRows();
@@ -86,6 +88,22 @@ void TestPanelsFilters::noCountersWhileStartingOrDisabled()
     table->cancel();
     table->enableControls();
     QVERIFY(m_fixture->ui.labelCaptions.isEmpty());
+}
+
+void TestPanelsFilters::aCounterLabelTheFormLacksFailsTheOperation()
+{
+    m_fixture->addRow("Passport", {{"Code", HrFixture::StaffSmith}, {"Number", 1}, {"Name", "AU"}});
+    m_fixture->ui.missingLabels << QStringLiteral("lblPassport");
+    auto table = passports();
+    try {
+        table->append();
+        QFAIL("the new entry went on");
+    } catch (const Engine::EngineError &error) {
+        QVERIFY2(error.message().contains(QLatin1String("lblPassport")), qPrintable(error.message()));
+    }
+    QVERIFY(!table->isEditing());
+    table->first();
+    QVERIFY_THROWS_EXCEPTION(Engine::EngineError, table->deleteRecord());
 }
 
 void TestPanelsFilters::emptiedEntryIsDeletedAfterItsPost()

@@ -25,6 +25,7 @@ private slots:
     void aTrackedStaffCursorPostsEachRowItself_data();
     void aTrackedStaffCursorPostsEachRowItself();
     void anIncumbentsActiveFlagKeepsThePositionsLists();
+    void aPositionScreenPostAsksTheFirstTabsChecklist();
 
 private:
     // Head Office renamed through the location window's post; errors are the caller's to check.
@@ -221,4 +222,26 @@ void TestPostingStructure::anIncumbentsActiveFlagKeepsThePositionsLists()
 }
 
 QTEST_GUILESS_MAIN(TestPostingStructure)
+
+// The position screens post through their own cursor; its post is a position's post, checklist
+// of the form's first tab included.
+void TestPostingStructure::aPositionScreenPostAsksTheFirstTabsChecklist()
+{
+    QList<QVariantList> opened;
+    MainWindowServices::recordRoutines().ShowChecklist = [&](int form, int tab, qint64 key) {
+        opened << QVariantList{form, tab, key};
+    };
+    m->addRow(QStringLiteral("QuestionSetup"), {{"Code", 9603}, {"FormCode", 12}, {"TabCode", 1},
+                                                {"Question", "Duties listed?"}, {"Mandatory", true}, {"Sort", 1}});
+    AppState::instance().currentRecordKind = 12;
+    Engine::DataSet &positions = m->opened(QStringLiteral("FPosition"));
+    QVERIFY(positions.locate(QStringLiteral("Code"), HrFixture::ProductionManager));
+    positions.edit();
+    positions.fieldByName(QStringLiteral("Description"))->setAsString(QStringLiteral("Production Lead"));
+    positions.post();
+    QCOMPARE(opened, (QList<QVariantList>{{12, 1, HrFixture::ProductionManager}}));
+    QCOMPARE(m->stored(QStringLiteral("Position"), HrFixture::ProductionManager, QStringLiteral("Description")).toString(),
+             QStringLiteral("Production Lead"));
+}
+
 #include "tst_posting_structure.moc"

@@ -57,6 +57,7 @@ private slots:
     void aTerminatedEmployeeGoesWithTheChosenContacts();
     void anUntickedContactStaysAsAnOtherContact();
     void aFailureBeforeTheStaffRowLeavesEverything();
+    void aFailedContactChangeKeepsTheEmployee();
 
     void aCommitteeGoesWithItsWholeSubtree();
     void theAreaWarningFollowsItsCeasedDate_data();
@@ -263,6 +264,24 @@ void TestRecordsDelete::aFailureBeforeTheStaffRowLeavesEverything()
     QVERIFY(contactExists(Neighbour));
     QVERIFY(contactExists(HrFixture::ContactBrown));
     QVERIFY(!AppState::instance().starting);
+}
+
+// The contact change comes after the staff row in the unit: its failure brings the row back.
+void TestRecordsDelete::aFailedContactChangeKeepsTheEmployee()
+{
+    terminate(HrFixture::StaffNguyen);
+    AppState::instance().currentRecordKind = 2;
+    m->dataSet(QStringLiteral("FcomContact")).beforePost = [](DataSet &) {
+        throw Engine::EngineError(QStringLiteral("Contact refused"));
+    };
+    m->fixture->ui.answers.append({DialogResult::Yes, QStringLiteral("F;T;T")});
+    RecordRules::DeleteRecord(*m->custom, current(QStringLiteral("TStaff"), HrFixture::StaffNguyen));
+    QVERIFY2(m->errors().size() == 1, qPrintable(m->errors().join(u'\n')));
+    QVERIFY(m->errors().first().contains(QLatin1String("Contact refused")));
+    QVERIFY(m->stored(QStringLiteral("Staff"), HrFixture::StaffNguyen, QStringLiteral("Code")).isValid());
+    QCOMPARE(m->stored(QStringLiteral("Contact"), HrFixture::ContactNguyen, QStringLiteral("Type")).toString(),
+             QStringLiteral("HRStaff"));
+    QVERIFY(m->countRows(QStringLiteral("Employment"), QStringLiteral("StaffCode = %1").arg(HrFixture::StaffNguyen)) > 0);
 }
 
 void TestRecordsDelete::aCommitteeGoesWithItsWholeSubtree()

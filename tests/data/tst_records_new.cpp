@@ -288,17 +288,17 @@ void TestRecordsNew::aNewEmployeeRaisesItsAlertsAtTheFirstPost()
 
 void TestRecordsNew::aFailedEmployeeLeavesNothing()
 {
+    // The staff row is refused after the contact, its sets and the accrual rows are written.
     DataSet &staff = main(QStringLiteral("TStaff"), HrFixture::StaffBrown);
     staff.beforePost = [](DataSet &) { throw Engine::EngineError(QStringLiteral("Refused by the test")); };
-    const int contacts = m->countRows(QStringLiteral("Contact"), QString());
-    const int accruals = m->countRows(QStringLiteral("LeaveAccrual"), QString());
-    const int rows = m->countRows(QStringLiteral("Staff"), QString());
+    QMap<QString, int> counts;
+    for (const char *table : {"Contact", "Address", "Phone", "LeaveAccrual", "Staff"})
+        counts.insert(QLatin1String(table), m->countRows(QLatin1String(table), QString()));
     newRecord(2, QStringLiteral("TStaff"));
     QVERIFY2(m->errors().size() == 1, qPrintable(m->errors().join(u'\n')));
     QVERIFY2(m->errors().first().contains(QLatin1String("Refused by the test")), qPrintable(m->errors().first()));
-    QCOMPARE(m->countRows(QStringLiteral("Contact"), QString()), contacts);
-    QCOMPARE(m->countRows(QStringLiteral("LeaveAccrual"), QString()), accruals);
-    QCOMPARE(m->countRows(QStringLiteral("Staff"), QString()), rows);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        QCOMPARE(m->countRows(it.key(), QString()), it.value());
     QCOMPARE(staff.state(), DataSetState::Browse);
     QVERIFY(!AppState::instance().starting);
 }

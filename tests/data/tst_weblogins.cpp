@@ -43,6 +43,7 @@ private slots:
     void aNameTakenMeanwhileGivesTheNextOne();
     void aBlankPayrollKeyNamesTheEmployee();
     void aNewLoginGetsTheDefaultsAndAHashedPassword();
+    void theReminderAnswerAndEveryPasswordAreHashed();
     void anEmptyNameIsRefused();
     void anUpdateFindsThePreviousNameInAnyCase();
     void anUnknownPreviousNameIsReported();
@@ -219,6 +220,25 @@ void TestWebLogins::aNewLoginGetsTheDefaultsAndAHashedPassword()
     QVERIFY(stored != TovrinCommonShare::ScrambleText("Secret7"));
     QVERIFY(!stored.contains("Secret7", Qt::CaseInsensitive));
     QVERIFY(!cursors().logins.isEditing());
+}
+
+void TestWebLogins::theReminderAnswerAndEveryPasswordAreHashed()
+{
+    OptionValues::setText(m_fixture->options(), "webDefaultSecAnswer", "Rex");
+    // A typed text in the form of a hash is a password like any other, not the stored hash.
+    const QString lookalike = PasswordHash::make("other");
+    WebLogins::SaveWebLogin(cursors(), "JONMA", QString(), true, StaffJones, lookalike);
+
+    const QString answer = login("JONMA", "ReminderAnswer").toString();
+    QVERIFY(PasswordHash::isHash(answer));
+    QVERIFY(!answer.contains("Rex", Qt::CaseInsensitive));
+    QVERIFY(WebLogins::ReminderAnswerCorrect(cursors(), "jonma", "REX"));
+    QVERIFY(!WebLogins::ReminderAnswerCorrect(cursors(), "JONMA", "Fido"));
+    QVERIFY(!WebLogins::ReminderAnswerCorrect(cursors(), "NOBODY", "Rex"));
+    const QString stored = login("JONMA", "Password").toString();
+    QVERIFY(stored != lookalike);
+    QVERIFY(PasswordHash::verify(stored, lookalike));
+    QVERIFY(!PasswordHash::verify(stored, "other"));
 }
 
 void TestWebLogins::anEmptyNameIsRefused()

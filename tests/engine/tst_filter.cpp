@@ -4,7 +4,9 @@
 #include "TestBackend.h"
 #include "engine/ColumnValues.h"
 #include "engine/Errors.h"
+#include "engine/Excerpt.h"
 #include "engine/FilterExpression.h"
+#include "engine/SqliteStrict.h"
 #include "engine/TextRules.h"
 
 #include <QCoreApplication>
@@ -238,6 +240,7 @@ private slots:
             exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(m_schema));
         }
         TextRules::installSqliteFunctions(database);
+        refuseQuotedStrings(database);
         createFixture();
     }
 
@@ -390,6 +393,57 @@ private slots:
         QCOMPARE(matchInSql(*expression), expected);
     }
 
+    // SQLite's GLOB stops at a NUL of the text, the evaluator reads the text whole. (The server
+    // stores no NUL in a text.)
+    void nulInTheTextMatchesAsInMemory_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("ends with") << "Name LIKE '%cd'" << false << ids({1, 2});
+        QTest::newRow("the part before the NUL") << "Name LIKE 'Ab'" << false << ids({});
+        QTest::newRow("one character is the NUL") << "Name LIKE 'Ab_cd'" << false << ids({1});
+        QTest::newRow("negated") << "Name NOT LIKE '%cd'" << false << ids({3});
+        QTest::newRow("ignoring case") << "Name LIKE '%CD'" << true << ids({1, 2});
+    }
+
+    void nulInTheTextMatchesAsInMemory()
+    {
+        if (m_backend != Backend::SQLite)
+            QSKIP("a server text holds no NUL");
+        QFETCH(QString, filter);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(QList<int>, expected);
+        const QList<QVariantList> rows = {{1, QStringLiteral("Ab") + QChar(0) + QStringLiteral("cd")},
+                                          {2, QStringLiteral("Abcd")},
+                                          {3, QStringLiteral("Ab") + QChar(0) + QStringLiteral("x")}};
+        QSqlQuery query(db());
+        if (query.exec(QStringLiteral("CREATE TABLE \"NulRows\" (\"Id\" INTEGER, \"Name\" VARCHAR(40))"))) {
+            QVERIFY(query.prepare(QStringLiteral("INSERT INTO \"NulRows\" VALUES (?, ?)")));
+            for (const QVariantList &row : rows) {
+                query.addBindValue(row[0]);
+                query.addBindValue(row[1]);
+                QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+            }
+        }
+        const auto expression = FilterExpression::parse(filter, resolve, caseInsensitive);
+        QList<int> inMemory;
+        for (const QVariantList &row : rows) {
+            if (expression->evaluate([&row](const QString &name) { return name == QLatin1String("Id") ? row[0] : row[1]; }))
+                inMemory << row[0].toInt();
+        }
+        QCOMPARE(inMemory, expected);
+        const FilterExpression::Sql sql = expression->toSql(m_backend, quoteColumn);
+        QVERIFY(query.prepare(QStringLiteral("SELECT \"Id\" FROM \"NulRows\" WHERE %1 ORDER BY \"Id\"").arg(sql.where)));
+        for (const QVariant &parameter : sql.parameters)
+            query.addBindValue(parameter);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        QList<int> inSql;
+        while (query.next())
+            inSql << query.value(0).toInt();
+        QCOMPARE(inSql, expected);
+    }
+
     void valuesNeverEnterTheSql()
     {
         const auto expression = FilterExpression::parse(
@@ -446,6 +500,7 @@ private slots:
         QTest::newRow("extract of text") << "extract(year from Name) = 1" << 19 << "EXTRACT needs a date";
         QTest::newRow("value as condition") << "ContactCode = 17 and Name" << 22 << "expected a condition";
         QTest::newRow("stray character") << "Name ~ 'x'" << 6 << "unexpected character '~'";
+        QTest::newRow("stray character beyond U+FFFF") << "Name 😀 'x'" << 6 << "unexpected character '😀'";
         QTest::newRow("unknown function") << "Foo(Name) = 1" << 1 << "unknown function Foo";
         QTest::newRow("text against number") << "Name = ContactCode" << 6 << "cannot compare text with an integer";
         QTest::newRow("picture field") << "Photo = 'x'" << 1 << "cannot be filtered on";
@@ -495,6 +550,32 @@ private slots:
             QVERIFY2(!accepted, qPrintable(error.message()));
             QVERIFY2(error.message().contains(QLatin1String("nested deeper than")), qPrintable(error.message().left(500)));
             QVERIFY2(error.message().size() < 1000, qPrintable(error.message().left(500)));
+        }
+    }
+
+    // A message's quote of a long input is cut between characters, never inside a pair.
+    void excerptsKeepWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        const QString pair = QStringLiteral("😀");
+        QTest::newRow("pair at the end of the cut") << QString(299, QLatin1Char('x')) + pair + QString(100, QLatin1Char('y')) << -1;
+        QTest::newRow("pair at the start of the cut")
+            << QString(99, QLatin1Char('x')) + pair + QString(600, QLatin1Char('y')) << 250;
+        QTest::newRow("pairs only") << pair.repeated(400) << 301;
+    }
+
+    void excerptsKeepWholeCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        const QString quoted = excerpt(text, position);
+        QVERIFY(quoted.size() < text.size());
+        for (qsizetype i = 0; i < quoted.size(); ++i) {
+            if (quoted[i].isHighSurrogate())
+                QVERIFY2(i + 1 < quoted.size() && quoted[++i].isLowSurrogate(), "a pair was cut");
+            else
+                QVERIFY2(!quoted[i].isLowSurrogate(), "a pair was cut");
         }
     }
 

@@ -471,6 +471,42 @@ private slots:
         QCOMPARE(holder.readLine(), QStringLiteral("busy"));
     }
 
+    // A killed program's owner file and lock rows go when the next program opens the folder,
+    // before anyone meets its locks; a living program's stay.
+    void openingTheFolderClearsKilledOwners()
+    {
+        if (TestBackend::isPostgres())
+            QSKIP("owner files are the embedded back end's");
+        TestDatabase data;
+        const QDir owners(QDir(data.folder()).filePath(RecordLocks::ownerFolderName()));
+        Holder living(data, QStringLiteral("22"));
+        QCOMPARE(living.readLine(), QStringLiteral("locked"));
+        Holder killed(data, QStringLiteral("21"));
+        QCOMPARE(killed.readLine(), QStringLiteral("locked"));
+        killed.kill();
+        QCOMPARE(owners.entryList(QDir::Files).size(), 2);
+
+        Database *db = data.addDatabase(QStringLiteral("DBCommon"));
+        int mine = 0;
+        QVERIFY(db->tryLockRecord(table, QStringLiteral("99"), &mine));
+        QCOMPARE(owners.entryList(QDir::Files).size(), 2); // the living program's and ours
+        QSqlDatabase locks = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lockrows"));
+        {
+            locks.setDatabaseName(QDir(data.folder()).filePath(RecordLocks::lockFileName()));
+            QVERIFY(locks.open());
+            QSqlQuery rows(locks);
+            QVERIFY(rows.exec(QStringLiteral("SELECT \"RowKey\" FROM \"RecordLock\" ORDER BY \"RowKey\"")));
+            QStringList keys;
+            while (rows.next())
+                keys << rows.value(0).toString();
+            QCOMPARE(keys, (QStringList{"22", "99"}));
+            locks.close();
+        }
+        locks = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lockrows"));
+        QVERIFY(!db->tryLockRecord(table, QStringLiteral("22"), &mine));
+    }
+
     void killedProgramLeavesNoLockBehind()
     {
         TestDatabase data;

@@ -11,6 +11,7 @@
 #include "shared/DBFunctions.h"
 
 #include <QDate>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Engine;
@@ -38,6 +39,7 @@ private slots:
     void twoPassReportThroughAMemoryTable();
     void queryInsideATransactionBeforeTheMemoryDatabase();
     void duplicateColumnNamesAreTold();
+    void anUnknownQuotedNameIsRefused();
 
     void upgradeStatementsOnDeclaredTables();
 
@@ -330,6 +332,16 @@ void TestQuery::duplicateColumnNamesAreTold()
 }
 
 // Tables the schema layer made and tables made by SQL keep one idea of the primary key.
+// SQLite would take an unknown double-quoted name for a text and select nothing; both back ends
+// refuse it, also on a statement written for the back end itself.
+void TestQuery::anUnknownQuotedNameIsRefused()
+{
+    QSqlQuery raw(m_db->connection());
+    QVERIFY(!raw.exec(QStringLiteral("SELECT 1 WHERE \"NoSuchColumn\" = 'NoSuchColumn'")));
+    raw.finish();
+    QVERIFY(!raw.exec(QStringLiteral("SELECT \"NoSuchColumn\"")));
+}
+
 void TestQuery::upgradeStatementsOnDeclaredTables()
 {
     TableDef table;

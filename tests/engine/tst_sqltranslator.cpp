@@ -5,6 +5,7 @@
 #include "engine/SqlRunner.h"
 #include "engine/SqlSchema.h"
 #include "engine/SqlTranslator.h"
+#include "engine/SqliteStrict.h"
 #include "TestBackend.h"
 
 #include <QDate>
@@ -53,6 +54,7 @@ void TestSqlTranslator::initTestCase()
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sql"));
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("data.db")));
         QVERIFY(m_db.open());
+        refuseQuotedStrings(m_db);
         m_schema = QStringLiteral("main");
     } else {
         m_db = TestBackend::addServerConnection(TestBackend::serverSettings(), QStringLiteral("sql"));
@@ -391,6 +393,25 @@ void TestSqlTranslator::hostileInput_data()
     QTest::newRow("a long text in an error")
         << QStringLiteral("SELECT FROBNICATE(Code) FROM Staff WHERE Surname = '%1'").arg(QString(50000, QLatin1Char('x')))
         << QStringLiteral("Unknown function");
+    // A clause given twice or out of its order, named with where it stands, never run with one
+    // of the two dropped.
+    QTest::newRow("second WHERE") << QStringLiteral("SELECT Code FROM Staff WHERE Code = 1 WHERE Code = 2")
+                                  << QStringLiteral("WHERE repeated at position 39");
+    QTest::newRow("second FROM") << QStringLiteral("SELECT Code FROM Staff FROM Leave")
+                                 << QStringLiteral("FROM repeated at position 24");
+    QTest::newRow("second ORDER BY") << QStringLiteral("SELECT Code FROM Staff ORDER BY Code ORDER BY Surname")
+                                     << QStringLiteral("ORDER BY repeated at position 38");
+    QTest::newRow("WHERE after GROUP BY")
+        << QStringLiteral("SELECT Surname FROM Staff GROUP BY Surname WHERE Code = 1")
+        << QStringLiteral("WHERE out of place at position 44");
+    QTest::newRow("FROM after WHERE") << QStringLiteral("SELECT Code WHERE Code = 1 FROM Staff")
+                                      << QStringLiteral("FROM out of place at position 28");
+    QTest::newRow("SELECT after SELECT") << QStringLiteral("SELECT Code FROM Staff SELECT Code FROM Leave")
+                                         << QStringLiteral("SELECT without UNION at position 24");
+    QTest::newRow("UNION UNION") << QStringLiteral("SELECT Code FROM Staff UNION UNION SELECT Code FROM Leave")
+                                 << QStringLiteral("UNION repeated at position 30");
+    QTest::newRow("UNION at the end") << QStringLiteral("SELECT Code FROM Staff UNION")
+                                      << QStringLiteral("SELECT expected after UNION");
     QTest::newRow("a name holding a control character") << QStringLiteral("SELECT * FROM \"St%1aff\"").arg(QChar(1))
                                                         << QStringLiteral("control characters");
 }

@@ -37,19 +37,7 @@ class TransactionScopeTest : public QObject
     }
 
     // The names as another program reads them.
-    QStringList storedNames()
-    {
-        std::unique_ptr<Session> other = m_data->newSession(QStringLiteral("sesOther"));
-        Database *db = other->addDatabase(QStringLiteral("DBTest"), m_data->folder());
-        Table table;
-        table.setDatabase(db);
-        table.setTableName(QStringLiteral("People"));
-        table.open();
-        QStringList names;
-        for (table.first(); !table.eof(); table.next())
-            names << table.fieldByName(QStringLiteral("Name"))->asString();
-        return names;
-    }
+    QStringList storedNames() { return m_data->readAsAnotherProgram(QStringLiteral("DBTest"), QStringLiteral("People"), QStringLiteral("Name")); }
 
 private slots:
     void initTestCase() { PS_REQUIRE_BACKEND(); }
@@ -132,6 +120,61 @@ private slots:
         QVERIFY(second.locate(QStringLiteral("Code"), 2));
         QCOMPARE(second.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("P2"));
         QCOMPARE(storedNames(), (QStringList{"P1", "P2"}));
+    }
+
+    // Queued actions wait for the outermost commit and then see the unit's rows stored; a
+    // rolled-back unit runs none of them.
+    void afterCommitActions()
+    {
+        QStringList ran;
+        auto queue = [&](const QString &name) {
+            TransactionScope::afterCommit(m_db, [&ran, name, this] { ran << name + QLatin1Char(':') + storedNames().join(QLatin1Char(',')); });
+        };
+        {
+            TransactionScope outer(m_db, {m_people.get()});
+            queue(QStringLiteral("a"));
+            {
+                TransactionScope inner(m_db);
+                queue(QStringLiteral("b"));
+                inner.commit();
+            }
+            QVERIFY(ran.isEmpty());
+            rename(*m_people, 1, QStringLiteral("Ann"));
+            queue(QStringLiteral("c"));
+            outer.commit();
+        }
+        QCOMPARE(ran, (QStringList{"a:Ann,P2", "b:Ann,P2", "c:Ann,P2"}));
+
+        ran.clear();
+        try {
+            TransactionScope unit(m_db, {m_people.get()});
+            queue(QStringLiteral("dropped"));
+            throw std::runtime_error("injected");
+        } catch (const std::runtime_error &) {
+        }
+        queue(QStringLiteral("now"));
+        QCOMPARE(ran, (QStringList{"now:Ann,P2"}));
+        TransactionScope::afterCommit(nullptr, [&ran] { ran << QStringLiteral("no database"); });
+        QCOMPARE(ran.last(), QStringLiteral("no database"));
+
+        // The next unit on the connection starts with an empty queue.
+        ran.clear();
+        TransactionScope next(m_db);
+        next.commit();
+        QVERIFY(ran.isEmpty());
+    }
+
+    void afterCommitFailureIsReportedAndTheRestRun()
+    {
+        QStringList ran;
+        TransactionScope unit(m_db);
+        TransactionScope::afterCommit(m_db, [&ran] { ran << QStringLiteral("first"); });
+        TransactionScope::afterCommit(m_db, [] { throw EngineError(QStringLiteral("mail server gone")); });
+        TransactionScope::afterCommit(m_db, [] { throw Abort(); });
+        TransactionScope::afterCommit(m_db, [&ran] { ran << QStringLiteral("last"); });
+        QTest::ignoreMessage(QtWarningMsg, "An action after commit failed: mail server gone");
+        unit.commit();
+        QCOMPARE(ran, (QStringList{"first", "last"}));
     }
 
     void noDatabaseRunsWithoutTransaction()

@@ -7,6 +7,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "shared/SealedSecret.h"
+#include "shared/TextLists.h"
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/catalogue/Catalogue.h"
 
@@ -177,7 +178,11 @@ private slots:
         QTest::newRow("port with blanks") << "mail.example^ 2525 ^^^^^F" << QStringList{"mail.example", "2525", "", "", "", "F"};
         QTest::newRow("empty") << "" << QStringList{"", "25", "", "", "", "F"};
         QTest::newRow("port not a number") << "mail.example^25a^^^^^" << QStringList{};
-        QTest::newRow("password in the clear") << "mail.example^25^^^hr^hunter2^" << QStringList{};
+        QTest::newRow("four parts") << "mail.example^26^Office^hr@example.org"
+                                    << QStringList{"mail.example", "26", "Office", "hr@example.org", "", "F"};
+        QTest::newRow("password in the clear") << "mail.example^25^^^hr^hunter2^"
+                                               << QStringList{"mail.example", "25", "", "", "hr", "F", "hunter2"};
+        QTest::newRow("sealed under another key") << "mail.example^25^^^hr^%2^T" << QStringList{};
     }
     void settingsSplit()
     {
@@ -186,6 +191,8 @@ private slots:
         const QString password = QStringLiteral("pa^ss");
         if (text.contains(QLatin1String("%1")))
             text = text.arg(SealedSecret::seal(password));
+        if (text.contains(QLatin1String("%2")))
+            text = text.arg(SealedSecret::seal(QStringLiteral("hunter2"), m_keys.filePath(QStringLiteral("other.key"))));
         if (parts.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(Engine::EngineError, SmtpConnection::parse(text));
             try {
@@ -198,34 +205,56 @@ private slots:
         const SmtpSendSettings settings = SmtpConnection::parse(text);
         QCOMPARE((QStringList{settings.server, QString::number(settings.port), settings.senderName,
                               settings.senderAddress, settings.userName, settings.ssl ? "T" : "F"}),
-                 parts);
-        QCOMPARE(settings.password, settings.userName.isEmpty() ? QString() : password);
+                 parts.mid(0, 6));
+        const QString expected = parts.size() > 6 ? parts[6] : settings.userName.isEmpty() ? QString() : password;
+        QCOMPARE(settings.password, expected);
+    }
+
+    // What the settings screen stores reads back the same, and never holds the password as typed.
+    void settingsFormatRoundTrip()
+    {
+        SmtpSendSettings settings;
+        settings.server = QStringLiteral("mail.example");
+        settings.senderName = QStringLiteral("Office");
+        settings.senderAddress = QStringLiteral("hr@example.org");
+        settings.userName = QStringLiteral("hr");
+        settings.password = QStringLiteral("hunter2");
+        settings.ssl = true;
+        const QString stored = SmtpConnection::format(settings);
+        QVERIFY(!stored.contains(QLatin1String("hunter2")));
+        QCOMPARE(TovrinCommonShare::ExtractWordN(2, stored, QStringLiteral("^")), QString());
+        const SmtpSendSettings read = SmtpConnection::parse(stored);
+        QCOMPARE((QStringList{read.server, QString::number(read.port), read.senderName, read.senderAddress,
+                              read.userName, read.password, read.ssl ? "T" : "F"}),
+                 (QStringList{"mail.example", "25", "Office", "hr@example.org", "hr", "hunter2", "T"}));
     }
 
     void connectsToAMailServer()
     {
-        const int port = 20000 + QRandomGenerator::global()->bounded(30000);
-        QProcess server;
         // The packaged server belongs to the system's Python.
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
-        server.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                                                 QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(port)});
-        QVERIFY(server.waitForStarted());
-        SmtpSendSettings settings;
-        settings.server = QStringLiteral("127.0.0.1");
-        settings.port = port;
         QString error;
         bool connected = false;
-        // A loaded machine can take many seconds to start the interpreter; a server that exited
-        // (its port taken) will never answer.
-        for (int attempt = 0; attempt < 600 && !connected && server.state() != QProcess::NotRunning; ++attempt) {
-            connected = SmtpConnection::test(settings, error);
-            if (!connected)
-                server.waitForFinished(100);
+        // A server that exited at once lost its port to another program: start it again on another.
+        for (int start = 0; start < 5 && !connected; ++start) {
+            const int port = 20000 + QRandomGenerator::global()->bounded(30000);
+            QProcess server;
+            server.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                                  QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(port)});
+            QVERIFY(server.waitForStarted());
+            SmtpSendSettings settings;
+            settings.server = QStringLiteral("127.0.0.1");
+            settings.port = port;
+            // A loaded machine can take many seconds to start the interpreter.
+            for (int attempt = 0; attempt < 600 && !connected && server.state() != QProcess::NotRunning; ++attempt) {
+                connected = SmtpConnection::test(settings, error);
+                if (!connected)
+                    server.waitForFinished(100);
+            }
+            server.kill();
+            server.waitForFinished();
         }
-        server.kill();
-        server.waitForFinished();
         QVERIFY2(connected, qPrintable(error));
     }
 

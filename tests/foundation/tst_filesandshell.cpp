@@ -118,9 +118,9 @@ private slots:
         QStringList lines{"kept"};
         ScriptedUiServices ui;
         LoadTextFile(path, lines);
-        QCOMPARE(lines, (QStringList{"kept", "first", "second", "third"}));
+        QCOMPARE(lines, (QStringList{"first", "second", "third"})); // the file's lines only
         LoadTextFile(dir.filePath("missing.txt"), lines);
-        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.size(), 3); // a file that cannot be opened changes nothing
         QCOMPARE(ui.dialogs.size(), 1);
         QVERIFY(ui.dialogs.first().text.contains("TovrinCommon.LoadTextFile"));
     }

@@ -73,7 +73,13 @@ private slots:
         StoreLoadTime(QElapsedTimer());
         QCOMPARE(settings.readInteger(QStringLiteral("History"), QStringLiteral("LoadTime")), 42);
 
-        // The moment comes from the log-in values; a start-up of well under a second is 0 s.
+        // Counted in hundred-thousandths of a day.
+        QCOMPARE(loadTimeUnits(863), qint64(0));
+        QCOMPARE(loadTimeUnits(864), qint64(1));
+        QCOMPARE(loadTimeUnits(60000), qint64(69));
+        QCOMPARE(loadTimeUnits(86400000), qint64(100000));
+
+        // The moment comes from the log-in values; a start-up of well under a second is 0.
         values().sinceLogin.start();
         StoreLoadTime(DefaultLoginWindow().LoginMoment());
         QCOMPARE(settings.readInteger(QStringLiteral("History"), QStringLiteral("LoadTime"), -1), 0);

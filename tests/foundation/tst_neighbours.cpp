@@ -106,31 +106,6 @@ private slots:
         QCOMPARE(bool(staff.EmailBeforePost), emailHooks);
     }
 
-    void emailTriggersKeepTheNewEntry()
-    {
-        TtvnDBISAMTable hazard;
-        openOn(hazard, QStringLiteral("Hazard"));
-        MainWindowServices::AssignTableHooks({&hazard}, nullptr, true, 1, false);
-        bool pendingInOwnBeforePost = false;
-        hazard.beforePost = [&](Engine::DataSet &) { pendingInOwnBeforePost = hazard.InsertedFlags.EmailPending; };
-        appendRow(hazard, 44);
-        QVERIFY(pendingInOwnBeforePost); // the table's own handler sees the hook's work
-        QCOMPARE(hazard.NewEntryKey, 44);
-        QVERIFY(!hazard.InsertedFlags.EmailPending);
-
-        // The user's first post of the entry the record window created raises the alerts again.
-        hazard.edit();
-        hazard.fieldByName(QStringLiteral("Surname"))->setAsString(QStringLiteral("Spill"));
-        hazard.post();
-        QVERIFY(pendingInOwnBeforePost);
-
-        EmailServices::instance().triggersSuspended = true;
-        appendRow(hazard, 45);
-        EmailServices::instance().triggersSuspended = false;
-        QVERIFY(!pendingInOwnBeforePost);
-        QCOMPARE(hazard.NewEntryKey, 44);
-    }
-
     void payrollTrackingMarksStaffRowsOnly()
     {
         TtvnDBISAMTable staff;
@@ -210,21 +185,6 @@ private slots:
         AdministrationServices::Progress(QStringLiteral("Loading Common"));
         AdministrationServices::Progress(QString());
         QVERIFY2(ui.statusTexts.last().endsWith(QStringLiteral(" secs  Loading Common")), qPrintable(ui.statusTexts.last()));
-    }
-
-    void payrollOptionsBringTheirListColours()
-    {
-        MemIniFile options;
-        const QString colours = QStringLiteral("clRed,clLime,clWhite,clYellow,clMaroon,clSilver,clAqua");
-        options.writeString(QStringLiteral("OptionsCustom"), QStringLiteral("colourValues"), colours);
-        PayrollServices::instance().setAppIni(options);
-        QCOMPARE(OptionsStore::OptionsIni().text(), options.text());
-        QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(Qt::red));
-        QCOMPARE(Toolkit::GridColours::instance().gridRow1(), QColor(Qt::green));
-        QCOMPARE(Toolkit::GridColours::instance().error(), QColor(128, 0, 0));
-        QCOMPARE(Toolkit::GridColours::instance().reportRow(), QColor(187, 187, 187)); // the missing eighth
-        PayrollServices::instance().setAppIni(MemIniFile());
-        QCOMPARE(Toolkit::GridColours::instance().gridHighlight(), QColor(193, 163, 163));
     }
 
     void mainWindowErrorButtons()

@@ -336,6 +336,7 @@ private slots:
                "use of (4.3.0.1)";
         QTest::newRow("upgrade declined") << "4.1.0.1" << "4.2.0.1" << int(DialogResult::No) << false << "4.1.0.1" << "";
         QTest::newRow("upgrade") << "4.1.0.1" << "4.2.0.1" << int(DialogResult::Yes) << true << "4.2.0.1" << "";
+        QTest::newRow("stamp of an early build") << "0.1.0.0" << "5.6.1.0" << 0 << true << "5.6.1.0" << "";
         QTest::newRow("empty version") << "" << "4.2.0.1" << 0 << false << ""
                                        << "(C48) SecurityData.CheckAppVersion:\rError while upgrading.  Restore and "
                                           "quote following message to support\r\r'' is not a valid version";

@@ -28,6 +28,7 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/DataTreeList.h"
+#include "toolkit/GridSettings.h"
 #include "toolkit/OrgChartView.h"
 #include "toolkit/StatusBar.h"
 
@@ -356,9 +357,11 @@ private slots:
     }
 
     // Choosing another kind closes the open one first; a refusal keeps the new kind from opening.
+    // No opening leaves the busy cursor behind.
     void anotherKindClosesTheOpenOneFirst()
     {
         auto main = makeMain();
+        const int busy = m_fixture->ui.busyDepth;
         main->selector()->setCurrentIndex(0);
         main->COptionSelectChange();
         QCOMPARE(AppState::instance().currentRecordKind, 2);
@@ -373,6 +376,19 @@ private slots:
         QCOMPARE(host().calls, (QStringList{"Create 2", "Swap 2", "Close", "Close", "Create 6"}));
         QCOMPARE(AppState::instance().currentRecordKind, 6);
         QCOMPARE(ScreenState::instance().CurrentKindSlot, 5);
+        QCOMPARE(m_fixture->ui.busyDepth, busy);
+    }
+
+    // The FieldDefinitions option switches the user's field aliases on for every list and label.
+    void fieldDefinitionsSwitchTheAliases()
+    {
+        for (const bool on : {true, false}) {
+            OptionsStore::OptionsIni().writeString(QStringLiteral("OptionsCustom"), QStringLiteral("FieldDefinitions"),
+                                                   on ? QStringLiteral("1") : QStringLiteral("0"));
+            Toolkit::setFieldAliasesEnabled(!on);
+            auto main = makeMain();
+            QCOMPARE(Toolkit::fieldAliasesEnabled(), on);
+        }
     }
 
     void structureKindsNeedTheStructureOption()

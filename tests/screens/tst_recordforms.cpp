@@ -14,6 +14,7 @@
 #include "platform/AppState.h"
 #include "screens/record/FormDeclarations.h"
 #include "screens/record/KindForm.h"
+#include "screens/record/KindFormSetUp.h"
 #include "screens/record/KindForms.h"
 #include "screens/record/LookupTargets.h"
 #include "shared/LocationFile.h"
@@ -48,6 +49,8 @@ private slots:
     void gridsCarryTheirNamesAndTags();
     void namedControlsExist_data();
     void namedControlsExist();
+    void setUpNamesExistOnTheirForms_data() { everyKind(); }
+    void setUpNamesExistOnTheirForms();
     void childPagesStandOverNoEntries();
     void formMadeOnceAndOnlyForKindsWithOne();
     void lookupsByWhatTheFieldHolds_data();
@@ -285,7 +288,8 @@ void TestRecordForms::namedControlsExist_data()
                        "wwDBDateTimePicker11", "wwDBDateTimePicker12", "wwDBDateTimePicker16", "btnMail1",
                        "btnMail2", "emlChildren", "emlCitizenship", "emlPassport", "emlVisa", "emlAllergy",
                        "emlInoculation", "emlAilment", "emlDisability", "sbChildren", "lblChildren", "lblVisa",
-                       "SubAdd5", "SubDelete8", "SubLabel6", "SubAttach7", "lblSubAttach8", "SubChecklist5"};
+                       "SubAdd5", "SubDelete8", "SubLabel6", "SubAttach7", "lblSubAttach8", "SubChecklist5",
+                       "cboCompany"};
     QTest::newRow("knowledge") << 3
                                << QStringList{"pcEducTrain", "Panel5", "pnlEducStatus", "cboKnowledgeArea",
                                               "cboKnowledgeLocation", "wwDBLookupCombo2", "wwDBLookupCombo6",
@@ -334,6 +338,19 @@ void TestRecordForms::namedControlsExist()
     // The rules find the numbered combos in any case.
     if (kind == 3)
         QVERIFY(made.control(QStringLiteral("wwDBLookUpCombo2")));
+}
+
+// Every control the form set-up's tables name is on the kind's form: a rule that names one the
+// form lacks would show its "has no control" error to the user.
+void TestRecordForms::setUpNamesExistOnTheirForms()
+{
+    QFETCH(int, kind);
+    TKindForm &made = form(kind);
+    QStringList missing;
+    for (const QString &name : Custom::setUpControlNames(kind))
+        if (!made.control(name))
+            missing << name;
+    QCOMPARE(missing, QStringList());
 }
 
 void TestRecordForms::childPagesStandOverNoEntries()

@@ -11,6 +11,8 @@
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
+#include "engine/Schema.h"
+#include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
@@ -21,6 +23,7 @@
 #include "platform/ScopedValue.h"
 #include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/AllowScreen.h"
+#include "screens/main/KindLists.h"
 #include "screens/main/ScreenState.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/KindForm.h"
@@ -44,9 +47,13 @@
 #include "toolkit/DataSource.h"
 #include "toolkit/DataSetModel.h"
 #include "toolkit/DataTreeList.h"
+#include "toolkit/FieldCaption.h"
 #include "toolkit/FormHelpers.h"
+#include "toolkit/GridSettings.h"
+#include "toolkit/StatusBar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -54,6 +61,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -123,6 +133,14 @@ private slots:
     void lostTimeCostNeedsTheMonetaryView();
     void aPageMadeLateIsSetUpAsOneMadeAtOnce_data();
     void aPageMadeLateIsSetUpAsOneMadeAtOnce();
+    void everyListHasCaptionsInWords();
+    void labelsTakeTheUsersAliases();
+    void windowTakesTheWorkAreaAndClosesOnCtrlF4();
+    void recordMovesShowWait();
+    void biographyDisplayRules();
+    void riskMatrixControls_data();
+    void riskMatrixControls();
+    void refreshSynchronizesTheEmployee();
 
 private:
     std::unique_ptr<TFSub> open(int kind);
@@ -1421,6 +1439,217 @@ void TestRecordWindow::aPageMadeLateIsSetUpAsOneMadeAtOnce()
     const QStringList late = stateOfPage(false);
     QVERIFY(!atOnce.isEmpty());
     QCOMPARE(late, atOnce);
+}
+
+namespace {
+
+// The column titles of a grid or tree list that read as field names ("FullName", "@Age").
+QStringList namesAsCaptions(QWidget *view)
+{
+    const QAbstractItemModel *model = nullptr;
+    if (auto *grid = qobject_cast<Toolkit::DataGrid *>(view))
+        model = grid->model();
+    else if (auto *tree = qobject_cast<Toolkit::DataTreeList *>(view))
+        model = tree->model();
+    QStringList names;
+    static const QRegularExpression joinedWords(QStringLiteral("[a-z][A-Z]|^@"));
+    for (int column = 0; model && column < model->columnCount(); ++column) {
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        if (caption.contains(joinedWords))
+            names << view->objectName() + QLatin1Char('.') + caption;
+    }
+    return names;
+}
+
+} // namespace
+
+// The main lists and every page's child lists of every kind title their columns in words.
+void TestRecordWindow::everyListHasCaptionsInWords()
+{
+    RecordWindow::installRoutines();
+    ScopedValue<bool> structure(AdministrationServices::optionsInForce().StructureActive, true);
+    MainWithEveryKind opened(m_fixture->options());
+    QStringList names;
+    for (int kind = 2; kind <= 12; ++kind) {
+        TFSub *window = opened.open(kind);
+        QVERIFY2(window && window->kind() == kind, qPrintable(QString::number(kind)));
+        names << namesAsCaptions(window->listView());
+        window->kindForm()->buildAllPages();
+        for (Toolkit::DataGrid *grid : window->kindForm()->PageControl1()->findChildren<Toolkit::DataGrid *>())
+            names << namesAsCaptions(grid);
+    }
+    QVERIFY(opened.main.recordWindows().Close());
+    QCOMPARE(names, QStringList());
+}
+
+// With field aliases on, a label of the record form reads the user's alias of its field.
+void TestRecordWindow::labelsTakeTheUsersAliases()
+{
+    RecordWindow::installRoutines();
+    Engine::DataSet &dictionary = *m_fixture->common().component(QStringLiteral("TcomFieldDef"));
+    if (!dictionary.isActive())
+        dictionary.open();
+    dictionary.append();
+    dictionary.fieldByName(QStringLiteral("TableName"))->setValue(QStringLiteral("Staff"));
+    dictionary.fieldByName(QStringLiteral("FieldName"))->setValue(QStringLiteral("Surname"));
+    dictionary.fieldByName(QStringLiteral("FieldAlias"))->setValue(QStringLiteral("Surname"));
+    dictionary.fieldByName(QStringLiteral("UserAlias"))->setValue(QStringLiteral("Family Name"));
+    dictionary.post();
+    Toolkit::setTableNameResolver([](const Engine::DataSet &dataSet) {
+        const auto *table = dynamic_cast<const Engine::Table *>(&dataSet);
+        return table ? Engine::tableBaseName(table->tableName()) : QString();
+    });
+    const auto resolverGoes = qScopeGuard([] { Toolkit::setTableNameResolver({}); });
+    MainWithEveryKind opened(m_fixture->options());
+    for (const bool aliases : {false, true}) {
+        Toolkit::setFieldAliasesEnabled(aliases);
+        TFSub *window = opened.open(2);
+        QVERIFY(window);
+        window->kindForm()->buildAllPages();
+        QStringList captions;
+        for (QLabel *label : window->findChildren<QLabel *>())
+            if (label->buddy() && label->buddy()->property("dataField").toString() == QLatin1String("Surname"))
+                captions << label->text();
+        QVERIFY(!captions.isEmpty());
+        QCOMPARE(captions.contains(QStringLiteral("Family Name")), aliases);
+        QVERIFY(opened.main.recordWindows().Close());
+    }
+    Toolkit::setFieldAliasesEnabled(false);
+}
+
+// The main window is a maximised frame; the record window opens over its free work area as the
+// position rule places it, and Ctrl+F4 closes it through its close query.
+void TestRecordWindow::windowTakesTheWorkAreaAndClosesOnCtrlF4()
+{
+    RecordWindow::installRoutines();
+    MainWithEveryKind opened(m_fixture->options());
+    TFMain &main = opened.main;
+    QVERIFY(main.windowState() & Qt::WindowMaximized);
+    main.showNormal();
+    main.resize(1024, 700);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    TFSub *window = opened.open(6);
+    QVERIFY(window);
+    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(frame);
+    const QRect area = main.findChild<QMdiArea *>(QStringLiteral("ClientArea"))->viewport()->rect();
+    QCOMPARE(frame->geometry(), QRect(2, 2, area.width() - 20, area.height() - 35));
+    QVERIFY(area.contains(frame->geometry()));
+    // Nothing of the form is cut off: what does not fit scrolls.
+    const QSize needed = window->minimumSizeHint();
+    QVERIFY2(needed.width() <= window->width() && needed.height() <= window->height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(needed.width()).arg(needed.height())
+                            .arg(window->width()).arg(window->height())));
+
+    QPointer<TFSub> closing = window;
+    QTest::keyClick(window->pageControl(), Qt::Key_F4, Qt::ControlModifier);
+    QTRY_VERIFY(!closing);
+    QCOMPARE(AppState::instance().openRecordWindows, 0);
+    QCOMPARE(TovrinCommon::FormInfo[6].Open, false);
+}
+
+// A move to another record shows "Wait" while it reads, and takes it away again.
+void TestRecordWindow::recordMovesShowWait()
+{
+    auto window = open(2);
+    const int shown = m_fixture->ui.progressPanels.size();
+    window->NavigatorNavClick(Toolkit::RecordNavigator::Next);
+    const QList<QPair<QString, bool>> panels = m_fixture->ui.progressPanels.mid(shown);
+    QVERIFY(!panels.isEmpty());
+    QCOMPARE(panels.first(), qMakePair(QStringLiteral("Wait"), true));
+    QVERIFY(!panels.last().second);
+    QCOMPARE(m_fixture->ui.busyDepth, 0);
+}
+
+// With the structure on the employee's positions are the list, without it the single position;
+// the security level shows with the main window's security button; the address and phone
+// combos drop down their descriptions; a payroll number chosen clears the status line.
+void TestRecordWindow::biographyDisplayRules()
+{
+    RecordWindow::installRoutines();
+    for (const bool structure : {false, true}) {
+        ScopedValue<bool> option(AdministrationServices::optionsInForce().StructureActive, structure);
+        MainWithEveryKind opened(m_fixture->options());
+        opened.main.item(QStringLiteral("IconSecurity"))->setVisible(structure);
+        TFSub *window = opened.open(2);
+        QVERIFY(window);
+        TKindForm &form = *window->kindForm();
+        form.buildAllPages();
+        QCOMPARE(form.control(QStringLiteral("pnlPosition"))->isHidden(), structure);
+        QCOMPARE(form.control(QStringLiteral("pnlPositions"))->isHidden(), !structure);
+        QCOMPARE(form.control(QStringLiteral("spnSecurityLevel"))->isHidden(), !structure);
+        const struct
+        {
+            const char *combo;
+            int width;
+        } widths[] = {{"wwDBLookupCombo3", 10}, {"wwDBLookupCombo4", 20}, {"wwDBLookupCombo12", 10}, {"wwDBLookupCombo25", 10}};
+        for (const auto &expected : widths) {
+            const auto *combo = form.controlAs<Toolkit::DBLookupCombo>(QLatin1String(expected.combo));
+            QVERIFY(combo && combo->columns().size() == 1);
+            QCOMPARE(combo->columns().first().width, expected.width);
+            QCOMPARE(combo->columns().first().title, QStringLiteral("Description"));
+        }
+        opened.main.StatusBarWrite(QStringLiteral("Payroll number in use"));
+        emit form.controlAs<Toolkit::DBLookupCombo>(QStringLiteral("wwDBLookupCombo10"))->valueChanged(QString());
+        QCOMPARE(opened.main.statusBar1()->message(), QString());
+        QVERIFY(opened.main.recordWindows().Close());
+    }
+}
+
+void TestRecordWindow::riskMatrixControls_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("risk");
+    QTest::newRow("hazard") << 6 << "hzdMatrixEnabled" << "btnHzdMatrix" << "hzdLookupCombo15";
+    QTest::newRow("incident") << 7 << "incMatrixEnabled" << "btnIncMatrix" << "incLookupComboRisk";
+}
+
+// The risk-matrix button is there only while the kind's matrix is in use; the risk combo is then
+// 218 pixels wide.
+void TestRecordWindow::riskMatrixControls()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, option);
+    QFETCH(QString, button);
+    QFETCH(QString, risk);
+    for (const bool active : {true, false}) {
+        m_fixture->options().writeString(QStringLiteral("OptionsCustom"), option, active ? QStringLiteral("1") : QStringLiteral("0"));
+        auto window = open(kind);
+        window->resize(1000, 700);
+        window->show();
+        TKindForm &form = *window->kindForm();
+        QCOMPARE(form.control(button)->isHidden(), !active);
+        QWidget *combo = form.control(risk);
+        QCOMPARE(combo->maximumWidth() == 218 && combo->minimumWidth() == 218, active);
+        QVERIFY(window->FormCloseQuery());
+        window.reset();
+        Custom::FreeKindForms();
+    }
+}
+
+// Refresh on the employee kind shows the address sets as they are stored now.
+void TestRecordWindow::refreshSynchronizesTheEmployee()
+{
+    RecordWindow::installRoutines();
+    MainWithEveryKind opened(m_fixture->options());
+    TFSub *window = opened.open(2);
+    QVERIFY(window);
+    Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+    QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffSmith));
+    Custom::TabSheetChange(*window);
+    auto &addresses = m_fixture->table(QStringLiteral("Address"));
+    QVERIFY(addresses.locate(QStringLiteral("Code;Type"), {7001, 101}));
+    addresses.edit();
+    addresses.fieldByName(QStringLiteral("AddressMemo"))->setAsString(QStringLiteral("9 Oak Avenue\r\nMornington"));
+    addresses.post();
+    opened.main.lists().RefreshButton();
+    QCOMPARE(window->kindForm()->controlAs<QPlainTextEdit>(QStringLiteral("Memo1"))->toPlainText(),
+             QStringLiteral("9 Oak Avenue\nMornington"));
+    QVERIFY(opened.main.recordWindows().Close());
 }
 
 QTEST_MAIN(TestRecordWindow)

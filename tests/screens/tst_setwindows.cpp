@@ -34,6 +34,7 @@ private slots:
 
     void choosingASuburbFillsTheRest_data();
     void choosingASuburbFillsTheRest();
+    void aChosenRowGivesItsOwnState();
     void streetLineHasTheFocus();
     void windowsKeepTheirLayout();
     void dialogsReturnTheModalResult();
@@ -53,7 +54,9 @@ void TestSetWindows::init()
     for (MemTable *table : {&m_address, &m_phone, &m_suburbs, &m_states, &m_countries})
         table->open();
     const QList<QStringList> suburbs = {{"Richmond", "3121", "Victoria", "Australia"},
-                                        {"Manly", "2095", "New South Wales", "Australia"}};
+                                        {"Manly", "2095", "New South Wales", "Australia"},
+                                        {"Richmond", "5034", "South Australia", "Australia"},
+                                        {"Richmond", "7025", "Tasmania", "Australia"}};
     for (const QStringList &row : suburbs) {
         m_suburbs.append();
         for (int i = 0; i < row.size(); ++i)
@@ -95,6 +98,27 @@ void TestSetWindows::choosingASuburbFillsTheRest()
     for (const char *field : {"Suburb", "State", "PostCode", "Country"})
         row << m_address.fieldByName(QLatin1String(field))->asString();
     QCOMPARE(row, expected);
+}
+
+// Suburbs of one name differ by state and postcode: the row picked in the list gives them.
+void TestSetWindows::aChosenRowGivesItsOwnState()
+{
+    m_window->show();
+    m_address.edit();
+    auto *suburb = m_window->findChild<Toolkit::DBLookupCombo *>(QStringLiteral("DBSuburb"));
+    suburb->ensureList();
+    const auto stored = [this] {
+        QStringList row;
+        for (const char *field : {"Suburb", "State", "PostCode"})
+            row << m_address.fieldByName(QLatin1String(field))->asString();
+        return row;
+    };
+    suburb->chooseRow(2);
+    QCOMPARE(stored(), (QStringList{"Richmond", "South Australia", "5034"}));
+    suburb->chooseRow(3);
+    QCOMPARE(stored(), (QStringList{"Richmond", "Tasmania", "7025"}));
+    suburb->chooseRow(0);
+    QCOMPARE(stored(), (QStringList{"Richmond", "Victoria", "3121"}));
 }
 
 void TestSetWindows::streetLineHasTheFocus()

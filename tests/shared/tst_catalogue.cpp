@@ -152,13 +152,14 @@ void TestCatalogue::registeredWithTheEngine()
 
 void TestCatalogue::everyTableHasAHomeDatabase()
 {
-    const QStringList databases = {"DBSecurity", "DBCommon", "DBCustom"};
+    const QStringList databases = {"DBSecurity", "DBCommon", "DBCustom", "DBPayLink", "DBEmail"};
     for (const Engine::TableDef &table : Catalogue::tables())
         QVERIFY2(databases.contains(table.database), qPrintable(table.name));
     QCOMPARE(Catalogue::findTable("User")->database, QStringLiteral("DBSecurity"));
     QCOMPARE(Catalogue::findTable("TableCode")->database, QStringLiteral("DBCommon"));
     QCOMPARE(Catalogue::findTable("WebLogin")->database, QStringLiteral("DBCustom"));
     QCOMPARE(Catalogue::findTable("Staff")->database, QStringLiteral("DBCustom"));
+    QCOMPARE(Catalogue::findTable("EmailHistory")->database, QStringLiteral("DBEmail"));
     int total = 0;
     for (const QString &database : databases)
         total += Catalogue::tablesOf(database).size();
@@ -179,8 +180,12 @@ void TestCatalogue::columnNamesAreUniqueInEachTable()
 
 void TestCatalogue::everyTableHasOnePrimaryIndexFirst()
 {
+    // The payroll link's keyless tables, as older installations made them.
+    const QStringList keyless = {"PLDelphiDatasets", "PLGlobal", "PLImportSetting", "PayrollUpdate"};
     for (const Engine::TableDef &table : Catalogue::tables()) {
-        QVERIFY2(!table.indexes.isEmpty(), qPrintable(table.name));
+        QCOMPARE(table.primaryIndex() == nullptr, keyless.contains(table.name));
+        if (!table.primaryIndex())
+            continue;
         QVERIFY2(table.indexes.first().options.testFlag(Engine::IndexOption::Primary), qPrintable(table.name));
         QVERIFY2(table.indexes.first().name.isEmpty(), qPrintable(table.name));
         for (qsizetype i = 1; i < table.indexes.size(); ++i)
@@ -241,7 +246,7 @@ void TestCatalogue::positionalTablesKeepTheirColumnOrder()
 void TestCatalogue::keysAndCodesAreIntegers()
 {
     for (const Engine::TableDef &table : Catalogue::tables()) {
-        for (const QString &field : table.indexes.first().fields) {
+        for (const QString &field : table.primaryIndex() ? table.primaryIndex()->fields : QStringList()) {
             const Engine::ColumnDef *key = Catalogue::findColumn(table.name + u'.' + field);
             QVERIFY(key);
             QVERIFY2(key->type != FieldType::Float, qPrintable(table.name + u'.' + field));

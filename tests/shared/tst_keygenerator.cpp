@@ -9,6 +9,7 @@
 #include "TestBackend.h"
 #include "TestDatabase.h"
 #include "engine/Database.h"
+#include "engine/TransactionScope.h"
 
 #include <QProcess>
 #include <QSet>
@@ -184,6 +185,31 @@ private slots:
 
         holder.cancel();
         QCOMPARE(draw(301, KeyTestData::checkedTable, NextKey, 1, false), qint64(101));
+    }
+
+    // A draw inside a unit of work: on the server it is committed at once, so that another
+    // program drawing during the unit gets the next key; on SQLite the unit holds the data
+    // file, other programs' draws wait for it, and a rollback takes the draw back with the unit.
+    void drawInsideAUnit()
+    {
+        {
+            Engine::TransactionScope unit(m_db, {m_counters.get()});
+            QCOMPARE(draw(301, KeyTestData::checkedTable, NextKey, 1, false), qint64(101));
+            if (m_data->isPostgres()) {
+                auto other = m_data->newSession(KeyTestData::sessionName);
+                Engine::Database *otherDb = other->addDatabase(KeyTestData::databaseName);
+                TtvnDBISAMTable counters, check;
+                counters.setDatabase(otherDb);
+                counters.setTableName(QStringLiteral("TableCode"));
+                counters.open();
+                QCOMPARE(GetUniqueKey(check, counters, 301, KeyTestData::checkedTable, KeyTestData::databaseName,
+                                      KeyTestData::sessionName, NextKey, 1, false),
+                         qint64(102));
+            }
+            QVERIFY(m_db->inTransaction());
+        }
+        QCOMPARE(storedCounter(301), qint64(m_data->isPostgres() ? 102 : 100));
+        QCOMPARE(draw(301, KeyTestData::checkedTable, NextKey, 1, false), qint64(m_data->isPostgres() ? 103 : 101));
     }
 
     void counters()

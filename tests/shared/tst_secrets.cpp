@@ -43,6 +43,21 @@ private slots:
         QVERIFY(PasswordHash::needsRehash("SECRET"));
     }
 
+    // A log-in of a name that does not exist costs a verification as dear as a real one, and is
+    // refused whatever the password, the dummy's own included.
+    void unknownUserIsVerifiedAgainstTheDummy()
+    {
+        const QString dummy = PasswordHash::dummyHash();
+        QVERIFY(PasswordHash::isHash(dummy));
+        QVERIFY(!PasswordHash::needsRehash(dummy));
+        QVERIFY(!PasswordHash::verifyFound(false, dummy, "no such user"));
+        QVERIFY(!PasswordHash::verifyFound(false, QString(), "secret"));
+        const QString hash = PasswordHash::make("secret");
+        QVERIFY(!PasswordHash::verifyFound(false, hash, "secret"));
+        QVERIFY(PasswordHash::verifyFound(true, hash, "secret"));
+        QVERIFY(!PasswordHash::verifyFound(true, hash, "other"));
+    }
+
     void sealedSecretRoundTripAndKeyFile()
     {
         QTemporaryDir dir;

@@ -26,6 +26,7 @@ public:
     QList<QPair<int, int>> progress;
     QList<QPair<QString, bool>> progressPanels;
     QStringList disabledControls; // controls that cannot take the focus
+    QStringList missingLabels; // labels the forms do not have
 
     DialogAnswer showDialog(const DialogRequest &request) override;
     // The delete dialogs shown; a queued answer's entryText gives the question answers ("T;F;T"),
@@ -41,7 +42,11 @@ public:
     void focusControl(const QString &name) override { focused << name; }
     bool controlCanFocus(const QString &name) override { return !disabledControls.contains(name); }
     void setControlErrorColour(const QString &name, bool error) override;
-    void setLabelCaption(const QString &label, const QString &caption) override { labelCaptions << qMakePair(label, caption); }
+    bool setLabelCaption(const QString &label, const QString &caption) override
+    {
+        labelCaptions << qMakePair(label, caption);
+        return !missingLabels.contains(label);
+    }
     bool askRetry(const QString &text) override;
 
 private:

@@ -1,7 +1,10 @@
 #include "TestDatabase.h"
 
 #include "TestBackend.h"
+#include "engine/ConnectionPool.h"
 #include "engine/Database.h"
+#include "engine/Field.h"
+#include "engine/Table.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,8 +96,24 @@ Engine::Database *TestDatabase::addDatabase(const QString &name, const QString &
 
 std::unique_ptr<Engine::Session> TestDatabase::newSession(const QString &name) const
 {
-    auto session = std::make_unique<Engine::Session>(name);
+    // A pool of its own: the sessions of one program share their connections.
+    auto session = std::make_unique<Engine::Session>(name, Engine::Session::Mode::Local,
+                                                     std::make_shared<Engine::ConnectionPool>());
     configure(*session);
     session->setPrivateDir(folder(QStringLiteral("private")));
     return session;
+}
+
+QStringList TestDatabase::readAsAnotherProgram(const QString &databaseName, const QString &tableName,
+                                               const QString &fieldName, const QString &folderName) const
+{
+    std::unique_ptr<Engine::Session> other = newSession(QStringLiteral("sesOther"));
+    Engine::Table table;
+    table.setDatabase(other->addDatabase(databaseName, isPostgres() ? QString() : folder(folderName)));
+    table.setTableName(tableName);
+    table.open();
+    QStringList values;
+    for (table.first(); !table.eof(); table.next())
+        values << table.fieldByName(fieldName)->asString();
+    return values;
 }

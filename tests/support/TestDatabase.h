@@ -3,6 +3,7 @@
 #include "engine/Session.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -35,8 +36,11 @@ public:
     QString folder(const QString &name = QStringLiteral("data")) const;
     // The settings of this test's PostgreSQL database (empty on SQLite).
     const Engine::ServerSettings &serverSettings() const { return m_server; }
-    // Another session on the same data, as a second program would see it.
+    // A session of another program on the same data: its connections are its own.
     std::unique_ptr<Engine::Session> newSession(const QString &name) const;
+    // One field of a table's rows, in their stored order, as another program reads them.
+    QStringList readAsAnotherProgram(const QString &databaseName, const QString &tableName, const QString &fieldName,
+                                     const QString &folder = QStringLiteral("data")) const;
     // Settings a session needs to reach the same data (mode and server).
     void configure(Engine::Session &session) const;
 

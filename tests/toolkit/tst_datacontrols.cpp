@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "ScriptedUiServices.h"
 
 #include "toolkit/DBCheckBox.h"
 #include "toolkit/DBComboBox.h"
@@ -16,6 +17,7 @@
 #include "toolkit/GridSettings.h"
 #include "toolkit/RecordNavigator.h"
 #include "toolkit/RefreshBatch.h"
+#include "toolkit/TypedDate.h"
 
 #include "platform/Clock.h"
 
@@ -191,6 +193,46 @@ private slots:
         QVERIFY(unbound.isChecked());
     }
 
+    // Every way a person writes a date, read in the short-date format's order.
+    void typedDatesReadEveryWay_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("refused");
+        const QDate march(2024, 3, 1);
+        QTest::newRow("slashes") << "dd/MM/yyyy" << "01/03/2024" << march << false;
+        QTest::newRow("single digits") << "dd/MM/yyyy" << "1/3/2024" << march << false;
+        QTest::newRow("dashes, short year") << "dd/MM/yyyy" << "1-3-24" << march << false;
+        QTest::newRow("dots, blanks around") << "dd/MM/yyyy" << " 1.3.2024 " << march << false;
+        QTest::newRow("blanks between") << "dd/MM/yyyy" << "1 3 2024" << march << false;
+        QTest::newRow("eight digits") << "dd/MM/yyyy" << "01032024" << march << false;
+        QTest::newRow("six digits") << "dd/MM/yyyy" << "010324" << march << false;
+        QTest::newRow("no year: this year") << "dd/MM/yyyy" << "1/3" << QDate(2026, 3, 1) << false;
+        QTest::newRow("last century") << "dd/MM/yyyy" << "01/03/85" << QDate(1985, 3, 1) << false;
+        QTest::newRow("month first") << "MM/dd/yyyy" << "3/1/2024" << march << false;
+        QTest::newRow("year first, digits") << "yyyy-MM-dd" << "20240301" << march << false;
+        QTest::newRow("empty: no date") << "dd/MM/yyyy" << "  " << QDate() << false;
+        QTest::newRow("31 February") << "dd/MM/yyyy" << "31/02/2024" << QDate() << true;
+        QTest::newRow("month 13") << "dd/MM/yyyy" << "01/13/2024" << QDate() << true;
+        QTest::newRow("three-digit year") << "dd/MM/yyyy" << "01/03/202" << QDate() << true;
+        QTest::newRow("five digits") << "dd/MM/yyyy" << "01032" << QDate() << true;
+        QTest::newRow("letters") << "dd/MM/yyyy" << "1 March" << QDate() << true;
+        QTest::newRow("four parts") << "dd/MM/yyyy" << "1/3/20/24" << QDate() << true;
+    }
+
+    void typedDatesReadEveryWay()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(bool, refused);
+        const std::optional<QDate> read = typedDate(typed, format, QDate(2026, 12, 17));
+        QCOMPARE(!read.has_value(), refused);
+        if (read)
+            QCOMPARE(*read, date);
+    }
+
     void dateEditHoldsNoDate()
     {
         QWidget window;
@@ -200,11 +242,11 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(date->selectedDate(), QDate(2020, 1, 2));
+        QCOMPARE(date->text(), QString("02/01/2020"));
         date->setFocus();
-        date->findChild<QLineEdit *>()->selectAll();
+        date->selectAll();
         QTest::keyClick(date, Qt::Key_Delete);
         QVERIFY(date->isEmptyDate());
-        QCOMPARE(date->text().trimmed(), QString());
         other->setFocus();
         QVERIFY(m_staff->fieldByName("Start")->isNull());
         m_staff->post();
@@ -214,8 +256,41 @@ private slots:
         QVERIFY(date->isEmptyDate());
     }
 
+    // What is typed is stored when the box is left; a date that cannot be is refused with the
+    // field named, and the stored one shows again.
+    void dateEditStoresTheTypedDate()
+    {
+        ScriptedUiServices ui;
+        QWidget window;
+        auto *date = new DBDateEdit(&window);
+        date->bind(m_source.get(), "Start");
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(4, date->height() / 2));
+        QTest::keyClick(date, Qt::Key_Home);
+        QTest::keyClicks(date, "15062021"); // over the shown date, as a date mask takes it
+        QCOMPARE(date->text(), QString("15/06/2021"));
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCOMPARE(m_staff->fieldByName("Start")->asDate(), QDate(2021, 6, 15));
+
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, "31/02/2024");
+        other->setFocus();
+        QCOMPARE(m_staff->fieldByName("Start")->asDate(), QDate(2021, 6, 15));
+        QCOMPARE(date->text(), QString("15/06/2021"));
+        QCOMPARE(ui.dialogs.size(), 1);
+        QCOMPARE(ui.dialogs.first().kind, DialogKind::Error);
+        QVERIFY2(ui.dialogs.first().text.contains("'31/02/2024' is not a valid date for Start"),
+                 qPrintable(ui.dialogs.first().text));
+    }
+
+    // The calendar starts from the shown day (today on an empty box); Enter or a click stores
+    // its day, Escape leaves the box as it was.
     void calendarChangesNothingUntilADateIsPicked()
     {
+        Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime(9, 0)));
         m_staff->edit();
         m_staff->fieldByName("Start")->clear();
         m_staff->post();
@@ -227,27 +302,33 @@ private slots:
         QVERIFY(date->isEmptyDate());
         QWidget *calendar = date->calendarWidget()->window();
         const auto openCalendar = [&] {
-            QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+            date->setFocus();
+            QTest::keyClick(date, Qt::Key_F4);
             QTRY_VERIFY(calendar->isVisible());
         };
 
         openCalendar();
-        QCOMPARE(date->calendarWidget()->selectedDate(), Clock::today()); // it starts from today
-        QTest::keyClick(calendar, Qt::Key_Escape);
+        QCOMPARE(date->calendarWidget()->selectedDate(), Clock::today());
+        QVERIFY(date->isEmptyDate()); // the box shows nothing while nothing is stored
+        QTest::keyClick(date->calendarWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!calendar->isVisible());
-        QTest::qWait(20); // the calendar decides once it has closed
         QVERIFY(date->isEmptyDate());
         QVERIFY(!m_staff->isEditing());
-        m_source->post();
-        QVERIFY(m_staff->fieldByName("Start")->isNull());
 
         openCalendar();
-        emit date->calendarWidget()->clicked(QDate(2024, 5, 6)); // the user picks a day
+        QTest::keyClick(date->calendarWidget()->focusWidget(), Qt::Key_Return); // the shown day, today
         QTRY_VERIFY(!calendar->isVisible());
-        QTest::qWait(20); // the calendar decides once it has closed
         QCOMPARE(date->selectedDate(), QDate(2024, 5, 6));
         m_source->post();
         QCOMPARE(m_staff->fieldByName("Start")->asDate(), QDate(2024, 5, 6));
+
+        openCalendar();
+        QCOMPARE(date->calendarWidget()->selectedDate(), QDate(2024, 5, 6));
+        emit date->calendarWidget()->clicked(QDate(2024, 5, 20)); // the user picks a day
+        QTRY_VERIFY(!calendar->isVisible());
+        m_source->post();
+        QCOMPARE(m_staff->fieldByName("Start")->asDate(), QDate(2024, 5, 20));
+        Clock::setFixed(QDateTime());
     }
 
     void numberEditStoresNullForEmptyText()
@@ -398,6 +479,27 @@ private slots:
         QCOMPARE(lookup.lineEdit()->text(), QString("Doctor"));
         QTest::keyClick(lookup.lineEdit(), Qt::Key_Return);
         QCOMPARE(m_staff->fieldValue("Title").toInt(), 2);
+    }
+
+    // The drop-down's titles are the fields' captions as they are when it drops down: a label
+    // given after the combo was set up shows, and a field without one reads as words.
+    void lookupTitlesFollowTheLabels()
+    {
+        auto titles = Fixtures::titles();
+        DBLookupCombo lookup;
+        lookup.setShowTitles(true);
+        lookup.setLookupDataSet(titles.get());
+        lookup.setDisplayFields({"DescriptionLong", "DescriptionShort"});
+        lookup.bind(m_source.get(), "Title");
+        lookup.show();
+        lookup.showPopup();
+        lookup.hidePopup();
+        QCOMPARE(lookup.view()->model()->headerData(0, Qt::Horizontal).toString(), QString("Description Long"));
+        titles->fieldByName("DescriptionLong")->setDisplayLabel("Title");
+        lookup.showPopup();
+        QCOMPARE(lookup.view()->model()->headerData(0, Qt::Horizontal).toString(), QString("Title"));
+        QCOMPARE(lookup.view()->model()->headerData(1, Qt::Horizontal).toString(), QString("Description Short"));
+        lookup.hidePopup();
     }
 
     void lookupNotInListRefused()

@@ -4,6 +4,7 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSetModel.h"
 #include "toolkit/DataSource.h"
+#include "toolkit/FieldCaption.h"
 #include "toolkit/GridColours.h"
 #include "toolkit/GridFooter.h"
 #include "toolkit/GridLayout.h"
@@ -422,12 +423,62 @@ private slots:
         QCOMPARE(result, alias);
     }
 
+    void fieldNamesReadAsWords_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("words");
+        const char *const rows[][2] = {
+            {"FullName", "Full Name"},           {"ReportDate", "Report Date"},
+            {"SerialNbr", "Serial No."},         {"LevelDescription", "Level Description"},
+            {"@PeriodOfService", "Period Of Service"}, {"AmountTotalPlusFBT", "Amount Total Plus FBT"},
+            {"FBTAmount", "FBT Amount"},         {"Contrib$", "Contrib $"},
+            {"payTFN", "Pay TFN"},               {"Category2", "Category 2"},
+            {"LocLevelDescription1", "Location Level Description 1"}, {"Name", "Name"},
+            {"TIME_STAMP", "TIME STAMP"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row[0]) << QString(row[0]) << QString(row[1]);
+    }
+
+    void fieldNamesReadAsWords()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, words);
+        QCOMPARE(nameInWords(name), words);
+    }
+
+    // A column's caption: the label the code gave the field, else the dictionary's standard
+    // name, else the name in words; the grid shows the same without a caption of its own.
+    void captionsInWords()
+    {
+        Engine::MemTable rows;
+        rows.addField(QStringLiteral("StartDate"), Engine::FieldType::Date);
+        rows.addField(QStringLiteral("SerialNbr"), Engine::FieldType::String, 20);
+        rows.addField(QStringLiteral("CaseCode"), Engine::FieldType::String, 20)->setDisplayLabel("Case");
+        rows.open();
+        auto dictionary = Fixtures::fieldDictionary({{"Staff", "SerialNbr", "", "Serial Number", ""},
+                                                     {"Staff", "CaseCode", "", "Case Number", ""}});
+        setTableNameResolver([](const Engine::DataSet &) { return QStringLiteral("Staff"); });
+        QCOMPARE(makeGridColumn(rows, dictionary.get(), "StartDate").caption, QString("Start Date"));
+        QCOMPARE(makeGridColumn(rows, dictionary.get(), "SerialNbr").caption, QString("Serial Number"));
+        QCOMPARE(makeGridColumn(rows, dictionary.get(), "CaseCode").caption, QString("Case"));
+        setTableNameResolver({});
+        DataSource source(&rows);
+        DataGrid grid;
+        grid.setDataSource(&source);
+        GridColumn bare;
+        bare.fieldName = QStringLiteral("SerialNbr");
+        grid.setColumns({bare});
+        QCOMPARE(grid.view()->model()->headerData(0, Qt::Horizontal).toString(), QString("Serial No."));
+    }
+
     void columnsTakeTheUserAliasWhileAliasesAreOn()
     {
         auto staff = Fixtures::staff(1);
         auto dictionary = Fixtures::fieldDictionary({{"Staff", "Name", "Full name", "Name", ""}});
         setTableNameResolver([](const Engine::DataSet &) { return QStringLiteral("Staff"); });
-        QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString());
+        // Aliases off: the dictionary's standard name.
+        QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString("Name"));
         setFieldAliasesEnabled(true);
         QCOMPARE(makeGridColumn(*staff, dictionary.get(), "Name").caption, QString("Full name"));
 

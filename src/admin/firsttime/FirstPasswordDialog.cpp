@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 QLineEdit *maskedEdit(const QString &name)
@@ -52,6 +54,11 @@ FirstPasswordDialog::~FirstPasswordDialog()
 
 QString FirstPasswordDialog::ask(QWidget *parent)
 {
+    // The window may open where nobody looks (under a virtual display): the terminal says so too.
+    std::fputs("Peplar_Safrin: the database is new and waits for ADMIN's first password in the "
+               "\"First Password\" window; to start without the window, set PESAF_ADMIN_PASSWORD.\n",
+               stderr);
+    std::fflush(stderr);
     FirstPasswordDialog dialog(parent);
     return dialog.exec() == QDialog::Accepted ? dialog.password() : QString();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Connection.h"
 #include "engine/Database.h"
+#include "engine/DatabaseSql.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
@@ -9,8 +10,10 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
+#include "foundation/neighbours/PayrollServices.h"
 #include "shared/PasswordHash.h"
 #include "shared/ShareState.h"
+#include "shared/catalogue/PayrollLinkSeeds.h"
 
 #include <QDate>
 #include <QDir>
@@ -18,6 +21,11 @@
 #include <vector>
 
 namespace {
+
+bool hasRows(Engine::Database &database, const QString &sql)
+{
+    return !Engine::DatabaseSql::run(database, sql, [](const QString &) { return QVariant(); }, true).rows.isEmpty();
+}
 
 using Values = QList<QPair<QString, QVariant>>;
 
@@ -426,7 +434,23 @@ void FirstTime(Engine::Table &table, QStringList &errors, const FirstTimeCommon:
             if (setUp.progress)
                 setUp.progress(stage.progress);
             if (!runStage(stage, table, errors, QStringLiteral("Type2: ")))
-                break;
+                return;
+        }
+        // The payroll-link tables live in the product folder beside the location table; a new
+        // database also gets the ready-made payroll templates, in the same transaction.
+        try {
+            PayrollLinkSeeds::writeMissing(*setUp.custom, *setUp.common);
+        } catch (...) {
+            errors << QStringLiteral("Type2: ") + fileOf(QStringLiteral("PLDisplayCategory"));
+            return;
+        }
+        try {
+            if (!hasRows(*setUp.custom, QStringLiteral("select Id from PLTemplate")))
+                PayrollServices::instance().InsertPayrollTemplates([&setUp](const QString &script) {
+                    Engine::DatabaseSql::run(*setUp.custom, script, [](const QString &) { return QVariant(); }, false);
+                });
+        } catch (...) {
+            errors << QStringLiteral("Type2: ") + fileOf(QStringLiteral("PLTemplate"));
         }
     });
 }

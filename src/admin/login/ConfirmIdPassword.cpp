@@ -61,7 +61,9 @@ bool ConfirmIdPassword::attempt(const QString &loginEntry, const QString &passwo
     m_shown = LoginShown();
 
     const QString code = loginEntry.toUpper();
-    if (!findUser(code) || !PasswordHash::verify(text(m_cursors.users, QStringLiteral("Password")), passwordEntry)) {
+    const bool found = findUser(code);
+    if (!PasswordHash::verifyFound(found, found ? text(m_cursors.users, QStringLiteral("Password")) : QString(),
+                                   passwordEntry)) {
         refuse();
         return false;
     }

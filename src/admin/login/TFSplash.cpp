@@ -5,10 +5,12 @@
 #include "foundation/BuildInfo.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/neighbours/AdministrationServices.h"
+#include "foundation/neighbours/LoginWindow.h"
 #include "platform/AppState.h"
 #include "toolkit/SmallWindows.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,7 +67,10 @@ TFSplash::TFSplash(const LoginCursors &cursors, const QString &machineName, QWid
     edtLogin->setFocus();
 }
 
-TFSplash::~TFSplash() = default;
+TFSplash::~TFSplash()
+{
+    releaseBusyCursor();
+}
 
 void TFSplash::buildLayout()
 {
@@ -167,6 +172,11 @@ void TFSplash::ConfirmIdPassword()
 // The log-in strip gives way to the progress strip.
 void TFSplash::ContinueFlagSet()
 {
+    // Start-up works on from here until the main window shows: the busy cursor says so.
+    if (!m_busyCursor) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_busyCursor = true;
+    }
     loginStrip->hide();
     progressStrip->show();
     Progress(QString());
@@ -175,8 +185,13 @@ void TFSplash::ContinueFlagSet()
 void TFSplash::btnAcceptClick()
 {
     ConfirmIdPassword();
-    if (AdministrationServices::values().LoginAccepted)
+    if (AdministrationServices::values().LoginAccepted) {
         done(QDialog::Accepted);
+        return;
+    }
+    // Refused: the retry is typed at once.
+    edtPword->clear();
+    edtPword->setFocus();
 }
 
 void TFSplash::btnAbortClick()
@@ -195,8 +210,8 @@ void TFSplash::ConditionsClick()
 void TFSplash::Progress(const QString &text)
 {
     const QElapsedTimer &since = AdministrationServices::values().sinceLogin;
-    const qint64 seconds = since.isValid() ? since.elapsed() / 1000 : 0;
-    lblThisLoad->setText(QString::number(seconds) + QStringLiteral(" secs"));
+    const qint64 load = since.isValid() ? AdministrationServices::loadTimeUnits(since.elapsed()) : 0;
+    lblThisLoad->setText(QString::number(load) + QStringLiteral(" secs"));
     lblThisLoad->repaint();
     if (!text.trimmed().isEmpty()) {
         lblLoading->setText(text);
@@ -213,6 +228,14 @@ void TFSplash::EndProgress()
 {
     AdministrationServices::values().SplashProgress = false;
     m_refresh.stop();
+    releaseBusyCursor();
+}
+
+void TFSplash::releaseBusyCursor()
+{
+    if (m_busyCursor)
+        QGuiApplication::restoreOverrideCursor();
+    m_busyCursor = false;
 }
 
 void TFSplash::SuperTimer1Timer()
@@ -221,8 +244,8 @@ void TFSplash::SuperTimer1Timer()
         Progress(QString());
 }
 
-// Enter in the log-in field moves to the password, in the password to Accept; the key does not
-// reach the default button from there.
+// Enter in the log-in field moves to the password; in the password it presses Accept, the
+// default button.
 bool TFSplash::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == edtLogin || watched == edtPword)) {
@@ -231,7 +254,7 @@ bool TFSplash::eventFilter(QObject *watched, QEvent *event)
             if (watched == edtLogin)
                 edtPword->setFocus();
             else
-                btnAccept->setFocus();
+                btnAccept->click();
             return true;
         }
     }

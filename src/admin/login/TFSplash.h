@@ -31,7 +31,8 @@ public:
     // labels repaint at once, so the window follows start-up work that blocks the event loop.
     void Progress(const QString &text);
     bool GetNamePassword() const;
-    // The end of the progress display: SplashProgress cleared and the refresh timer stopped.
+    // The end of the progress display: SplashProgress cleared, the refresh timer stopped and the
+    // busy cursor of the start-up taken away.
     void EndProgress();
 
     void setConditionsText(const QString &text) { m_conditionsText = text; }
@@ -60,11 +61,13 @@ private:
     void fillRegisteredTo();
     void ContinueFlagSet();
     void SuperTimer1Timer();
+    void releaseBusyCursor();
 
     Admin::ConfirmIdPassword m_login;
     LoginCursors m_cursors;
     QTimer m_refresh;
     QString m_conditionsText;
+    bool m_busyCursor = false;
 };
 
 } // namespace Admin

@@ -5,6 +5,7 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/Rights.h"
+#include "foundation/RiskMatrix.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/MainWindowServices.h"
@@ -18,17 +19,11 @@
 
 #include <QTimer>
 #include <iterator>
+#include <stdexcept>
 
 namespace Admin::OptionsAtStart {
 
 namespace {
-
-constexpr Type B = Type::Boolean;
-constexpr Type I = Type::Integer;
-constexpr Type F = Type::Float;
-constexpr Type T = Type::Text;
-
-const QString Section = QStringLiteral("OptionsCustom");
 
 // The groups of keys, read in this order with other work between them.
 enum Group { Structure, LeaveEducationPay, Areas, Web };
@@ -48,50 +43,50 @@ Engine::DataSet *component(const char *module, const char *name)
 
 const KeyDecl keys[] = {
     // Structure
-    {"StructureActive", B, "1", 16},
-    {"strucPolNewWebVisible", B, "1", 16},
-    {"strucPolNewToAll", B, "1", 16},
-    {"LocationList", T, "", 16},
+    {"StructureActive", 16},
+    {"strucPolNewWebVisible", 16},
+    {"strucPolNewToAll", 16},
+    {"LocationList", 16},
     // Leave, education, remuneration
-    {"bioLeavePrefUnit", I, "0", 7},
-    {"lveUseApprove", B, "1", 7},
-    {"lveHideApprove", B, "0", 7},
-    {"lveUseConfirm", B, "1", 7},
-    {"lveHideConfirm", B, "0", 7},
-    {"lveUsePayroll", B, "0", 7},
-    {"lveUseAutoApprove", B, "0", 7},
-    {"lveUseAutoConfirm", B, "0", 7},
-    {"educAutoApproved", B, "0", 8},
-    {"remAutoCalcSuper", B, "1", 10},
-    {"remSuperPercent", F, "9", 10},
+    {"bioLeavePrefUnit", 7},
+    {"lveUseApprove", 7},
+    {"lveHideApprove", 7},
+    {"lveUseConfirm", 7},
+    {"lveHideConfirm", 7},
+    {"lveUsePayroll", 7},
+    {"lveUseAutoApprove", 7},
+    {"lveUseAutoConfirm", 7},
+    {"educAutoApproved", 8},
+    {"remAutoCalcSuper", 10},
+    {"remSuperPercent", 10},
     // Areas
-    {"areaTimeframeUnit", I, "1", 15},
-    {"areaTimePrefUnit", I, "1", 15},
-    {"areaShowWorkedTime", B, "1", 15},
-    {"areaShowHeadCount", B, "1", 15},
-    {"areaTimeDecimal", I, "0", 15},
-    {"areaHeadDecimal", I, "0", 15},
-    {"areaConfirmInactive", B, "1", 15},
-    {"areaGuidNewWebVisible", B, "1", 15},
-    {"areaGuidNewToAll", B, "1", 15},
+    {"areaTimeframeUnit", 15},
+    {"areaTimePrefUnit", 15},
+    {"areaShowWorkedTime", 15},
+    {"areaShowHeadCount", 15},
+    {"areaTimeDecimal", 15},
+    {"areaHeadDecimal", 15},
+    {"areaConfirmInactive", 15},
+    {"areaGuidNewWebVisible", 15},
+    {"areaGuidNewToAll", 15},
     // Web logins
-    {"webAutoCreateLogin", B, "1", 2},
-    {"webGracePeriod", B, "0", 2},
-    {"webGracePeriodDays", I, "0", 2},
-    {"webSFS", B, "1", 2},
-    {"webSFSLts", I, "3", 2},
-    {"webSFF", B, "1", 2},
-    {"webSFFLts", I, "2", 2},
-    {"webFSS", B, "0", 2},
-    {"webFSSLts", I, "0", 2},
-    {"webFSF", B, "0", 2},
-    {"webFSFLts", I, "0", 2},
-    {"webUniqueNbr", B, "0", 2},
-    {"webPayrollKey", B, "0", 2},
-    {"webDefaultProfileCode", I, "2", 2},
-    {"webLoginEmergencyContact", I, "1054", 2},
-    {"webDefaultSecQuestion", T, "", 2},
-    {"webDefaultSecAnswer", T, "", 2}, // no built-in answer
+    {"webAutoCreateLogin", 2},
+    {"webGracePeriod", 2},
+    {"webGracePeriodDays", 2},
+    {"webSFS", 2},
+    {"webSFSLts", 2},
+    {"webSFF", 2},
+    {"webSFFLts", 2},
+    {"webFSS", 2},
+    {"webFSSLts", 2},
+    {"webFSF", 2},
+    {"webFSFLts", 2},
+    {"webUniqueNbr", 2},
+    {"webPayrollKey", 2},
+    {"webDefaultProfileCode", 2},
+    {"webLoginEmergencyContact", 2},
+    {"webDefaultSecQuestion", 2},
+    {"webDefaultSecAnswer", 2},
 };
 const int keyCount = int(std::size(keys));
 
@@ -120,18 +115,20 @@ const KeyDecl *find(const QString &key)
 QVariant read(const MemIniFile &options, const KeyDecl &decl)
 {
     const QString key = QLatin1String(decl.key);
-    const QString fallback = QLatin1String(decl.defaultValue);
-    switch (decl.type) {
-    case Type::Boolean:
-        return options.readBool(Section, key, fallback == QLatin1String("1"));
-    case Type::Integer:
-        return options.readInteger(Section, key, fallback.toLongLong());
-    case Type::Float:
-        return options.readFloat(Section, key, fallback.toDouble());
-    case Type::Text:
+    const OptionValues::Definition *definition = OptionValues::find(key);
+    if (!definition)
+        throw std::invalid_argument(std::string("Option key not in the option table: ") + decl.key);
+    switch (definition->type) {
+    case OptionValues::Type::Boolean:
+        return OptionValues::boolean(options, key);
+    case OptionValues::Type::Integer:
+        return OptionValues::integer(options, key);
+    case OptionValues::Type::Float:
+        return OptionValues::real(options, key);
+    case OptionValues::Type::Text:
         break;
     }
-    return options.readString(Section, key, fallback);
+    return OptionValues::text(options, key);
 }
 
 int LevelCount(const QString &locationList, bool structureActive)
@@ -237,8 +234,10 @@ void FMainFormCreateEnd(QTimer &payrollTimer)
         readGroup(options, LeaveEducationPay);
         RefreshLeaveTypes();
         RefreshCourseDuration();
-        // 6. Areas. 7. The risk matrices stay off until their definitions are loaded.
+        // 6. Areas. 7. The risk matrices.
         readGroup(options, Areas);
+        RiskMatrix::LoadRiskMatrix(HazardMatrix(), options);
+        RiskMatrix::LoadRiskMatrix(IncidentMatrix(), options);
         // 8. Web logins.
         readGroup(options, Web);
         // 9. The logged-in user.

@@ -17,15 +17,11 @@ class DataSet;
 // and which record kinds the user is offered.
 namespace Admin::OptionsAtStart {
 
-enum class Type { Boolean, Integer, Float, Text };
-
-// One option key of section "OptionsCustom": its type, its default and the option page that
-// edits it.
+// One option key read at start and the option page that edits it; its section, type and
+// default are the option table's (OptionValues).
 struct KeyDecl
 {
     const char *key;
-    Type type;
-    const char *defaultValue; // "1"/"0" for Booleans
     int page;
 };
 // In the order they are read: structure, leave, education, remuneration, areas, web logins.
@@ -33,7 +29,8 @@ extern const KeyDecl keys[];
 extern const int keyCount;
 const KeyDecl *find(const QString &key); // any case; nullptr when not listed
 
-// The key's value in the store, in its type; absent or unreadable gives the default.
+// The key's value in the store, in the option table's type; absent or unreadable gives the
+// table's default.
 QVariant read(const MemIniFile &options, const KeyDecl &decl);
 
 // The location levels: the non-empty items of the list (runs of ';' count as one separator);

@@ -120,13 +120,13 @@ void saveEntry(Engine::DataSet &users, const EntrySettings &settings)
     postOrCancel(users);
 }
 
-bool joinGroup(Engine::DataSet &users, Engine::DataSet &lookup, const QString &group, QString &rights)
+bool joinGroup(Engine::DataSet &users, Engine::DataSet &lookup, const QString &group)
 {
     if (group == SecurityRules::NoGroup || group.trimmed().isEmpty())
         return false;
     users.edit();
     try {
-        if (!TSecurityTables::DuplicateSecurity(lookup, users, group, rights)) {
+        if (!TSecurityTables::DuplicateSecurity(lookup, users, group, QString())) {
             users.cancel();
             return false;
         }
@@ -153,9 +153,8 @@ bool addGroup(Engine::DataSet &users, Engine::DataSet &lookup, const QString &na
         users.fieldByName(QStringLiteral("Type"))->setAsString(QStringLiteral("G"));
         shown.groupFlag = false;
         writeSettings(users, shown);
-        QString copied;
-        if (!sourceCode.isEmpty() && TSecurityTables::DuplicateSecurity(lookup, users, sourceCode, copied)) {
-            shown.rights = copied;
+        if (!sourceCode.isEmpty() && TSecurityTables::DuplicateSecurity(lookup, users, sourceCode, shown.rights)) {
+            shown.rights = Rights::padded(users.fieldByName(rightsColumn())->asString());
             shown.viewWhich = int(integer(users, "ViewWhich"));
             shown.viewNbr = int(integer(users, "ViewNbr"));
             shown.viewNbrBelow = boolean(users, "ViewNbrBelow");

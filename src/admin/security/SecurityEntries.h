@@ -31,9 +31,9 @@ EntrySettings readEntry(Engine::DataSet &users);
 void saveEntry(Engine::DataSet &users, const EntrySettings &settings);
 
 // The user takes a group (not " none"): ParentCode, GroupFlag, and the group's view scope,
-// link flag and rights (read from lookup, a second cursor on the table), posted. rights
-// receives the group's rights. False when the group is not there (nothing written).
-bool joinGroup(Engine::DataSet &users, Engine::DataSet &lookup, const QString &group, QString &rights);
+// link flag and rights (read from lookup, a second cursor on the table), posted. False when the
+// group is not there (nothing written).
+bool joinGroup(Engine::DataSet &users, Engine::DataSet &lookup, const QString &group);
 
 // Adds a group: the name trimmed and upper-cased is its Code and ParentCode. With a source
 // (a group or a user found in lookup) its view scope, link flag and rights are copied and

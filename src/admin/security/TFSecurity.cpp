@@ -785,10 +785,7 @@ void TFSecurity::groupChosen(int index)
     const QString group = lcGroup->itemText(index);
     if (group == NoGroup)
         return;
-    whileBusy([&] {
-        QString rights;
-        SecurityEntries::joinGroup(*m_cursors.users, *m_cursors.lookup, group, rights);
-    });
+    whileBusy([&] { SecurityEntries::joinGroup(*m_cursors.users, *m_cursors.lookup, group); });
 }
 
 void TFSecurity::linkChosen(int index)

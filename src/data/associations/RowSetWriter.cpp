@@ -2,6 +2,7 @@
 
 #include "engine/ColumnValues.h"
 #include "engine/CursorStatements.h"
+#include "engine/Connection.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -300,11 +301,11 @@ QList<RowSetWriter::StoredRow> RowSetWriter::lockRowsWhere(const QStringList &co
     for (const StoredTable::Row &row : std::as_const(rows))
         keys.append(row.key);
     lockKeys(std::move(keys));
-    // An SQLite transaction holds the database's write lock from its start (BEGIN IMMEDIATE):
-    // no other program has written since the read. Elsewhere a row may have changed before its
-    // lock was taken, and is read again.
+    // An immediate SQLite transaction holds the data file's write lock from its start: no other
+    // program has written since the read. Elsewhere a row may have changed before its lock was
+    // taken, and is read again.
     Engine::Database &database = *m_table.database();
-    if (database.backend() != Engine::Backend::SQLite || !database.inTransaction())
+    if (database.backend() != Engine::Backend::SQLite || !database.connectionObject()->holdsWriteLock())
         rows = m_table.select(columns, where, wanted, true);
     QList<StoredRow> found;
     found.reserve(rows.size());
@@ -323,6 +324,7 @@ bool RowSetWriter::write(const QVariantList &keys, const QVariantList &values, c
             written |= quint64(1) << i;
     if (written == 0) // nothing to change: whether the row is there is still the answer
         written = 1;
+    m_table.database()->connectionObject()->aboutToWrite();
     const QList<Engine::FieldType> &types = columnTypes();
     const Engine::Backend backend = m_table.database()->backend();
     const auto columnValue = [&](int slot, const Engine::Field *field, const QVariant &value) {

@@ -46,13 +46,17 @@ void activeStatus(Engine::DataSet &area)
         status->setAsString(active->asBoolean() ? QStringLiteral("Active") : QStringLiteral("Inactive"));
 }
 
-// The area's parent; 0 when the area is not found.
+// The area's parent; 0 when the row has no area or the area is not found.
 void timesheetParent(Engine::DataSet &timesheet)
 {
     Engine::Field *target = field(timesheet, "@ParentCode");
-    Engine::Field *area = field(timesheet, "AreaCode");
-    if (!target || !area || area->asInteger() <= 0)
+    if (!target)
         return;
+    Engine::Field *area = field(timesheet, "AreaCode");
+    if (!area || area->asInteger() <= 0) {
+        target->setAsInteger(0);
+        return;
+    }
     const QVariant parent = CalcSources::lookupValue(QLatin1String(Src::Area), QStringLiteral("Code"),
                                                      {area->asInteger()}, QStringLiteral("ParentCode"));
     target->setAsInteger(parent.isNull() ? 0 : parent.toLongLong());

@@ -7,7 +7,7 @@
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
-#include "engine/TransactionScope.h"
+#include "foundation/GuardedUnit.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/KeyGenerator.h"
@@ -103,25 +103,13 @@ void saveStaffFlat(const Cursors &cursors, const SetKind &kind, qint64 contactCo
         saveFlat(cursors.staff, setTable(cursors, kind), kind, contactSet, kind.businessType);
 }
 
-// One unit of work over the shared connection, or a part of the caller's. A failure rolls back,
-// the cursors re-read their rows and the routine's report is made.
+// One unit of work over the program's connections, or a part of the caller's.
 bool runAtomically(const Cursors &cursors, const QString &where, const std::function<void()> &pass)
 {
-    Engine::Database *database = cursors.addresses.database();
-    const bool own = database && !database->inTransaction();
-    try {
-        Engine::TransactionScope unit(database, {&cursors.staff, &cursors.locations, &cursors.positions,
-                                                 &cursors.assignments, &cursors.contacts, &cursors.addresses,
-                                                 &cursors.phones});
-        pass();
-        unit.commit();
-        return true;
-    } catch (...) {
-        if (!own)
-            throw;
-        TovrinCommon::CallError(TovrinCommon::routineErrorText(where, TovrinCommon::exceptionMessage(std::current_exception())));
-        return false;
-    }
+    return TovrinCommon::GuardedUnit(where, cursors.addresses.database(),
+                                     {&cursors.staff, &cursors.locations, &cursors.positions, &cursors.assignments,
+                                      &cursors.contacts, &cursors.addresses, &cursors.phones},
+                                     pass);
 }
 
 // The keys of the rows the filter selects, taken before any of them is changed.

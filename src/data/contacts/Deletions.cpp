@@ -103,7 +103,7 @@ bool ContactDelete(qint64 code, const QString &mode, bool silent, bool checkDepe
             return;
         }
         deleted = true;
-        EmailServices::instance().CancelPendingForContact(code);
+        EmailServices::instance().CancelPendingForContact(code, contact.database());
     });
     return deleted;
 }

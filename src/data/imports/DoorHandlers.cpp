@@ -103,7 +103,7 @@ void bindDoor(TCustomTables &module, const Door &door)
             ContactNewRecord(row, module.secondModule()->dataSet(QStringLiteral("FStaffWork")));
         };
         query.afterPost = [](Engine::DataSet &row) {
-            if (PayrollServices::instance().TemplateImportRunning)
+            if (PayrollServices::instance().PayrollImporting)
                 return;
             row.close();
             row.open();

@@ -95,12 +95,12 @@ qint64 drawKey(const Cursors &cursors, int counter, Engine::DataSet &target)
     return key;
 }
 
+// The entry of the list with the name; an empty name is the entry stored without one.
 qint64 codeOfEntry(Engine::DataSet &list, const char *byField, const QString &value)
 {
-    if (value.isEmpty())
-        return 0;
     TovrinCommonShare::OpenOrRefresh(list);
-    const QVariantList found = list.lookup(QLatin1String(byField), {value}, QStringLiteral("Code"));
+    const QVariant name = value.isEmpty() ? QVariant() : QVariant(value);
+    const QVariantList found = list.lookup(QLatin1String(byField), {name}, QStringLiteral("Code"));
     return found.isEmpty() ? 0 : found.first().toLongLong();
 }
 
@@ -123,14 +123,14 @@ void writeSetRow(Engine::DataSet &rows, qint64 code, qint64 type, const std::fun
     });
 }
 
-// The employee of the contact gets the one-line text; the staff work cursor's row when it is the
-// contact's, otherwise the contact's employee.
+// The staff work cursor's current row, where the payroll link stands it on the employee it
+// imports, gets the one-line text. The cursor is not moved (the link goes on from its row), and a
+// row of another contact is left alone.
 void writeStaffColumn(const Cursors &cursors, qint64 contactCode, const char *column, const QString &value)
 {
     Engine::DataSet &staff = cursors.staffWork;
     TovrinCommonShare::OpenOrRefresh(staff);
-    const bool onIt = !staff.isEmpty() && staff.fieldByName(QStringLiteral("ContactCode"))->asInteger() == contactCode;
-    if (!onIt && !staff.locate(QStringLiteral("ContactCode"), contactCode))
+    if (staff.isEmpty() || staff.fieldByName(QStringLiteral("ContactCode"))->asInteger() != contactCode)
         return;
     writeRow(staff, [&] {
         staff.edit();
@@ -287,7 +287,7 @@ void MembershipBeforePost(Engine::DataSet &door, const Cursors &cursors)
     const qint64 staff = numberOf(door, "StaffCode");
     const QString description = textOf(door, "DescriptionLong");
     // The employee first: a row of nobody adds no type either.
-    if (!employeeLocated(cursors, staff, QStringLiteral("(PRG) CustomData.MembershipNewRecord")) || description.isEmpty())
+    if (!employeeLocated(cursors, staff, QStringLiteral("(PRG) CustomData.MembershipNewRecord")))
         return;
     qint64 type = codeOfEntry(cursors.membershipTypes, "DescriptionLong", description);
     if (type <= 0)
@@ -348,8 +348,6 @@ void SkillBeforePost(Engine::DataSet &door, const Cursors &cursors)
     if (!employeeLocated(cursors, staff, QStringLiteral("(PRG) CustomData.EmpSkillNewRecord")))
         return;
     const QString name = textOf(door, "DescriptionShort");
-    if (name.isEmpty())
-        return;
     qint64 type = codeOfEntry(cursors.skillTypes, "DescriptionShort", name);
     if (type <= 0)
         type = ListEntries::AddEntry(static_cast<Engine::Table &>(cursors.skillTypes), SkillTypeList,

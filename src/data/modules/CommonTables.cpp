@@ -137,12 +137,7 @@ void TCommonTables::registerHandlers()
         });
     }
     registerHandler(QStringLiteral("ContactBeforePost"), [](Engine::DataSet &contact) {
-        Guarded(QStringLiteral("CommonData.ContactBeforePost"), [&contact] {
-            contact.fieldByName(QStringLiteral("FullName"))
-                ->setAsString(TovrinCommonShare::JoinNameParts(contact.fieldByName(QStringLiteral("Surname"))->asString(),
-                                                               contact.fieldByName(QStringLiteral("FirstName"))->asString(),
-                                                               contact.fieldByName(QStringLiteral("Title"))->asString()));
-        });
+        Guarded(QStringLiteral("CommonData.ContactBeforePost"), [&contact] { ContactBeforePost(contact); });
     });
     registerHandler(QStringLiteral("TcomContactAfterPost"), [this](Engine::DataSet &contact) {
         const auto &active = MainWindowServices::windowHooks().ContactWindowActive;
@@ -173,6 +168,14 @@ void TCommonTables::registerHandlers()
     registerHandler(QStringLiteral("TcomReportBeforeDelete"), [this](Engine::DataSet &report) {
         CommonData::TcomReportBeforeDelete(report, table(QStringLiteral("TcomReportField")));
     });
+}
+
+void TCommonTables::ContactBeforePost(Engine::DataSet &contact)
+{
+    contact.fieldByName(QStringLiteral("FullName"))
+        ->setAsString(TovrinCommonShare::JoinNameParts(contact.fieldByName(QStringLiteral("Surname"))->asString(),
+                                                       contact.fieldByName(QStringLiteral("FirstName"))->asString(),
+                                                       contact.fieldByName(QStringLiteral("Title"))->asString()));
 }
 
 void TCommonTables::SaveMemoToPlainChange(Engine::Field &field)

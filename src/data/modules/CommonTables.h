@@ -121,6 +121,9 @@ public:
     // Stores the plain text of a rich-text field into its "...Plain" companion; the custom
     // module binds its notes fields to the same routine.
     static void SaveMemoToPlainChange(Engine::Field &field);
+    // The contact's FullName from its Title, FirstName and Surname; the custom module's staff
+    // contacts take the same rule before they post.
+    static void ContactBeforePost(Engine::DataSet &contact);
 
 private:
     void declare();

@@ -46,7 +46,7 @@ TCustomTables::SecondModuleFactory &secondModuleFactory()
 // Handlers whose rules are built with the record rules; bound by those rules when they arrive.
 const char *const PendingHandlers[] = {
     // Posting and deleting.
-    "ContacfBeforePost", "TStaffRemunerationBeforeDelete",
+    "TStaffRemunerationBeforeDelete",
     // New-record defaults.
     "TPositionNewRecord",
 };
@@ -147,6 +147,10 @@ void TCustomTables::registerHandlers()
                              "TPositionSkillNewRecord", "TPositionEducationNewRecord", "TStaffRemunerationNewRecord",
                              "TStaffLeaveNewRecord"})
         registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
+    registerHandler(QStringLiteral("ContacfBeforePost"), [](Engine::DataSet &contact) {
+        TovrinCommon::Guarded(QStringLiteral("CustomData.ContacfBeforePost"),
+                              [&contact] { TCommonTables::ContactBeforePost(contact); });
+    });
     CustomCalc::bindCalcFields(*this);
     CustomData::registerEditHandlers(*this, m_marks.edits);
     AssociationRules::registerHandlers(*this);

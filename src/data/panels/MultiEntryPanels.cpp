@@ -1,6 +1,7 @@
 #include "MultiEntryPanels.h"
 
 #include "engine/DataSet.h"
+#include "engine/Errors.h"
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
@@ -45,8 +46,10 @@ void showCount(Engine::DataSet &panel, int extra)
     const Panel *found = panelOf(panel.name());
     if (!found)
         return;
-    UiServices::instance().setLabelCaption(QLatin1String(found->label),
-                                           QStringLiteral("(%1)").arg(panel.recordCount() + extra));
+    // A label the form lacks is a fault of the form's set-up, which the table operation reports.
+    const QString label = QLatin1String(found->label);
+    if (!UiServices::instance().setLabelCaption(label, QStringLiteral("(%1)").arg(panel.recordCount() + extra)))
+        throw Engine::NotFound(QStringLiteral("The record form has no counter label %1").arg(label));
 }
 
 } // namespace

@@ -410,12 +410,15 @@ void registerPosting(TCustomTables &module)
     });
     module.registerHandler(QStringLiteral("AllAfterCancel"),
                            [](Engine::DataSet &) { AppState::instance().dateValidationPassed = true; });
-    module.registerHandler(QStringLiteral("TPositionBeforePost"), [&module](Engine::DataSet &position) {
+    const auto positionBeforePost = [&module](Engine::DataSet &position) {
         allBeforePost(module, position);
         Posting::StructureRules::positionBeforePost(module, position);
-    });
-    module.registerHandler(QStringLiteral("FPositionBeforePost"), [&module](Engine::DataSet &position) {
+    };
+    module.registerHandler(QStringLiteral("TPositionBeforePost"), positionBeforePost);
+    // The position screens' cursor: the root's parent, then the position rules as for TPosition.
+    module.registerHandler(QStringLiteral("FPositionBeforePost"), [&module, positionBeforePost](Engine::DataSet &position) {
         Posting::StructureRules::workPositionBeforePost(module, position);
+        positionBeforePost(position);
     });
     module.registerHandler(QStringLiteral("TPositionAfterPost"), [&module](Engine::DataSet &position) {
         Guarded(where("TPositionAfterPost"), [&] { Posting::StructureRules::positionAfterPost(module, position); });

@@ -1,5 +1,6 @@
 #include "RowSetPass.h"
 
+#include "engine/Connection.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -138,6 +139,7 @@ QList<QPair<QVariantList, QList<qint64>>> RowSetPass::byValues(const QList<const
 
 void RowSetPass::writeTogether(const QVariantList &values, const QList<qint64> &codes)
 {
+    m_cursor->database()->connectionObject()->aboutToWrite();
     for (qsizetype from = 0; from < codes.size(); from += KeysAStatement) {
         const int keys = int(qMin<qsizetype>(KeysAStatement, codes.size() - from));
         QSqlQuery &query = update(keys);

@@ -113,7 +113,6 @@ void workPositionBeforePost(TCustomTables &module, Engine::DataSet &position)
         parent->clear();
     }
     module.TreeParentCodeChange(*parent);
-    positionBeforePost(module, position);
 }
 
 void positionAfterPost(TCustomTables &module, Engine::DataSet &position)

@@ -16,7 +16,8 @@ namespace StructureRules {
 // Before a position is posted: the descriptions mark when a location level description changed,
 // and the list filter's pairs into the row.
 void positionBeforePost(TCustomTables &module, Engine::DataSet &position);
-// The position work cursor of the position screens: a new root gets a Null parent.
+// The position work cursor of the position screens: a new root gets a Null parent, and the tree
+// follows the parent code (the position rules come after, as for TPosition).
 void workPositionBeforePost(TCustomTables &module, Engine::DataSet &position);
 // After a position is posted with changed descriptions: each active incumbent's level
 // descriptions are rebuilt from all the incumbent's current positions, distinct and ";"-joined.

@@ -96,34 +96,25 @@ bool newEmployeeRows(TCustomTables &module, const QString &name, qint64 staffCod
                                                   common.table(QStringLiteral("FcomPhoneWork")),
                                                   common.component(QStringLiteral("memContact")),
                                                   OptionsStore::OptionsIni()};
-    CustomShare::StaffNewEntryShare(name, staffCode, companyCode, staff, cursors, false, true);
-    if (staff.state() != Engine::DataSetState::Insert)
-        return false;
-    const qint64 contact = staff.fieldByName(QStringLiteral("ContactCode"))->asInteger();
-    try {
-        module.AddEmployeeLeaveAccrualDefaults(staffCode);
-    } catch (...) {
-        staff.cancel();
-        TovrinCommon::Guarded(QStringLiteral("Custom.AddNewEmployee"), [&] { undoNewEmployee(module, staffCode, contact); });
-        throw;
-    }
-    return true;
-}
-
-void undoNewEmployee(TCustomTables &module, qint64 staffCode, qint64 contactCode)
-{
-    const Posting::RuleContext context = contextOf(module);
-    Engine::DataSet *accruals = context.find(QStringLiteral("FStaffLeaveAccrualWork"));
-    runAsOneUnit(module, {accruals}, [&] {
-        execSql(*module.database(), QStringLiteral("DELETE FROM LeaveAccrual WHERE StaffCode = :Staff"),
-                {{QStringLiteral("Staff"), staffCode}});
+    QList<Engine::DataSet *> touched{&cursors.contact, &cursors.address, &cursors.phone};
+    for (const char *accruals : {"FStaffLeaveAccrualWork", "TStaffLeaveAccrual"})
+        if (Engine::DataSet *dataSet = contextOf(module).find(QLatin1String(accruals)))
+            touched.append(dataSet);
+    bool made = false;
+    // The staff row stays in insert for its window; the rows it needs go with the unit.
+    runAsOneUnit(module, touched, [&] {
+        CustomShare::StaffNewEntryShare(name, staffCode, companyCode, staff, cursors, false, true);
+        if (staff.state() != Engine::DataSetState::Insert)
+            return;
+        try {
+            module.AddEmployeeLeaveAccrualDefaults(staffCode);
+        } catch (...) {
+            staff.cancel();
+            throw;
+        }
+        made = true;
     });
-    for (const char *name : {"FStaffLeaveAccrualWork", "TStaffLeaveAccrual"})
-        if (Engine::DataSet *dataSet = context.find(QLatin1String(name)); dataSet && dataSet->isActive())
-            dataSet->refresh();
-    // A contact that cannot be taken back stays as a plain contact; its failure was reported.
-    if (contactCode > 0)
-        commonOf().ContactDelete(contactCode, QStringLiteral("HR"), true, false);
+    return made;
 }
 
 bool AddNewEmployee(TCustomTables &module, const QString &name, qint64 staffCode, qint64 companyCode,

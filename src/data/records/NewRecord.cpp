@@ -11,7 +11,7 @@
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/neighbours/AdministrationServices.h"
-#include "foundation/neighbours/EmailServices.h"
+#include "shared/EmailDataShare.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "platform/ScopedValue.h"
@@ -147,24 +147,24 @@ void NewRecordStep::employee() const
             postIfEditing(dataSet);
             RecordWindowServices::instance().RecordKindRoutine(QStringLiteral("Custom.ShowFirstPage"), {});
             focusEmployeeHeader();
-            // Keys are drawn and the contact stored before the staff row's unit; a failure of
-            // the unit takes them back, so nothing is left half-made.
-            const bool made =
-                newEmployeeRows(module, QString(), code, ShareState::instance().RegisteredCompanyCode, dataSet);
-            if (made) {
-                const qint64 contact = field("ContactCode").asInteger();
-                try {
+            // The contact with its sets, the accrual rows and the staff row are one unit: a
+            // failure anywhere leaves none of them.
+            bool made = false;
+            try {
+                runAsOneUnit(module, {&dataSet}, [&] {
+                    made = newEmployeeRows(module, QString(), code, ShareState::instance().RegisteredCompanyCode,
+                                           dataSet);
+                    if (!made)
+                        return;
                     if (TovrinCommonShare::SecurityFlagSet(ViewSecurityLevel))
                         set("SecurityLevel", AdministrationServices::values().UserViewNbr);
-                    ScopedValue<bool> suspended(EmailServices::instance().triggersSuspended, true);
-                    runAsOneUnit(module, {&dataSet}, [&] { dataSet.post(); });
-                } catch (...) {
-                    if (dataSet.isEditing())
-                        dataSet.cancel();
-                    TovrinCommon::Guarded(QStringLiteral("Custom.NewRecord"),
-                                          [&] { undoNewEmployee(module, code, contact); });
-                    throw;
-                }
+                    ScopedValue<bool> suspended(EmailDataShare::EmailTriggersSuspended, true);
+                    dataSet.post();
+                });
+            } catch (...) {
+                if (dataSet.isEditing())
+                    dataSet.cancel();
+                throw;
             }
             if (made) {
                 appendToVisibleList("memStaff", "StaffCode", TovrinCommonShare::SecurityFlagSet(ViewSubordinates));

@@ -72,13 +72,11 @@ void runAsOneUnit(TCustomTables &module, const QList<Engine::DataSet *> &touched
 // A statement with bound parameters.
 void execSql(Engine::Database &database, const QString &sql, const QVariantMap &parameters);
 
-// The rows of a new employee: the contact with its sets and the accrual rows, stored, and the
-// staff row left in insert. False when no contact could be made; a failure takes back what was
-// stored and reaches the caller. Nothing is left behind in either case.
+// The rows of a new employee as one unit, or a part of the caller's: the contact with its sets
+// and the accrual rows, and the staff row left in insert. False when no contact could be made;
+// a failure takes the unit back and reaches the caller. Nothing is left behind in either case.
 bool newEmployeeRows(TCustomTables &module, const QString &name, qint64 staffCode, qint64 companyCode,
                      Engine::DataSet &staff);
-// Takes back the contact and accrual rows of a new employee whose staff row was not stored.
-void undoNewEmployee(TCustomTables &module, qint64 staffCode, qint64 contactCode);
 
 // The entries of a main record (TCustomTables::AssociatedList's kinds) removed inside the caller's
 // unit; a failure reaches the caller.

@@ -102,8 +102,9 @@ void removeContact(qint64 code)
     TCommonTables &common = commonOf();
     auto found = query(*common.database(), QStringLiteral("SELECT COUNT(*) FROM Contact WHERE Code = :Code"),
                        {{"Code", code}});
+    // The deletion reported its own failure; the unit goes back without a second message.
     if (found->field(0)->asInteger() > 0 && !common.ContactDelete(code, QStringLiteral("HR"), true, false))
-        throw Engine::EngineError(QStringLiteral("The contact %1 could not be deleted").arg(code));
+        throw Engine::Abort();
 }
 
 void keepAsOtherContact(qint64 code)
@@ -196,25 +197,24 @@ void deleteStaff(TCustomTables &module, Engine::DataSet &staff)
     {
         ~ProgressEnd() { TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 1, 0, 0, QString(), true); }
     } progressEnd;
-    // The employee's own rows go as one unit; the contacts, on the common database's own
-    // connection, once it has held.
-    runAsOneUnit(module, {&staff}, [&] {
+    // The employee's rows and the contact changes are one unit: a failure leaves all of them.
+    Engine::Table &contacts = commonOf().table(QStringLiteral("FcomContact"));
+    runAsOneUnit(module, {&staff, &contacts}, [&] {
         removeAssociatedEntries(module, code, QStringLiteral("Staff"));
         postIfEditing(staff);
         staff.refresh();
         if (!staff.locate(QStringLiteral("Code"), code))
             throw Engine::NotFound(QStringLiteral("The employee %1 is no longer there").arg(code));
         staff.deleteRecord();
+        if (ticked(0)) {
+            if (ownContactGoes)
+                removeContact(ownContact);
+        } else {
+            keepAsOtherContact(ownContact);
+        }
+        for (const qint64 contact : std::as_const(others))
+            removeContact(contact);
     });
-    // Each contact change is a unit of its own on the common database.
-    if (ticked(0)) {
-        if (ownContactGoes)
-            removeContact(ownContact);
-    } else {
-        keepAsOtherContact(ownContact);
-    }
-    for (const qint64 contact : std::as_const(others))
-        removeContact(contact);
     module.marks().edits.sync.lastStaff = 0;
 }
 

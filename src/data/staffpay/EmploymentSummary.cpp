@@ -1,9 +1,7 @@
 #include "EmploymentSummary.h"
 
 #include "engine/DataSet.h"
-#include "engine/Database.h"
 #include "engine/Field.h"
-#include "engine/Table.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "shared/ShareDates.h"
@@ -154,33 +152,6 @@ void writeNone(Engine::DataSet &staff)
         staff.fieldByName(level(n))->clear();
 }
 
-struct HeldJob
-{
-    Engine::DataSet *contacts;
-    qint64 contactCode;
-    QString job;
-};
-
-QList<HeldJob> &heldJobs()
-{
-    static QList<HeldJob> held;
-    return held;
-}
-
-Engine::Database *databaseOf(Engine::DataSet &dataSet)
-{
-    auto *table = dynamic_cast<Engine::Table *>(&dataSet);
-    return table ? table->database() : nullptr;
-}
-
-// True while the staff cursor's connection runs a transaction the contact cursor's does not share.
-bool mustHold(Engine::DataSet &staff, Engine::DataSet &contacts)
-{
-    Engine::Database *own = databaseOf(staff);
-    Engine::Database *other = databaseOf(contacts);
-    return own && other && own->inTransaction() && own->connectionObject() != other->connectionObject();
-}
-
 void storeJobPosition(Engine::DataSet &contacts, qint64 contactCode, const QString &job)
 {
     if (contactCode <= 0 || !contacts.locate(Code, contactCode))
@@ -196,12 +167,6 @@ void storeJobPosition(Engine::DataSet &contacts, qint64 contactCode, const QStri
 void writeJobPosition(const WorkCursors &cursors, qint64 contactCode, const QList<Current> &entries)
 {
     const QString job = entries.size() == 1 ? entries.first().description : entries.isEmpty() ? QString() : Multi;
-    if (mustHold(cursors.staff, cursors.contacts)) {
-        QList<HeldJob> &held = heldJobs();
-        held.removeIf([&](const HeldJob &one) { return one.contactCode == contactCode; });
-        held.append({&cursors.contacts, contactCode, job});
-        return;
-    }
     storeJobPosition(cursors.contacts, contactCode, job);
 }
 
@@ -240,22 +205,8 @@ void AssignPosLocPrevious(Engine::DataSet &staff)
             staff.fieldByName(level(n))->value());
 }
 
-void WriteHeldJobPositions()
-{
-    const QList<HeldJob> held = std::exchange(heldJobs(), {});
-    for (const HeldJob &one : held)
-        storeJobPosition(*one.contacts, one.contactCode, one.job);
-}
-
-void DropHeldJobPositions()
-{
-    heldJobs().clear();
-}
-
 void RebuildPositionSummary(const WorkCursors &cursors, qint64 staffCode)
 {
-    if (!heldJobs().isEmpty() && !mustHold(cursors.staff, cursors.contacts))
-        WriteHeldJobPositions();
     const QList<Current> entries = currentAssignments(cursors.currentEmployment, staffCode);
     if (!cursors.staff.locate(Code, staffCode))
         return;

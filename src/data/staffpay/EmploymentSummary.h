@@ -35,13 +35,6 @@ void EmploymentBeforeEdit(Engine::DataSet &entry, EmploymentMarks &marks);
 // Before an entry is posted: Active follows its dates for today.
 void EmploymentActiveFromDates(Engine::DataSet &entry);
 
-// A job position whose contact lives on another connection than a transaction in progress
-// would wait on that transaction's write lock (one data file in local mode): it is held until
-// the transaction's owner commits and writes the held ones, or rolls back and drops them. A
-// summary rebuilt outside any transaction writes what an earlier unit left held.
-void WriteHeldJobPositions();
-void DropHeldJobPositions();
-
 // Joins codes with ';' as far as whole codes fit in the width.
 QString joinWhole(const QStringList &codes, int width);
 

@@ -256,6 +256,11 @@ void storeTotals(const PayCursors &cursors, qint64 staffCode, const StaffTotals 
 
 } // namespace
 
+PaySettings::PaySettings()
+{
+    load(MemIniFile());
+}
+
 PaySettings &PaySettings::instance()
 {
     static PaySettings settings;
@@ -264,12 +269,9 @@ PaySettings &PaySettings::instance()
 
 void PaySettings::load(const MemIniFile &options)
 {
-    const QString section = QLatin1String(OptionValues::find(QStringLiteral("remSuperPercent"))->section);
-    *this = PaySettings();
-    if (options.valueExists(section, QStringLiteral("remSuperPercent")))
-        superPercent = OptionValues::real(options, QStringLiteral("remSuperPercent"));
-    if (options.valueExists(section, QStringLiteral("remAutoCalcSuper")))
-        autoCalcSuper = OptionValues::boolean(options, QStringLiteral("remAutoCalcSuper"));
+    // Absent keys give the option table's defaults.
+    superPercent = OptionValues::real(options, QStringLiteral("remSuperPercent"));
+    autoCalcSuper = OptionValues::boolean(options, QStringLiteral("remAutoCalcSuper"));
 }
 
 void RemunerationChangeProcess(const PayCursors &cursors, Engine::Field &changed)

@@ -26,11 +26,12 @@ constexpr qint64 IndicatorNotCurrent = 1060; // not yet effective, or expired
 // superannuation total.
 struct PaySettings
 {
-    double superPercent = 9;
-    bool autoCalcSuper = true;
+    PaySettings(); // the option table's defaults
+    double superPercent = 0;
+    bool autoCalcSuper = false;
 
     static PaySettings &instance();
-    // Reads both keys; a key the store does not hold keeps the default above.
+    // Reads both keys; a key the store does not hold gives the option table's default.
     void load(const MemIniFile &options);
 };
 

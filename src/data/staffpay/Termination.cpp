@@ -9,10 +9,9 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
-#include "engine/TransactionScope.h"
+#include "foundation/GuardedUnit.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/DateRoutines.h"
-#include "foundation/ErrorReport.h"
 #include "foundation/neighbours/PayrollServices.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
@@ -237,13 +236,11 @@ bool HRTerminateProcess(const WorkCursors &cursors, qint64 staffCode, int mode, 
         return true; // a termination is performed once its date has passed
     AppState &state = AppState::instance();
     const ScopedValue<bool> previous(state.savePreviousPosition, false);
-    Engine::Database *database = databaseOf(cursors.journal);
-    const bool own = database && !database->inTransaction();
-    try {
+    const bool done = TovrinCommon::GuardedUnit(QStringLiteral("CustomData.HRTerminateProcess1"), databaseOf(cursors.journal),
+                                                touchedBy(cursors), [&] {
         for (Engine::DataSet *dataSet : {&cursors.journal, &cursors.employment, &cursors.assignments,
                                          &cursors.performance, &cursors.staff})
             RuleSupport::openOrRefresh(*dataSet);
-        Engine::TransactionScope unit(database, touchedBy(cursors));
         switch (mode) {
         case TerminateRedate:
             redate(cursors, staffCode, newDate);
@@ -255,17 +252,9 @@ bool HRTerminateProcess(const WorkCursors &cursors, qint64 staffCode, int mode, 
             perform(cursors, staffCode, contactOf(cursors.staff, staffCode), reason, newDate);
             break;
         }
-        unit.commit();
-        if (own)
-            WriteHeldJobPositions();
-    } catch (...) {
-        if (!own)
-            throw;
-        DropHeldJobPositions();
-        TovrinCommon::CallError(TovrinCommon::routineErrorText(QStringLiteral("CustomData.HRTerminateProcess1"),
-                                                               TovrinCommon::exceptionMessage(std::current_exception())));
+    });
+    if (!done)
         return false;
-    }
     if (mode == TerminatePerform)
         addExitInterview(cursors, staffCode, newDate);
     return true;

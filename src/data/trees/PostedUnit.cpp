@@ -5,6 +5,7 @@
 #include "engine/Errors.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
+#include "engine/TransactionScope.h"
 #include "foundation/ErrorReport.h"
 
 #include <QHash>
@@ -38,7 +39,7 @@ struct Waiting
     QList<Engine::DataSet *> refreshed;
     Engine::DataSet::Event beforePost, afterPost, afterCancel; // the dataset's own
     Engine::DataSet::ErrorEvent postError;
-    bool ownTransaction = false;
+    std::unique_ptr<Engine::TransactionScope> unit; // from the post to the end of the work, when none ran
     Watch watch;
 };
 
@@ -85,11 +86,10 @@ void beforePost(Engine::DataSet &row)
         return;
     if (waiting->beforePost)
         waiting->beforePost(row);
+    // The row itself is not one of the unit's datasets: a failed write keeps it in edit.
     Engine::Database *database = databaseOf(row);
-    if (database && !database->inTransaction()) {
-        database->startTransaction();
-        waiting->ownTransaction = true;
-    }
+    if (database && !database->inTransaction())
+        waiting->unit = std::make_unique<Engine::TransactionScope>(database);
 }
 
 // A post whose write fails keeps the row in edit with the work waiting, but must not keep the
@@ -103,10 +103,7 @@ void postError(Engine::DataSet &row, const Engine::EngineError &error, Engine::D
         waiting->postError(row, error, action);
     if (action == Engine::DataAction::Retry)
         return;
-    Engine::Database *database = databaseOf(row);
-    if (waiting->ownTransaction && database && database->inTransaction())
-        database->rollback();
-    waiting->ownTransaction = false;
+    waiting->unit.reset();
 }
 
 void afterPost(Engine::DataSet &row)
@@ -114,8 +111,7 @@ void afterPost(Engine::DataSet &row)
     const std::shared_ptr<Waiting> waiting = take(row);
     if (!waiting)
         return;
-    Engine::Database *database = databaseOf(row);
-    const bool own = waiting->ownTransaction && database && database->inTransaction();
+    const bool own = waiting->unit != nullptr;
     try {
         // The descendants first: the row's own after-post rules copy from them (a location's
         // positions and areas take their locations' new names).
@@ -123,12 +119,12 @@ void afterPost(Engine::DataSet &row)
         if (waiting->afterPost)
             waiting->afterPost(row);
         if (own)
-            database->commit();
+            waiting->unit->commit();
     } catch (...) {
         if (!own)
             throw;
         const std::exception_ptr failure = std::current_exception();
-        database->rollback();
+        waiting->unit.reset();
         rereadAfterRollback(row, *waiting);
         try {
             std::rethrow_exception(failure);
@@ -145,9 +141,7 @@ void afterCancel(Engine::DataSet &row)
     const std::shared_ptr<Waiting> waiting = take(row);
     if (!waiting)
         return;
-    Engine::Database *database = databaseOf(row);
-    if (waiting->ownTransaction && database && database->inTransaction())
-        database->rollback();
+    waiting->unit.reset();
     if (waiting->afterCancel)
         waiting->afterCancel(row);
 }

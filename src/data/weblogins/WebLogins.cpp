@@ -73,16 +73,31 @@ void setNewLoginDefaults(Engine::DataSet &logins)
     if (const qint64 profile = integer(QStringLiteral("webDefaultProfileCode")); profile > 0)
         logins.fieldByName(QStringLiteral("ProfileCode"))->setAsInteger(profile);
     logins.fieldByName(QStringLiteral("ReminderQuestion"))->setAsString(OptionValues::text(QStringLiteral("webDefaultSecQuestion")));
-    logins.fieldByName(QStringLiteral("ReminderAnswer"))->setAsString(OptionValues::text(QStringLiteral("webDefaultSecAnswer")));
+    // The answer is checked like a password, so it is kept as its hash.
+    logins.fieldByName(QStringLiteral("ReminderAnswer"))
+        ->setAsString(PasswordHash::make(OptionValues::text(QStringLiteral("webDefaultSecAnswer"))));
     for (const char *flag : {"DisableOverride", "Locked", "AccessEmpProfileOverride", "AccessOHSProfileOverride"})
         logins.fieldByName(QLatin1String(flag))->setAsBoolean(false);
     logins.fieldByName(QStringLiteral("Attempt"))->setAsInteger(0);
 }
 
-// The stored form of a password: its hash; a hash handed back unchanged stays as it is.
+// The stored form of a typed password: always its hash, even of a text that looks like one (kept
+// as it is, it would let that hash in as the password).
 QString storedPassword(const QString &password)
 {
-    return PasswordHash::isHash(password) ? password : PasswordHash::make(password);
+    return PasswordHash::make(password);
+}
+
+// The column of the login of that name, compared without regard to case, read afresh.
+void openLoginNamed(Engine::Query &named, const Cursors &cursors, const QString &name, const char *column)
+{
+    auto *logins = dynamic_cast<Engine::Table *>(&cursors.logins);
+    if (!logins)
+        throw Engine::StateError(QStringLiteral("The web logins are not a stored table"));
+    named.setDatabase(logins->database());
+    named.setSql(QStringLiteral("SELECT %1 FROM WebLogin WHERE UPPER(UserName) = UPPER(:Name)").arg(QLatin1String(column)));
+    named.setParam(QStringLiteral("Name"), name);
+    named.open();
 }
 
 bool hasLogin(Engine::DataSet &logins, qint64 staffCode)
@@ -120,14 +135,8 @@ QString MakeWebLoginName(const Cursors &cursors, Engine::DataSet &staffRow)
 
 bool WebLoginExists(const Cursors &cursors, const QString &name)
 {
-    auto *logins = dynamic_cast<Engine::Table *>(&cursors.logins);
-    if (!logins)
-        throw Engine::StateError(QStringLiteral("The web logins are not a stored table"));
     Engine::Query named;
-    named.setDatabase(logins->database());
-    named.setSql(QStringLiteral("SELECT UserName FROM WebLogin WHERE UPPER(UserName) = UPPER(:Name)"));
-    named.setParam(QStringLiteral("Name"), name);
-    named.open();
+    openLoginNamed(named, cursors, name, "UserName");
     return !named.isEmpty();
 }
 
@@ -158,6 +167,14 @@ void SaveWebLogin(const Cursors &cursors, const QString &name, const QString &pr
             logins.cancel();
         throw;
     }
+}
+
+bool ReminderAnswerCorrect(const Cursors &cursors, const QString &name, const QString &answer)
+{
+    Engine::Query named;
+    openLoginNamed(named, cursors, name, "ReminderAnswer");
+    const bool found = !named.isEmpty();
+    return PasswordHash::verifyFound(found, found ? text(named, "ReminderAnswer") : QString(), answer);
 }
 
 void CreateWebLoginForContact(const Cursors &cursors, qint64 contactCode)

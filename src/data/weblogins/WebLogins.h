@@ -36,10 +36,14 @@ QString MakeWebLoginName(const Cursors &cursors, Engine::DataSet &staffRow);
 bool WebLoginExists(const Cursors &cursors, const QString &name);
 // Appends a login with the new-login settings, or updates the one found by the previous name in
 // any case (reported through CallError, nothing saved, when there is none). The password is
-// stored as a hash; an empty one leaves an updated login's password as it was. Raises
-// "Login cannot be blank" for an empty name; no edit is left pending on any path.
+// stored as a hash, also a typed text that looks like one; an empty one leaves an updated login's
+// password as it was. Raises "Login cannot be blank" for an empty name; no edit is left pending
+// on any path.
 void SaveWebLogin(const Cursors &cursors, const QString &name, const QString &previousName, bool append,
                   qint64 staffCode, const QString &password);
+// The typed answer is the login's reminder answer (kept as a hash, compared without regard to
+// case); false for an unknown name or a login without an answer, after the same work.
+bool ReminderAnswerCorrect(const Cursors &cursors, const QString &name, const QString &answer);
 // The automatic login of the employee with the contact code, when automatic logins are on, the
 // employee has none yet and a name comes out: a random password of the policy, hashed. A name
 // another program takes meanwhile is refused by the unique index; the next one is tried. Raises

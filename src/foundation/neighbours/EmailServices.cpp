@@ -1,5 +1,6 @@
 #include "EmailServices.h"
 
+#include "shared/EmailDataShare.h"
 #include "shared/TtvnDBISAMTable.h"
 
 #include "foundation/ErrorReport.h"
@@ -10,15 +11,10 @@ namespace {
 EmailServices g_default;
 EmailServices *g_installed = nullptr;
 
-qint64 entryKey(const TtvnDBISAMTable &table)
-{
-    const Engine::Field *code = table.findField(QStringLiteral("Code"));
-    return code && !code->isNull() ? code->asInteger() : -1;
-}
-
 } // namespace
 
 EmailServices::EmailServices()
+    : triggersSuspended(EmailDataShare::EmailTriggersSuspended)
 {
     tmEmailSend.setInterval(5000);
     tmEmailProcess.setInterval(60000);
@@ -47,28 +43,25 @@ void EmailServices::EmailSettingsWindow(const QString &)
     TovrinCommon::CallError(QStringLiteral("Not Available This Release"));
 }
 
+bool EmailServices::EmailOptionsWindow(MemIniFile &)
+{
+    TovrinCommon::CallError(QStringLiteral("Not Available This Release"));
+    return false;
+}
+
 void EmailServices::ProcessEmailBeforePost(TtvnDBISAMTable &table)
 {
-    if (triggersSuspended)
-        return;
-    const bool inserting = table.state() == Engine::DataSetState::Insert;
-    if (inserting || (table.NewEntryKey >= 0 && entryKey(table) == table.NewEntryKey))
-        table.InsertedFlags.EmailPending = true;
+    EmailDataShare::DummyEmailDB().EmailTriggerBeforePost(table);
 }
 
 void EmailServices::ProcessEmailAfterPost(TtvnDBISAMTable &table)
 {
-    if (triggersSuspended)
-        return;
-    if (table.InsertedFlags.EmailPending)
-        table.NewEntryKey = qint32(entryKey(table));
-    table.InsertedFlags.EmailPending = false;
-    table.ChangedFlags.EmailPending = false;
+    EmailDataShare::DummyEmailDB().EmailTriggerAfterPost(table);
 }
 
 void EmailServices::ProcessEmailBeforeDelete(TtvnDBISAMTable &table)
 {
-    Q_UNUSED(table)
+    EmailDataShare::DummyEmailDB().EmailTriggerBeforeDelete(table);
 }
 
 EmailServices &EmailServices::instance()

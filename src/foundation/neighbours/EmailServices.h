@@ -4,9 +4,12 @@
 #include <QTimer>
 #include <functional>
 
+class MemIniFile;
 class TtvnDBISAMTable;
 namespace Engine {
+class Database;
 class DataSet;
+class Field;
 }
 
 // The send settings of the e-mail module, as the logged-in user's SMTP settings give them.
@@ -22,27 +25,55 @@ struct SmtpSendSettings
 };
 
 // What the foundation needs of the e-mail alerts: the trigger routines that go into the e-mail
-// hooks of the tables. The e-mail module installs its own; until then the least behaviour
-// keeps the pending marks and the last new entry's key.
+// hooks of the tables, and what the contact window and the record windows ask of the e-mail
+// module. The e-mail module installs its own; the default hooks run the shared trigger routines,
+// which do nothing until definitions are loaded.
 class EmailServices
 {
 public:
     virtual ~EmailServices() = default;
 
-    // Marks a post that must raise new-entry alerts: an insert, or the post of the entry whose
-    // key is NewEntryKey.
     virtual void ProcessEmailBeforePost(TtvnDBISAMTable &table);
-    // After a post that raised new-entry alerts, keeps the entry's key in NewEntryKey; clears
-    // the marks.
     virtual void ProcessEmailAfterPost(TtvnDBISAMTable &table);
     virtual void ProcessEmailBeforeDelete(TtvnDBISAMTable &table);
 
-    // After a contact was deleted: no e-mail still pending for it may be sent (its history rows
-    // are marked cancelled). Nothing until the e-mail module.
-    virtual void CancelPendingForContact(qint64 contactCode) { Q_UNUSED(contactCode) }
+    // After a contact was deleted: no e-mail still pending for it may be sent (its open history
+    // entries are marked cancelled once the deletion, on that database, commits). Nothing until
+    // the e-mail module.
+    virtual void CancelPendingForContact(qint64 contactCode, Engine::Database *deletedOn = nullptr)
+    {
+        Q_UNUSED(contactCode) Q_UNUSED(deletedOn)
+    }
 
-    // While set, the triggers do nothing.
-    bool triggersSuspended = false;
+    // The contact window's e-mail commands. MergeEmailContent merges the named report of the
+    // folder for the record (key column and key) into the target memo field and says whether
+    // it produced content; UpdateEmailStatus stores an e-mail's status text; GetStatusText gives
+    // it from the history cursor (every e-mail's for a code of 0 or less); historyCursor is the
+    // history cursor of the windows; SendHistoryEntry sends one history entry now. Nothing, or
+    // false, until the e-mail module.
+    virtual bool MergeEmailContent(qint64 folder, const QString &reportName, const QString &keyColumn, qint64 key,
+                                   bool quiet, bool keepEmpty, Engine::Field &target)
+    {
+        Q_UNUSED(folder) Q_UNUSED(reportName) Q_UNUSED(keyColumn) Q_UNUSED(key) Q_UNUSED(quiet)
+        Q_UNUSED(keepEmpty) Q_UNUSED(target)
+        return false;
+    }
+    virtual void UpdateEmailStatus(qint64 emailCode) { Q_UNUSED(emailCode) }
+    virtual QString GetStatusText(Engine::DataSet &history, qint64 emailCode)
+    {
+        Q_UNUSED(history) Q_UNUSED(emailCode)
+        return QString();
+    }
+    virtual Engine::DataSet *historyCursor() { return nullptr; }
+    virtual bool SendHistoryEntry(qint64 historyCode, QString &error)
+    {
+        Q_UNUSED(historyCode)
+        error = QStringLiteral("Not Available This Release");
+        return false;
+    }
+
+    // While set, the triggers do nothing: the one flag of the shared trigger routines.
+    bool &triggersSuspended;
 
     // The send and merge timers of the e-mail module (interval and enabled state), and its busy
     // mark, set while it merges or sends. A run of either timer first asks mayRun (installed by
@@ -69,6 +100,10 @@ public:
     // user, with the user list, the user's and the program's options and the logged-in user.
     // Until the e-mail module shows its window: "Not Available This Release".
     virtual void EmailSettingsWindow(const QString &userCode);
+    // TFEmailSettings for the options screen: the mode, the designated user and the intervals
+    // too. On Exit they are written into `options` and true is returned; closed otherwise,
+    // nothing of them is written. Until the e-mail module: "Not Available This Release".
+    virtual bool EmailOptionsWindow(MemIniFile &options);
 
     // TEmailTables.LoadTriggerDefinitions: reloads the record-change trigger lists from the alert
     // definitions. Nothing until the e-mail module.

@@ -135,6 +135,21 @@ void writeListHeaders(TtvnDBISAMTable &codes)
     }
 }
 
+// The entries the rules rely on by code. Their texts may be edited; they are never deleted.
+void writeDeliveredEntries(TtvnDBISAMTable &codes)
+{
+    for (const Catalogue::DeliveredEntry &entry : Catalogue::deliveredEntries()) {
+        deleteWhere(codes, QStringLiteral("Code"), entry.code);
+        codes.append();
+        codes.fieldByName(QStringLiteral("Code"))->setAsInteger(entry.code);
+        codes.fieldByName(QStringLiteral("ParentCode"))->setAsInteger(entry.list);
+        codes.fieldByName(QStringLiteral("DescriptionShort"))->setAsString(QLatin1String(entry.shortText));
+        codes.fieldByName(QStringLiteral("DescriptionLong"))->setAsString(QLatin1String(entry.longText));
+        codes.fieldByName(QStringLiteral("Protected"))->setAsString(QStringLiteral("MN"));
+        codes.post();
+    }
+}
+
 // Counter rows that are list headers too keep their header and take the counter.
 void writeCounters(TtvnDBISAMTable &codes)
 {
@@ -191,6 +206,26 @@ QString firstPassword(const LocationSettings &settings)
     return password;
 }
 
+namespace {
+
+QList<QPair<QString, DeliveredItems>> &deliveredItems()
+{
+    static QList<QPair<QString, DeliveredItems>> items;
+    return items;
+}
+
+} // namespace
+
+void addDeliveredItems(const QString &name, DeliveredItems write)
+{
+    for (auto &item : deliveredItems())
+        if (item.first == name) {
+            item.second = std::move(write);
+            return;
+        }
+    deliveredItems().append({name, std::move(write)});
+}
+
 void writeDeliveredRows(Engine::Session &session)
 {
     auto open = [&](const QString &name) {
@@ -202,8 +237,11 @@ void writeDeliveredRows(Engine::Session &session)
     };
     auto codes = open(QStringLiteral("TableCode"));
     writeListHeaders(*codes);
+    writeDeliveredEntries(*codes);
     writeCounters(*codes);
     writeDescriptions(*open(QStringLiteral("Table")));
+    for (const auto &item : deliveredItems())
+        item.second(session);
 }
 
 std::function<QString()> &askPassword()
@@ -234,7 +272,7 @@ void ensureSchema(const LocationSettings &settings)
     Catalogue::registerTables();
     // One session: databases in one folder share its connection.
     Engine::Session session(QStringLiteral("sesSchema"));
-    for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBEmail"}) {
+    for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBEmail", "DBPayLink"}) {
         const QString databaseName = QLatin1String(name);
         const QString folder = ModuleSessions::folderOf(settings, databaseName);
         // A folder that is not there is reported by the module that opens it, in its own words.

@@ -31,9 +31,15 @@ bool InitDatabases(const LocationSettings &settings, const std::function<void(co
 QString firstPassword(const LocationSettings &settings);
 
 // The rows the installation delivers in the common database: the list headers and Table.DAT
-// rows of the catalogue's code lists and every key counter at its starting value. Replaces
-// rows of the same keys; throws on a failure. The session must hold DBCommon.
+// rows of the catalogue's code lists, the entries the rules know by code and every key counter
+// at its starting value. Replaces rows of the same keys; then the items the subsystems deliver
+// (deliveredItems). Throws on a failure. The session must hold DBCommon.
 void writeDeliveredRows(Engine::Session &session);
+
+// What other subsystems deliver with the installation (the e-mail merge templates of the report
+// library), written by writeDeliveredRows in the order added; each is given the set-up's session.
+using DeliveredItems = std::function<void(Engine::Session &session)>;
+void addDeliveredItems(const QString &name, DeliveredItems write); // a second add of a name replaces it
 
 // Asks the administrator for ADMIN's first password (twice, not blank); empty when cancelled.
 // The program installs its window; the default asks nothing.

@@ -55,13 +55,18 @@ std::unique_ptr<LoginWindow> createLoginWindow()
     return std::make_unique<DefaultLoginWindow>();
 }
 
+qint64 loadTimeUnits(qint64 milliseconds)
+{
+    return milliseconds / 864;
+}
+
 void StoreLoadTime(const QElapsedTimer &loginMoment)
 {
     if (!loginMoment.isValid())
         return;
     // A monotonic count: a clock change or midnight during start-up cannot make it wrong.
-    const qint64 seconds = (loginMoment.elapsed() + 500) / 1000;
-    OptionsStore::UserIni().writeInteger(QStringLiteral("History"), QStringLiteral("LoadTime"), seconds);
+    OptionsStore::UserIni().writeInteger(QStringLiteral("History"), QStringLiteral("LoadTime"),
+                                         loadTimeUnits(loginMoment.elapsed()));
 }
 
 void DefaultLoginWindow::Progress(const QString &text)

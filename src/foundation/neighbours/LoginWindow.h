@@ -41,7 +41,11 @@ std::unique_ptr<LoginWindow> createLoginWindow();
 LoginWindow *currentLoginWindow();
 void setCurrentLoginWindow(LoginWindow *window);
 
-// At the end of start-up: the seconds from the log-in to now, rounded, into the user's settings
+// A load time as the log-in window shows it and the user's settings keep it: whole
+// hundred-thousandths of a day (0.864 s each), though the window calls them "secs".
+qint64 loadTimeUnits(qint64 milliseconds);
+
+// At the end of start-up: the load time from the log-in to now into the user's settings
 // ("History", "LoadTime"). Nothing is written when no log-in took place.
 void StoreLoadTime(const QElapsedTimer &loginMoment);
 

@@ -1,7 +1,5 @@
 #include "PayrollServices.h"
 
-#include "foundation/ListColours.h"
-#include "foundation/OptionsStore.h"
 #include "shared/TtvnDBISAMTable.h"
 
 #include "engine/Schema.h"
@@ -58,17 +56,6 @@ void PayrollServices::RenameCompanyCode(const QString &oldCode, const QString &n
 }
 
 void PayrollServices::OpenPayrollConnections() {}
-
-MemIniFile &PayrollServices::AppIni()
-{
-    return OptionsStore::OptionsIni();
-}
-
-void PayrollServices::setAppIni(const MemIniFile &options)
-{
-    OptionsStore::OptionsIni() = options;
-    TovrinCommon::LoadGridColours(false);
-}
 
 PayrollServices &PayrollServices::instance()
 {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
-class MemIniFile;
+class QWidget;
 class TtvnDBISAMTable;
 namespace Engine {
 class Field;
 }
 
-// What the foundation needs of the payroll link: its tracking hooks, the template import's
-// running mark and its view of the options store. The payroll link installs its own; until
+// What the foundation needs of the payroll link: its tracking hooks, its running marks and the
+// ready-made templates. The payroll link installs its own; until
 // then the least behaviour keeps the pending marks of staff rows.
 class PayrollServices
 {
@@ -53,12 +54,35 @@ public:
     // key check for the employee the record window shows. Nothing until the payroll link.
     virtual void SynchronizeIntegration() {}
 
-    // Set while the template import writes a template's datasets.
-    bool TemplateImportRunning = false;
-    // The payroll link's options store (AppIni): the program's OptionsIni. Setting it replaces
-    // the store's content and reloads the list colours from it.
-    MemIniFile &AppIni();
-    void setAppIni(const MemIniFile &options);
+    // TPayroll.Connect from the Active box of a company's payroll setting, interactively: the
+    // link's state afterwards, for the setting to keep. False until the payroll link.
+    virtual bool ConnectPayroll(const QString &companyCode, bool active)
+    {
+        Q_UNUSED(companyCode) Q_UNUSED(active)
+        return false;
+    }
+
+    // The "Datasource Setup " window for the company and template, shown modally: the data
+    // source to keep in the company's payroll setting, empty when none exists. Nothing until the
+    // payroll link.
+    virtual QString DatasourceSetup(const QString &companyCode, const QString &templateId, QWidget *parent)
+    {
+        Q_UNUSED(companyCode) Q_UNUSED(templateId) Q_UNUSED(parent)
+        return {};
+    }
+
+    // InsertPayrollTemplates: writes the ready-made templates of the supported payroll
+    // programs, one script after another, each through `runScript` (the upgrade's statement
+    // runner); without one each runs on the product database in a transaction of its own. A
+    // failing script raises; the scripts before it stay. Nothing until the payroll link.
+    using ScriptRunner = std::function<void(const QString &script)>;
+    virtual void InsertPayrollTemplates(const ScriptRunner &runScript = {}) { Q_UNUSED(runScript) }
+
+    // Set while the template import writes a template's datasets (PayrollImporting) and while a
+    // bulk update of employees from the payroll runs (UpdatingFromPayroll). Distinct marks, each
+    // set only through a ScopedValue, so that no path out leaves one set.
+    bool PayrollImporting = false;
+    bool UpdatingFromPayroll = false;
 
     static PayrollServices &instance();
     static void install(PayrollServices *services); // not owned; nullptr restores the default

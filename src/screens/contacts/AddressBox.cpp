@@ -59,6 +59,7 @@ TFAddress::TFAddress(Engine::DataSet &address, Engine::DataSet &suburbs, Engine:
                              QStringLiteral("|Allows for address information to be entered"));
     m_street2 = boundControl<Toolkit::DBLineEdit>(this, m_source, "Street2", Street2);
     m_suburb = lookupControl(this, m_source, "Suburb", Suburb, suburbs);
+    m_suburb->setMovesLookupToChoice(true); // the chosen row gives state, postcode and country
     m_state = lookupControl(this, m_source, "State", State, states);
     m_postCode = boundControl<Toolkit::DBLineEdit>(this, m_source, "PostCode", PostCode);
     m_country = lookupControl(this, m_source, "Country", Country, countries);
@@ -110,6 +111,7 @@ void TFAddress::FormShow()
         m_state->refreshList();
         m_country->refreshList();
         m_shownSuburb = m_suburb->value();
+        m_shownSuburbRow = {};
         m_street2->setFocus();
     });
 }
@@ -122,11 +124,19 @@ void TFAddress::updateRecord()
 void TFAddress::DBSuburbCloseUp(const QString &suburb)
 {
     TovrinCommon::Guarded(QStringLiteral("AddressBox.DBSuburbCloseUp"), [&] {
-        const bool changed = suburb != m_shownSuburb;
-        m_shownSuburb = suburb;
-        if (!changed || !m_address.isEditing() || suburb.isEmpty())
+        // The combo stands the suburbs on the chosen row; without one there the first of the
+        // name is taken.
+        const auto onIt = [&] {
+            return m_suburbs.isActive() && !m_suburbs.isEmpty()
+                   && m_suburbs.fieldByName(QStringLiteral("Name"))->asString() == suburb;
+        };
+        if (!suburb.isEmpty() && !onIt() && !m_suburbs.locate(QStringLiteral("Name"), suburb))
             return;
-        if (!m_suburbs.locate(QStringLiteral("Name"), suburb))
+        const Engine::Bookmark row = suburb.isEmpty() ? Engine::Bookmark() : m_suburbs.bookmark();
+        const bool changed = suburb != m_shownSuburb || !(row == m_shownSuburbRow);
+        m_shownSuburb = suburb;
+        m_shownSuburbRow = row;
+        if (!changed || !m_address.isEditing() || suburb.isEmpty())
             return;
         m_address.fieldByName(QStringLiteral("State"))->setValue(m_suburbs.fieldValue(QStringLiteral("@State")));
         m_address.fieldByName(QStringLiteral("PostCode"))->setValue(m_suburbs.fieldValue(QStringLiteral("PostCode")));

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "engine/DataSet.h"
+
 #include <QDialog>
 #include <QStringList>
 
-namespace Engine {
-class DataSet;
-}
 namespace Toolkit {
 class DataSource;
 class DBLineEdit;
@@ -52,4 +51,5 @@ private:
     Toolkit::DBLineEdit *m_street1;
     Toolkit::DBRichEdit *m_notes;
     QString m_shownSuburb;
+    Engine::Bookmark m_shownSuburbRow; // suburbs of one name are told apart by their row
 };

@@ -208,7 +208,7 @@ Toolkit::DataSource *KindLists::mainSource(int kind) const
     return name.isEmpty() || !m_sources ? nullptr : m_sources(name);
 }
 
-Engine::DataSet *KindLists::fieldDictionary() const
+Engine::DataSet *KindLists::fieldDictionary()
 {
     return ModuleLookup::fieldDictionary();
 }
@@ -379,8 +379,27 @@ void KindLists::RefreshButton()
             if (dataSet && dataSet->isActive())
                 dataSet->refresh();
         }
+        if (kind == 2)
+            synchronizeEmployee();
     });
-    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false);
+    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true);
+}
+
+// The refreshed employee's emergency contacts stand on his types again, and the address and
+// phone displays show the refreshed sets.
+void KindLists::synchronizeEmployee()
+{
+    TCustomTables *custom = TCustomTables::instance();
+    Engine::DataSet *staff = m_dataSets(QStringLiteral("TStaff"));
+    if (!custom || !staff || !staff->isActive() || staff->isEmpty())
+        return;
+    const qint64 code = staff->fieldByName(QStringLiteral("Code"))->asInteger();
+    const std::pair<const char *, const char *> sets[] = {{"TStaffEmergency", "SetEmergencyType1"},
+                                                          {"TStaffEmergency2", "SetEmergencyType2"}};
+    for (const auto &[table, type] : sets)
+        if (Engine::DataSet *emergency = m_dataSets(QLatin1String(table)); emergency && emergency->isActive())
+            custom->SynchronizeEmergency(*emergency, code, staff->fieldByName(QLatin1String(type))->asInteger());
+    custom->SynchronizeAddressPhone(0);
 }
 
 void KindLists::RefreshTreeData()

@@ -28,6 +28,9 @@ class SettingsStore;
 class KindLists
 {
 public:
+    // The common module's field dictionary when it is open.
+    static Engine::DataSet *fieldDictionary();
+
     static constexpr int Slots = 15;
 
     explicit KindLists(TFMain &main);
@@ -94,7 +97,7 @@ private:
         bool orgCreated = false;
     };
     Slot &current();
-    Engine::DataSet *fieldDictionary() const;
+    void synchronizeEmployee();
     void setDeleteButton(bool enabled);
     void createGrid(int slot, int kind);
     void createTree(int slot, int kind);

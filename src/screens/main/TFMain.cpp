@@ -28,6 +28,8 @@
 #include "engine/Errors.h"
 #include "shared/ShareState.h"
 #include "shared/TtvnDBISAMTable.h"
+#include "toolkit/FieldCaption.h"
+#include "toolkit/GridSettings.h"
 #include "toolkit/StatusBar.h"
 
 #include <QApplication>
@@ -125,6 +127,7 @@ TFMain::TFMain(const Links &links, QWidget *parent)
 {
     g_instance = this;
     setObjectName(QStringLiteral("FMain"));
+    setWindowState(windowState() | Qt::WindowMaximized); // the frame of the record windows fills the screen
     setWindowTitle(AdministrationServices::values().ProductTitle);
     m_area->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(m_area);
@@ -137,6 +140,7 @@ TFMain::TFMain(const Links &links, QWidget *parent)
     buildToolBars();
     buildStatusBar();
     m_lists = std::make_unique<KindLists>(*this);
+    Toolkit::setFieldDictionaryResolver(&KindLists::fieldDictionary);
     m_host = RecordWindowHost::create(*this);
     if (!m_host)
         m_host = std::make_unique<ListOnlyHost>(*this);
@@ -291,6 +295,7 @@ void TFMain::ReadEmailValues()
     Values &v = values();
     const MemIniFile &ini = OptionsStore::OptionsIni();
     v.FieldDefinitions = OptionValues::boolean(ini, QStringLiteral("FieldDefinitions"));
+    Toolkit::setFieldAliasesEnabled(v.FieldDefinitions);
     const TSecurityTables *security = TSecurityTables::instance();
     const bool firstRun = security && security->FirstRun;
     readEmailSettings(v, ini, !firstRun);
@@ -383,6 +388,11 @@ void TFMain::StatusBarWrite(const QString &text)
     TovrinCommon::Guarded(QStringLiteral("MainForm.StatusBarWrite"), [this, &text] { m_statusBar->setMessage(text); });
 }
 
+void TFMain::ClearStatusErrorLine()
+{
+    TovrinCommon::Guarded(QStringLiteral("MainForm.ClearStatusErrorLine"), [this] { m_statusBar->setMessage(QString()); });
+}
+
 void TFMain::AppOnHint(const QString &hint)
 {
     TovrinCommon::Guarded(QStringLiteral("MainForm.AppOnHint"), [this, &hint] { m_statusBar->setMessage(hint); });
@@ -440,7 +450,7 @@ void TFMain::FormShow()
                 if (email.sendRun)
                     email.sendRun();
             });
-            TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false);
+            TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true);
         }
         m_statusBar->setEmailAllowed(values().EmailFunctionsAllowed);
         if (QAction *definitions = item(QStringLiteral("MEmailDefault")))

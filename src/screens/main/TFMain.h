@@ -74,6 +74,8 @@ public:
     void SetNavItems();
     void OptionsChange(int mode); // 0 enables the Item menu, 1 disables it
     void StatusBarWrite(const QString &text);
+    // Empties the status line of an error it shows.
+    void ClearStatusErrorLine();
     void DisplayChange(QAction *item, QToolBar *toolbar);
     void ReloadEmailSettings();
     void AppMultiInstance();
@@ -116,7 +118,6 @@ public:
     void AssignGridSort(int n, bool listMode, const QString &section, Engine::DataSet *table);
     void AssignTabFilter(QWidget *list);
     void FilterChanged();
-    void ClearStatusErrorLine();
 
     // The picture fields (TFMainPictures.cpp). The popup's commands work on the picture the
     // popup or the click was on, the picture component.
@@ -184,6 +185,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool closesRecordWindow(QObject *watched, QEvent *event);
     bool event(QEvent *event) override;
 
 private:

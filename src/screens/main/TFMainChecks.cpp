@@ -1,6 +1,7 @@
 #include "TFMain.h"
 
 #include "MachineCheck.h"
+#include "RecordWindowHost.h"
 #include "ScreenState.h"
 
 #include "foundation/ErrorReport.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -124,8 +126,31 @@ void TFMain::showHelpContents()
 
 // Left clicks only: swallowed while the busy cursor shows; in "What's This?" mode the click
 // ends the mode and shows the help of the control under the pointer.
+// Ctrl+F4 closes the open record window as an MDI child closes on this desktop, wherever the focus
+// is in the frame, before any menu shortcut on the same key; the window's close query decides.
+bool TFMain::closesRecordWindow(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_F4 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    QWidget *record = m_host ? m_host->window() : nullptr;
+    if (!widget || !record || (widget->window() != this && widget->window() != record->window()))
+        return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        QWidget *frame = record->parentWidget();
+        (frame && frame->inherits("QMdiSubWindow") ? frame : record)->close();
+    }
+    return true;
+}
+
 bool TFMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (closesRecordWindow(watched, event))
+        return true;
     if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
         return QMainWindow::eventFilter(watched, event);
     bool swallow = false;

@@ -155,7 +155,7 @@ void TFMain::ActivateChoice(int command)
             TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false);
     }
     if (wait)
-        TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false);
+        TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true);
 }
 
 bool TFMain::closeRecordWindowFirst()

@@ -575,7 +575,3 @@ void TFMain::FilterChanged()
     m_host->UpdateCounter(1);
 }
 
-void TFMain::ClearStatusErrorLine()
-{
-    m_statusBar->setMessage(QString());
-}

@@ -149,6 +149,8 @@ void TFMain::COptionSelectChange()
             screen.CurrentKindSlot = 0;
             return;
         }
+        // The window takes the work area left free by the docks, as every window opened later.
+        DockStationResize();
         Toolkit::DataSource *source = m_lists->mainSource(kind);
         screen.CurrentMainTable = source ? source->dataSet() : nullptr;
         if (QWidget *record = m_host->window())
@@ -156,5 +158,5 @@ void TFMain::COptionSelectChange()
         OptionsChange(0);
     });
     setUpdatesEnabled(true);
-    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false);
+    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true);
 }

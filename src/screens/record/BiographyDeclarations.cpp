@@ -30,7 +30,7 @@ PageDecl details()
              {"pnlEmployment", "Employment", "SStaff",
               {L("wwDBLookupCombo10", "PayrollKey", "Payroll #"), L("wwDBLookupCombo5", "Class", "Class"),
                L("wwDBLookupCombo7", "EmploymentType", "Employment Type"),
-               L("wwDBLookupCombo9", "CompanyCode", "Company"),
+               L("cboCompany", "CompanyCode", "Company"),
                F("SecurityLevel", "Security Level", "spnSecurityLevel")}},
              {"pnlPhoto", "Photograph", "SStaff", {K(Ctl::Picture, "Photo", "", "imgPhoto")}},
              {"pnlNotes", nullptr, "SStaff", {Notes("Notes", "Notes", "wwDBRichEdit1")}}}};

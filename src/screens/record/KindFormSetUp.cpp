@@ -15,6 +15,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "screens/main/ScreenState.h"
+#include "screens/main/TFMain.h"
 #include "shared/OptionValues.h"
 #include "shared/ShareState.h"
 #include "toolkit/DBDateEdit.h"
@@ -24,8 +25,10 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/GridSettings.h"
 #include "toolkit/DataSource.h"
+#include "toolkit/FieldCaption.h"
 #include "toolkit/FormHelpers.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -38,6 +41,37 @@ namespace Custom {
 namespace {
 
 constexpr const char *HandlerProperty = "notInListHandler";
+
+// Controls the set-up shows, hides or locks by name, each group on its kind's form.
+struct ControlGroup
+{
+    int kind;
+    std::vector<const char *> names;
+};
+const ControlGroup EmailButtons{2, {"emlChildren", "emlCitizenship", "emlPassport", "emlVisa", "emlAllergy",
+                                    "emlInoculation", "emlAilment", "emlDisability"}};
+const ControlGroup LostTimeCost{2, {"edtCostLostTime", "lbl_edtCostLostTime"}};
+const ControlGroup SinglePosition{2, {"pnlPosition"}};
+const ControlGroup MultiPosition{2, {"pnlPositions"}};
+const ControlGroup SecurityLevel{2, {"spnSecurityLevel", "lbl_spnSecurityLevel"}};
+const ControlGroup PayrollNumber{2, {"wwDBLookupCombo10"}};
+const ControlGroup EmploymentControls{3, {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5",
+                                          "DBDateEdit8", "DBDateEdit9"}};
+const ControlGroup SuperFlag{5, {"chkSuperFlag"}};
+const ControlGroup SuperAmount{5, {"edtSuperAmount"}};
+const ControlGroup IncidentPersons{7, {"incLookupCombo9", "incLookupComboRTWVictim", "incLookupCombo13"}};
+const ControlGroup WorkedTime{10, {"edtWorkedTime", "lbl_edtWorkedTime", "lblWorkedUnit", "lbl_lblWorkedUnit"}};
+const ControlGroup HeadCount{10, {"edtHeadCount", "lbl_edtHeadCount"}};
+const ControlGroup LocationInherit{11, {"locCheckBox1"}};
+// Address type 1 and 2, phone type 1 and 2, on the employee's and the location's forms.
+const ControlGroup AddressPhoneCombos[] = {
+    {2, {"wwDBLookupCombo3", "wwDBLookupCombo4", "wwDBLookupCombo12", "wwDBLookupCombo25"}},
+    {11, {"wwDBLookupCombo3", "wwDBLookupCombo4", "wwDBLookupCombo12", "wwDBLookupCombo25"}},
+};
+const ControlGroup *const Groups[] = {&EmailButtons, &LostTimeCost, &SinglePosition, &MultiPosition,
+                                      &SecurityLevel, &PayrollNumber, &EmploymentControls, &SuperFlag,
+                                      &SuperAmount, &IncidentPersons, &WorkedTime, &HeadCount,
+                                      &LocationInherit, &AddressPhoneCombos[0], &AddressPhoneCombos[1]};
 
 // The pages a set-up step acts on: every page made so far when the window sets the form up, or
 // the one page just made. A step reaches no further, so a page made later has the step run on it
@@ -370,6 +404,7 @@ const PlainColumns OtherColumns[] = {
     {LookupKind::Area, "Name", 30, "Area"},           {LookupKind::Committee, "Name", 30, "Committee"},
     {LookupKind::Position, "Description", 30, "Position"}, {LookupKind::Hazard, "Description", 30, "Hazard"},
     {LookupKind::Country, "Name", 25, "Country"},     {LookupKind::Occupation, "Description", 40, "Occupation"},
+    {LookupKind::Registration, "CompanyName", 30, "Company"},
 };
 
 QString labelOf(const TKindForm &form, const QWidget *control)
@@ -390,6 +425,17 @@ void postWhenEditing(Engine::DataSet *dataSet)
 Engine::DataSet *gridDataSet(const Toolkit::DataGrid *grid)
 {
     return grid && grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
+}
+
+// The incident pages 4 to 6 name the person of their row with a combo over the incident-person
+// lookup, which victims added on the victims page must have reached.
+void refreshIncidentPerson(const TKindForm &form, int tab)
+{
+    Engine::DataSet *people = RecordForms::formDataSet(QStringLiteral("FIncidentEmployeeLookup"));
+    if (people && people->isActive() && people->state() == Engine::DataSetState::Browse)
+        people->refresh();
+    if (auto *combo = form.controlAs<Toolkit::DBLookupCombo>(QLatin1String(IncidentPersons.names.at(size_t(tab - 4)))))
+        combo->refreshList();
 }
 
 } // namespace
@@ -426,6 +472,13 @@ void AssignSubNavIcons(int tab, TFSub &window)
 
 namespace {
 
+void setVisible(const PageScope &scope, const std::vector<const char *> &names, bool visible)
+{
+    for (const char *name : names)
+        if (QWidget *widget = scope.control(QLatin1String(name)))
+            widget->setVisible(visible);
+}
+
 void addFormExtra1(int kind, TFSub &window, const PageScope &scope)
 {
     for (Toolkit::DBDateEdit *picker : scope.widgets<Toolkit::DBDateEdit>())
@@ -446,26 +499,71 @@ void addFormExtra1(int kind, TFSub &window, const PageScope &scope)
             for (int tab = range.first; tab <= range.last; ++tab)
                 if (scope.covers(tab))
                     AssignSubNavIcons(tab, window);
-    if (kind == 2) {
-        const bool emails = RecordWindowRoutines::instance().emailShown();
-        for (const char *button : {"emlChildren", "emlCitizenship", "emlPassport", "emlVisa", "emlAllergy",
-                                   "emlInoculation", "emlAilment", "emlDisability"})
-            if (QWidget *widget = scope.control(QLatin1String(button)))
-                widget->setVisible(emails);
-    }
+    if (kind == PayrollNumber.kind)
+        if (auto *payroll = scope.controlAs<Toolkit::DBLookupCombo>(QLatin1String(PayrollNumber.names.front()));
+            payroll && !payroll->property("errorLineWired").toBool()) {
+            payroll->setProperty("errorLineWired", true);
+            QObject::connect(payroll, &Toolkit::DBLookupCombo::valueChanged, payroll, [] {
+                if (TFMain *main = TFMain::instance())
+                    main->ClearStatusErrorLine();
+            });
+        }
+    if (kind == EmailButtons.kind)
+        setVisible(scope, EmailButtons.names, RecordWindowRoutines::instance().emailShown());
+}
+
+// The security level is shown to the users who see the main window's security button.
+bool securityIconShown()
+{
+    const TFMain *main = TFMain::instance();
+    const QAction *icon = main ? main->item(QStringLiteral("IconSecurity")) : nullptr;
+    return !icon || icon->isVisible();
 }
 
 void displayFields(int kind, const PageScope &scope)
 {
+    if (kind == 2) {
+        // With the structure on, an employee holds positions of it (the list); without, one
+        // position of his own (the single-position panel).
+        const bool structure = AdministrationServices::optionsInForce().StructureActive;
+        setVisible(scope, SinglePosition.names, !structure);
+        setVisible(scope, MultiPosition.names, structure);
+        setVisible(scope, SecurityLevel.names, securityIconShown());
+    }
     if (kind == 10) {
-        const bool worked = OptionValues::boolean(QStringLiteral("areaShowWorkedTime"));
-        const bool heads = OptionValues::boolean(QStringLiteral("areaShowHeadCount"));
-        for (const char *name : {"edtWorkedTime", "lbl_edtWorkedTime", "lblWorkedUnit", "lbl_lblWorkedUnit"})
-            if (QWidget *widget = scope.control(QLatin1String(name)))
-                widget->setVisible(worked);
-        for (const char *name : {"edtHeadCount", "lbl_edtHeadCount"})
-            if (QWidget *widget = scope.control(QLatin1String(name)))
-                widget->setVisible(heads);
+        setVisible(scope, WorkedTime.names, OptionValues::boolean(QStringLiteral("areaShowWorkedTime")));
+        setVisible(scope, HeadCount.names, OptionValues::boolean(QStringLiteral("areaShowHeadCount")));
+    }
+}
+
+// The risk-matrix button and the risk combo's width follow the kind's matrix being in use.
+struct RiskControls
+{
+    int kind;
+    const char *button, *risk, *neighbour, *option;
+};
+const RiskControls RiskMatrixControls[] = {
+    {6, "btnHzdMatrix", "hzdLookupCombo15", "hzdLookupCombo7", "hzdMatrixEnabled"},
+    {7, "btnIncMatrix", "incLookupComboRisk", "incLookupCombo16", "incMatrixEnabled"},
+};
+constexpr int RiskComboWidth = 218;
+
+void showRiskMatrix(const PageScope &scope, int kind)
+{
+    for (const RiskControls &controls : RiskMatrixControls) {
+        if (controls.kind != kind)
+            continue;
+        const bool active = OptionValues::boolean(QLatin1String(controls.option));
+        setVisible(scope, {controls.button}, active);
+        QWidget *risk = scope.control(QLatin1String(controls.risk));
+        if (!risk)
+            continue;
+        if (active) {
+            risk->setFixedWidth(RiskComboWidth);
+        } else if (QWidget *neighbour = scope.control(QLatin1String(controls.neighbour))) {
+            risk->setMinimumWidth(neighbour->minimumWidth());
+            risk->setMaximumWidth(neighbour->maximumWidth());
+        }
     }
 }
 
@@ -474,22 +572,19 @@ void applyFormRights(int kind, const PageScope &scope)
     for (int tab : scope.tabs())
         lockTab(scope.form(), tab, tabMayChange(kind, tab));
     // Independent of the rights.
-    if (kind == 11)
-        if (QWidget *box = scope.control(QStringLiteral("locCheckBox1")))
+    if (kind == LocationInherit.kind)
+        if (QWidget *box = scope.control(QLatin1String(LocationInherit.names.front())))
             box->setEnabled(false);
-    if (kind == 5) {
+    if (kind == SuperFlag.kind) {
         const bool autoSuper = OptionValues::boolean(QStringLiteral("remAutoCalcSuper"));
-        if (QWidget *box = scope.control(QStringLiteral("chkSuperFlag")))
-            box->setVisible(autoSuper);
-        if (QWidget *edit = scope.control(QStringLiteral("edtSuperAmount")))
+        setVisible(scope, SuperFlag.names, autoSuper);
+        if (QWidget *edit = scope.control(QLatin1String(SuperAmount.names.front())))
             Toolkit::setControlReadOnly(edit, !autoSuper);
     }
-    if (kind == 2) {
-        const bool monetary = Rights::user(4) && Rights::user(70);
-        for (const char *name : {"edtCostLostTime", "lbl_edtCostLostTime"})
-            if (QWidget *widget = scope.control(QLatin1String(name)))
-                widget->setVisible(monetary);
-    }
+    if (kind == 6 || kind == 7)
+        showRiskMatrix(scope, kind);
+    if (kind == LostTimeCost.kind)
+        setVisible(scope, LostTimeCost.names, Rights::user(4) && Rights::user(70));
 }
 
 void displayColumns(int kind, const PageScope &scope)
@@ -509,10 +604,13 @@ void displayColumns(int kind, const PageScope &scope)
             main->AssignGridSettings(*grid, *rows, options);
             continue;
         }
+        const Engine::DataSet *rows = gridDataSet(grid);
         QList<Toolkit::GridColumn> columns;
         for (const QString &field : QString::fromLatin1(entry.columns).split(QLatin1Char(';'))) {
             Toolkit::GridColumn column;
             column.fieldName = field;
+            if (const Engine::Field *bound = rows ? rows->findField(field) : nullptr)
+                column.caption = Toolkit::fieldCaption(*rows, *bound);
             columns << column;
         }
         grid->setColumns(columns);
@@ -538,9 +636,23 @@ void displayColumns(int kind, const PageScope &scope)
             break;
         }
     }
+    for (const ControlGroup &group : AddressPhoneCombos)
+        if (group.kind == kind) {
+            const auto combo = [&](int i) { return scope.controlAs<Toolkit::DBLookupCombo>(QLatin1String(group.names.at(size_t(i)))); };
+            DisplayColumnsAddressPhone(combo(0), combo(1), combo(2), combo(3));
+        }
 }
 
 } // namespace
+
+void DisplayColumnsAddressPhone(Toolkit::DBLookupCombo *addressType, Toolkit::DBLookupCombo *address,
+                                Toolkit::DBLookupCombo *phoneType, Toolkit::DBLookupCombo *phone)
+{
+    const std::pair<Toolkit::DBLookupCombo *, int> widths[] = {{addressType, 10}, {address, 20}, {phoneType, 10}, {phone, 10}};
+    for (const auto &[combo, width] : widths)
+        if (combo)
+            combo->setSelectedColumns({QStringLiteral("DescriptionLong\t%1\tDescription").arg(width)});
+}
 
 void AddFormExtra1(int kind, TFSub &window)
 {
@@ -591,15 +703,14 @@ void AllowControl(const QString &name)
             return;
         const Engine::Field *holding = employment->findField(QStringLiteral("PositionStaffCode"));
         const bool tied = AdministrationServices::optionsInForce().StructureActive && holding && holding->asInteger() >= 1;
-        QWidget *description = form->control(QStringLiteral("edtPositionDescription"));
+        QWidget *description = form->control(QLatin1String(EmploymentControls.names.front()));
         EmploymentControlsEditable(*form, !tied && !(description && description->property("tag").toInt() == 1));
     });
 }
 
 void EmploymentControlsEditable(TKindForm &form, bool editable)
 {
-    for (const char *name : {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5", "DBDateEdit8",
-                             "DBDateEdit9"})
+    for (const char *name : EmploymentControls.names)
         if (QWidget *control = form.control(QLatin1String(name)))
             Toolkit::setControlReadOnly(control, editable);
 }
@@ -663,6 +774,8 @@ void TabSheetChange(TFSub &window)
             if (afterScroll && child && child->isActive() && routines.AllSubAfterScroll)
                 routines.AllSubAfterScroll(*child);
         }
+        if (kind == 7 && tab >= 4 && tab <= 6)
+            refreshIncidentPerson(*form, tab);
         if (kind == 2 && tab == 5) {
             if (QWidget *background = form->entriesBackground(5)) {
                 Engine::DataSet *prescriptions = gridDataSet(grid);
@@ -673,10 +786,12 @@ void TabSheetChange(TFSub &window)
                     font.setBold(!rows);
                     caption->setFont(font);
                 }
-                if (rows)
+                if (rows) {
                     background->lower();
-                else
+                    prescriptions->refresh();
+                } else {
                     background->raise();
+                }
             }
         }
         if (kind == 2 && tab == 8 && routines.SetLeavePanelHeights)
@@ -733,6 +848,26 @@ void OwnStaffFilter(int kind)
     }
     staff->setFilter(QStringLiteral("Code = %1").arg(code));
     staff->setFiltered(true);
+}
+
+QStringList setUpControlNames(int kind)
+{
+    QStringList names;
+    for (const ControlGroup *group : Groups)
+        if (group->kind == kind)
+            for (const char *name : group->names)
+                names << QLatin1String(name);
+    for (const CloseUpBinding &binding : CloseUps)
+        if (binding.kind == kind)
+            names << QLatin1String(binding.combo);
+    for (const GridColumns &entry : DefaultColumns)
+        if (entry.kind == kind)
+            names << QLatin1String(entry.grid);
+    for (const RiskControls &controls : RiskMatrixControls)
+        if (controls.kind == kind)
+            names << QLatin1String(controls.button) << QLatin1String(controls.risk) << QLatin1String(controls.neighbour);
+    names.removeDuplicates();
+    return names;
 }
 
 } // namespace Custom

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TFSub;
 class TKindForm;
 
 namespace Engine {
 class DataSet;
+}
+
+namespace Toolkit {
+class DBLookupCombo;
 }
 
 // The set-up of a kind form inside the record window and the rules that follow its pages: the
@@ -29,6 +34,9 @@ void AllowControl(const QString &name);
 // description, position family, company, from-date and to-date.
 void EmploymentControlsEditable(TKindForm &form, bool editable);
 void DisplayColumns(int kind, TKindForm &form);
+// The "Description" columns of the address-type, address, phone-type and phone combos.
+void DisplayColumnsAddressPhone(Toolkit::DBLookupCombo *addressType, Toolkit::DBLookupCombo *address,
+                                Toolkit::DBLookupCombo *phoneType, Toolkit::DBLookupCombo *phone);
 // The set-up above (extras, rights, columns) of a page the form makes after the window set the
 // form up.
 void SetUpBuiltPage(int tab, TFSub &window);
@@ -37,6 +45,9 @@ void TabSheetChange(TFSub &window);
 void TabSheetChanging(TFSub &window);
 void PanelEnable(int tab, int count, Engine::DataSet *child);
 void OwnStaffFilter(int kind);
+
+// Every control of the kind's form that the set-up's tables name.
+QStringList setUpControlNames(int kind);
 
 // The rights read by the set-up: the kind's change right, a tab's change right (within the
 // kind's).

@@ -32,6 +32,8 @@ const Target TableFields[] = {
     {"Staff.ResidencyCountry", LookupKind::Country, "QcomCountry", "Name", "Name"},
     {"Staff.BirthCountry", LookupKind::Country, "QcomCountry", "Name", "Name"},
     {"Staff.PayrollKey", LookupKind::None, "", "", ""},
+    // The employee's employer is one of the registered companies.
+    {"Staff.CompanyCode", LookupKind::Registration, "FcomRegistration", "CompanyCode", "CompanyName"},
 };
 
 // Fields that look up the same kind of entry on whichever table they stand.

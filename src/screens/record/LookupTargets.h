@@ -8,7 +8,7 @@
 namespace RecordForms {
 
 enum class LookupKind { None, CodeList, Company, Contact, Staff, Location, Area, Position, Equipment, Hazard,
-                        Committee, Country, Occupation };
+                        Committee, Country, Occupation, Registration };
 
 struct LookupTarget
 {

@@ -10,7 +10,7 @@ QList<Engine::TableDef> allTables()
 {
     QList<Engine::TableDef> all;
     for (auto group : {securityTables, sharedTables, staffTables, structureTables, employeeDetailTables,
-                       safetyTables, reportDictionaryTables})
+                       safetyTables, reportDictionaryTables, payrollLinkTables, emailTables})
         all += group();
     return all;
 }

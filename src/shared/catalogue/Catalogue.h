@@ -12,7 +12,7 @@
 namespace Catalogue {
 
 // Every declared table, in a fixed order (security, shared, staff, structure, employee detail,
-// safety, report dictionary).
+// safety, report dictionary, payroll link, e-mail).
 const QList<Engine::TableDef> &tables();
 
 // The declaration of a table by the name the system writes ("Staff", "STAFF.DAT", "'Leave.DAT'"),
@@ -21,7 +21,7 @@ const Engine::TableDef *findTable(const QString &name);
 // The declaration of "Table.Column" (any case, with or without .DAT on the table), or nullptr.
 const Engine::ColumnDef *findColumn(const QString &qualifiedName);
 
-// The declarations of one home database (DBSecurity, DBCommon, DBCustom).
+// The declarations of one home database (DBSecurity, DBCommon, DBCustom, DBPayLink, DBEmail).
 QList<const Engine::TableDef *> tablesOf(const QString &database);
 
 // Hands every declaration to the engine's schema catalogue; a second call replaces them alike.

@@ -294,6 +294,19 @@ bool sameName(const char *a, const QString &b)
 
 } // namespace
 
+const QList<DeliveredEntry> &deliveredEntries()
+{
+    static const QList<DeliveredEntry> entries = {
+        {100, 45, "Business", "Business Address"}, {101, 45, "Home", "Home Address"},
+        {105, 46, "Business", "Business Phone"},   {106, 46, "Home", "Home Phone"},
+        {107, 46, "Mobile", "Mobile Phone"},       {110, 50, "Physical", "Physical Address"},
+        {111, 50, "Postal", "Postal Address"},     {115, 51, "Switch", "Switchboard"},
+        {116, 51, "Fax", "Fax"},                   {1059, 423, "Current", "Current"},
+        {1060, 423, "NotCurrent", "Not Current"},
+    };
+    return entries;
+}
+
 const QList<CodeList> &codeLists() { return lists; }
 const QList<CodeListCursor> &codeListCursors() { return cursors; }
 const QList<CodeListColumn> &codeListColumns() { return columns; }

@@ -49,7 +49,18 @@ struct ParameterCaption
     const char *caption; // shown as is, or "^" and a field dictionary Id
 };
 
+// An entry delivered with every database under a fixed code that the rules store and compare
+// (the address and phone types, the remuneration indicators in and out of force).
+struct DeliveredEntry
+{
+    int code;
+    int list;
+    const char *shortText;
+    const char *longText;
+};
+
 const QList<CodeList> &codeLists();
+const QList<DeliveredEntry> &deliveredEntries();
 const QList<CodeListCursor> &codeListCursors();
 const QList<CodeListColumn> &codeListColumns();
 const QList<ParameterCaption> &parameterCaptions();

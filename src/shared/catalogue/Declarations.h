@@ -15,5 +15,7 @@ QList<Engine::TableDef> structureTables();
 QList<Engine::TableDef> employeeDetailTables();
 QList<Engine::TableDef> safetyTables();
 QList<Engine::TableDef> reportDictionaryTables();
+QList<Engine::TableDef> payrollLinkTables();
+QList<Engine::TableDef> emailTables();
 
 } // namespace Catalogue

@@ -19,6 +19,7 @@ using Engine::TableDef;
 inline const char *const DBSecurity = "DBSecurity";
 inline const char *const DBCommon = "DBCommon";
 inline const char *const DBCustom = "DBCustom";
+inline const char *const DBEmail = "DBEmail";
 
 inline ColumnDef column(const char *name, FieldType type, int size = 0)
 {

@@ -420,6 +420,11 @@ void TestCalcFields::names_data()
     QTest::newRow("area timesheet: area gone")
         << Routine(CustomDataCalc::TAreaTimesheetCalcFields) << Values{{"AreaCode", 39}}
         << QVariantMap{{"@ParentCode", "0"}, {"@AreaWithParents", ""}};
+    QTest::newRow("area timesheet: area 0")
+        << Routine(CustomDataCalc::TAreaTimesheetCalcFields) << Values{{"AreaCode", 0}} << QVariantMap{{"@ParentCode", "0"}};
+    QTest::newRow("area timesheet: no area")
+        << Routine(CustomDataCalc::TAreaTimesheetCalcFields) << Values{{"DurationType", HrFixture::UnitHours}}
+        << QVariantMap{{"@ParentCode", "0"}};
     QTest::newRow("incident action")
         << Routine(CustomDataCalc::TIncidentActionCalcFields)
         << Values{{"IncidentCode", HrFixture::Incident}, {"ContactCode", HrFixture::ContactBrown},

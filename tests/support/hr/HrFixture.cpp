@@ -75,7 +75,7 @@ TestDatabase &sharedDatabase(const QString &sessionName)
     state.tables.clear();
     state.data.reset();
     state.data = std::make_unique<TestDatabase>(sessionName);
-    for (const char *name : {"DBSecurity", "DBCommon", "DBCustom"})
+    for (const char *name : {"DBSecurity", "DBCommon", "DBCustom", "DBPayLink", "DBEmail"})
         state.data->addDatabase(QString::fromLatin1(name));
     static bool cleanupRegistered = false;
     if (!cleanupRegistered) {
@@ -586,5 +586,6 @@ LocationSettings HrFixture::locationSettings() const
     LocationSettings location;
     location.CommonDir = m_data->folder();
     location.CustomDir = m_data->folder();
+    location.EmailDir = m_data->folder();
     return location;
 }

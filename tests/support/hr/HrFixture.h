@@ -79,7 +79,7 @@ public:
     // Only the server of `data`: host, port, database, user and password.
     static LocationSettings serverLocation(const TestDatabase &data);
     Engine::Session &session() { return m_data->session(); }
-    // DBSecurity, DBCommon or DBCustom; all three share one folder, as a first start makes them.
+    // DBSecurity, DBCommon, DBCustom, DBPayLink or DBEmail, in one folder as a first start makes them.
     Engine::Database *database(const QString &name);
 
     // The fixture's own cursor on a catalogue table, on the table's home database: made, the

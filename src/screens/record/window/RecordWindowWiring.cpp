@@ -15,40 +15,15 @@
 #include "screens/main/KindLists.h"
 #include "screens/main/ModuleLookup.h"
 #include "screens/main/TFMain.h"
+#include "screens/record/ComboLookup.h"
 #include "screens/record/FormSources.h"
 #include "toolkit/DBLookupCombo.h"
 
 #include <stdexcept>
 
+using Custom::ComboLookup;
+
 namespace {
-
-// A record form's lookup combo as the not-in-list rules see it.
-class ComboLookup : public CommonData::LookupControl
-{
-public:
-    explicit ComboLookup(Toolkit::DBLookupCombo &combo)
-        : m_combo(combo)
-    {
-    }
-
-    Engine::DataSet &lookupDataSet() const override
-    {
-        if (!m_combo.lookupDataSet())
-            throw std::runtime_error("the lookup has no list");
-        return *m_combo.lookupDataSet();
-    }
-    QString lookupField() const override { return m_combo.lookupField(); }
-    Engine::DataSet *dataSet() const override
-    {
-        return m_combo.dataSource() ? m_combo.dataSource()->dataSet() : nullptr;
-    }
-    QString dataField() const override { return m_combo.dataField(); }
-    void setText(const QString &text) override { m_combo.setEditText(text); }
-    void setValue(const QString &value) override { m_combo.setValue(value); }
-
-private:
-    Toolkit::DBLookupCombo &m_combo;
-};
 
 // The adders the form set-up names, by name.
 using Adder = void (*)(TCommonTables &, CommonData::LookupControl &, const QString &, bool &);

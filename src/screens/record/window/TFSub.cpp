@@ -9,6 +9,7 @@
 #include "engine/Field.h"
 #include "engine/SchemaCache.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/Progress.h"
 #include "foundation/Rights.h"
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
@@ -24,6 +25,8 @@
 #include "shared/ShareState.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
+#include "toolkit/FieldCaption.h"
+#include "toolkit/FormHelpers.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -327,11 +331,15 @@ void TFSub::FormCreate()
         itemMenuEnabled(true);
         // 8: the kind form's set-up, of the pages made so far and of each page made later.
         connect(m_form, &TKindForm::pageBuilt, this, [this](int tab) {
-            if (!m_closed)
+            if (!m_closed) {
                 Custom::SetUpBuiltPage(tab, *this);
+                Toolkit::assignFieldAliases(m_pageControl, Toolkit::installedFieldDictionary());
+            }
         });
         Custom::AddFormExtra1(m_kind, *this);
         Custom::ApplyFormRights(m_kind, *this);
+        // 9: the labels take the user's field aliases.
+        Toolkit::assignFieldAliases(m_pageControl, Toolkit::installedFieldDictionary());
         // 10: a limited user sees his own record only.
         if (limitedUser())
             Custom::OwnStaffFilter(m_kind);
@@ -541,18 +549,28 @@ void TFSub::NavigatorNavClick(Toolkit::RecordNavigator::Button button)
                 return;
             if (!routines.transaction(QStringLiteral("End")).posted)
                 return;
-            if (button == Nav::First)
-                main->first();
-            else if (button == Nav::Prior)
-                main->prior();
-            else if (button == Nav::Next)
-                main->next();
-            else
-                main->last();
+            moveMain(*main, button);
             break;
         }
         UpdateCounter(0);
     });
+}
+
+void TFSub::moveMain(Engine::DataSet &main, Toolkit::RecordNavigator::Button button)
+{
+    using Nav = Toolkit::RecordNavigator;
+    // A move reads the record and runs its after-scroll rules: "Wait" shows, and goes in every case.
+    TovrinCommon::ProgressBarDo(TovrinCommon::ProgressStart, 1, 0, 0, QStringLiteral("Wait"), true);
+    const auto finish = qScopeGuard(
+        [] { TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true); });
+    if (button == Nav::First)
+        main.first();
+    else if (button == Nav::Prior)
+        main.prior();
+    else if (button == Nav::Next)
+        main.next();
+    else
+        main.last();
 }
 
 void TFSub::StartNewEntry()

@@ -13,6 +13,10 @@ class QTabWidget;
 class QToolButton;
 class TKindForm;
 
+namespace Engine {
+class DataSet;
+}
+
 namespace Toolkit {
 class DataSource;
 }
@@ -107,6 +111,7 @@ private:
     void FormCreate();
     void setUpSheets();
     void NavigatorBtnEnable();
+    void moveMain(Engine::DataSet &main, Toolkit::RecordNavigator::Button button);
     void DeleteForm();
     qint64 mainCode() const;
     QToolButton *speedButton(int number) const;

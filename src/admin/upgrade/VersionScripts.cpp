@@ -1,0 +1,30 @@
+#include "VersionScripts.h"
+
+// The scripts' statements are still to be written; until then each script changes nothing.
+void UpgradeV3_6_18() {}
+void UpgradeV4_0_0() {}
+void UpgradeV4_0_3() {}
+void UpgradeV4_0_7() {}
+void UpgradeV4_1_0() {}
+void UpgradeV4_2_0() {}
+void UpgradeV4_3_0() {}
+void UpgradeV4_4_0() {}
+void UpgradeV4_5_0() {}
+void UpgradeV4_5_1() {}
+void UpgradeV4_6_0() {}
+void UpgradeV4_6_2() {}
+void UpgradeV4_6_3() {}
+void UpgradeV4_6_4() {}
+void UpgradeV4_7_0() {}
+void UpgradeV4_7_1() {}
+void UpgradeV4_8_0() {}
+void UpgradeV4_8_1() {}
+void UpgradeV4_9_0() {}
+void UpgradeV4_10_0() {}
+void UpgradeV4_10_1() {}
+void UpgradeV4_10_2() {}
+void UpgradeV4_10_3() {}
+void UpgradeV5_0_0() {}
+void UpgradeV5_1_0() {}
+void UpgradeV5_5_0() {}
+void UpgradeV5_6_0() {}

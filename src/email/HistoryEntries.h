@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/DataSet.h"
+
+#include <QDateTime>
+#include <QList>
+
+// The send state of the history entries: an entry is open until it is sent, cancelled or
+// superseded (overridden).
+namespace HistoryEntries {
+
+struct State
+{
+    bool sent = false;
+    bool cancelled = false;
+    bool overridden = false;
+    bool finished() const { return sent || cancelled || overridden; }
+};
+
+struct Row
+{
+    Engine::Bookmark bookmark;
+    State state;
+};
+
+// The entries the cursor shows, in its order and filter, read without moving it.
+QList<Row> states(const Engine::DataSet &history);
+
+// Cancels the entry being edited in the name of the logged-in user, at `when`.
+void stampCancelled(Engine::DataSet &history, const QDateTime &when);
+
+} // namespace HistoryEntries

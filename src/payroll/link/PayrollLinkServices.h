@@ -1,0 +1,22 @@
+#pragma once
+
+#include "foundation/neighbours/PayrollServices.h"
+
+// The payroll link behind the foundation's payroll seam: the company rename and the connection
+// reload of the live payroll-link module, the active program of a company, and the ready-made
+// templates.
+class PayrollLinkServices : public PayrollServices
+{
+public:
+    void RenameCompanyCode(const QString &oldCode, const QString &newCode) override;
+    void OpenPayrollConnections() override;
+    int ConnectionCount() const override;
+    int ActiveConnectionCount() const override;
+    bool ConnectPayroll(const QString &companyCode, bool active) override;
+    QString DatasourceSetup(const QString &companyCode, const QString &templateId, QWidget *parent) override;
+    int ActiveTemplateOfCompany(const QString &companyCode) const override;
+    void InsertPayrollTemplates(const ScriptRunner &runScript = {}) override;
+
+    // Installs these services and the payroll-link module's factory for the start-up.
+    static void install();
+};

@@ -1,0 +1,7 @@
+insert into PLTemplate (Id, Name, ProgramId) values ('Excel', 'MS Excel', 'excel');
+insert into PLProgramDataset (TemplateId, DatasetName, DatasetSql, IsEmployeeSub, UseLinkingKeys) values ('Excel', 'Employee', 'select Id as PayrollKey, Name from [Sheet1$]', True, True);
+insert into PLPayrollField (TemplateId, DatasetName, FieldName, FieldDescription, DisplayOrder, DisplayCategoryId, HRFieldId, VisibleToUser, TableCode, AddNew, ReadOnly, Sorted) values ('Excel', 'Employee', 'PayrollKey', 'Payroll Key', 1, 'Payroll', 54, True, Null, False, True, True);
+insert into PLPayrollField (TemplateId, DatasetName, FieldName, FieldDescription, DisplayOrder, DisplayCategoryId, HRFieldId, VisibleToUser, TableCode, AddNew, ReadOnly, Sorted) values ('Excel', 'Employee', 'Name', 'Name', 2, 'Name', Null, True, Null, False, False, False);
+insert into PLRule (TemplateId, DatasetName, PayrollFields, HRFields, ReferenceTableRule, IsActive, InPayrollKeysList, DisplayInProc, Rec, Lookup) values ('Excel', 'Employee', 'PayrollKey', '54', Null, True, True, True, 0, False);
+insert into PLRule (TemplateId, DatasetName, PayrollFields, HRFields, ReferenceTableRule, IsActive, InPayrollKeysList, DisplayInProc, Rec, Lookup) values ('Excel', 'Employee', 'Name', '52{SPACE}53', Null, True, False, False, 0, False);
+insert into PLDelphiDatasets (TemplateId, DatasetName, Unit, DelphiTable, TableOrder, OpenOnly) values ('Excel', 'Employee', 'CustomTables1', 'FStaffWork', 1, False);

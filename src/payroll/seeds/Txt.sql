@@ -1,0 +1,7 @@
+insert into PLTemplate (Id, Name, ProgramId) values ('Txt', 'Text', 'txt');
+insert into PLProgramDataset (TemplateId, DatasetName, DatasetSql, IsEmployeeSub, UseLinkingKeys) values ('Txt', 'Employee', 'select Id as PayrollKey, Name from staff.txt', True, True);
+insert into PLPayrollField (TemplateId, DatasetName, FieldName, FieldDescription, DisplayOrder, DisplayCategoryId, HRFieldId, VisibleToUser, TableCode, AddNew, ReadOnly, Sorted) values ('Txt', 'Employee', 'PayrollKey', 'Payroll Key', 1, 'Payroll', 54, True, Null, False, True, True);
+insert into PLPayrollField (TemplateId, DatasetName, FieldName, FieldDescription, DisplayOrder, DisplayCategoryId, HRFieldId, VisibleToUser, TableCode, AddNew, ReadOnly, Sorted) values ('Txt', 'Employee', 'Name', 'Name', 2, 'Name', Null, True, Null, False, False, False);
+insert into PLRule (TemplateId, DatasetName, PayrollFields, HRFields, ReferenceTableRule, IsActive, InPayrollKeysList, DisplayInProc, Rec, Lookup) values ('Txt', 'Employee', 'PayrollKey', '54', Null, True, True, True, 0, False);
+insert into PLRule (TemplateId, DatasetName, PayrollFields, HRFields, ReferenceTableRule, IsActive, InPayrollKeysList, DisplayInProc, Rec, Lookup) values ('Txt', 'Employee', 'Name', '52{SPACE}53', Null, True, False, False, 0, False);
+insert into PLDelphiDatasets (TemplateId, DatasetName, Unit, DelphiTable, TableOrder, OpenOnly) values ('Txt', 'Employee', 'CustomTables1', 'FStaffWork', 1, False);
