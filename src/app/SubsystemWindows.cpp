@@ -14,6 +14,7 @@
 #include "reports/viewer/TFReport.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
+#include "screens/utilities/ScreenTools.h"
 #include "screens/utilities/codetables/TFTables.h"
 #include "screens/utilities/fielddescriptions/TfrmFieldDescription.h"
 
@@ -27,6 +28,7 @@ void installSubsystemWindows()
     Admin::installOptionWindows();
     RecordWindow::install();
     Reports::TFReport::install();
+    ScreenTools::install();
     TEmailTables::install();
     TFTables::install();
     TfrmFieldDescription::install();

@@ -87,6 +87,7 @@ DataGrid::DataGrid(QWidget *parent)
     });
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->installEventFilter(this);
+    m_view->horizontalHeader()->viewport()->installEventFilter(this);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_autoSort)
             sortByColumn(column, m_multiSort && QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));

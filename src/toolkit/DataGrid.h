@@ -105,6 +105,8 @@ public:
     void setGroupFields(const QStringList &fields);
     // Adds a column's field to the grouping (the "Group By This Column" command).
     void groupByColumn(int column);
+    // A column header dropped on the group panel: grouped, and columnGrouped told.
+    void dropColumnOnGroupPanel(int column);
 
     // Selected rows in the order they were selected, and their bookmarks.
     QList<int> selectedRows() const { return m_selectionOrder; }
@@ -127,6 +129,8 @@ signals:
     // column (the footer menu).
     void listMenuRequested(const QPoint &globalPosition);
     void footerMenuRequested(int column, const QPoint &globalPosition);
+    // The user grouped the list by the column (dragged into the group panel).
+    void columnGrouped(int column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -137,6 +141,7 @@ private:
     void fitRowHeight();
     QTreeWidget *groupView();
     bool handleKey(QKeyEvent *event);
+    void headerMouse(QEvent *event);
     void showSortMarks();
     void followCurrentRow(int row);
     void onSelectionChanged();
@@ -144,6 +149,7 @@ private:
     void rebuildGroups();
 
     int m_tag = 0;
+    int m_pressedColumn = -1;
     DataSetModel *m_model = nullptr;
     QStackedWidget *m_stack;
     QTableView *m_view;
