@@ -2,6 +2,7 @@
 
 #include "CustomStepRoutines.h"
 #include "VersionScripts.h"
+#include "scripts/ScriptSchemas.h"
 
 #include <map>
 
@@ -26,7 +27,8 @@ using Schema = QStringList (*)();
 
 const std::map<int, Schema> schemas = {{1, step1Schema}, {2, step2Schema},   {4, step4Schema},
                                        {6, step6Schema}, {7, step7Schema},   {9, step9Schema},
-                                       {11, step11Schema}, {13, step13Schema}};
+                                       {11, step11Schema}, {13, step13Schema},
+                                       {14, v3_6_18Schema}, {15, v4_0_0Schema}};
 
 } // namespace
 
