@@ -3,11 +3,22 @@
 #include "TestBackend.h"
 #include "UpgradeFixture.h"
 #include "engine/Database.h"
+#include "reportengine/Report.h"
+#include "reportengine/TemplateFormat.h"
+#include "shared/PasswordHash.h"
+#include "shared/Scramblers.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
 namespace {
+
+QString keyed(const QString &plain, const QString &key)
+{
+    QString text = plain;
+    StrUtils::KeyedXorCrypt(text, key);
+    return text;
+}
 
 QString rights(int length)
 {
@@ -231,6 +242,135 @@ private slots:
         insert(QStringLiteral("ReportFields"), {{QStringLiteral("Number"), 1}, {QStringLiteral("FieldName"), QStringLiteral("A")},
                                                 {QStringLiteral("Crit1"), criterion}});
         QCOMPARE(value(QStringLiteral("SELECT Crit1 FROM ReportFields")).toString(), criterion);
+    }
+    void v4_1_0AddsTheAreaTimesheets()
+    {
+        onLayoutOf({4, 0, 7});
+        UpgradeV4_1_0();
+        QVERIFY(hasColumn(QStringLiteral("IncidentAction"), QStringLiteral("LostTimeHours")));
+        insert(QStringLiteral("AreaTimesheet"), {{QStringLiteral("Code"), 1}, {QStringLiteral("AreaCode"), 2}});
+        QCOMPARE(value(QStringLiteral("SELECT Name FROM PLDisplayCategory WHERE Id = 'Area Timesheets'")).toString(),
+                 QStringLiteral("Area Timesheets"));
+        QCOMPARE(value(QStringLiteral("SELECT ParentId FROM rbFolder WHERE FolderId = 214")).toInt(), 210);
+        QCOMPARE(value(QStringLiteral("SELECT Title FROM ReportDefault WHERE Number = 6432")).toString(), QStringLiteral("Area Timesheets"));
+        QCOMPARE(column(QStringLiteral("SELECT FieldName FROM ReportFieldsDefault WHERE Number = 6432 AND SortOrder > 0 ORDER BY SortOrder")).size(), 6);
+        QCOMPARE(value(QStringLiteral("SELECT Width FROM ReportFields WHERE FieldName = 'NameWithParents'")).toInt(), 160);
+
+        // The data-view item's template reads the timesheets through its one view.
+        ReportEngine::Report report;
+        ReportEngine::TemplateFormat::load(report, value(QStringLiteral("SELECT Template FROM rbItem WHERE Name = 'Area Timesheet'")).toByteArray());
+        QCOMPARE(report.dataViews.size(), 1);
+        QCOMPARE(report.dataViews.first().name, QStringLiteral("Query_AreaTimesheet"));
+        QCOMPARE(report.dataViews.first().pipeline, QStringLiteral("AreaTimesheet"));
+        QCOMPARE(m_data->rows(report.dataViews.first().sql).size(), 1);
+    }
+
+    // Old keyed passwords become hashes of the upper-cased text once; the rest is left.
+    void v4_2_0()
+    {
+        onLayoutOf({4, 1, 0});
+        const QString user = QStringLiteral("User"), code = QStringLiteral("Code"), password = QStringLiteral("Password");
+        insert(user, {{code, QStringLiteral("JSMITH")}, {password, keyed(QStringLiteral("SECRET1"), QStringLiteral("JSMITH"))}});
+        const QString undecodable = keyed(QStringLiteral("\x01X"), QStringLiteral("BROKEN"));
+        insert(user, {{code, QStringLiteral("BROKEN")}, {password, undecodable}});
+        insert(QStringLiteral("Contact"), {{code, 1}, {QStringLiteral("Surname"), QStringLiteral("Smith")},
+                                           {QStringLiteral("FirstName"), QStringLiteral("Jo")}});
+        insert(QStringLiteral("Staff"), {{code, 1}, {QStringLiteral("ContactCode"), 1}, {QStringLiteral("Surname"), QStringLiteral("Smith")},
+                                         {QStringLiteral("FirstName"), QStringLiteral("Joanne")}, {QStringLiteral("Title"), QStringLiteral("Dr")}});
+        insert(QStringLiteral("Contact"), {{code, 2}, {QStringLiteral("Surname"), QStringLiteral("Old")}});
+        insert(QStringLiteral("Staff"), {{code, 2}, {QStringLiteral("ContactCode"), 2}, {QStringLiteral("Surname"), QStringLiteral("New")},
+                                         {QStringLiteral("FirstName"), QStringLiteral("Ann")}, {QStringLiteral("Title"), QStringLiteral("Ms")}});
+
+        UpgradeV4_2_0();
+
+        const QString stored = value(QStringLiteral("SELECT Password FROM \"User\" WHERE Code = 'JSMITH'")).toString();
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(PasswordHash::verify(stored, QStringLiteral("SECRET1")));
+        QCOMPARE(value(QStringLiteral("SELECT Password FROM \"User\" WHERE Code = 'BROKEN'")).toString(), undecodable);
+        QVERIFY(!PasswordHash::verify(undecodable, QStringLiteral("\x01X")));
+        QVERIFY(value(QStringLiteral("SELECT Title FROM Contact WHERE Code = 1")).toString().isEmpty());
+        QCOMPARE(value(QStringLiteral("SELECT Title FROM Contact WHERE Code = 2")).toString(), QStringLiteral("Ms"));
+        QCOMPARE(value(QStringLiteral("SELECT FirstName FROM Contact WHERE Code = 2")).toString(), QStringLiteral("Ann"));
+        QVERIFY(hasColumn(QStringLiteral("AreaTimesheet"), QStringLiteral("HeadCount")));
+
+        UpgradeV4_2_0();
+        QCOMPARE(value(QStringLiteral("SELECT Password FROM \"User\" WHERE Code = 'JSMITH'")).toString(), stored);
+    }
+
+    void v4_2_0SkipsThePrescriptionTextOnceDone()
+    {
+        onLayoutOf({4, 1, 0});
+        // A store that had the text has both of its columns.
+        m_data->exec(QStringLiteral("ALTER TABLE Prescription ADD CommentsPlain MEMO"));
+        m_data->exec(QStringLiteral("ALTER TABLE AreaTimesheet ADD HeadCount FLOAT"));
+        insert(QStringLiteral("rbField"), {{QStringLiteral("TableName"), QStringLiteral("Prescription.DAT")},
+                                           {QStringLiteral("FieldName"), QStringLiteral("MedicationCode")},
+                                           {QStringLiteral("FieldAlias"), QStringLiteral("Medication")}});
+        UpgradeV4_2_0();
+        QVERIFY(value(QStringLiteral("SELECT MappedField FROM rbField WHERE FieldName = 'MedicationCode'")).toString().isEmpty());
+    }
+
+    void v4_6_0_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("fullName");
+        QTest::newRow("all three") << "Smith" << "Ann" << "Dr" << "Smith, Ann Dr";
+        QTest::newRow("first name alone") << "" << "Ann" << "" << "Ann";
+        QTest::newRow("surname alone") << "Smith" << "" << "" << "Smith";
+        QTest::newRow("none") << "" << "" << "" << "";
+    }
+
+    void v4_6_0()
+    {
+        QFETCH(QString, surname);
+        QFETCH(QString, firstName);
+        QFETCH(QString, title);
+        QFETCH(QString, fullName);
+        onLayoutOf({4, 5, 2});
+        insert(QStringLiteral("Staff"), {{QStringLiteral("Code"), 1}, {QStringLiteral("Surname"), surname},
+                                         {QStringLiteral("FirstName"), firstName}, {QStringLiteral("Title"), title},
+                                         {QStringLiteral("FullName"), QStringLiteral("stale")}});
+        UpgradeV4_6_0();
+        QCOMPARE(value(QStringLiteral("SELECT FullName FROM Staff")).toString(), fullName);
+        QCOMPARE(value(QStringLiteral("SELECT payAustralianResident FROM Staff")).toBool(), true);
+        QCOMPARE(value(QStringLiteral("SELECT payBankActive3 FROM Staff")).toBool(), false);
+        QVERIFY(hasColumn(QStringLiteral("Staff"), QStringLiteral("payNotesPlain")));
+        QVERIFY(m_data->database().tableExists(QStringLiteral("PayrollUpdate")));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM PLDisplayCategory WHERE Id = 'Payroll'")).toInt(), 1);
+    }
+
+    // The rights of incident tabs 1 to 4 move to 2 to 5 on texts of that version's length only.
+    void v4_7_0MovesTheIncidentTabRights()
+    {
+        onLayoutOf({4, 6, 4});
+        QString current(571, QLatin1Char('N'));
+        current.replace(90, 5, QStringLiteral("ABCDE"));
+        current.replace(240, 5, QStringLiteral("ABCDE"));
+        QString older = current.left(570);
+        insert(QStringLiteral("User"), {{QStringLiteral("Code"), QStringLiteral("A")}, {QStringLiteral("HRSecurity"), current}});
+        insert(QStringLiteral("User"), {{QStringLiteral("Code"), QStringLiteral("B")}, {QStringLiteral("HRSecurity"), older}});
+        UpgradeV4_7_0();
+        const QString moved = value(QStringLiteral("SELECT HRSecurity FROM \"User\" WHERE Code = 'A'")).toString();
+        QCOMPARE(moved.mid(90, 5), QStringLiteral("AABCD"));
+        QCOMPARE(moved.mid(240, 5), QStringLiteral("AABCD"));
+        QCOMPARE(moved.size(), 571);
+        QCOMPARE(value(QStringLiteral("SELECT HRSecurity FROM \"User\" WHERE Code = 'B'")).toString(), older);
+        QVERIFY(hasColumn(QStringLiteral("IncidentEmployee"), QStringLiteral("ReportingTo")));
+    }
+
+    void v4_7_1AddsTheMissingLists()
+    {
+        onLayoutOf({4, 7, 0});
+        insert(QStringLiteral("Table"), {{QStringLiteral("Table"), 892}, {QStringLiteral("Description"), QStringLiteral("Own")}});
+        insert(QStringLiteral("TableCode"), {{QStringLiteral("Code"), 894}, {QStringLiteral("DescriptionShort"), QStringLiteral("Own")}});
+        UpgradeV4_7_1();
+        QCOMPARE(column(QStringLiteral("SELECT Description FROM \"Table\" WHERE \"Table\" BETWEEN 892 AND 896 ORDER BY \"Table\"")),
+                 (QStringList{"Own", "IncCat7", "IncCat8", "IncCat9", "PropWorked"}));
+        QCOMPARE(column(QStringLiteral("SELECT DescriptionShort FROM TableCode WHERE Code BETWEEN 892 AND 896 ORDER BY Code")),
+                 (QStringList{"IncCat6", "IncCat7", "Own", "IncCat9", "PropWorked"}));
+        QCOMPARE(value(QStringLiteral("SELECT ParentCode FROM TableCode WHERE Code = 896")).toInt(), 811);
     }
 };
 

@@ -2,6 +2,7 @@
 // the keys of the code lists. Its parts A to E are in ScriptV4_0_0Parts.cpp.
 
 #include "PayrollTemplateRows.h"
+#include "ScriptRows.h"
 #include "ScriptSchemas.h"
 #include "ScriptV4_0_0Parts.h"
 
@@ -18,6 +19,9 @@
 namespace Upgrade {
 
 namespace {
+
+using ScriptRows::run;
+using ScriptRows::single;
 
 const char *const createdTables[] = {
     "CREATE TABLE IF NOT EXISTS Leave (StaffCode FLOAT, Code INTEGER, LeaveCode INTEGER, Category CHAR(30), "
@@ -224,11 +228,6 @@ void addCaptionSections()
     });
 }
 
-void run(const QString &sql, const QVariantMap &values = {})
-{
-    Custom::UpgradeStep(sql, 0, values);
-}
-
 // The rows the first import batch left importable and the final ids do not name again.
 struct FirstImportId
 {
@@ -251,36 +250,20 @@ void firstImportIdBatch()
         markImportable(row.id, QLatin1String(row.table), QLatin1String(row.field), QLatin1String(row.category));
 }
 
-struct CodeListEntry
-{
-    int code;
-    const char *shortText;
-    const char *longText;
-    int parent;
+using ScriptRows::CodeEntry;
+
+const CodeEntry leaveLists[] = {
+    {426, "RemAwards", "Award", 420, "AN"},
+    {365, "LveTypes", "Leave Type", 320, "AN"},
+    {367, "LveReasons", "Leave Reason", 320, "AN"},
+    {366, "LveCategory", "Leave Category", 320, "AN"},
 };
 
-const CodeListEntry leaveLists[] = {
-    {426, "RemAwards", "Award", 420},
-    {365, "LveTypes", "Leave Type", 320},
-    {367, "LveReasons", "Leave Reason", 320},
-    {366, "LveCategory", "Leave Category", 320},
+const CodeEntry identityLists[] = {
+    {233, "ASCO", "ASCO", 232, "AN"},
+    {321, "Visa", "Visa", 320, "AN"},
+    {322, "Passport", "Passport", 320, "AN"},
 };
-
-const CodeListEntry identityLists[] = {
-    {233, "ASCO", "ASCO", 232},
-    {321, "Visa", "Visa", 320},
-    {322, "Passport", "Passport", 320},
-};
-
-void insertListEntry(const CodeListEntry &entry)
-{
-    run(QStringLiteral("INSERT INTO TableCode (Code, DescriptionShort, DescriptionLong, ParentCode, Protected) "
-                       "VALUES (:Code, :Short, :Long, :Parent, 'AN')"),
-        {{QStringLiteral("Code"), entry.code},
-         {QStringLiteral("Short"), QLatin1String(entry.shortText)},
-         {QStringLiteral("Long"), QLatin1String(entry.longText)},
-         {QStringLiteral("Parent"), entry.parent}});
-}
 
 struct ListDescription
 {
@@ -299,8 +282,8 @@ const ListDescription leaveDescriptions[] = {
 
 void addLeaveLists()
 {
-    for (const CodeListEntry &entry : leaveLists)
-        insertListEntry(entry);
+    for (const CodeEntry &entry : leaveLists)
+        ScriptRows::insertCodeEntry(entry);
     for (const ListDescription &list : leaveDescriptions)
         run(QStringLiteral("INSERT INTO \"Table\" (\"Table\", Description, ParameterFlag, ParameterString1) "
                            "VALUES (:Table, :Description, :Flag, :Label)"),
@@ -308,12 +291,6 @@ void addLeaveLists()
              {QStringLiteral("Description"), QLatin1String(list.description)},
              {QStringLiteral("Flag"), QLatin1String(list.flag)},
              {QStringLiteral("Label"), list.categoryLabel ? QVariant(QLatin1String(list.categoryLabel)) : QVariant()}});
-}
-
-QVariant single(const QString &sql)
-{
-    const auto rows = Engine::DatabaseSql::run(Custom::UpgradeDatabase(), sql, [](const QString &) { return QVariant(); }, true).rows;
-    return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
 }
 
 QStringList distinctValues(const QString &sql)
@@ -340,8 +317,8 @@ constexpr int CodeCounter = 12;
 
 void addVisaAndPassportLists()
 {
-    for (const CodeListEntry &entry : identityLists)
-        insertListEntry(entry);
+    for (const CodeEntry &entry : identityLists)
+        ScriptRows::insertCodeEntry(entry);
     const QString largestCode = QStringLiteral("SELECT MAX(Code) FROM TableCode");
     addEntriesFrom(distinctValues(QStringLiteral("SELECT Type FROM Visa GROUP BY Type")),
                    single(QStringLiteral("SELECT ParameterNumber1 FROM TableCode WHERE Code = %1").arg(CodeCounter)).toInt() + 1,

@@ -2,6 +2,7 @@
 // leave, the import ids of the field dictionary, the leave items and the leave listings.
 
 #include "ScriptV4_0_0Parts.h"
+#include "ScriptRows.h"
 
 #include "admin/upgrade/StepSupport.h"
 #include "admin/upgrade/UpgradeRunner.h"
@@ -12,15 +13,7 @@
 
 namespace {
 
-void run(const QString &sql, const QVariantMap &values = {})
-{
-    Custom::UpgradeStep(sql, 0, values);
-}
-
-QString text(const char *value)
-{
-    return value ? QString::fromUtf8(value) : QString();
-}
+using namespace ScriptRows;
 
 struct Folder
 {
@@ -49,15 +42,6 @@ const Folder integratedFolders[] = {
     {630, "Position"}, {631, "General"}, {632, "Incumbent"}, {633, "Skills"}, {634, "Successors"},
 };
 
-void insertFolder(int id, const QString &name, int parent, const QString &type)
-{
-    run(QStringLiteral("INSERT INTO rbFolder NOAUTOINC (FolderId, Name, ParentId, CanDelete, Type) "
-                       "VALUES (:Id, :Name, :Parent, False, :Type)"),
-        {{QStringLiteral("Id"), id},
-         {QStringLiteral("Name"), name},
-         {QStringLiteral("Parent"), parent},
-         {QStringLiteral("Type"), type}});
-}
 
 // The folders from 160 up move by 10 to make room for the leave folders.
 const char *const folderMoves[] = {
@@ -71,20 +55,15 @@ const char *const folderMoves[] = {
 
 struct LeaveReport
 {
-    int number;
-    const char *name;
-    int parent;
-    const char *title;
+    ListingReport report;
     const char *orientation;
 };
 
 const LeaveReport leaveReports[] = {
-    {812, "Listing", 810, "Leave Accrual Listing", "Default"},
-    {822, "Listing", 820, "Leave History Listing", "Portrait"},
-    {824, "Status", 820, "Leave Status Listing", "Landscape"},
+    {{812, "Listing", 810, 80, "Leave Accrual Listing"}, "Default"},
+    {{822, "Listing", 820, 80, "Leave History Listing"}, "Portrait"},
+    {{824, "Status", 820, 80, "Leave Status Listing"}, "Landscape"},
 };
-
-constexpr int ReportTop = 80;
 
 // Import ids by category and table file: "id field" pairs.
 struct ImportIds
@@ -148,22 +127,6 @@ const LeaveItem leaveItems[] = {
 
 const char *const ItemsCreated = "2007-02-08 17:17:41.899";
 
-struct ReportField
-{
-    int report;
-    const char *field;
-    int order;
-    int sort;
-    bool shown;
-    bool total;
-    bool group;
-    bool pageBreak;
-    const char *title;
-    int width;
-    const char *format;
-    bool caseSensitive;
-};
-
 const ReportField leaveReportFields[] = {
     {812, "@LeaveDescription", 1, 1, false, false, true, true, nullptr, 0, nullptr, false},
     {812, "FullName", 2, 2, true, false, false, false, nullptr, 0, nullptr, false},
@@ -200,16 +163,6 @@ const ReportField leaveReportFields[] = {
     {824, "PayrolledDate", 14, 0, true, false, false, false, nullptr, 0, nullptr, false},
 };
 
-void insertCounter(int code, const char *shortText, const char *longText, int parent, int value)
-{
-    run(QStringLiteral("INSERT INTO TableCode (Code, DescriptionShort, DescriptionLong, ParentCode, ParameterNumber1) "
-                       "VALUES (:Code, :Short, :Long, :Parent, :Value)"),
-        {{QStringLiteral("Code"), code},
-         {QStringLiteral("Short"), text(shortText)},
-         {QStringLiteral("Long"), text(longText)},
-         {QStringLiteral("Parent"), parent},
-         {QStringLiteral("Value"), value}});
-}
 
 } // namespace
 
@@ -232,14 +185,8 @@ void UpgradeV4_0_0_Renumber()
 {
     run(QStringLiteral("UPDATE rbItem SET FolderId = FolderId + 10 WHERE FolderId >= 160 AND FolderId < 500"));
     run(QStringLiteral("UPDATE EmailDefault SET ParentCode = ParentCode + 10 WHERE ParentCode >= 160"));
-    for (const LeaveReport &report : leaveReports)
-        run(QStringLiteral("INSERT INTO Report (Number, Name, Type, ParentNumber, ParentTop, EquivKey, Title) "
-                           "VALUES (:Number, :Name, 'S', :Parent, :Top, :Parent, :Title)"),
-            {{QStringLiteral("Number"), report.number},
-             {QStringLiteral("Name"), text(report.name)},
-             {QStringLiteral("Parent"), report.parent},
-             {QStringLiteral("Top"), ReportTop},
-             {QStringLiteral("Title"), text(report.title)}});
+    for (const LeaveReport &leave : leaveReports)
+        insertListingReport(QStringLiteral("Report"), leave.report);
 }
 
 void UpgradeV4_0_0_FieldIds()
@@ -275,49 +222,35 @@ void UpgradeV4_0_0_Items()
              {QStringLiteral("Size"), item.size},
              {QStringLiteral("Type"), item.type},
              {QStringLiteral("Modified"), QDateTime::fromString(QLatin1String(ItemsCreated), Qt::ISODateWithMs)}});
-    insertCounter(317, "LeaveAcc", "Leave Accrual", 300, 0);
+    insertCodeEntry({317, "LeaveAcc", "Leave Accrual", 300, nullptr, 0});
     // The delivered items carry the layouts; the driver loads them before the first item.
     if (Custom::UpgradeDatabase().tableExists(QStringLiteral("upd_rbItem")))
         run(QStringLiteral("UPDATE rbItem SET Template = (SELECT U.Template FROM upd_rbItem U WHERE U.ItemId = "
                            "rbItem.ItemId) WHERE ItemId BETWEEN 282 AND 301 AND EXISTS (SELECT U.ItemId FROM upd_rbItem "
                            "U WHERE U.ItemId = rbItem.ItemId)"));
     Upgrade::writePayrollLinkSeeds();
-    insertCounter(18, "Country", "Country", 11, 13065);
+    insertCodeEntry({18, "Country", "Country", 11, nullptr, 13065});
 }
 
 void UpgradeV4_0_0_Reports()
 {
-    for (const LeaveReport &report : leaveReports)
-        run(QStringLiteral(
-                "INSERT INTO ReportDefault (Number, Name, Type, ParentNumber, ParentTop, EquivKey, Title, TitleAlign, "
-                "DateText, DateAlign, PageText, PageAlign, CompanyAlign, IconDisplay, IconAlign, FormatMoney, "
-                "FormatNumber, FormatFloat, FormatDate, PrinterOrientation, AlternateRow, RichTextAsImage) VALUES "
-                "(:Number, :Name, 'S', :Parent, :Top, :Parent, :Title, 'Default', 'Date:', 'Default', 'Page:', "
-                "'Default', 'Default', True, 'Default', 'Default', 'Default', 'Default', 'Default', :Orientation, "
-                "True, False)"),
-            {{QStringLiteral("Number"), report.number},
-             {QStringLiteral("Name"), text(report.name)},
-             {QStringLiteral("Parent"), report.parent},
-             {QStringLiteral("Top"), ReportTop},
-             {QStringLiteral("Title"), text(report.title)},
-             {QStringLiteral("Orientation"), text(report.orientation)}});
-    for (const char *table : {"ReportFields", "ReportFieldsDefault"})
-        for (const ReportField &field : leaveReportFields)
-            run(QStringLiteral("INSERT INTO %1 (Number, FieldName, \"Order\", SortOrder, Display, Total, \"Group\", "
-                               "PageBreak, Op1, Crit1, AndOr, Op2, Crit2, Title, Width, Format, CaseSens) VALUES "
-                               "(:Number, :Field, :Order, :Sort, :Shown, :Total, :Group, :PageBreak, '', '', '', '', '', "
-                               ":Title, :Width, :Format, :CaseSens)")
-                    .arg(QLatin1String(table)),
-                {{QStringLiteral("Number"), field.report},
-                 {QStringLiteral("Field"), text(field.field)},
-                 {QStringLiteral("Order"), field.order},
-                 {QStringLiteral("Sort"), field.sort},
-                 {QStringLiteral("Shown"), field.shown},
-                 {QStringLiteral("Total"), field.total},
-                 {QStringLiteral("Group"), field.group},
-                 {QStringLiteral("PageBreak"), field.pageBreak},
-                 {QStringLiteral("Title"), text(field.title)},
-                 {QStringLiteral("Width"), field.width},
-                 {QStringLiteral("Format"), text(field.format)},
-                 {QStringLiteral("CaseSens"), field.caseSensitive}});
+    const QString shown = QStringLiteral("Default");
+    for (const LeaveReport &leave : leaveReports)
+        insertListingReport(QStringLiteral("ReportDefault"), leave.report,
+                            {{QStringLiteral("TitleAlign"), shown},
+                             {QStringLiteral("DateText"), QStringLiteral("Date:")},
+                             {QStringLiteral("DateAlign"), shown},
+                             {QStringLiteral("PageText"), QStringLiteral("Page:")},
+                             {QStringLiteral("PageAlign"), shown},
+                             {QStringLiteral("CompanyAlign"), shown},
+                             {QStringLiteral("IconDisplay"), true},
+                             {QStringLiteral("IconAlign"), shown},
+                             {QStringLiteral("FormatMoney"), shown},
+                             {QStringLiteral("FormatNumber"), shown},
+                             {QStringLiteral("FormatFloat"), shown},
+                             {QStringLiteral("FormatDate"), shown},
+                             {QStringLiteral("PrinterOrientation"), text(leave.orientation)},
+                             {QStringLiteral("AlternateRow"), true},
+                             {QStringLiteral("RichTextAsImage"), false}});
+    insertReportFields(leaveReportFields, qsizetype(std::size(leaveReportFields)));
 }
