@@ -26,6 +26,13 @@ QVariant single(const QString &sql, const QVariantMap &values)
     return rows.isEmpty() || rows.first().isEmpty() ? QVariant() : rows.first().first();
 }
 
+void addDisplayCategory(const QString &id)
+{
+    const QVariantMap values{{QStringLiteral("Id"), id}};
+    if (!Custom::UpgradeHasRows(QStringLiteral("SELECT Id FROM PLDisplayCategory WHERE Id = :Id"), values))
+        run(QStringLiteral("INSERT INTO PLDisplayCategory (Id, Name, LinkingKey) VALUES (:Id, :Id, '')"), values);
+}
+
 void insertFolder(int id, const QString &name, int parent, const QString &type)
 {
     run(QStringLiteral("INSERT INTO rbFolder NOAUTOINC (FolderId, Name, ParentId, CanDelete, Type) "

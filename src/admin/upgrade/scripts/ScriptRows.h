@@ -13,6 +13,9 @@ QString text(const char *value); // nullptr: empty
 // The first value of the first row, null without rows.
 QVariant single(const QString &sql, const QVariantMap &values = {});
 
+// A display category of payroll fields (its name the same) when there is none.
+void addDisplayCategory(const QString &id);
+
 // A report-library folder of the given type that cannot be deleted.
 void insertFolder(int id, const QString &name, int parent, const QString &type);
 

@@ -68,13 +68,6 @@ QByteArray timesheetTemplate()
     return ReportEngine::TemplateFormat::save(report);
 }
 
-void addDisplayCategory(const QString &id)
-{
-    const QVariantMap values{{QStringLiteral("Id"), id}};
-    if (!Custom::UpgradeHasRows(QStringLiteral("SELECT Id FROM PLDisplayCategory WHERE Id = :Id"), values))
-        run(QStringLiteral("INSERT INTO PLDisplayCategory (Id, Name, LinkingKey) VALUES (:Id, :Id, '')"), values);
-}
-
 // The lookup indexes, each named after its column.
 struct LookupIndex
 {

@@ -29,6 +29,13 @@ const char *const HazardCategory4 = "ALTER TABLE Hazard ADD Category4 CHAR(30) A
 
 const char *const AreaUsers = "ALTER TABLE \"User\" ADD AreaFlag BOOLEAN AT 22, ADD AreaCode INTEGER AT 23";
 
+// Surname, a comma and the first name (either alone when the other is empty), then the title.
+const char *const FullNames =
+    "UPDATE Staff SET FullName = CASE WHEN COALESCE(Surname, '') = '' THEN COALESCE(FirstName, '') "
+    "WHEN COALESCE(FirstName, '') = '' THEN Surname ELSE Surname || ', ' || FirstName END || "
+    "CASE WHEN COALESCE(Title, '') = '' THEN '' WHEN COALESCE(Surname, '') = '' AND COALESCE(FirstName, '') = '' "
+    "THEN Title ELSE ' ' || Title END";
+
 const char *const ItemSettings =
     "ALTER TABLE rbItem ADD CustomDesc VARCHAR(100) AT 11, ADD CustomSettings MEMO AT 12, ADD SecurityID MEMO AT 13, "
     "ADD MenuCategory VARCHAR(100) AT 14, ADD DataViewName VARCHAR(50) AT 15";
@@ -97,29 +104,11 @@ const char *const codeKeys[] = {
     "ALTER TABLE Equipment REDEFINE PRIMARY KEY (Code)",
 };
 
-void addDisplayCategory(const QString &id)
-{
-    const QVariantMap values{{QStringLiteral("Id"), id}};
-    if (!Custom::UpgradeHasRows(QStringLiteral("SELECT Id FROM PLDisplayCategory WHERE Id = :Id"), values))
-        run(QStringLiteral("INSERT INTO PLDisplayCategory (Id, Name, LinkingKey) VALUES (:Id, :Id, '')"), values);
-}
-
 void insertCodeList(int table, const QString &description)
 {
     run(QStringLiteral("INSERT INTO \"Table\" NOAUTOINC (\"Table\", Description, ParameterFlag, KeyField) "
                        "VALUES (:Table, :Description, 'NNNNNNNNNNNNNN', 'Code')"),
         {{QStringLiteral("Table"), table}, {QStringLiteral("Description"), description}});
-}
-
-// Surname, a comma and the first name (either alone when the other is empty), then the title.
-QString fullNameOf(const QString &surname, const QString &firstName, const QString &title)
-{
-    QString name = surname.isEmpty() ? firstName
-                   : firstName.isEmpty() ? surname
-                                         : surname + QStringLiteral(", ") + firstName;
-    if (!title.isEmpty())
-        name += name.isEmpty() ? title : QLatin1Char(' ') + title;
-    return name;
 }
 
 // Tab 2 of incidents came new with the rights of tab 1; the old tabs 2 to 4 move to 3 to 5. Only
@@ -198,14 +187,7 @@ void UpgradeV4_6_0()
 {
     using namespace Upgrade;
     runner(QLatin1String(AreaUsers));
-    const QStringList names{QStringLiteral("Surname"), QStringLiteral("FirstName"), QStringLiteral("Title"),
-                            QStringLiteral("FullName")};
-    rewriteRows(QStringLiteral("Staff"), names, QString(), [&](StoredRow &row) {
-        const QString name = fullNameOf(row.value(names.at(0)).toString(), row.value(names.at(1)).toString(),
-                                        row.value(names.at(2)).toString());
-        if (name != row.value(names.at(3)).toString() || row.value(names.at(3)).isNull() != name.isNull())
-            row[names.at(3)] = name;
-    });
+    runner(QLatin1String(FullNames));
     PayrollTemplateRows::apply(QStringLiteral("4.6.0"), 3);
     runner(QLatin1String(ItemSettings));
     PayrollTemplateRows::apply(QStringLiteral("4.6.0"), 5);
@@ -216,7 +198,7 @@ void UpgradeV4_6_0()
     runner(QStringLiteral("update EDUCATION set Score = 0"));
     runner(QLatin1String(PayrollQueue));
     PayrollTemplateRows::apply(QStringLiteral("4.6.0"), 9);
-    addDisplayCategory(QStringLiteral("Payroll"));
+    ScriptRows::addDisplayCategory(QStringLiteral("Payroll"));
     MergeFieldDefinitionUpdates(QStringLiteral("4.6.0"));
 }
 
