@@ -1,3 +1,4 @@
+#include "admin/upgrade/StepSupport.h"
 #include "admin/upgrade/VersionScripts.h"
 
 #include "TestBackend.h"
@@ -287,6 +288,7 @@ private slots:
         QVERIFY(PasswordHash::isHash(stored));
         QVERIFY(PasswordHash::verify(stored, QStringLiteral("SECRET1")));
         QCOMPARE(value(QStringLiteral("SELECT Password FROM \"User\" WHERE Code = 'BROKEN'")).toString(), undecodable);
+        QCOMPARE(Upgrade::takeItemNotes().filter(QStringLiteral("BROKEN")).size(), 1);
         QVERIFY(!PasswordHash::verify(undecodable, QStringLiteral("\x01X")));
         QVERIFY(value(QStringLiteral("SELECT Title FROM Contact WHERE Code = 1")).toString().isEmpty());
         QCOMPARE(value(QStringLiteral("SELECT Title FROM Contact WHERE Code = 2")).toString(), QStringLiteral("Ms"));
