@@ -77,23 +77,6 @@ const char *const changedTables[] = {
     "Children", "Citizenship", "Inoculation", "Medical", "Passport", "Visa", "Address", "AreaContact", "Emergency",
     "EmergencyConsideration", "Phone", "rbTable", "rbField", "Report", "ReportDefault"};
 
-void rebuild(Engine::Database &db, const Engine::TableDef &table)
-{
-    QStringList kept, declared;
-    const QList<Engine::ColumnDef> old = db.storedColumns(table.name);
-    for (const Engine::ColumnDef &column : table.columns) {
-        declared << QStringLiteral("\"%1\"").arg(column.name);
-        for (const Engine::ColumnDef &stored : old)
-            if (stored.name.compare(column.name, Qt::CaseInsensitive) == 0)
-                kept << QStringLiteral("\"%1\"").arg(column.name);
-    }
-    const QString name = table.name;
-    BenchSupport::runSql(db, QStringLiteral("CREATE TABLE \"%1__new\" (%2)").arg(name, declared.join(u',')));
-    BenchSupport::runSql(db, QStringLiteral("INSERT INTO \"%1__new\" (%2) SELECT %2 FROM \"%1\"").arg(name, kept.join(u',')));
-    BenchSupport::runSql(db, QStringLiteral("DROP TABLE \"%1\"").arg(name));
-    BenchSupport::runSql(db, QStringLiteral("ALTER TABLE \"%1__new\" RENAME TO \"%1\"").arg(name));
-}
-
 const char *const rawWalks[] = {
     "UPDATE \"Staff\" SET \"PositionPrevious\" = \"Position\", \"PositionIdentifierPrevious\" = \"PositionIdentifier\", "
     "\"LocNameWithParentsPrevious\" = \"LocNameWithParents\" WHERE \"TerminateFlag\" IS NOT 1",
@@ -116,7 +99,7 @@ void BM_RawUpgrade(benchmark::State &state)
         state.ResumeTiming();
         db.startTransaction();
         for (const char *table : changedTables)
-            rebuild(db, *Catalogue::findTable(QLatin1String(table)));
+            BenchSupport::rebuildAsDeclared(db, *Catalogue::findTable(QLatin1String(table)));
         for (const char *walk : rawWalks)
             BenchSupport::runSql(db, QString::fromUtf8(walk));
         db.commit();

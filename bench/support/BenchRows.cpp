@@ -92,4 +92,21 @@ void appendRow(Engine::Table &table, const QList<QPair<QString, QVariant>> &valu
     table.post();
 }
 
+void rebuildAsDeclared(Engine::Database &db, const Engine::TableDef &table)
+{
+    QStringList kept, declared;
+    const QList<Engine::ColumnDef> old = db.storedColumns(table.name);
+    for (const Engine::ColumnDef &column : table.columns) {
+        declared << QStringLiteral("\"%1\"").arg(column.name);
+        for (const Engine::ColumnDef &stored : old)
+            if (stored.name.compare(column.name, Qt::CaseInsensitive) == 0)
+                kept << QStringLiteral("\"%1\"").arg(column.name);
+    }
+    const QString name = table.name;
+    runSql(db, QStringLiteral("CREATE TABLE \"%1__new\" (%2)").arg(name, declared.join(u',')));
+    runSql(db, QStringLiteral("INSERT INTO \"%1__new\" (%2) SELECT %2 FROM \"%1\"").arg(name, kept.join(u',')));
+    runSql(db, QStringLiteral("DROP TABLE \"%1\"").arg(name));
+    runSql(db, QStringLiteral("ALTER TABLE \"%1__new\" RENAME TO \"%1\"").arg(name));
+}
+
 } // namespace BenchSupport

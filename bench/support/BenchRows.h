@@ -13,6 +13,7 @@
 namespace Engine {
 class Database;
 class Table;
+struct TableDef;
 }
 
 // Plain Qt SQL for the benchmarks' fixtures and their raw sides (nothing of the engine runs), and
@@ -24,6 +25,10 @@ void insertRows(Engine::Database &database, const QString &table, const QStringL
                 const std::function<QVariantList(int row)> &values);
 
 void runSql(Engine::Database &database, const QString &sql);
+
+// The table made anew in its declared layout (CREATE, INSERT ... SELECT of the columns it kept,
+// DROP, RENAME): what a placed column costs in plain SQL.
+void rebuildAsDeclared(Engine::Database &db, const Engine::TableDef &table);
 
 // The catalogue's table, made where it is missing, opened through an engine cursor.
 std::unique_ptr<Engine::Table> openTable(Engine::Database *database, const char *name);

@@ -70,7 +70,7 @@ class TestUpgrade : public QObject
 
     QString storedVersion()
     {
-        return value(QStringLiteral("SELECT IniSettings FROM Registration")).toString().section(QStringLiteral("Version="), 1).trimmed();
+        return value(QStringLiteral("SELECT IniSettings FROM Registration")).toString().section(QStringLiteral("Version="), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
     }
 
     QStringList backups() const
@@ -156,8 +156,9 @@ private slots:
         QVERIFY(value(QStringLiteral("SELECT Version FROM Upgrade WHERE Version = '3.5.5'")).isNull());
         QCOMPARE(storedVersion(), QStringLiteral("5.6.1.0"));
         const QString rights = rightsOf(QStringLiteral("ADMIN"));
-        QCOMPARE(rights.size(), 561);
+        QCOMPARE(rights.size(), 562); // 4.0.3 put the leave right in at 559
         QCOMPARE(rights.at(45), QLatin1Char('Y'));
+        QCOMPARE(rights.at(558), QLatin1Char('Y'));
         QCOMPARE(value(QStringLiteral("SELECT DescriptionShort FROM TableCode WHERE Code = 330")).toString(),
                  QStringLiteral("Prescript"));
         QVERIFY(!db()->tableExists(QStringLiteral("upd_rbItem")));
@@ -254,7 +255,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT FieldAlias FROM rbField WHERE FieldName = 'LinkingKey'")).toString(),
                  QStringLiteral("Linking Key"));
         QVERIFY(upgraded(QStringLiteral("5.6.0")));
-        QCOMPARE(rightsOf(QStringLiteral("JSMITH")), shifted);
+        QCOMPARE(rightsOf(QStringLiteral("JSMITH")), QString(shifted).insert(558, QLatin1Char('Y')));
         QCOMPARE(storedVersion(), QStringLiteral("5.6.1.0"));
     }
 

@@ -2,6 +2,7 @@
 
 #include "CustomStepRoutines.h"
 #include "VersionScripts.h"
+#include "scripts/ScriptSchemas.h"
 
 #include <map>
 
@@ -26,7 +27,10 @@ using Schema = QStringList (*)();
 
 const std::map<int, Schema> schemas = {{1, step1Schema}, {2, step2Schema},   {4, step4Schema},
                                        {6, step6Schema}, {7, step7Schema},   {9, step9Schema},
-                                       {11, step11Schema}, {13, step13Schema}};
+                                       {11, step11Schema}, {13, step13Schema},
+                                       {14, v3_6_18Schema}, {15, v4_0_0Schema}, {19, v4_1_0Schema},
+                                       {20, v4_2_0Schema}, {21, v4_3_0Schema}, {22, v4_4_0Schema},
+                                       {23, v4_5_0Schema}, {26, v4_6_0Schema}, {30, v4_7_0Schema}};
 
 } // namespace
 

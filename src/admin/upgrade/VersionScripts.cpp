@@ -1,22 +1,6 @@
 #include "VersionScripts.h"
 
-// The scripts' statements are still to be written; until then each script changes nothing.
-void UpgradeV3_6_18() {}
-void UpgradeV4_0_0() {}
-void UpgradeV4_0_3() {}
-void UpgradeV4_0_7() {}
-void UpgradeV4_1_0() {}
-void UpgradeV4_2_0() {}
-void UpgradeV4_3_0() {}
-void UpgradeV4_4_0() {}
-void UpgradeV4_5_0() {}
-void UpgradeV4_5_1() {}
-void UpgradeV4_6_0() {}
-void UpgradeV4_6_2() {}
-void UpgradeV4_6_3() {}
-void UpgradeV4_6_4() {}
-void UpgradeV4_7_0() {}
-void UpgradeV4_7_1() {}
+// The scripts still to be written change nothing; the others live in scripts/.
 void UpgradeV4_8_0() {}
 void UpgradeV4_8_1() {}
 void UpgradeV4_9_0() {}

@@ -30,10 +30,19 @@ TTabs &tabOf(int kind, int tab)
     return TabInfo[size_t(index)];
 }
 
+QString programTitle()
+{
+    QString product = ShareState::instance().ProductName;
+    if (product.isEmpty())
+        product = QStringLiteral("Dunsvale");
+    return QStringLiteral("Tovrin ") + product;
+}
+
 } // namespace TovrinCommon
 
 namespace {
 
+using TovrinCommon::programTitle;
 using TovrinCommon::tabOf;
 
 struct BuiltInKind
@@ -91,14 +100,6 @@ const BuiltInTab builtInTabs[] = {
 };
 
 const QString TabType = QStringLiteral("TTabSheet");
-
-QString programTitle()
-{
-    QString product = ShareState::instance().ProductName;
-    if (product.isEmpty())
-        product = QStringLiteral("Dunsvale");
-    return QStringLiteral("Tovrin ") + product;
-}
 
 // An option item that must be a whole number; anything else stops the fill.
 int numberItem(const QStringList &items, int index, const QString &value)

@@ -46,6 +46,9 @@ extern std::array<TTabs, (NumberOfScreens + 1) * NumberOfTabs> TabInfo;
 int tabIndex(int kind, int tab); // -1 outside the arrays
 TTabs &tabOf(int kind, int tab); // kind 0..15, tab 1..10
 
+// The program's title: "Tovrin " and the product's name.
+QString programTitle();
+
 } // namespace TovrinCommon
 
 namespace FormCatalogue {

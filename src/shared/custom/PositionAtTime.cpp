@@ -77,18 +77,23 @@ void PositionAtTime(qint64 contactCode, Engine::DataSet &target, Engine::DataSet
 {
     const bool webLibrary = ShareState::instance().WebLibrary;
     Holdings holdings;
-    QVariantList details;
+    // An older store (the upgrade's) may lack some of the details; those stay empty.
+    QStringList present;
+    for (const QString &detail : staffDetails)
+        if (staff.findField(detail))
+            present << detail;
+    QVariantList details(staffDetails.size());
     const QVariantList staffRow = staff.lookup(QStringLiteral("ContactCode"), {contactCode},
-                                               QStringLiteral("Code;") + staffDetails.join(u';'));
+                                               QStringLiteral("Code;") + present.join(u';'));
     if (!staffRow.isEmpty()) {
-        details = staffRow.mid(1);
+        for (qsizetype i = 0; i < present.size(); ++i)
+            details[staffDetails.indexOf(present.at(i))] = staffRow.value(i + 1);
         holdings = holdingsAt(contactCode, dateOf(date), positionStaff, positions);
     } else {
         const QVariantList contact =
             contacts.lookup(QStringLiteral("Code"), {contactCode}, QStringLiteral("JobPosition"));
         if (!contact.isEmpty())
             holdings.positions = contact.at(0).toString();
-        details = QVariantList(staffDetails.size());
     }
 
     RuleSupport::beginEdit(target);
