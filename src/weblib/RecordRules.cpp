@@ -243,14 +243,36 @@ void bodyParts(TDMDLL &dm, Engine::DataSet &person)
     longParts->setValue(names.join(QLatin1Char(',')));
 }
 
+// The victim's positions at the incident's occurrence (today without one), or a contact's job.
+void positionAtTime(TDMDLL &dm, Engine::DataSet &person)
+{
+    const Engine::Field *contact = person.findField(QStringLiteral("ContactCode"));
+    if (!contact || contact->isNull())
+        return;
+    Engine::DataSet &incident = dm.dataSet(QStringLiteral("TIncident"));
+    const double date = incident.isActive() && !incident.isEmpty()
+        ? TovrinCommonShare::DateNumber(*incident.fieldByName(QStringLiteral("OccurDate")))
+        : TovrinCommonShare::EmptyDate();
+    for (const char *name : {"FPositionStaffWork", "FPositionWork", "TStaff", "TcomContact"}) {
+        Engine::DataSet &lookup = dm.dataSet(QLatin1String(name));
+        if (!lookup.isActive())
+            lookup.open();
+    }
+    CustomDataShare::PositionAtTime(contact->asInteger(), person, dm.dataSet(QStringLiteral("FPositionStaffWork")), date,
+                                    dm.dataSet(QStringLiteral("TStaff")), dm.dataSet(QStringLiteral("TcomContact")),
+                                    dm.dataSet(QStringLiteral("FPositionWork")));
+}
+
 void beforePost(TDMDLL &dm, const QString &table, Engine::DataSet &record)
 {
     if (table == QLatin1String("TcomContact") || table == QLatin1String("FContactLookup"))
         contactFullName(record);
     if (table == QLatin1String("TStaff"))
         staffDates(record);
-    if (table == QLatin1String("TIncidentEmployee"))
+    if (table == QLatin1String("TIncidentEmployee")) {
+        positionAtTime(dm, record);
         bodyParts(dm, record);
+    }
     fillLookupTexts(dm, table, record);
     checkCodes(dm, table, record);
     checkDateOrder(table, record);

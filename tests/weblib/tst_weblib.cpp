@@ -481,6 +481,19 @@ private slots:
                  QString());
         QCOMPARE(m->stored(QStringLiteral("IncidentEmployee"), HrFixture::VictimJones, QStringLiteral("BodyParts")).toString(),
                  QStringLiteral("Head,Arm"));
+        // A victim's positions at the occurrence: an employee's holdings then, another contact's job.
+        QCOMPARE(library.call(QStringLiteral("SaveIncidentDetails"),
+                              QStringLiteral("Code^6101~IncidentEmployee*Code^6201~IncidentEmployee*Detail^d")),
+                 QString());
+        const QList<std::tuple<qint64, const char *, const char *>> victims{
+            {HrFixture::VictimBrown, "Production Manager;Line Supervisor", "4002;4003"},
+            {HrFixture::VictimJones, "Electrician", ""}};
+        for (const auto &[victim, positions, holdings] : victims) {
+            QCOMPARE(m->stored(QStringLiteral("IncidentEmployee"), victim, QStringLiteral("PositionAtTime")).toString(),
+                     QLatin1String(positions));
+            QCOMPARE(m->stored(QStringLiteral("IncidentEmployee"), victim, QStringLiteral("PositionStaffCodes")).toString(),
+                     QLatin1String(holdings));
+        }
 
         // A category's short code follows its text; an empty short code stays empty.
         m->addRow(QStringLiteral("TableCode"), {{"Code", 8551}, {"ParentCode", 855}, {"DescriptionShort", "FL"},
