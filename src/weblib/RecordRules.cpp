@@ -361,6 +361,7 @@ struct FieldRule
 const FieldRule FieldRules[] = {
     {"TStaffNameChange", "TStaff", {"Surname", "PreferredName", "FirstName", "OtherNames", "Title"}},
     {"TStaffEmailChange", "TStaff", {"EmailAddress", "EmailAddress2"}},
+    {"TStaffCompanyChange", "TStaff", {"CompanyCode"}},
     {"TStaffLeaveDurationChange", "TStaffLeave", {"Duration", "DurationType"}},
     {"TStaffLeaveCostChange", "TStaffLeave", {"Cost", "Contrib$", "Contrib%"}},
     {"TStaffEducationCostChange", "TStaffEducation", {"Cost", "Contrib$", "Contrib%"}},
@@ -395,6 +396,19 @@ void registerHandlers(TDMDLL &dm)
         TovrinCommonShare::OpenOrRefresh(contacts);
         if (contacts.locate(QStringLiteral("Code"), f.dataSet()->fieldValue(QStringLiteral("ContactCode"))))
             CustomDataShare::SetCodeField(contacts, f.fieldName(), f.value());
+    });
+    dm.registerFieldHandler(QStringLiteral("TStaffCompanyChange"), [&dm](Engine::Field &f) {
+        Engine::DataSet &contacts = dm.dataSet(QStringLiteral("TcomContact"));
+        TovrinCommonShare::OpenOrRefresh(contacts);
+        for (const char *name : {"FcomRegistration", "FcomCompanyWork", "TcomAddress", "TcomPhone"}) {
+            Engine::DataSet &lookup = dm.dataSet(QLatin1String(name));
+            if (!lookup.isActive())
+                lookup.open();
+        }
+        CustomDataShare::TStaffCompanyCodeChange(f, dm.dataSet(QStringLiteral("FcomRegistration")), contacts,
+                                                 dm.dataSet(QStringLiteral("FcomCompanyWork")),
+                                                 dm.table(QStringLiteral("TcomAddress")), dm.table(QStringLiteral("TcomPhone")),
+                                                 true);
     });
     // The duration units the hours are reckoned in, read whenever the leave rows open.
     dm.registerHandler(QStringLiteral("TStaffLeaveAfterOpen"), [&dm](Engine::DataSet &) {

@@ -510,6 +510,19 @@ private slots:
             QCOMPARE(stored.toString(), expected.toString());
         }
 
+        // A new company of an employee goes to the contact, with the company's registration.
+        QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"), QStringLiteral("Code^1001~CompanyCode^%1").arg(HrFixture::Bolt)),
+                 QString());
+        QCOMPARE(m->stored(QStringLiteral("Contact"), HrFixture::ContactSmith, QStringLiteral("CompanyCode")).toLongLong(),
+                 HrFixture::Bolt);
+        QVERIFY(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("CompanyRegCode")).isNull());
+        QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"), QStringLiteral("Code^1001~CompanyCode^%1").arg(HrFixture::Acme)),
+                 QString());
+        QCOMPARE(m->stored(QStringLiteral("Contact"), HrFixture::ContactSmith, QStringLiteral("CompanyCode")).toLongLong(),
+                 HrFixture::Acme);
+        QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("CompanyRegCode")).toString(),
+                 HrFixture::RegistrationCode);
+
         // Emergency types fill the staff row's free slot once.
         setStored(*m, QStringLiteral("Staff"), HrFixture::StaffSmith, {{"SetEmergencyType1", 3}, {"SetEmergencyType2", 0}});
         QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"),
