@@ -243,6 +243,16 @@ void bodyParts(TDMDLL &dm, Engine::DataSet &person)
     longParts->setValue(names.join(QLatin1Char(',')));
 }
 
+// Opens the look-up tables a rule reads that are not open yet (an open one keeps its place).
+void openClosed(TDMDLL &dm, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        Engine::DataSet &lookup = dm.dataSet(QLatin1String(name));
+        if (!lookup.isActive())
+            lookup.open();
+    }
+}
+
 // The victim's positions at the incident's occurrence (today without one), or a contact's job.
 void positionAtTime(TDMDLL &dm, Engine::DataSet &person)
 {
@@ -253,11 +263,7 @@ void positionAtTime(TDMDLL &dm, Engine::DataSet &person)
     const double date = incident.isActive() && !incident.isEmpty()
         ? TovrinCommonShare::DateNumber(*incident.fieldByName(QStringLiteral("OccurDate")))
         : TovrinCommonShare::EmptyDate();
-    for (const char *name : {"FPositionStaffWork", "FPositionWork", "TStaff", "TcomContact"}) {
-        Engine::DataSet &lookup = dm.dataSet(QLatin1String(name));
-        if (!lookup.isActive())
-            lookup.open();
-    }
+    openClosed(dm, {"FPositionStaffWork", "FPositionWork", "TStaff", "TcomContact"});
     CustomDataShare::PositionAtTime(contact->asInteger(), person, dm.dataSet(QStringLiteral("FPositionStaffWork")), date,
                                     dm.dataSet(QStringLiteral("TStaff")), dm.dataSet(QStringLiteral("TcomContact")),
                                     dm.dataSet(QStringLiteral("FPositionWork")));
@@ -400,11 +406,7 @@ void registerHandlers(TDMDLL &dm)
     dm.registerFieldHandler(QStringLiteral("TStaffCompanyChange"), [&dm](Engine::Field &f) {
         Engine::DataSet &contacts = dm.dataSet(QStringLiteral("TcomContact"));
         TovrinCommonShare::OpenOrRefresh(contacts);
-        for (const char *name : {"FcomRegistration", "FcomCompanyWork", "TcomAddress", "TcomPhone"}) {
-            Engine::DataSet &lookup = dm.dataSet(QLatin1String(name));
-            if (!lookup.isActive())
-                lookup.open();
-        }
+        openClosed(dm, {"FcomRegistration", "FcomCompanyWork", "TcomAddress", "TcomPhone"});
         CustomDataShare::TStaffCompanyCodeChange(f, dm.dataSet(QStringLiteral("FcomRegistration")), contacts,
                                                  dm.dataSet(QStringLiteral("FcomCompanyWork")),
                                                  dm.table(QStringLiteral("TcomAddress")), dm.table(QStringLiteral("TcomPhone")),
