@@ -243,14 +243,42 @@ void bodyParts(TDMDLL &dm, Engine::DataSet &person)
     longParts->setValue(names.join(QLatin1Char(',')));
 }
 
+// Opens the look-up tables a rule reads that are not open yet (an open one keeps its place).
+void openClosed(TDMDLL &dm, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        Engine::DataSet &lookup = dm.dataSet(QLatin1String(name));
+        if (!lookup.isActive())
+            lookup.open();
+    }
+}
+
+// The victim's positions at the incident's occurrence (today without one), or a contact's job.
+void positionAtTime(TDMDLL &dm, Engine::DataSet &person)
+{
+    const Engine::Field *contact = person.findField(QStringLiteral("ContactCode"));
+    if (!contact || contact->isNull())
+        return;
+    Engine::DataSet &incident = dm.dataSet(QStringLiteral("TIncident"));
+    const double date = incident.isActive() && !incident.isEmpty()
+        ? TovrinCommonShare::DateNumber(*incident.fieldByName(QStringLiteral("OccurDate")))
+        : TovrinCommonShare::EmptyDate();
+    openClosed(dm, {"FPositionStaffWork", "FPositionWork", "TStaff", "TcomContact"});
+    CustomDataShare::PositionAtTime(contact->asInteger(), person, dm.dataSet(QStringLiteral("FPositionStaffWork")), date,
+                                    dm.dataSet(QStringLiteral("TStaff")), dm.dataSet(QStringLiteral("TcomContact")),
+                                    dm.dataSet(QStringLiteral("FPositionWork")));
+}
+
 void beforePost(TDMDLL &dm, const QString &table, Engine::DataSet &record)
 {
     if (table == QLatin1String("TcomContact") || table == QLatin1String("FContactLookup"))
         contactFullName(record);
     if (table == QLatin1String("TStaff"))
         staffDates(record);
-    if (table == QLatin1String("TIncidentEmployee"))
+    if (table == QLatin1String("TIncidentEmployee")) {
+        positionAtTime(dm, record);
         bodyParts(dm, record);
+    }
     fillLookupTexts(dm, table, record);
     checkCodes(dm, table, record);
     checkDateOrder(table, record);
@@ -339,6 +367,7 @@ struct FieldRule
 const FieldRule FieldRules[] = {
     {"TStaffNameChange", "TStaff", {"Surname", "PreferredName", "FirstName", "OtherNames", "Title"}},
     {"TStaffEmailChange", "TStaff", {"EmailAddress", "EmailAddress2"}},
+    {"TStaffCompanyChange", "TStaff", {"CompanyCode"}},
     {"TStaffLeaveDurationChange", "TStaffLeave", {"Duration", "DurationType"}},
     {"TStaffLeaveCostChange", "TStaffLeave", {"Cost", "Contrib$", "Contrib%"}},
     {"TStaffEducationCostChange", "TStaffEducation", {"Cost", "Contrib$", "Contrib%"}},
@@ -373,6 +402,15 @@ void registerHandlers(TDMDLL &dm)
         TovrinCommonShare::OpenOrRefresh(contacts);
         if (contacts.locate(QStringLiteral("Code"), f.dataSet()->fieldValue(QStringLiteral("ContactCode"))))
             CustomDataShare::SetCodeField(contacts, f.fieldName(), f.value());
+    });
+    dm.registerFieldHandler(QStringLiteral("TStaffCompanyChange"), [&dm](Engine::Field &f) {
+        Engine::DataSet &contacts = dm.dataSet(QStringLiteral("TcomContact"));
+        TovrinCommonShare::OpenOrRefresh(contacts);
+        openClosed(dm, {"FcomRegistration", "FcomCompanyWork", "TcomAddress", "TcomPhone"});
+        CustomDataShare::TStaffCompanyCodeChange(f, dm.dataSet(QStringLiteral("FcomRegistration")), contacts,
+                                                 dm.dataSet(QStringLiteral("FcomCompanyWork")),
+                                                 dm.table(QStringLiteral("TcomAddress")), dm.table(QStringLiteral("TcomPhone")),
+                                                 true);
     });
     // The duration units the hours are reckoned in, read whenever the leave rows open.
     dm.registerHandler(QStringLiteral("TStaffLeaveAfterOpen"), [&dm](Engine::DataSet &) {

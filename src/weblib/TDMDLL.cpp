@@ -358,8 +358,12 @@ TDMDLL::WebRights TDMDLL::OpenWebUserSecurity(const QString &userName)
 
 void TDMDLL::CancelPendingEdit(Engine::DataSet &table)
 {
-    if (table.isEditing())
-        table.cancel();
+    // Called while a failure is on its way out: a cancel that fails too must not hide it.
+    try {
+        if (table.isEditing())
+            table.cancel();
+    } catch (const std::exception &) {
+    }
 }
 
 CommonDataShare::KeyCursors TDMDLL::keyCursors()

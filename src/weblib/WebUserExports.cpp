@@ -5,6 +5,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/MemTable.h"
 #include "platform/EventLog.h"
 #include "shared/DataSetShare.h"
 #include "shared/custom/CustomShare.h"
@@ -27,15 +28,13 @@ void logError(const std::exception &error)
     EventLog::writeError(LogIdent, QString::fromUtf8(error.what()));
 }
 
+// The lists are memory tables, emptied at once: row by row costs a pass over the rest each time.
 Engine::DataSet &emptied(TDMDLL &dm, const char *name)
 {
-    Engine::DataSet &list = dm.dataSet(QLatin1String(name));
+    auto &list = dynamic_cast<Engine::MemTable &>(dm.dataSet(QLatin1String(name)));
     if (!list.isActive())
         list.open();
-    while (!list.isEmpty()) {
-        list.first();
-        list.deleteRecord();
-    }
+    list.emptyTable();
     return list;
 }
 

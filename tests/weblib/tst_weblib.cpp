@@ -2,12 +2,16 @@
 #include "TestBackend.h"
 
 #include "shared/TtvnDBISAMTable.h"
+#include "engine/Database.h"
 #include "platform/EventLog.h"
 #include "weblib/TDMDLL.h"
 #include "weblib/WebUserExports.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -177,10 +181,17 @@ private slots:
         QCOMPARE(library.exitCode(), 0);
     }
 
+    // A location file with a bad port leaves the library disconnected: every export that reads or
+    // writes says so.
     void badPort()
     {
         Host library(QStringLiteral("c"), "[Location]\nCommon=" + m->data().folder().toUtf8() + "\n[Server]\nPort=99999\n");
         QCOMPARE(library.call(QStringLiteral("TestReg")), QString());
+        for (const char *name : {"EmployeeGetData", "SaveCompanyDetails", "SaveContactDetails", "SavePerformanceDetails",
+                                 "SaveHazardDetails", "SaveIncidentDetails", "SaveEducationDetails", "SaveEmployeeDetails",
+                                 "SaveLeaveApproval", "SaveLeaveRequest"})
+            QCOMPARE(library.call(QLatin1String(name), QStringLiteral("Code^1001~netCode~A17")),
+                     QStringLiteral("Cannot connect to DB"));
     }
 
     void employees_data() { hosts(); }
@@ -240,6 +251,84 @@ private slots:
         QCOMPARE(library.exitCode(), 0);
     }
 
+    // Each payroll row is written only when its own payroll name is active, neither neighbour's;
+    // a Boolean takes "T" and "F" only. The postal rows read the postal address.
+    void payrollGates()
+    {
+        for (const char *gated : {"sprProvider", "payBankName2"})
+            m->addRow(QStringLiteral("PLRule"), {{"TemplateId", "T1"}, {"DatasetName", "Employee"}, {"PayrollFields", gated},
+                                                 {"IsActive", true}});
+        const QVariant set = m->stored(QStringLiteral("Contact"), HrFixture::ContactSmith, QStringLiteral("AddressCode"));
+        m->addRow(QStringLiteral("Address"), {{"Code", set}, {"Type", 111}, {"Street1", "PO Box 9"}, {"Suburb", "Carlton"}});
+        m->addRow(QStringLiteral("Address"), {{"Code", set}, {"Type", 110}, {"Street1", "1 Work St"}, {"Suburb", "Richmond"}});
+        auto stored = [this](const char *field) {
+            return m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QLatin1String(field));
+        };
+        const char *const ungated[] = {"sprFundName", "payBankBSB1", "payBankBSB2", "payBankAccountNbr2", "RemHoursWorked"};
+        QVariantList before;
+        for (const char *field : ungated)
+            before << stored(field);
+        Host library(QStringLiteral("c"), locationFile(*m));
+        QCOMPARE(library.call(QStringLiteral("EmployeeUpdate"),
+                              QStringLiteral("netCode~A17^sprName~Fund^sprProvider~2^bnkAcctUsed1~T^bnkBSB1~123-456^"
+                                             "bnkBSB2~222-222^bnkName2~Westpac^bnkAcctNbr2~99^rateHourly~30.5^rateHrsPerWeek~38")),
+                 QStringLiteral("1"));
+        QCOMPARE(stored("sprProvider").toLongLong(), HrFixture::Bolt);
+        QCOMPARE(stored("payBankName2").toString(), QStringLiteral("Westpac"));
+        QCOMPARE(stored("RemHourlyRate").toDouble(), 30.5);
+        QCOMPARE(stored("payBankActive1").toBool(), true);
+        for (int i = 0; i < before.size(); ++i)
+            QVERIFY2(stored(ungated[i]) == before.at(i), ungated[i]);
+
+        QCOMPARE(library.call(QStringLiteral("EmployeeUpdate"), QStringLiteral("netCode~A17^bnkAcctUsed1~Y")), QStringLiteral("1"));
+        QCOMPARE(stored("payBankActive1").toBool(), true);
+        QCOMPARE(library.call(QStringLiteral("EmployeeUpdate"), QStringLiteral("netCode~A17^bnkAcctUsed1~F")), QStringLiteral("1"));
+        QCOMPARE(stored("payBankActive1").toBool(), false);
+        QCOMPARE(library.call(QStringLiteral("EmployeeUpdate"), QStringLiteral("netCode~A17^bnkAcctUsed1~Y")), QStringLiteral("1"));
+        QCOMPARE(stored("payBankActive1").toBool(), false);
+
+        const QString data = library.call(QStringLiteral("EmployeeGetData"), QStringLiteral("netCode~A17"));
+        for (const char *pair : {"^empPostalStreet~^", "^empPostalStreet2~PO Box 9^", "^empPostalSuburb~Carlton^",
+                                 "^sprProvider~2^", "^bnkAcctUsed1~F^"})
+            QVERIFY2(data.contains(QLatin1String(pair)), qPrintable(pair + (u' ' + data)));
+    }
+
+    // The address is written after the staff row: when it fails, the export fails and the staff
+    // change goes too.
+    void failedAddressRollsBack()
+    {
+        Engine::Database *common = m->database(QStringLiteral("DBCommon"));
+        const QString schema = QLatin1Char('"') + common->schemaName() + QLatin1Char('"');
+        // SQLite names the trigger's schema, PostgreSQL the table's.
+        const QStringList refuse = m->data().isPostgres()
+            ? QStringList{QStringLiteral("CREATE FUNCTION %1.refuse_address() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                         "'address refused'; END $$ LANGUAGE plpgsql").arg(schema),
+                          QStringLiteral("CREATE TRIGGER refuse_address BEFORE INSERT OR UPDATE ON %1.\"Address\" FOR EACH ROW "
+                                         "EXECUTE FUNCTION %1.refuse_address()").arg(schema)}
+            : QStringList{QStringLiteral("CREATE TRIGGER %1.refuse_address BEFORE UPDATE ON \"Address\" BEGIN "
+                                         "SELECT RAISE(ABORT, 'address refused'); END").arg(schema),
+                          QStringLiteral("CREATE TRIGGER %1.refuse_new_address BEFORE INSERT ON \"Address\" BEGIN "
+                                         "SELECT RAISE(ABORT, 'address refused'); END").arg(schema)};
+        const QStringList allow = m->data().isPostgres()
+            ? QStringList{QStringLiteral("DROP TRIGGER IF EXISTS refuse_address ON %1.\"Address\"").arg(schema),
+                          QStringLiteral("DROP FUNCTION IF EXISTS %1.refuse_address()").arg(schema)}
+            : QStringList{QStringLiteral("DROP TRIGGER IF EXISTS %1.refuse_address").arg(schema),
+                          QStringLiteral("DROP TRIGGER IF EXISTS %1.refuse_new_address").arg(schema)};
+        auto run = [common](const QStringList &statements) {
+            QSqlQuery query(common->connection());
+            for (const QString &sql : statements)
+                QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+        };
+        run(refuse);
+        const auto restore = qScopeGuard([&] { run(allow); });
+        Host library(QStringLiteral("c"), locationFile(*m));
+        const QString result = library.call(QStringLiteral("EmployeeUpdate"),
+                                            QStringLiteral("netCode~A17^empSurname~Changed^empHomeStreet~1 New St"));
+        QVERIFY2(result.contains(QStringLiteral("address refused")), qPrintable(result));
+        QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("Surname")).toString(),
+                 QStringLiteral("Smith"));
+    }
+
     void webUsers()
     {
         m->addRow(QStringLiteral("WebProfiles"), {{"Code", 1}, {"Name", "Staff"}, {"AccessViewOwn", true}});
@@ -247,7 +336,8 @@ private slots:
             rights.append({{"UserName", name}, {"StaffCode", staff}, {"ProfileCode", 1}});
             m->addRow(QStringLiteral("WebLogin"), rights);
         };
-        login("own", HrFixture::StaffNguyen, {});
+        // Without an override every right comes from the profile, whatever the login holds.
+        login("own", HrFixture::StaffNguyen, {{"AccessViewSub", true}, {"AccessAreaCode", HrFixture::Plant}});
         login("sub", HrFixture::StaffSmith, {{"AccessEmpProfileOverride", true}, {"AccessViewSub", true}});
         login("level", HrFixture::StaffBrown,
               {{"AccessEmpProfileOverride", true}, {"AccessViewLevel", true}, {"AccessViewLevelNbr", 3}});
@@ -391,6 +481,47 @@ private slots:
                  QString());
         QCOMPARE(m->stored(QStringLiteral("IncidentEmployee"), HrFixture::VictimJones, QStringLiteral("BodyParts")).toString(),
                  QStringLiteral("Head,Arm"));
+        // A victim's positions at the occurrence: an employee's holdings then, another contact's job.
+        QCOMPARE(library.call(QStringLiteral("SaveIncidentDetails"),
+                              QStringLiteral("Code^6101~IncidentEmployee*Code^6201~IncidentEmployee*Detail^d")),
+                 QString());
+        const QList<std::tuple<qint64, const char *, const char *>> victims{
+            {HrFixture::VictimBrown, "Production Manager;Line Supervisor", "4002;4003"},
+            {HrFixture::VictimJones, "Electrician", ""}};
+        for (const auto &[victim, positions, holdings] : victims) {
+            QCOMPARE(m->stored(QStringLiteral("IncidentEmployee"), victim, QStringLiteral("PositionAtTime")).toString(),
+                     QLatin1String(positions));
+            QCOMPARE(m->stored(QStringLiteral("IncidentEmployee"), victim, QStringLiteral("PositionStaffCodes")).toString(),
+                     QLatin1String(holdings));
+        }
+
+        // A category's short code follows its text; an empty short code stays empty.
+        m->addRow(QStringLiteral("TableCode"), {{"Code", 8551}, {"ParentCode", 855}, {"DescriptionShort", "FL"},
+                                                {"DescriptionLong", "Fall"}});
+        const QList<std::tuple<const char *, const char *, QVariant>> categories{
+            {"Fall", "x", QStringLiteral("FL")}, {"fall", "x", QStringLiteral("FL")}, {"Slip", "x", QVariant()},
+            {"Fall", "", QVariant()}};
+        for (const auto &[category, shortCode, expected] : categories) {
+            QCOMPARE(library.call(QStringLiteral("SaveIncidentDetails"),
+                                  QStringLiteral("Code^6101~Category^%1~CategoryShort^%2").arg(QLatin1String(category),
+                                                                                             QLatin1String(shortCode))),
+                     QString());
+            const QVariant stored = m->stored(QStringLiteral("Incident"), HrFixture::Incident, QStringLiteral("CategoryShort"));
+            QCOMPARE(stored.toString(), expected.toString());
+        }
+
+        // A new company of an employee goes to the contact, with the company's registration.
+        QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"), QStringLiteral("Code^1001~CompanyCode^%1").arg(HrFixture::Bolt)),
+                 QString());
+        QCOMPARE(m->stored(QStringLiteral("Contact"), HrFixture::ContactSmith, QStringLiteral("CompanyCode")).toLongLong(),
+                 HrFixture::Bolt);
+        QVERIFY(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("CompanyRegCode")).isNull());
+        QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"), QStringLiteral("Code^1001~CompanyCode^%1").arg(HrFixture::Acme)),
+                 QString());
+        QCOMPARE(m->stored(QStringLiteral("Contact"), HrFixture::ContactSmith, QStringLiteral("CompanyCode")).toLongLong(),
+                 HrFixture::Acme);
+        QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("CompanyRegCode")).toString(),
+                 HrFixture::RegistrationCode);
 
         // Emergency types fill the staff row's free slot once.
         setStored(*m, QStringLiteral("Staff"), HrFixture::StaffSmith, {{"SetEmergencyType1", 3}, {"SetEmergencyType2", 0}});
@@ -409,6 +540,28 @@ private slots:
         courses.refresh();
         QVERIFY(courses.locate(QStringLiteral("StaffCode"), QVariant(HrFixture::StaffSmith)));
         QCOMPARE(courses.fieldValue(QStringLiteral("RequestBy")).toLongLong(), HrFixture::ContactSmith);
+    }
+
+    // The web key is found through its index on both back ends, in any case.
+    void webKeyIndexed()
+    {
+        Engine::Database *custom = m->database(QStringLiteral("DBCustom"));
+        const QString staff = QStringLiteral("\"%1\".\"Staff\"").arg(custom->schemaName());
+        QSqlQuery query(custom->connection());
+        const bool postgres = m->data().isPostgres();
+        // The table is tiny: only a plan without table scans shows whether the index serves.
+        if (postgres)
+            QVERIFY(query.exec(QStringLiteral("SET enable_seqscan = off")));
+        const QString sql = postgres
+            ? QStringLiteral("EXPLAIN SELECT \"Code\" FROM %1 WHERE lower(\"LinkingKey\") = lower(CAST('a17' AS text))")
+            : QStringLiteral("EXPLAIN QUERY PLAN SELECT \"Code\" FROM %1 WHERE \"LinkingKey\" = 'a17' COLLATE NOCASE");
+        QVERIFY2(query.exec(sql.arg(staff)), qPrintable(query.lastError().text()));
+        QString plan;
+        while (query.next())
+            plan += query.value(postgres ? 0 : 3).toString() + u'\n';
+        if (postgres)
+            QVERIFY(query.exec(QStringLiteral("RESET enable_seqscan")));
+        QVERIFY2(plan.contains(QLatin1String("Staff__idxLinkingKey")), qPrintable(plan));
     }
 
     // In the test's own process: every handler the declarations name is bound, and the web-user

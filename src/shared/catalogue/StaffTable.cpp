@@ -65,7 +65,9 @@ QList<TableDef> staffTables()
               Stamped,
               {primary("Code"),
                index("idx_2", "Surname;FirstName", NoCase),
-               index("idxContactCode", "ContactCode")}),
+               index("idxContactCode", "ContactCode"),
+               // The web library finds employees by their web key, in any case.
+               index("idxLinkingKey", "LinkingKey", NoCase)}),
     };
 }
 
