@@ -2,6 +2,7 @@
 
 #include "engine/Errors.h"
 #include "shared/SealedSecret.h"
+#include "shared/OptionValues.h"
 #include "shared/ShareError.h"
 #include "shared/TextLists.h"
 
@@ -102,6 +103,11 @@ void configure(void *curlHandle, const SmtpSendSettings &settings, char *errorBu
         const bool tlsRequired = settings.ssl || !settings.userName.isEmpty();
         curl_easy_setopt(handle, CURLOPT_USE_SSL, long(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     }
+    // A server whose certificate comes from the organisation's own authority is checked against
+    // that authority; the server's certificate is always verified.
+    const QString authorities = OptionValues::text(QStringLiteral("emailCAFile")).trimmed();
+    if (!authorities.isEmpty())
+        curl_easy_setopt(handle, CURLOPT_CAINFO, authorities.toLocal8Bit().constData());
     if (!settings.userName.isEmpty()) {
         curl_easy_setopt(handle, CURLOPT_USERNAME, settings.userName.toUtf8().constData());
         curl_easy_setopt(handle, CURLOPT_PASSWORD, settings.password.toUtf8().constData());

@@ -27,7 +27,8 @@ bool startLibrary();
 
 // Sets a connection's options on the CURL handle: the URL, timeouts, TLS and login. Without SSL
 // the connection switches to TLS when the server offers it, and a login is only made over TLS: a
-// password never goes in clear. The error buffer takes CURL_ERROR_SIZE characters.
+// password never goes in clear. The server's certificate is checked against the option
+// "emailCAFile" when it names a file, else against the system's authorities. The error buffer takes CURL_ERROR_SIZE characters.
 void configure(void *curlHandle, const SmtpSendSettings &settings, char *errorBuffer);
 
 } // namespace SmtpConnection

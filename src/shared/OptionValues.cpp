@@ -68,6 +68,7 @@ const Definition definitions[] = {
     {Custom, "emailChangeInterval", I, "15"},
     {Custom, "emailIgnoreAfter", I, "7"},
     {Custom, "emailSettings", T, ""}, // the outside e-mail service's SMTP settings string
+    {Custom, "emailCAFile", T, ""},   // certificate authorities the mail server is checked against; blank: the system's
 
     // General
     {Custom, "genNewContact", B, "0"},

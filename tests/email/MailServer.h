@@ -6,7 +6,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-// The e-mail tests' mail server: messages land as files in a Maildir, or every message is refused.
+#ifndef MAIL_SERVER_SCRIPT
+#define MAIL_SERVER_SCRIPT QT_TESTCASE_SOURCEDIR "/../support/mail_server.py"
+#endif
+
+// The e-mail tests' mail server: messages land as files in a Maildir ("secure": only after STARTTLS
+// and a login), or every message is refused.
 class MailServer
 {
 public:
@@ -14,7 +19,7 @@ public:
     {
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                  : QStringLiteral("python3");
-        const QString script = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../support/mail_server.py");
+        const QString script = QStringLiteral(MAIL_SERVER_SCRIPT);
         // A server that could not listen lost its port to another program: start it again on another.
         for (int start = 0; start < 5 && !m_ready; ++start) {
             m_port = 20000 + QRandomGenerator::global()->bounded(30000);
@@ -36,6 +41,8 @@ public:
     }
     bool ready() const { return m_ready; }
     int port() const { return m_port; }
+    // The certificate of a "secure" server, which is its own authority.
+    QString certificateFile() const { return m_folder.filePath(QStringLiteral("server.pem")); }
 
     QList<QByteArray> messages() const
     {

@@ -211,6 +211,43 @@ private slots:
         QCOMPARE(server.messages().size(), 0);
     }
 
+    // The login goes over STARTTLS to a server whose certificate the option "emailCAFile" vouches
+    // for; a wrong password, or a certificate nobody vouches for, sends nothing and shows no password.
+    void secureLogin_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("problemNames"); // the mail library's words
+        QTest::newRow("right password") << QStringLiteral("hunter2") << true << true << QString();
+        QTest::newRow("wrong password") << QStringLiteral("hunter3") << true << false << QStringLiteral("Login");
+        QTest::newRow("certificate not trusted") << QStringLiteral("hunter2") << false << false << QStringLiteral("certificate");
+    }
+    void secureLogin()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, trusted);
+        QFETCH(bool, sent);
+        QFETCH(QString, problemNames);
+        MailServer server(QStringLiteral("secure"));
+        QVERIFY(server.ready());
+        useServer(server);
+        EmailServices::instance().sendSettings.userName = QStringLiteral("hr");
+        EmailServices::instance().sendSettings.password = password;
+        OptionValues::setText(m->options(), QStringLiteral("emailCAFile"), trusted ? server.certificateFile() : QString());
+        addEntry(1, {});
+        QString problem;
+        const TEmailTables::SendResult result = pass(at(11, 0), &problem);
+        OptionValues::setText(m->options(), QStringLiteral("emailCAFile"), QString());
+        QCOMPARE(result.sent, sent ? 1 : 0);
+        QCOMPARE(server.messages().size(), sent ? 1 : 0);
+        QCOMPARE(entry(1, QStringLiteral("SuccessFlag")).toBool(), sent);
+        QVERIFY2(problem.contains(problemNames) && problem.isEmpty() == sent, qPrintable(problem));
+        QVERIFY2(!problem.contains(password), qPrintable(problem));
+        if (sent)
+            QVERIFY(body(server.messages().constFirst()).startsWith("Leave of Nguyen\r\n"));
+    }
+
     void blankAddresses()
     {
         MailServer server(QStringLiteral("accept"));

@@ -168,7 +168,10 @@ void TEmailTables::sendEntry(Engine::DataSet &history, Engine::DataSet &email, S
         sent = sendEntryMessage(history, address, entryProblem);
         if (sent)
             ++result.sent;
-        triedEmails << fieldOf(history, "EmailCode").asInteger();
+        // Each e-mail's status is counted once after the pass, however many of its entries went.
+        const qint64 emailCode = fieldOf(history, "EmailCode").asInteger();
+        if (!triedEmails.contains(emailCode))
+            triedEmails << emailCode;
     }
     if (!sent)
         result.failures << entryProblem;
