@@ -4,9 +4,8 @@
 // of the company or of Head Office reaching the employees' contacts and their staff rows. Each
 // beside the same rows written by prepared Qt SQL statements in one transaction.
 
-#include "HrFixture.h"
-#include "ScriptedRecordWindow.h"
 #include "BenchRows.h"
+#include "tst_postingmodules.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
@@ -73,46 +72,27 @@ void insertRows(Engine::Database *database, const QString &table, const QStringL
     }
 }
 
-// The HR fixture with both modules and one record window, as the rule tests make it, and 2,000
-// more employees of Acme, each holding one of 200 positions at Assembly Line.
+// The HR fixture with both modules and one record window, as the record rules' tests make them,
+// and 2,000 more employees of Acme, each holding one of 200 positions at Assembly Line.
 struct Data
 {
-    std::unique_ptr<HrFixture> fixture = std::make_unique<HrFixture>();
-    ScriptedRecordWindow window;
-    std::unique_ptr<TCommonTables> common;
-    std::unique_ptr<TCustomTables> custom;
+    PostingModules m;
+    HrFixture *fixture = m.fixture.get();
+    ScriptedRecordWindow &window = *m.window;
+    TCustomTables *custom = m.custom.get();
+    TCommonTables *common = m.common.get();
 
     Data()
     {
-        for (const char *database : {"DBCommon", "DBCustom"})
-            fixture->createTables(QLatin1String(database));
-        TCommonTables::Security security;
-        security.registration = &fixture->table(QStringLiteral("Registration"));
-        common = std::make_unique<TCommonTables>(security);
-        common->create();
-        custom = std::make_unique<TCustomTables>(fixture->locationSettings());
-        custom->create();
         fixture->addLocationSets();
         fixture->addRow(QStringLiteral("TableCode"), {{"Code", 317}, {"ParameterNumber1", 50000}}); // accrual keys
         fillEmployees();
         // What the employee window keeps open.
         for (const char *name : {"FContactStaff", "FStaffWork"})
-            opened(QLatin1String(name));
-        AppState::instance().openRecordWindows = 1;
+            m.opened(QLatin1String(name));
         ShareState::instance().RegisteredCompanyCode = HrFixture::Acme;
         MainWindowServices::values().UserContactCode = int(HrFixture::ContactSmith);
         RecordRules::install();
-    }
-
-    Engine::DataSet &opened(const QString &name)
-    {
-        Engine::DataSet *found = custom->component(name);
-        if (!found)
-            found = custom->secondModule()->component(name);
-        Engine::DataSet &dataSet = found ? *found : common->dataSet(name);
-        if (!dataSet.isActive())
-            dataSet.open();
-        return dataSet;
     }
 
     Engine::Database *home(const QString &table) const
@@ -157,15 +137,6 @@ struct Data
                                            QDate(2020, 1, 1), true};
                    });
         customDb->commit();
-    }
-
-    QStringList errors() const
-    {
-        QStringList texts;
-        for (const DialogRequest &request : fixture->ui.dialogs)
-            if (request.kind == DialogKind::Error)
-                texts << request.text;
-        return texts;
     }
 
     // The rows of a table that a filter on one key column selects, every column, by plain SQL.
@@ -237,8 +208,8 @@ const NewEmployeeRows &newEmployeeRows()
         Data &d = data();
         const QMap<qint64, qint64> before = d.counters();
         const qint64 staffCode = newEmployee(d);
-        if (!d.errors().isEmpty())
-            qFatal("new employee: %s", qPrintable(d.errors().join(u'\n')));
+        if (!d.m.errors().isEmpty())
+            qFatal("new employee: %s", qPrintable(d.m.errors().join(u'\n')));
         NewEmployeeRows rows;
         const QMap<qint64, qint64> after = d.counters();
         for (auto it = after.cbegin(); it != after.cend(); ++it)
@@ -274,8 +245,8 @@ void BM_NewEmployee(benchmark::State &state)
     qint64 last = 0;
     for (auto _ : state) {
         const qint64 code = newEmployee(d);
-        if (code <= last || !d.errors().isEmpty()) {
-            state.SkipWithError(qPrintable(QStringLiteral("no new employee: %1").arg(d.errors().join(u'\n'))));
+        if (code <= last || !d.m.errors().isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("no new employee: %1").arg(d.m.errors().join(u'\n'))));
             break;
         }
         last = code;
@@ -387,8 +358,8 @@ void BM_PhoneToEmployees(benchmark::State &state)
                                                             location ? QStringLiteral("Location") : QStringLiteral("Company"),
                                                             location ? HrFixture::HeadOffice : HrFixture::Acme);
         state.PauseTiming();
-        if (!passed || !d.errors().isEmpty())
-            state.SkipWithError(qPrintable(QStringLiteral("the pass failed: %1").arg(d.errors().join(u'\n'))));
+        if (!passed || !d.m.errors().isEmpty())
+            state.SkipWithError(qPrintable(QStringLiteral("the pass failed: %1").arg(d.m.errors().join(u'\n'))));
         else if (!storedBusinessPhone(d, FirstStaff + Employees - 1).contains(number))
             state.SkipWithError("the employees were not reached");
         state.ResumeTiming();
