@@ -167,14 +167,3 @@ BENCHMARK(BM_SecurityScreenOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecurityScreenNextEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawQuery)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

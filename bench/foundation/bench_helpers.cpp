@@ -182,13 +182,3 @@ BENCHMARK(BM_CompareVariablesCurrency)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawCompareCurrency)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AssociatedRecordCountDelete)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_CursorDeleteByKey)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-
-int main(int argc, char *argv[])
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -104,13 +104,3 @@ void BM_RawOpenAndRead(benchmark::State &state)
 
 BENCHMARK(BM_SecurityTablesCreate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawOpenAndRead)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/Field.h"
+#include "engine/Query.h"
 #include "engine/Table.h"
 #include "shared/catalogue/Catalogue.h"
 
@@ -44,6 +45,24 @@ double residentMegabytes()
         return 0;
     const QList<QByteArray> pages = status.readAll().split(' ');
     return pages.size() > 1 ? pages.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+int readEveryColumn(Engine::Database *database, const QString &sql)
+{
+    Engine::Query query;
+    query.setDatabase(database);
+    query.setSql(sql);
+    query.open();
+    QList<Engine::Field *> fields;
+    for (int i = 0; i < query.fieldCount(); ++i)
+        fields << query.field(i);
+    int rows = 0;
+    for (query.first(); !query.eof(); query.next()) {
+        for (Engine::Field *field : std::as_const(fields))
+            benchmark::DoNotOptimize(field->value());
+        ++rows;
+    }
+    return rows;
 }
 
 int runBenchmarks(int argc, char **argv)

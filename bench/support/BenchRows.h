@@ -30,6 +30,9 @@ std::unique_ptr<Engine::Table> openTable(Engine::Database *database, const char 
 // One row appended and posted through the cursor.
 void appendRow(Engine::Table &table, const QList<QPair<QString, QVariant>> &values);
 
+// Runs a SELECT through an engine query and reads every column of every row; the row count.
+int readEveryColumn(Engine::Database *database, const QString &sql);
+
 // The process's resident memory in MiB (0 where /proc is missing).
 double residentMegabytes();
 

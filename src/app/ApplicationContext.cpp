@@ -1,8 +1,13 @@
 #include "ApplicationContext.h"
 
-#include "LoadingForm.h"
-#include "RunLogWindow.h"
+#include "email/log/RunLog.h"
+#include "email/log/TfrmLog.h"
+#include "foundation/neighbours/EmailServices.h"
+#include "toolkit/StatusBar.h"
 
+#include "LoadingForm.h"
+
+#include "data/daily/PreProcessing.h"
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "foundation/ErrorReport.h"
@@ -235,6 +240,7 @@ ApplicationContext::Next ApplicationContext::CreateEmail()
 ApplicationContext::Next ApplicationContext::CreateCustom()
 {
     own(QStringLiteral("CustomTables"), std::make_unique<TCustomTables>(ProgramLocations::settings()))->create();
+    Daily::install();
     return Next::Go;
 }
 
@@ -286,12 +292,23 @@ ApplicationContext::Next ApplicationContext::CreatePhoneScreen()
 
 ApplicationContext::Next ApplicationContext::CreateRunLog()
 {
+    EmailDataShare::setRunLogWriter([](const QString &line) { RunLog::instance().AddLine(line); });
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QPointer<TfrmLog> log = own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>());
-        EmailDataShare::setRunLogWriter([log](const QString &line) {
-            if (log)
-                log->AddLine(line);
-        });
+        QPointer<TfrmLog> log = own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>(RunLog::instance()));
+        log->mergeNow = [] {
+            if (EmailServices::instance().mergeRun)
+                EmailServices::instance().mergeRun();
+        };
+        log->sendNow = [] {
+            if (EmailServices::instance().sendRun)
+                EmailServices::instance().sendRun();
+        };
+        if (m_main)
+            if (auto *bar = m_main->findChild<Toolkit::StatusBar *>())
+                QObject::connect(bar, &Toolkit::StatusBar::emailPanelDoubleClicked, log, [log] {
+                    log->show();
+                    log->raise();
+                });
     }
     return Next::Go;
 }

@@ -5,13 +5,18 @@
 #include "admin/options/OptionsAtStart.h"
 #include "admin/options/OptionWindows.h"
 #include "admin/security/TFSecurity.h"
-#include "email/TEmailTables.h"
 #include "admin/upgrade/UpgradeDriver.h"
+#include "email/TEmailTables.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
+#include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
+#include "reports/viewer/TFReport.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
+#include "screens/utilities/ScreenTools.h"
+#include "screens/utilities/codetables/TFTables.h"
+#include "screens/utilities/fielddescriptions/TfrmFieldDescription.h"
 
 void installSubsystemWindows()
 {
@@ -22,7 +27,12 @@ void installSubsystemWindows()
     Admin::OptionsAtStart::install();
     Admin::installOptionWindows();
     RecordWindow::install();
+    Reports::TFReport::install();
+    ScreenTools::install();
     TEmailTables::install();
+    TFTables::install();
+    TfrmFieldDescription::install();
+    GraphViewer::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {
         if (TSecurityTables *security = TSecurityTables::instance())
             Admin::TFSecurity::Execute(Admin::SecurityCursors::of(*security), TFMain::instance());

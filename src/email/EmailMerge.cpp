@@ -136,11 +136,14 @@ TEmailTables::MergeOutcome TEmailTables::mergeReport(qint64 folder, const QStrin
                                                      QString &content)
 {
     content.clear();
+    quiet = quiet || m_quietPass;
     ScopedValue<bool> busy(EmailServices::instance().busy, true);
     SetMergeFolder(folder);
     const ReportEngine::TemplateStore store(session()->databaseByName(QStringLiteral("DBCommon")));
     if (!store.exists(reportName, int(merge.folderId))) {
-        if (!quiet) {
+        if (m_quietPass)
+            EmailDataShare::AddRunLogLine(QLatin1Char('"') + reportName + QStringLiteral("\" report cannot be found"));
+        else if (!quiet) {
             QVariant unused;
             TovrinCommon::DisplayDialog(5, QString(), QLatin1Char('"') + reportName + QStringLiteral("\" report cannot be found"),
                                         QString(), QString(), false, unused);

@@ -2,19 +2,34 @@
 
 #include "HistoryEntries.h"
 #include "TEmailTables.h"
+#include "send/SmtpClient.h"
+#include "settings/TFEmailSettings.h"
 
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/OptionsStore.h"
+#include "foundation/SecurityData.h"
+#include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "shared/TtvnDBISAMTable.h"
+
+#include <QApplication>
 
 void EmailModuleServices::install()
 {
     static EmailModuleServices services;
     EmailServices::install(&services);
+    services.sendRun = [] {
+        if (TEmailTables *module = TEmailTables::instance())
+            module->tmEmailSendTimer();
+    };
+    services.mergeRun = [] {
+        if (TEmailTables *module = TEmailTables::instance())
+            module->tmEmailProcessTimer();
+    };
 }
 
 void EmailModuleServices::ProcessEmailBeforePost(TtvnDBISAMTable &table)
@@ -83,6 +98,47 @@ Engine::DataSet *EmailModuleServices::historyCursor()
 {
     TEmailTables *module = TEmailTables::instance();
     return module ? &module->dataSet(QStringLiteral("TcomEmailHistoryDisplay")) : nullptr;
+}
+
+bool EmailModuleServices::SendHistoryEntry(qint64 historyCode, QString &error)
+{
+    TEmailTables *module = TEmailTables::instance();
+    if (!module)
+        return EmailServices::SendHistoryEntry(historyCode, error);
+    return module->SendHistoryEntry(error, historyCode);
+}
+
+bool EmailModuleServices::SmtpConnect(const SmtpSendSettings &settings, QString &error)
+{
+    return SmtpClient(settings).connect(error);
+}
+
+namespace {
+
+// The dialog on the user rows of the security module, for the logged-in user.
+bool runSettingsDialog(bool optionsAllowed, const QString &userCode, MemIniFile &options, bool saveOptions)
+{
+    TSecurityTables *security = TSecurityTables::instance();
+    Engine::DataSet *users = security ? &security->table(QStringLiteral("QUserList")) : nullptr;
+    TFEmailSettings dialog(QApplication::activeWindow());
+    dialog.LoadSettings(optionsAllowed, userCode, users, &OptionsStore::UserIni(), options, AppState::instance().userCode);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (saveOptions)
+        dialog.SaveOptions(options);
+    return true;
+}
+
+} // namespace
+
+void EmailModuleServices::EmailSettingsWindow(const QString &userCode)
+{
+    runSettingsDialog(false, userCode, OptionsStore::OptionsIni(), false);
+}
+
+bool EmailModuleServices::EmailOptionsWindow(MemIniFile &options)
+{
+    return runSettingsDialog(true, QString(), options, true);
 }
 
 void CancelOpenEntriesOfContact(Engine::Table &history, qint64 contactCode)

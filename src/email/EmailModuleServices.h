@@ -25,6 +25,10 @@ public:
     void UpdateEmailStatus(qint64 emailCode) override;
     QString GetStatusText(Engine::DataSet &history, qint64 emailCode) override;
     Engine::DataSet *historyCursor() override;
+    bool SendHistoryEntry(qint64 historyCode, QString &error) override;
+    bool SmtpConnect(const SmtpSendSettings &settings, QString &error) override;
+    void EmailSettingsWindow(const QString &userCode) override;
+    bool EmailOptionsWindow(MemIniFile &options) override;
 };
 
 // The open entries of the contact's e-mails are cancelled: nothing still pending is sent to a

@@ -197,7 +197,14 @@ void TEmailTables::QueueValueEmail(qint64 recordKey, int delayMinutes, const Rec
     fieldOf(email, "Description").setValue(fieldOf(definition, "Description").value());
     fieldOf(email, "MergeChosen").setValue(fieldOf(definition, "DefaultMerge").value());
     fieldOf(email, "QueueFlag").setAsBoolean(fieldOf(definition, "AutoSendFlag").asBoolean());
-    const QDateTime due = Clock::now().addSecs(qint64(delayMinutes) * 60);
+    QDateTime due = Clock::now().addSecs(qint64(delayMinutes) * 60);
+    if (IsAutoDateAlert(definition)) {
+        // A date alert queued again by a change keeps its own due time.
+        QTime time = due.time();
+        QDate date;
+        CalcQueueDateTime(record, definition, time, date);
+        due = QDateTime(date, time);
+    }
     fieldOf(email, "QueueDate").setAsDate(due.date());
     fieldOf(email, "QueueTime").setValue(due.time());
     fieldOf(email, "Content").setAsString(content);

@@ -3,10 +3,12 @@
 #include "EmailRecipients.h"
 #include "RecordValues.h"
 
+#include "foundation/neighbours/EmailServices.h"
 #include "foundation/neighbours/EmailTables.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <map>
 #include <memory>
@@ -89,6 +91,44 @@ public:
     void CreateHistoryEntries(Engine::DataSet &history, const Engine::DataSet &definition, const RecordValues &record,
                               const QTime &queueTime, const QDate &queueDate);
 
+    // What a send pass did: entries handed to the server, accepted, and those that failed with
+    // their texts (a refused message, a blank address, empty content).
+    struct SendResult
+    {
+        int tried = 0;
+        int sent = 0;
+        QStringList failures;
+    };
+    // The send timer's run: a send pass unless a pass runs, a merge report prints or the program ends.
+    void tmEmailSendTimer();
+    // One pass over the open history entries: each due one (every open one in manual mode) goes
+    // as a message of its own; an e-mail code above 0 keeps the pass to that e-mail's entries.
+    // `problem` is the connection's error, or the blank-address list.
+    SendResult SendPendingEmails(QString &problem, qint64 emailCode = 0);
+    // Sends the entry now, without due test or re-merge; every attempt line is kept.
+    bool SendHistoryEntry(QString &problem, qint64 historyCode);
+    // Address texts one address per line; each message has its own connection.
+    bool SendEmail(const QString &to, const QString &cc, QString &problem, const QString &from, const QString &content,
+                   const QString &subject, const QString &bcc);
+    // The From text of the current send settings: "Name <address>", or the address without a name.
+    static QString senderFrom(const SmtpSendSettings &settings);
+
+    // The merge timer's run: the library's events, then the automatic date alerts.
+    void tmEmailProcessTimer();
+    // ",ToColumn,CcColumn" of the current definition's recipient lines; empty without any.
+    QString CollectRecipientFields() const;
+    // Due time of the current definition's e-mail for the record: the alert date at the trigger
+    // time for an automatic date alert, now otherwise.
+    void CalcQueueDateTime(const RecordValues &record, const Engine::DataSet &definition, QTime &queueTime,
+                           QDate &queueDate) const;
+    // Creates or refreshes the e-mail of a due record of the current date definition; false when
+    // it is not due.
+    bool ProcessDateRecord(bool recurring, int units, const RecordValues &record, const QString &keyColumn,
+                           const QString &dateColumn, const QString &triggerType);
+
+    bool sendRunning() const { return m_sendRunning; }
+    bool mergeRunning() const { return m_mergeRunning; }
+
     // The holdings, positions and staff on the work tables, opened or read afresh.
     EmailRecipients::Tables OpenRecipientTables();
     void CloseRecipientTables();
@@ -121,6 +161,19 @@ private:
     // Master views narrowed to a record, kept prepared by database and statement.
     std::map<QString, std::unique_ptr<Engine::Query>> m_mergeViews;
     Engine::Query *m_openMergeView = nullptr;
+    void sendEntry(Engine::DataSet &history, Engine::DataSet &email, SendResult &result, QList<qint64> &tried,
+                   int &blank, QString &blankNames, QString &problem);
+    void remergeEntry(Engine::DataSet &history, Engine::DataSet &email);
+    QString entryAddress(const Engine::DataSet &history);
+    bool sendEntryMessage(const Engine::DataSet &history, const QString &address, QString &problem);
+    int mergeLibraryEvents(int runId, QString &details);
+    void mergeDateAlerts(int runId, QString &details, int &created, int &skipped);
+    bool mergeDateDefinition(QString &details, int &created, int &skipped);
+
     bool m_deleting = false;
+    bool m_sendRunning = false;
+    // Set by the passes: no message box; what a box would say goes to the run log.
+    bool m_quietPass = false;
+    bool m_mergeRunning = false;
     bool m_lockRetried = false;
 };

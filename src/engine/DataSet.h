@@ -148,6 +148,10 @@ public:
     // the order of fields (not by Field::index()); no fields gives the bookmarks alone. A stored
     // table reads the row identities and those columns only.
     QList<RowValues> columnValuesWithBookmarks(const QList<Field *> &fields) const;
+    // The sum and the count of the non-null values of a stored number field over the rows in
+    // the current range and filter, worked out by the back end without reading the rows; false
+    // when it cannot (a filter evaluated in memory, a field not stored, no such back end).
+    bool columnTotal(const Field *field, QVariant &sum, int &count) const;
 
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark &bookmark); // throws NotFound when the row is gone
@@ -288,6 +292,13 @@ protected:
     virtual bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds)
     {
         Q_UNUSED(fields) Q_UNUSED(rows) Q_UNUSED(rowIds)
+        return false;
+    }
+    // A back end that can total a stored number column over its rows (in its range and
+    // pushed-down filter) does so; false lets the caller read the rows.
+    virtual bool backendColumnTotal(const Field *field, QVariant &sum, int &count)
+    {
+        Q_UNUSED(field) Q_UNUSED(sum) Q_UNUSED(count)
         return false;
     }
     // Default values of a new record's data fields.

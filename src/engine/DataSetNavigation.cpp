@@ -396,6 +396,23 @@ bool DataSet::Private::readColumns(const QList<Field *> &fields, QList<QVariantL
     return false;
 }
 
+bool DataSet::columnTotal(const Field *field, QVariant &sum, int &count) const
+{
+    if (!isActive() || !field || field->fieldKind() != FieldKind::Data || d->filteringInMemory())
+        return false;
+    switch (field->dataType()) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+    case FieldType::Float:
+    case FieldType::Currency:
+        return const_cast<DataSet *>(this)->backendColumnTotal(field, sum, count);
+    default:
+        return false;
+    }
+}
+
 QList<QVariantList> DataSet::columnValues(const QList<Field *> &fields) const
 {
     QList<QVariantList> rows;

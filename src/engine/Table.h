@@ -76,6 +76,7 @@ protected:
     LocateResult backendLocate(const QList<Field *> &keys, const QVariantList &values, LocateOptions options,
                                RowBuffer &row) override;
     bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds) override;
+    bool backendColumnTotal(const Field *field, QVariant &sum, int &count) override;
     QList<QVariant> backendDefaults() override;
 
 private:

@@ -445,6 +445,35 @@ bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList
     return true;
 }
 
+bool Table::backendColumnTotal(const Field *field, QVariant &sum, int &count)
+{
+    d->layOut();
+    const ColumnDef &c = d->column(field->fieldName());
+    const SqlCondition condition = d->conditions();
+    CursorStatements &query = d->run(QStringLiteral("SELECT SUM(%1), COUNT(%1) FROM %2").arg(quoteName(c.name), d->qualified)
+                                         + condition.where(),
+                                     condition.parameters);
+    const bool read = query.next();
+    if (read) {
+        // A money total is in the column's form, as a value of it would be; a total of whole
+        // numbers may pass the field's own range.
+        const QVariant total = query.value(0);
+        if (total.isNull())
+            sum = QVariant();
+        else if (field->dataType() == FieldType::Currency)
+            sum = FieldConversion::fromStorage(FieldType::Currency,
+                                               FieldConversion::storedForm(query.fieldValue(0, c.type),
+                                                                           {field->dataType(), field->size(), field->fieldName()}));
+        else if (field->dataType() == FieldType::Float)
+            sum = total.toDouble();
+        else
+            sum = total.toLongLong();
+        count = query.value(1).toInt();
+    }
+    query.finish();
+    return read;
+}
+
 QList<QVariant> Table::backendDefaults()
 {
     d->layOut();

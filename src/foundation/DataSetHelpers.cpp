@@ -15,8 +15,6 @@
 
 namespace TovrinCommon {
 
-namespace {
-
 using Engine::FieldType;
 
 bool isNumberType(FieldType type)
@@ -32,6 +30,8 @@ bool isNumberType(FieldType type)
     default: return false;
     }
 }
+
+namespace {
 
 // One value of a key list as a literal of the filter language for the field.
 QString filterLiteral(const Engine::Field &field, const QString &value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Types.h"
 #include "shared/DataSetShare.h"
 
 #include <QString>
@@ -14,6 +15,9 @@ class DataSet;
 namespace TovrinCommon {
 
 using TovrinCommonShare::OpenOrRefresh;
+
+// Integer, word, auto-increment, float, currency and BCD fields.
+bool isNumberType(Engine::FieldType type);
 
 // Opens or refreshes the dataset; a missing one or a failure is reported, and the caller goes on.
 void CheckTableOpen(Engine::DataSet *dataSet);

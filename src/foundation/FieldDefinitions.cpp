@@ -127,4 +127,19 @@ Engine::Field *CreateField(Engine::FieldKind kind, int dataType, const QString &
     }
 }
 
+void CloneFieldDefs(const Engine::DataSet &source, Engine::DataSet &target)
+{
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        const Engine::Field *from = source.field(i);
+        if (!isKnownType(int(from->dataType())))
+            unrecognisedType(from->fieldName());
+        Engine::Field *to = target.addField(from->fieldName(), from->dataType(), from->size(), from->fieldKind());
+        to->setComponentName(from->componentName());
+        to->setDisplayLabel(from->displayLabel());
+        to->setDisplayWidth(from->displayWidth());
+        to->setAlignment(from->alignment());
+        to->setTag(from->tag());
+    }
+}
+
 } // namespace TovrinCommon

@@ -35,4 +35,8 @@ Engine::Field *CreateField(Engine::FieldKind kind, int dataType, const QString &
                            Engine::DataSet &dataSet, bool required, bool readOnly, int alignment, int tag,
                            int size, int displayWidth, const QString &displayLabel, const QString &fieldName);
 
+// Gives the target a field like each of the source's: kind, type, name, size, label, width,
+// alignment and Tag. An unknown type raises "<name> is unrecognised fieldtype".
+void CloneFieldDefs(const Engine::DataSet &source, Engine::DataSet &target);
+
 } // namespace TovrinCommon

@@ -136,6 +136,24 @@ void setLastAccessed(MemIniFile &options, const QDate &date)
     options.writeString(QStringLiteral("Options"), QStringLiteral("LastAccessed"), date.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
+namespace {
+QDate &lastAccessedAtLoad()
+{
+    static QDate date;
+    return date;
+}
+} // namespace
+
+QDate LastAccessedAtLoad()
+{
+    return lastAccessedAtLoad();
+}
+
+void setLastAccessedAtLoad(const QDate &date)
+{
+    lastAccessedAtLoad() = date;
+}
+
 QString fileName(const QString &productCode)
 {
     return productCode + QStringLiteral(".ini");
@@ -151,6 +169,11 @@ void load(MemoIniStore &store, const LoadSteps &steps)
         store.replaceStoredText(legacy.text());
 
     store.load();
+    try {
+        setLastAccessedAtLoad(LastAccessed(store.ini()));
+    } catch (const std::exception &) {
+        setLastAccessedAtLoad(QDate()); // a damaged value: the pass runs rather than never
+    }
     const bool upgraded = !imported && steps.versionCheck && steps.versionCheck(store.ini());
     if (!imported && !upgraded)
         return;

@@ -59,6 +59,10 @@ QString fileName(const QString &productCode);
 // reads as an invalid date.
 QDate LastAccessed(const MemIniFile &options);
 void setLastAccessed(MemIniFile &options, const QDate &date);
+// "LastAccessed" as the last load() found it, before the log-in wrote today over it: what the
+// daily pass compares with. An invalid date when missing or not a date.
+QDate LastAccessedAtLoad();
+void setLastAccessedAtLoad(const QDate &date);
 
 // What loading needs of the start-up around it.
 struct LoadSteps

@@ -78,37 +78,48 @@ QString format(const SmtpSendSettings &settings)
         .join(u'^');
 }
 
-bool test(const SmtpSendSettings &settings, QString &error)
+bool startLibrary()
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    CurlHandle curl;
-    if (!initialised || !curl.handle) {
-        error = QStringLiteral("The mail library could not be started");
-        return false;
-    }
+    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return started;
+}
+
+void configure(void *curlHandle, const SmtpSendSettings &settings, char *errorBuffer)
+{
+    CURL *handle = static_cast<CURL *>(curlHandle);
     const bool smtps = settings.ssl && settings.port == SmtpsPort;
     const QByteArray url = QStringLiteral("%1://%2:%3")
                                .arg(smtps ? QStringLiteral("smtps") : QStringLiteral("smtp"), settings.server)
                                .arg(settings.port)
                                .toUtf8();
-    const QByteArray user = settings.userName.toUtf8();
-    const QByteArray password = settings.password.toUtf8();
-    char errorText[CURL_ERROR_SIZE] = {0};
-    CURL *handle = curl.handle;
+    // The library copies the strings it is given.
     curl_easy_setopt(handle, CURLOPT_URL, url.constData());
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, ConnectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, TimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discard);
-    if (settings.ssl && !smtps)
-        curl_easy_setopt(handle, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    if (!settings.userName.isEmpty()) {
-        curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
+    if (!smtps) {
+        const bool tlsRequired = settings.ssl || !settings.userName.isEmpty();
+        curl_easy_setopt(handle, CURLOPT_USE_SSL, long(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     }
-    const CURLcode result = curl_easy_perform(handle);
+    if (!settings.userName.isEmpty()) {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, settings.userName.toUtf8().constData());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, settings.password.toUtf8().constData());
+    }
+}
+
+bool test(const SmtpSendSettings &settings, QString &error)
+{
+    CurlHandle curl;
+    if (!startLibrary() || !curl.handle) {
+        error = QStringLiteral("The mail library could not be started");
+        return false;
+    }
+    char errorText[CURL_ERROR_SIZE] = {0};
+    configure(curl.handle, settings, errorText);
+    curl_easy_setopt(curl.handle, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(curl.handle, CURLOPT_WRITEFUNCTION, discard);
+    const CURLcode result = curl_easy_perform(curl.handle);
     if (result == CURLE_OK)
         return true;
     error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result));

@@ -22,4 +22,12 @@ QString format(const SmtpSendSettings &settings);
 // a user name is given and says NOOP. False with the error text when any of it fails.
 bool test(const SmtpSendSettings &settings, QString &error);
 
+// Starts the mail library once; false when it cannot be.
+bool startLibrary();
+
+// Sets a connection's options on the CURL handle: the URL, timeouts, TLS and login. Without SSL
+// the connection switches to TLS when the server offers it, and a login is only made over TLS: a
+// password never goes in clear. The error buffer takes CURL_ERROR_SIZE characters.
+void configure(void *curlHandle, const SmtpSendSettings &settings, char *errorBuffer);
+
 } // namespace SmtpConnection

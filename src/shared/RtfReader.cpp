@@ -9,7 +9,7 @@ namespace {
 
 // Destinations whose content is not part of the visible text.
 const char *const skippedDestinations[] = {
-    "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "objdata", "header", "headerl",
+    "stylesheet", "info", "pict", "object", "objdata", "header", "headerl",
     "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "themedata",
     "colorschememapping", "datastore", "latentstyles", "listtable", "listoverridetable", "rsidtbl",
     "generator", "xmlnstbl", "mmathPr", "filetbl", "revtbl", "pgdsctbl", "bkmkstart", "bkmkend",
@@ -66,16 +66,68 @@ bool isSkippedDestination(const QString &word)
     return false;
 }
 
+// Where the characters of a group go: the text, or one of the tables the text refers to.
+enum class Destination { Text, FontTable, ColourTable };
+
 struct GroupState
 {
     bool skip = false;
     int unicodeSkip = 1; // \ucN: characters that follow a \u character as its ANSI stand-in
+    Destination destination = Destination::Text;
+    int font = -1;
+    int colour = 0;
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
 };
+
+constexpr int TwipsPerPoint = 20;
+
+// Character and paragraph control words that take a number and set one attribute.
+struct FlagWord
+{
+    const char *word;
+    bool GroupState::*flag;
+};
+const FlagWord flagWords[] = {{"b", &GroupState::bold},
+                              {"i", &GroupState::italic},
+                              {"ul", &GroupState::underline},
+                              {"strike", &GroupState::strikeOut}};
+
+struct IndentWord
+{
+    const char *word;
+    int ParagraphFormat::*indent;
+};
+const IndentWord indentWords[] = {{"li", &ParagraphFormat::leftIndent},
+                                  {"ri", &ParagraphFormat::rightIndent},
+                                  {"fi", &ParagraphFormat::firstIndent}};
+
+struct AlignWord
+{
+    const char *word;
+    Alignment alignment;
+};
+const AlignWord alignWords[] = {
+    {"ql", Alignment::Left}, {"qr", Alignment::Right}, {"qc", Alignment::Center}, {"qj", Alignment::Justify}};
+
+// Words that mark a bulleted or numbered paragraph.
+const char *const bulletWords[] = {"pnlvlblt", "ls"};
 
 class Parser
 {
 public:
     explicit Parser(const QString &rtf) : m_text(rtf) {}
+
+    QList<Paragraph> paragraphs()
+    {
+        run();
+        if (!m_paragraph.runs.isEmpty())
+            endParagraph();
+        return m_document;
+    }
 
     QString run()
     {
@@ -119,8 +171,125 @@ private:
             --m_pendingSkip;
             return;
         }
-        if (!state().skip)
-            m_result += c;
+        if (state().skip)
+            return;
+        switch (state().destination) {
+        case Destination::FontTable:
+            putFontName(c);
+            return;
+        case Destination::ColourTable:
+            if (c == QLatin1Char(';')) {
+                m_colours.append(m_colour);
+                m_colour = -1;
+            }
+            return;
+        case Destination::Text:
+            break;
+        }
+        m_result += c;
+        addToRun(c);
+    }
+
+    void putFontName(QChar c)
+    {
+        if (c == QLatin1Char(';')) {
+            m_fonts.insert(state().font, m_fontName.trimmed());
+            m_fontName.clear();
+        } else {
+            m_fontName += c;
+        }
+    }
+
+    CharFormat charFormat() const
+    {
+        const GroupState &s = m_groups.last();
+        CharFormat format;
+        format.font = m_fonts.value(s.font < 0 ? m_defaultFont : s.font);
+        format.points = s.halfPoints / 2;
+        format.colour = s.colour > 0 ? m_colours.value(s.colour, -1) : -1;
+        format.bold = s.bold;
+        format.italic = s.italic;
+        format.underline = s.underline;
+        format.strikeOut = s.strikeOut;
+        return format;
+    }
+
+    void addToRun(QChar c)
+    {
+        const CharFormat format = charFormat();
+        if (m_paragraph.runs.isEmpty() || !(m_paragraph.runs.last().format == format))
+            m_paragraph.runs.append(Run{QString(), format});
+        m_paragraph.runs.last().text += c;
+        if (c == QLatin1Char('\n'))
+            endParagraph();
+    }
+
+    void endParagraph()
+    {
+        m_paragraph.format = m_paragraphFormat;
+        m_document.append(m_paragraph);
+        m_paragraph = Paragraph();
+    }
+
+    // Font and colour tables, character and paragraph attributes; true when the word was one.
+    bool formatWord(const QString &word, bool hasParameter, int parameter)
+    {
+        GroupState &s = state();
+        if (s.destination == Destination::FontTable && word == QLatin1String("f")) {
+            s.font = parameter;
+            return true;
+        }
+        if (s.destination == Destination::ColourTable) {
+            const int shift = word == QLatin1String("red") ? 16 : word == QLatin1String("green") ? 8 : word == QLatin1String("blue") ? 0 : -1;
+            if (shift >= 0)
+                m_colour = qMax(m_colour, 0) | ((parameter & 0xFF) << shift);
+            return shift >= 0;
+        }
+        for (const FlagWord &flag : flagWords) {
+            if (word == QLatin1String(flag.word)) {
+                s.*flag.flag = !hasParameter || parameter != 0;
+                return true;
+            }
+        }
+        for (const IndentWord &indent : indentWords) {
+            if (word == QLatin1String(indent.word)) {
+                m_paragraphFormat.*indent.indent = parameter / TwipsPerPoint;
+                return true;
+            }
+        }
+        for (const AlignWord &align : alignWords) {
+            if (word == QLatin1String(align.word)) {
+                m_paragraphFormat.alignment = align.alignment;
+                return true;
+            }
+        }
+        for (const char *bullet : bulletWords) {
+            if (word == QLatin1String(bullet)) {
+                m_paragraphFormat.bullet = true;
+                return false; // a destination of its own may still be skipped
+            }
+        }
+        if (word == QLatin1String("ulnone")) {
+            s.underline = false;
+        } else if (word == QLatin1String("f")) {
+            s.font = parameter;
+        } else if (word == QLatin1String("deff")) {
+            m_defaultFont = parameter;
+        } else if (word == QLatin1String("fs")) {
+            s.halfPoints = qMax(1, parameter);
+        } else if (word == QLatin1String("cf")) {
+            s.colour = parameter;
+        } else if (word == QLatin1String("plain")) {
+            s.font = -1;
+            s.colour = 0;
+            s.halfPoints = 24;
+            s.bold = s.italic = s.underline = s.strikeOut = false;
+        } else if (word == QLatin1String("pard")) {
+            m_paragraphFormat = ParagraphFormat();
+        } else {
+            return false;
+        }
+        return true;
     }
 
     void controlSequence()
@@ -193,7 +362,23 @@ private:
         const bool atDestinationStart = m_destinationStart;
         m_destinationStart = false;
         if (atDestinationStart && isSkippedDestination(word)) {
+            if (word == QLatin1String("pntext"))
+                m_paragraphFormat.bullet = true;
             state().skip = true;
+            return;
+        }
+        if (atDestinationStart && word == QLatin1String("fonttbl")) {
+            state().destination = Destination::FontTable;
+            return;
+        }
+        if (atDestinationStart && word == QLatin1String("colortbl")) {
+            state().destination = Destination::ColourTable;
+            return;
+        }
+        if (state().skip) {
+            if (word == QLatin1String("pnlvlblt"))
+                m_paragraphFormat.bullet = true;
+        } else if (formatWord(word, hasParameter, parameter)) {
             return;
         }
         if (word == QLatin1String("bin") && hasParameter) {
@@ -226,9 +411,35 @@ private:
     QString m_result;
     bool m_destinationStart = false;
     int m_pendingSkip = 0;
+
+    QHash<int, QString> m_fonts;
+    QString m_fontName;
+    int m_defaultFont = 0;
+    QList<int> m_colours;
+    int m_colour = -1;
+    ParagraphFormat m_paragraphFormat;
+    Paragraph m_paragraph;
+    QList<Paragraph> m_document;
 };
 
 } // namespace
+
+QList<Paragraph> document(const QString &rtf)
+{
+    if (isRichText(rtf))
+        return Parser(rtf).paragraphs();
+    QList<Paragraph> paragraphs;
+    const QStringList lines = rtf.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString text = lines.at(i);
+        text.remove(u'\r');
+        if (i + 1 < lines.size())
+            text += u'\n';
+        if (!text.isEmpty())
+            paragraphs.append(Paragraph{ParagraphFormat(), {Run{text, CharFormat()}}});
+    }
+    return paragraphs;
+}
 
 bool isRichText(const QString &text)
 {

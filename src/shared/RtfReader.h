@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // A small reader of rich text: the plain text a rich-text editor shows for an RTF document.
@@ -11,5 +12,47 @@ namespace RtfReader {
 
 bool isRichText(const QString &text);
 QString plainText(const QString &rtf);
+
+// The character attributes of a run of text.
+struct CharFormat
+{
+    QString font;
+    int points = 12;
+    int colour = -1; // 0xRRGGBB; -1 is the automatic colour
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    bool operator==(const CharFormat &) const = default;
+};
+
+enum class Alignment { Left, Right, Center, Justify };
+
+// The attributes of a paragraph; indents in points.
+struct ParagraphFormat
+{
+    int leftIndent = 0;
+    int rightIndent = 0;
+    int firstIndent = 0;
+    Alignment alignment = Alignment::Left;
+    bool bullet = false;
+    bool operator==(const ParagraphFormat &) const = default;
+};
+
+struct Run
+{
+    QString text; // a paragraph's closing line break ends its last run as "\n"
+    CharFormat format;
+};
+
+struct Paragraph
+{
+    ParagraphFormat format;
+    QList<Run> runs;
+};
+
+// The document as a rich-text editor holds it: paragraphs of runs of equal attributes. A text that
+// is not RTF is one plain run per line.
+QList<Paragraph> document(const QString &rtf);
 
 } // namespace RtfReader

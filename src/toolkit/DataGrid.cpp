@@ -87,6 +87,7 @@ DataGrid::DataGrid(QWidget *parent)
     });
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->installEventFilter(this);
+    m_view->horizontalHeader()->viewport()->installEventFilter(this);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_autoSort)
             sortByColumn(column, m_multiSort && QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
@@ -131,6 +132,7 @@ void DataGrid::setDataSource(DataSource *source)
     m_model->setAllRecordsLoaded(m_loadAllRecords);
     m_model->setPlainRows(palette().color(QPalette::Base) == palette().color(QPalette::Button));
     m_model->setEditable(editable);
+    m_model->setCellReadOnlyRule(m_cellReadOnly);
     if (!kept.isEmpty())
         m_model->setColumns(kept);
     m_view->setModel(m_model);
@@ -520,6 +522,22 @@ void DataGrid::print(QPrinter &printer)
         const QImage slice = picture.copy(0, top, picture.width(), qMin(sliceHeight, picture.height() - top));
         painter.drawImage(QRectF(0, 0, slice.width() * scale, slice.height() * scale), slice);
     }
+}
+
+void DataGrid::setCellEditorRule(CellEditorRule rule)
+{
+    delete m_view->itemDelegate();
+    m_view->setItemDelegate(new CellEditorDelegate(std::move(rule), [this](int column) {
+        const QList<GridColumn> shown = columns();
+        return column >= 0 && column < shown.size() ? shown.at(column).fieldName : QString();
+    }, m_view));
+}
+
+void DataGrid::setCellReadOnlyRule(CellReadOnlyRule rule)
+{
+    m_cellReadOnly = std::move(rule);
+    if (m_model)
+        m_model->setCellReadOnlyRule(m_cellReadOnly);
 }
 
 } // namespace Toolkit

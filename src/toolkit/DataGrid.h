@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellEditors.h"
 #include "GridColumn.h"
 
 #include "engine/DataSet.h"
@@ -66,6 +67,9 @@ public:
     void setMultiSelect(bool on);
     bool isEditable() const;
     void setEditable(bool on);
+    // Editors and read-only cells chosen row by row (kept when the data source changes).
+    void setCellEditorRule(CellEditorRule rule);
+    void setCellReadOnlyRule(CellReadOnlyRule rule);
 
     // Behaviour options, on unless a screen turns them off. Automatic sort: a click on a
     // column header orders the dataset by the column (again: the other way round), and with
@@ -101,6 +105,8 @@ public:
     void setGroupFields(const QStringList &fields);
     // Adds a column's field to the grouping (the "Group By This Column" command).
     void groupByColumn(int column);
+    // A column header dropped on the group panel: grouped, and columnGrouped told.
+    void dropColumnOnGroupPanel(int column);
 
     // Selected rows in the order they were selected, and their bookmarks.
     QList<int> selectedRows() const { return m_selectionOrder; }
@@ -123,6 +129,8 @@ signals:
     // column (the footer menu).
     void listMenuRequested(const QPoint &globalPosition);
     void footerMenuRequested(int column, const QPoint &globalPosition);
+    // The user grouped the list by the column (dragged into the group panel).
+    void columnGrouped(int column);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -133,6 +141,7 @@ private:
     void fitRowHeight();
     QTreeWidget *groupView();
     bool handleKey(QKeyEvent *event);
+    void headerMouse(QEvent *event);
     void showSortMarks();
     void followCurrentRow(int row);
     void onSelectionChanged();
@@ -140,6 +149,7 @@ private:
     void rebuildGroups();
 
     int m_tag = 0;
+    int m_pressedColumn = -1;
     DataSetModel *m_model = nullptr;
     QStackedWidget *m_stack;
     QTableView *m_view;
@@ -148,6 +158,7 @@ private:
     GridFooter *m_footer = nullptr;
     QStringList m_groupFields;
     QList<int> m_selectionOrder;
+    CellReadOnlyRule m_cellReadOnly;
     bool m_autoWidth = false;
     bool m_loadAllRecords = true;
     bool m_rowSelect = false;

@@ -4,6 +4,7 @@
 
 #include "DataSetModel.h"
 #include "ErrorReport.h"
+#include "GroupPanel.h"
 
 #include "engine/MemTable.h"
 #include "engine/Table.h"
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QTableView>
 
@@ -131,7 +133,39 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (watched == m_view->horizontalHeader()->viewport())
+        headerMouse(event);
     return QWidget::eventFilter(watched, event);
+}
+
+// A column header dragged onto the shown group panel groups the list by that column.
+void DataGrid::headerMouse(QEvent *event)
+{
+    QHeaderView *header = m_view->horizontalHeader();
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        m_pressedColumn = press->button() == Qt::LeftButton ? header->logicalIndexAt(press->position().toPoint()) : -1;
+        return;
+    }
+    if (event->type() != QEvent::MouseButtonRelease || m_pressedColumn < 0)
+        return;
+    const int column = m_pressedColumn;
+    m_pressedColumn = -1;
+    const auto *release = static_cast<QMouseEvent *>(event);
+    if (!isGroupPanelVisible())
+        return;
+    const QPoint onPanel = m_groupPanel->mapFromGlobal(release->globalPosition().toPoint());
+    if (!m_groupPanel->rect().contains(onPanel))
+        return;
+    dropColumnOnGroupPanel(column);
+}
+
+void DataGrid::dropColumnOnGroupPanel(int column)
+{
+    const int before = int(m_groupFields.size());
+    groupByColumn(column);
+    if (m_groupFields.size() > before)
+        emit columnGrouped(column);
 }
 
 bool DataGrid::handleKey(QKeyEvent *event)

@@ -340,7 +340,8 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     Engine::Field *field = fieldAt(index.column());
     const bool writable = m_editable && field && !field->isReadOnly() && !field->isCalculated()
-        && m_source && !m_source->isReadOnly();
+        && m_source && !m_source->isReadOnly()
+        && !(m_cellReadOnly && m_cellReadOnly(index.row(), m_columns.at(index.column()).fieldName));
     if (writable && m_columns.at(index.column()).kind == ColumnKind::Check)
         flags |= Qt::ItemIsUserCheckable;
     else if (writable)

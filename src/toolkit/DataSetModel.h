@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <functional>
+
 namespace Toolkit {
 
 
@@ -45,6 +47,11 @@ public:
     void setAllRecordsLoaded(bool on);
     // Cells may be edited in place.
     void setEditable(bool on) { m_editable = on; }
+    // Cells the rule names stay read-only, row by row.
+    void setCellReadOnlyRule(std::function<bool(int row, const QString &fieldName)> rule)
+    {
+        m_cellReadOnly = std::move(rule);
+    }
     bool isEditable() const { return m_editable; }
 
     // Row of the current record; -1 when there is none.
@@ -90,6 +97,7 @@ private:
     bool m_ownColumns = false;
     bool m_plainRows = false;
     bool m_allRecordsLoaded = true;
+    std::function<bool(int, const QString &)> m_cellReadOnly;
     bool m_editable = false;
     int m_rowCount = 0;
     int m_lastCurrent = -1;

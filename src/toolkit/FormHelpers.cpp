@@ -234,24 +234,68 @@ QString imageInfoText(const DBPictureView &view)
     return view.image().isNull() ? QStringLiteral("0Kb") : imageInfoText(view.image());
 }
 
-QImage resizedImage(const QImage &image, int dotsPerInch)
+namespace {
+
+const char *const DpiXKey = "DpiX";
+const char *const DpiYKey = "DpiY";
+
+int storedDpi(const QImage &image, const char *key, int dotsPerMetre)
+{
+    bool ok = false;
+    const int dpi = image.text(QLatin1String(key)).toInt(&ok);
+    if (ok)
+        return dpi;
+    return dotsPerMetre > 0 ? qRound(dotsPerMetre * 0.0254) : 0;
+}
+
+int samplesOf(const QImage &image)
+{
+    // By the format: a colour picture of grey pixels still has three samples.
+    if (image.depth() <= 8 || image.format() == QImage::Format_Grayscale16)
+        return 1;
+    return image.hasAlphaChannel() ? 4 : 3;
+}
+
+} // namespace
+
+PictureParameters pictureParameters(const QImage &image)
+{
+    PictureParameters parameters;
+    parameters.dpiX = storedDpi(image, DpiXKey, image.dotsPerMeterX());
+    parameters.dpiY = storedDpi(image, DpiYKey, image.dotsPerMeterY());
+    parameters.samplesPerPixel = samplesOf(image);
+    parameters.bitsPerSample = image.depth() == 1 ? 1 : 8;
+    return parameters;
+}
+
+void setPictureDpi(QImage &image, int dpiX, int dpiY)
+{
+    image.setText(QLatin1String(DpiXKey), QString::number(dpiX));
+    image.setText(QLatin1String(DpiYKey), QString::number(dpiY));
+    // Qt keeps its last resolution for 0; the text says what the picture states.
+    image.setDotsPerMeterX(qRound(dpiX / 0.0254));
+    image.setDotsPerMeterY(qRound(dpiY / 0.0254));
+}
+
+QImage resizedImage(const QImage &image, int dotsPerInch, int samplesPerPixel)
 {
     if (image.isNull() || dotsPerInch <= 0)
         return image;
-    // A picture that states no resolution counts as a screen picture.
-    const double current = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() * 0.0254 : 96.0;
-    const double scale = dotsPerInch / current;
+    const int current = pictureParameters(image).dpiX;
+    const double scale = double(dotsPerInch) / (current > 0 ? current : 96);
     QImage result = image.scaled(qMax(1, qRound(image.width() * scale)), qMax(1, qRound(image.height() * scale)),
                                  Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const int perMetre = qRound(dotsPerInch / 0.0254);
-    result.setDotsPerMeterX(perMetre);
-    result.setDotsPerMeterY(perMetre);
+    if (samplesPerPixel == 1)
+        result = result.convertToFormat(QImage::Format_Grayscale8);
+    else if (samplesPerPixel == 3)
+        result = result.convertToFormat(QImage::Format_RGB888);
+    setPictureDpi(result, dotsPerInch, dotsPerInch);
     return result;
 }
 
-void resizeImage(DBPictureView &view, int dotsPerInch)
+void resizeImage(DBPictureView &view, int dotsPerInch, int samplesPerPixel)
 {
-    view.setImage(resizedImage(view.image(), dotsPerInch));
+    view.setImage(resizedImage(view.image(), dotsPerInch, samplesPerPixel));
 }
 
 QImage controlPicture(QWidget *control)

@@ -52,9 +52,23 @@ void safeCall(const QString &routineName, const std::function<void()> &routine);
 // Memory size of a picture: "921.6Kb" for 640 x 480 with three samples a pixel.
 QString imageInfoText(const QImage &image);
 QString imageInfoText(const DBPictureView &view);
-// Resamples a picture to a new resolution (dots per inch), without smoothing.
-QImage resizedImage(const QImage &image, int dotsPerInch);
-void resizeImage(DBPictureView &view, int dotsPerInch);
+// What a picture carries beside its pixels: whole dots per inch across and down (0 when it
+// states none) and its samples per pixel of so many bits. Kept with the picture as whole
+// numbers, so 96 stays 96 however often it is stored and read.
+struct PictureParameters
+{
+    int dpiX = 0;
+    int dpiY = 0;
+    int samplesPerPixel = 3;
+    int bitsPerSample = 8;
+};
+PictureParameters pictureParameters(const QImage &image);
+void setPictureDpi(QImage &image, int dpiX, int dpiY);
+// Resamples a picture to a new resolution (dots per inch), without smoothing: width and height
+// scale by the new resolution over the old horizontal one (a picture that states none, or 0,
+// counts as 96). With samples given (1 grey or 3 colour, 8 bits each) the picture takes them.
+QImage resizedImage(const QImage &image, int dotsPerInch, int samplesPerPixel = 0);
+void resizeImage(DBPictureView &view, int dotsPerInch, int samplesPerPixel = 0);
 
 // Puts a picture of an organisation chart or a grid at its full extent on the clipboard; any
 // other control gives an empty picture of its size.

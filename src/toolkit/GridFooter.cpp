@@ -8,12 +8,15 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <vector>
+
 namespace Toolkit {
 
 namespace {
 
 struct Accumulator
 {
+    SummaryKind kind = SummaryKind::None;
     double sum = 0;
     QVariant min;
     QVariant max;
@@ -24,12 +27,25 @@ struct Accumulator
         if (!value.isValid() || value.isNull())
             return;
         ++count;
-        if (value.canConvert<double>() && value.typeId() != QMetaType::QDate && value.typeId() != QMetaType::QDateTime)
-            sum += value.toDouble();
-        if (!min.isValid() || QVariant::compare(value, min) == QPartialOrdering::Less)
-            min = value;
-        if (!max.isValid() || QVariant::compare(value, max) == QPartialOrdering::Greater)
-            max = value;
+        switch (kind) {
+        case SummaryKind::Sum:
+        case SummaryKind::Average:
+            if (value.typeId() != QMetaType::QDate && value.typeId() != QMetaType::QDateTime
+                && value.canConvert<double>())
+                sum += value.toDouble();
+            break;
+        case SummaryKind::Min:
+            if (!min.isValid() || QVariant::compare(value, min) == QPartialOrdering::Less)
+                min = value;
+            break;
+        case SummaryKind::Max:
+            if (!max.isValid() || QVariant::compare(value, max) == QPartialOrdering::Greater)
+                max = value;
+            break;
+        case SummaryKind::None:
+        case SummaryKind::Count:
+            break;
+        }
     }
 };
 
@@ -67,12 +83,38 @@ void GridFooter::calculate()
         any = any || m_model->column(c).summary != SummaryKind::None;
     if (!any)
         return;
-    m_model->fetcher().fetchAll();
     std::vector<Accumulator> sums(columns);
-    const int rows = m_model->rowCount();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            if (m_model->column(c).summary != SummaryKind::None)
+    std::vector<int> summed;
+    QList<Engine::Field *> fields;
+    Engine::DataSet *set = m_model->dataSet();
+    // Posted rows are totalled by the back end where it can, else read a column at a time
+    // without the grid's pages; a row being edited counts with the values it shows.
+    const bool posted = set && set->isActive() && !set->isEditing();
+    for (int c = 0; c < columns; ++c) {
+        Accumulator &sum = sums[c];
+        sum.kind = m_model->column(c).summary;
+        if (sum.kind == SummaryKind::None)
+            continue;
+        Engine::Field *field = m_model->fieldAt(c);
+        QVariant total;
+        if (posted && (sum.kind == SummaryKind::Sum || sum.kind == SummaryKind::Average || sum.kind == SummaryKind::Count)
+            && set->columnTotal(field, total, sum.count)) {
+            sum.sum = total.toDouble();
+            continue;
+        }
+        summed.push_back(c);
+        fields << field;
+    }
+    if (!summed.empty() && posted && !fields.contains(nullptr)) {
+        for (const QVariantList &row : set->columnValues(fields)) {
+            for (int i = 0; i < int(summed.size()); ++i)
+                sums[summed[i]].add(row.value(i));
+        }
+    } else if (!summed.empty()) {
+        m_model->fetcher().fetchAll();
+        const int rows = m_model->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            for (int c : summed)
                 sums[c].add(m_model->fieldValue(r, c));
         }
     }

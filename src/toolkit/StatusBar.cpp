@@ -1,5 +1,6 @@
 #include "StatusBar.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStyle>
@@ -47,6 +48,7 @@ StatusBar::StatusBar(QWidget *parent)
     m_email->setToolTip(tr("Can send emails from this PC?"));
     m_email->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(16, 16));
     m_email->setEnabled(false);
+    m_email->installEventFilter(this);
 
     addWidget(m_lastError);
     addWidget(m_message, 1);
@@ -88,3 +90,10 @@ void StatusBar::setKeyStates(bool capsLock, bool numLock)
 }
 
 } // namespace Toolkit
+
+bool Toolkit::StatusBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_email && event->type() == QEvent::MouseButtonDblClick)
+        emit emailPanelDoubleClicked();
+    return QStatusBar::eventFilter(watched, event);
+}

@@ -34,6 +34,11 @@ public:
 signals:
     // The last-error button was pressed: show the last error again.
     void lastErrorRequested();
+    // The e-mail panel was double-clicked: show the e-mail run log.
+    void emailPanelDoubleClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLabel *m_message;

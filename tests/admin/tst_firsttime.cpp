@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "shared/ShareState.h"
 #include "shared/catalogue/Catalogue.h"
+#include "shared/catalogue/StandardReports.h"
 
 #include <QTest>
 
@@ -175,10 +176,20 @@ private slots:
     {
         ScriptedUiServices ui;
         databaseOf("Table")->ensureTable(*Catalogue::findTable("Table"));
+        for (const char *name : {"Report", "ReportFields", "ReportDefault", "ReportFieldsDefault"})
+            databaseOf(name)->ensureTable(*Catalogue::findTable(QLatin1String(name)));
         m_setUp.deliveredRows = [this] { FirstTimeSetup::writeDeliveredRows(m_data->session()); };
         QVERIFY(FirstTimeCommon::InitDatabases(m_setUp));
         QVERIFY(FirstTimeCommon::InitDatabases(m_setUp));
         QCOMPARE(ui.dialogs.size(), 0);
+        // The standard listing reports, once each, in the reports and their shipped copies.
+        for (const char *name : {"Report", "ReportDefault"}) {
+            Engine::Table reports;
+            reports.setDatabase(databaseOf(name));
+            reports.setTableName(QLatin1String(name));
+            reports.open();
+            QCOMPARE(reports.recordCount(), int(Catalogue::standardReports().size()));
+        }
         Engine::Table codes;
         codes.setDatabase(databaseOf("TableCode"));
         codes.setTableName("TableCode");

@@ -310,6 +310,10 @@ void TestCommonRules::modifyIndex()
     QCOMPARE(hasIndex(QStringLiteral("idxNames")), QStringList({"Surname", "FirstName"}));
     CommonData::modifyIndex(*m_common, QStringLiteral("Contact"), QStringLiteral("FirstName"), QStringLiteral("IDXNAMES"));
     QCOMPARE(hasIndex(QStringLiteral("idxNames")), QStringList({"FirstName"}));
+    // A replacement that cannot be made leaves the old index.
+    QVERIFY_THROWS_EXCEPTION(EngineError, CommonData::modifyIndex(*m_common, QStringLiteral("Contact"),
+                                                                  QStringLiteral("NoSuchField"), QStringLiteral("idxNames")));
+    QCOMPARE(hasIndex(QStringLiteral("idxNames")), QStringList({"FirstName"}));
     CommonData::modifyIndex(*m_common, QStringLiteral("Contact"), QString(), QStringLiteral("idxNames"));
     QCOMPARE(hasIndex(QStringLiteral("idxNames")), QStringList());
     QVERIFY_THROWS_EXCEPTION(NotFound, CommonData::modifyIndex(*m_common, QStringLiteral("Contact"), QString(),

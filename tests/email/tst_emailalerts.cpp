@@ -200,6 +200,29 @@ private slots:
         }
     }
 
+    // A date alert refreshed by a change of its date keeps the alert's own due time, not the
+    // change delay.
+    void dateAlertRequeuedByAChange()
+    {
+        m->addRow(QStringLiteral("EmailDefault"),
+                  {{"Code", 4}, {"EmailGroup", "HRStaffBiog_8"}, {"ParentCode", LeaveFolder}, {"UseTable", "Leave.DAT"},
+                   {"UseField", "Code"}, {"Level", 3}, {"Description", "Starts"}, {"EnableFlag", true},
+                   {"AutoSendFlag", true}, {"DefaultMerge", "Leave Request"}, {"ToFld", "I^StaffCode^S^-3"},
+                   {"Trigger", "D"}, {"TriggerBase", "StartDate"}, {"TriggerType", "DB"}, {"TriggerNbr", 1},
+                   {"TriggerTime", QTime(8, 0)}});
+        module->LoadTriggerDefinitions();
+        addLeave(LeaveOfNguyen, HrFixture::StaffNguyen, QStringLiteral("Holiday"));
+        m->addRow(QStringLiteral("Email"), {{"Group", 4}, {"EmailKey", LeaveOfNguyen}, {"IgnoreFlag", false}});
+        QVERIFY(leave().locate(QStringLiteral("Code"), LeaveOfNguyen));
+        leave().edit();
+        leave().fieldByName(QStringLiteral("StartDate"))->setAsDate(QDate(2024, 5, 10));
+        leave().post();
+        auto email = emails();
+        QVERIFY(email->locate(QStringLiteral("Group;EmailKey"), {4, LeaveOfNguyen}));
+        QCOMPARE(email->fieldByName(QStringLiteral("QueueDate"))->asDate(), QDate(2024, 5, 9));
+        QCOMPARE(email->fieldByName(QStringLiteral("QueueTime"))->value().toTime(), QTime(8, 0));
+    }
+
     void statusTexts_data()
     {
         QTest::addColumn<QStringList>("entries");

@@ -357,6 +357,27 @@ private slots:
         QCOMPARE(narrow.size(), rows);
         QCOMPARE(narrow, whole);
 
+        // The back end's totals of a number column over the same rows; a filter in memory or a
+        // calculated field leaves them to the rows.
+        for (const char *name : {"Code", "Salary", "Twice"}) {
+            const Field *field = table.fieldByName(QLatin1String(name));
+            double expected = 0;
+            int present = 0;
+            for (const RowValues &row : table.rowsAt(1, 1000)) {
+                const QVariant value = row.values.value(field->index());
+                expected += value.toDouble();
+                present += !value.isNull();
+            }
+            QVariant total;
+            int counted = -1;
+            const bool totalled = table.columnTotal(field, total, counted);
+            QCOMPARE(totalled, !callback && field->fieldKind() == FieldKind::Data);
+            if (totalled) {
+                QCOMPARE(total.toDouble(), expected);
+                QCOMPARE(counted, present);
+            }
+        }
+
         // With the rows' bookmarks, and the bookmarks alone.
         const QList<RowValues> keyed = table.columnValuesWithBookmarks(wanted);
         const QList<RowValues> bare = table.columnValuesWithBookmarks({});

@@ -112,6 +112,27 @@ private slots:
         QVERIFY(!program.options.isModified());
     }
 
+    // The log-in writes today into the store; the day the program found at loading stays for the
+    // daily pass, and a damaged one reads as no day.
+    void lastAccessedAtLoadOutlivesTheLogin()
+    {
+        Program program(*m_data, QStringLiteral("sesA"));
+        program.store.load();
+        program.options.writeString("Options", "LastAccessed", "2024-03-04");
+        program.store.writeBack();
+        OptionsStore::LoadSteps steps;
+        steps.productCode = QStringLiteral("HR");
+        steps.reopenRegistration = [&program] { program.reopen(); };
+        OptionsStore::load(program.store, steps);
+        OptionsStore::setLastAccessed(program.options, QDate(2024, 3, 5));
+        QCOMPARE(OptionsStore::LastAccessedAtLoad(), QDate(2024, 3, 4));
+
+        program.options.writeString("Options", "LastAccessed", "4 March");
+        program.store.writeBack();
+        OptionsStore::load(program.store, steps);
+        QVERIFY(!OptionsStore::LastAccessedAtLoad().isValid());
+    }
+
     void twoWritersChangingDifferentKeysBothSurvive()
     {
         Program first(*m_data, QStringLiteral("sesA"));

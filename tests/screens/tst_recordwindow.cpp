@@ -2,6 +2,7 @@
 // rights, display modes and position, the attachment keys, the close query with each refusal,
 // a limited user on his own record, the change rights, and the forms' lookup handlers.
 
+#include "MainWithEveryKind.h"
 #include "RecordWindowFixture.h"
 #include "TestBackend.h"
 
@@ -69,31 +70,6 @@
 #include <QToolButton>
 
 #include <optional>
-
-namespace {
-
-// The main window offering every record kind, its catalogue loaded, opening kinds as a user
-// does through the kind selector.
-struct MainWithEveryKind
-{
-    explicit MainWithEveryKind(const MemIniFile &options)
-        : everyKind(AdministrationServices::mainFormStart().KindAvailable, [](int) { return true; })
-    {
-        FormCatalogue::load(main.memForm(), main.memTab(), options);
-        main.AssignAvailableScreens();
-    }
-    TFSub *open(int kind)
-    {
-        main.selector()->setCurrentIndex(TovrinCommon::FormInfo[kind].SelectorPosition - 1);
-        main.COptionSelectChange();
-        return TFSub::instance();
-    }
-
-    ScopedValue<std::function<bool(int)>> everyKind;
-    TFMain main;
-};
-
-} // namespace
 
 class TestRecordWindow : public QObject
 {

@@ -6,6 +6,7 @@
 #include "toolkit/StatusBar.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +116,31 @@ private slots:
         const QImage screen = resizedImage(image, 96);
         QCOMPARE(screen.size(), QSize(96, 48));
         QCOMPARE(qRound(screen.dotsPerMeterY() * 0.0254), 96);
+
+        // Whole resolutions: 96 is 96, not the 96.012 its dots per metre read as.
+        QImage wide(960, 480, QImage::Format_RGB32);
+        wide.setDotsPerMeterX(qRound(96 / 0.0254));
+        wide.setDotsPerMeterY(qRound(96 / 0.0254));
+        const QImage high = resizedImage(wide, 600, 3);
+        QCOMPARE(high.size(), QSize(6000, 3000));
+        QCOMPARE(pictureParameters(high).dpiX, 600);
+        QCOMPARE(pictureParameters(high).samplesPerPixel, 3);
+        const QImage grey = resizedImage(high, 300, 1);
+        QCOMPARE(grey.size(), QSize(3000, 1500));
+        QCOMPARE(pictureParameters(grey).samplesPerPixel, 1);
+        // Stored as JPEG and read again, the picture keeps its whole resolution.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        grey.save(&buffer, "JPEG", 100);
+        QImage read;
+        read.loadFromData(bytes);
+        QCOMPARE(pictureParameters(read).dpiX, 300);
+        // A picture stating no resolution, or 0, resizes as a screen picture.
+        QImage bare(96, 96, QImage::Format_RGB32);
+        setPictureDpi(bare, 0, 0);
+        QCOMPARE(pictureParameters(bare).dpiX, 0);
+        QCOMPARE(resizedImage(bare, 192).size(), QSize(192, 192));
     }
 
     void safeCallReportsAndPassesTheSilentAbort()

@@ -483,7 +483,7 @@ void TFOptionCommon::RetrieveProxySettings()
 void TFOptionCommon::SmtpSetup()
 {
     TovrinCommon::Guarded(QStringLiteral("OptionsCommon.SmtpSetupClick"), [this] {
-        if (!EmailServices::instance().OptionsEmailSettingsWindow(options()))
+        if (!EmailServices::instance().EmailOptionsWindow(options()))
             return;
         writeOptions();
         if (MainWindowServices::windowHooks().ReloadEmailSettings)

@@ -52,14 +52,26 @@ void modifyIndex(Engine::Database &database, const QString &tableName, const QSt
         database.dropIndex(tableName, indexName);
         return;
     }
-    for (const Engine::IndexDef &index : database.storedIndexes(tableName)) {
-        if (index.name.compare(indexName, Qt::CaseInsensitive) == 0) {
-            database.dropIndex(tableName, index.name);
-            break;
+    // Drop and create are one unit: an index that cannot be made leaves the old one in place.
+    const bool own = !database.inTransaction();
+    if (own)
+        database.startTransaction();
+    try {
+        for (const Engine::IndexDef &index : database.storedIndexes(tableName)) {
+            if (index.name.compare(indexName, Qt::CaseInsensitive) == 0) {
+                database.dropIndex(tableName, index.name);
+                break;
+            }
         }
+        database.createIndex(tableName,
+                             {indexName, indexFields.split(u';', Qt::SkipEmptyParts), Engine::IndexOption::CaseInsensitive});
+        if (own)
+            database.commit();
+    } catch (...) {
+        if (own)
+            database.rollback();
+        throw;
     }
-    database.createIndex(tableName,
-                         {indexName, indexFields.split(u';', Qt::SkipEmptyParts), Engine::IndexOption::CaseInsensitive});
 }
 
 QStringList historyReportItems(Engine::DataSet &folders, Engine::DataSet &items)

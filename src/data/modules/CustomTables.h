@@ -255,6 +255,10 @@ public:
     void RecalcSuperAmounts(double percentage);
     static void SetFormControlsEnabled(const QString &form, const QString &key, bool enabled);
 
+    // The work cursors of the termination, position and employment rules, for passes that run
+    // those rules inside a unit of their own.
+    StaffPay::WorkCursors workCursors() const;
+
 protected:
     bool boundElsewhere(const QString &name) const override;
 
@@ -280,7 +284,6 @@ private:
 
     StaffPay::PayCursors payCursors(Engine::DataSet &calc) const;
     StaffPay::SkillCursors skillCursors() const;
-    StaffPay::WorkCursors workCursors() const;
     StaffPay::Neighbours staffNeighbours();
 
     LocationSettings m_settings;

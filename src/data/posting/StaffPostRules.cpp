@@ -182,7 +182,7 @@ void RegistrationChange(const RuleContext &context, qint64 companyCode, const QS
     });
 }
 
-Engine::DataSet *AssignIndexTable(const RuleContext &context, int indexKind)
+QString indexTableOfKind(int kind)
 {
     static const struct
     {
@@ -192,11 +192,16 @@ Engine::DataSet *AssignIndexTable(const RuleContext &context, int indexKind)
     } tables[] = {{2, 5, "FStaffWork"},      {6, 6, "FHazardWork"},     {7, 7, "FIncidentWork"},
                   {8, 8, "FEquipmentWork"},  {9, 9, "FCommitteeWork"},  {10, 10, "FAreaWork"},
                   {11, 11, "FLocationWork"}, {12, 12, "FPositionWork"}};
-    const int position = RecordWindowServices::instance().tabIndexOfKey(indexKind + 1);
     for (const auto &entry : tables)
-        if (position >= entry.first && position <= entry.last)
-            return context.find(QLatin1String(entry.table));
-    return nullptr;
+        if (kind >= entry.first && kind <= entry.last)
+            return QLatin1String(entry.table);
+    return QString();
+}
+
+Engine::DataSet *AssignIndexTable(const RuleContext &context, int indexKind)
+{
+    const QString table = indexTableOfKind(RecordWindowServices::instance().tabIndexOfKey(indexKind + 1));
+    return table.isEmpty() ? nullptr : context.find(table);
 }
 
 } // namespace Posting::StaffPostRules

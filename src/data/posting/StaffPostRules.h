@@ -33,6 +33,8 @@ void RegistrationChange(const RuleContext &context, qint64 companyCode, const QS
 
 // The work table whose indexes the index screen rebuilds for an index kind, or nullptr.
 Engine::DataSet *AssignIndexTable(const RuleContext &context, int indexKind);
+// The name of that work table for a record kind ("FStaffWork" for kinds 2-5); empty for none.
+QString indexTableOfKind(int kind);
 
 } // namespace StaffPostRules
 

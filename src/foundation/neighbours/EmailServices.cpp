@@ -43,7 +43,7 @@ void EmailServices::EmailSettingsWindow(const QString &)
     TovrinCommon::CallError(QStringLiteral("Not Available This Release"));
 }
 
-bool EmailServices::OptionsEmailSettingsWindow(MemIniFile &)
+bool EmailServices::EmailOptionsWindow(MemIniFile &)
 {
     TovrinCommon::CallError(QStringLiteral("Not Available This Release"));
     return false;

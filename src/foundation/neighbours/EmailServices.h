@@ -100,10 +100,10 @@ public:
     // user, with the user list, the user's and the program's options and the logged-in user.
     // Until the e-mail module shows its window: "Not Available This Release".
     virtual void EmailSettingsWindow(const QString &userCode);
-    // TFEmailSettings in mode 1 for the options screen: shown modally, its options saved into the
-    // installation's options (SaveOptions); true when they were. Until the e-mail module shows
-    // its window: "Not Available This Release", false.
-    virtual bool OptionsEmailSettingsWindow(MemIniFile &options);
+    // TFEmailSettings for the options screen: the mode, the designated user and the intervals
+    // too. On Exit they are written into `options` and true is returned; closed otherwise,
+    // nothing of them is written. Until the e-mail module: "Not Available This Release".
+    virtual bool EmailOptionsWindow(MemIniFile &options);
 
     // TEmailTables.LoadTriggerDefinitions: reloads the record-change trigger lists from the alert
     // definitions. Nothing until the e-mail module.

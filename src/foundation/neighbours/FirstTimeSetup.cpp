@@ -16,6 +16,7 @@
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/catalogue/Catalogue.h"
 #include "shared/catalogue/CodeLists.h"
+#include "shared/catalogue/StandardReports.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -194,6 +195,34 @@ void writeAdmin(TtvnDBISAMTable &users, const QString &passwordHash)
     users.post();
 }
 
+// The standard listing reports and their first fields, in the report tables and their shipped
+// copies alike.
+void writeStandardReports(TtvnDBISAMTable &reports, TtvnDBISAMTable &fields)
+{
+    for (const Catalogue::StandardReport &report : Catalogue::standardReports()) {
+        deleteWhere(reports, QStringLiteral("Number"), report.number);
+        reports.append();
+        reports.fieldByName(QStringLiteral("Number"))->setAsInteger(report.number);
+        reports.fieldByName(QStringLiteral("Name"))->setAsString(QLatin1String(report.name));
+        reports.fieldByName(QStringLiteral("Type"))->setAsString(QStringLiteral("S"));
+        reports.fieldByName(QStringLiteral("ParentNumber"))->setAsInteger(report.parentNumber);
+        reports.fieldByName(QStringLiteral("ParentTop"))->setAsInteger(report.parentTop);
+        reports.fieldByName(QStringLiteral("EquivKey"))->setAsInteger(report.equivKey);
+        reports.fieldByName(QStringLiteral("Title"))->setAsString(QLatin1String(report.title));
+        reports.post();
+        deleteWhere(fields, QStringLiteral("Number"), report.number);
+        const QStringList names = Catalogue::standardReportFields(report.equivKey);
+        for (int i = 0; i < names.size(); ++i) {
+            fields.append();
+            fields.fieldByName(QStringLiteral("Number"))->setAsInteger(report.number);
+            fields.fieldByName(QStringLiteral("FieldName"))->setAsString(names.at(i));
+            fields.fieldByName(QStringLiteral("Order"))->setAsInteger(i + 1);
+            fields.fieldByName(QStringLiteral("Display"))->setAsBoolean(true);
+            fields.post();
+        }
+    }
+}
+
 } // namespace
 
 QString firstPassword(const LocationSettings &settings)
@@ -240,6 +269,8 @@ void writeDeliveredRows(Engine::Session &session)
     writeDeliveredEntries(*codes);
     writeCounters(*codes);
     writeDescriptions(*open(QStringLiteral("Table")));
+    writeStandardReports(*open(QStringLiteral("Report")), *open(QStringLiteral("ReportFields")));
+    writeStandardReports(*open(QStringLiteral("ReportDefault")), *open(QStringLiteral("ReportFieldsDefault")));
     for (const auto &item : deliveredItems())
         item.second(session);
 }

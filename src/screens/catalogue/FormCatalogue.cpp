@@ -356,4 +356,55 @@ void TabRecordsAdd(Engine::MemTable &memTab, const MemIniFile &options)
     });
 }
 
+namespace {
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("True;") : QStringLiteral("False;");
+}
+
+} // namespace
+
+void FormRecordsWrite(Engine::MemTable &memForm, Engine::MemTable &memTab, MemIniFile &options)
+{
+    const auto text = [](Engine::DataSet &table, const char *name) {
+        return table.fieldByName(QLatin1String(name))->asString();
+    };
+    const auto number = [](Engine::DataSet &table, const char *name) {
+        return int(table.fieldByName(QLatin1String(name))->asInteger());
+    };
+    const auto boolean = [](Engine::DataSet &table, const char *name) {
+        return table.fieldByName(QLatin1String(name))->asBoolean();
+    };
+    options.eraseSection(QStringLiteral("Forms"));
+    int row = 0;
+    for (memForm.first(); !memForm.eof(); memForm.next(), ++row) {
+        if (row <= TovrinCommon::NumberOfScreens) {
+            TSubFormInfo &info = TovrinCommon::FormInfo[size_t(row)];
+            info.Description = text(memForm, "Description");
+            info.Name = text(memForm, "Name");
+            info.Visible = boolean(memForm, "Visible");
+        }
+        options.writeString(QStringLiteral("Forms"), QString::number(row),
+                            text(memForm, "Code") + u';' + text(memForm, "Description") + u';'
+                                + flag(boolean(memForm, "Custom")) + QString::number(number(memForm, "SelectorType"))
+                                + u';' + text(memForm, "Name") + u';' + flag(boolean(memForm, "Visible")));
+    }
+    options.eraseSection(QStringLiteral("Tabs"));
+    row = 0;
+    for (memTab.first(); !memTab.eof(); memTab.next()) {
+        const int kind = number(memTab, "FormNumber");
+        const int tab = number(memTab, "Number");
+        if (TovrinCommon::tabIndex(kind, tab) >= 0) {
+            TTabs &entry = TovrinCommon::tabOf(kind, tab);
+            entry.Name = text(memTab, "Name");
+            entry.Caption = text(memTab, "Caption");
+            entry.Visible = boolean(memTab, "Visible");
+        }
+        options.writeString(QStringLiteral("Tabs"), QString::number(++row),
+                            QString::number(kind) + u';' + QString::number(tab) + u';' + text(memTab, "Name") + u';'
+                                + text(memTab, "Caption") + u';' + flag(boolean(memTab, "Visible")));
+    }
+}
+
 } // namespace Custom

@@ -85,5 +85,9 @@ namespace Custom {
 void FormRecordsAdd(Engine::MemTable &memForm, const MemIniFile &options);
 // The same for TmemTab over section "Tabs" (forty-five built-in tabs).
 void TabRecordsAdd(Engine::MemTable &memTab, const MemIniFile &options);
+// The other way: every row of TmemForm (unfiltered, from the first) as "Forms"/n, n counting
+// rows from 0, and of TmemTab as "Tabs"/n from 1, in the formats the two above read; the
+// catalogue arrays take each row's names and visibility. Both sections are written anew.
+void FormRecordsWrite(Engine::MemTable &memForm, Engine::MemTable &memTab, MemIniFile &options);
 
 } // namespace Custom

@@ -210,9 +210,7 @@ Toolkit::DataSource *KindLists::mainSource(int kind) const
 
 Engine::DataSet *KindLists::fieldDictionary()
 {
-    TCommonTables *common = ModuleLookup::commonTables();
-    Engine::DataSet *dictionary = common ? common->component(QStringLiteral("TcomFieldDef")) : nullptr;
-    return dictionary && dictionary->isActive() ? dictionary : nullptr;
+    return ModuleLookup::fieldDictionary();
 }
 
 void KindLists::setDeleteButton(bool enabled)
@@ -229,8 +227,7 @@ void KindLists::createGrid(int slot, int kind)
     grid->hide();
     grid->setProperty("keyField", QStringLiteral("Code"));
     m_slots[slot - 1].grid = grid;
-    QObject::connect(grid, &Toolkit::DataGrid::listMenuRequested, &m_main,
-                     [this](const QPoint &at) { m_main.popupListMenu(at); });
+    m_main.HookListEvents(grid);
     Toolkit::DataSource *source = mainSource(kind);
     if (kind == 1 || !source || !source->dataSet()) {
         grid->setLoadAllRecords(true);
@@ -291,9 +288,7 @@ void KindLists::createTree(int slot, int kind)
     list->hide();
     list->setKeyFields(QStringLiteral("Code"), QStringLiteral("ParentCode"));
     m_slots[slot - 1].tree = list;
-    QObject::connect(list, &QWidget::customContextMenuRequested, &m_main,
-                     [this, list](const QPoint &at) { m_main.popupListMenu(list->viewport()->mapToGlobal(at)); });
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_main.HookListEvents(list);
     Toolkit::DataSource *source = mainSource(kind);
     if (!source || !source->dataSet())
         return;
@@ -344,9 +339,7 @@ void KindLists::createOrg(int slot, int kind)
         chart->setProperty("imageAlign", QStringLiteral("TopCenter"));
         chart->setFont(QFont(QStringLiteral("Lucida Console")));
     }
-    chart->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(chart, &QWidget::customContextMenuRequested, &m_main,
-                     [this, chart](const QPoint &at) { m_main.popupListMenu(chart->mapToGlobal(at)); });
+    m_main.HookListEvents(chart);
     m_slots[slot - 1].org = chart;
 }
 

@@ -160,6 +160,39 @@ const ItemDecl items[] = {
     {I, "gridViewFullScreen", "GridMenu", "View Full Screen", 245, "", true},
     {I, "gridPrint", "GridMenu", "Print", 260, "", true},
     {I, "gridCopyToClipboard", "GridMenu", "Copy To Clipboard", 261, "", true},
+
+    // The footer summary menu; its items' Tags are the summary kinds.
+    {M, "FooterMenu", "", "", 0, "", false},
+    {I, "footNone", "FooterMenu", "None", 0, "", false},
+    {I, "footSum", "FooterMenu", "Sum", 1, "", false},
+    {I, "footMin", "FooterMenu", "Min", 2, "", false},
+    {I, "footMax", "FooterMenu", "Max", 3, "", false},
+    {I, "footCount", "FooterMenu", "Count", 4, "", false},
+    {I, "footAverage", "FooterMenu", "Average", 5, "", false},
+
+    // The picture popup of the picture fields.
+    {M, "popGraphics", "", "", 0, "", false},
+    {I, "mnuFileSize", "popGraphics", "0Kb", 0, "", false},
+    {S, "mnuGraphicSeparator1", "popGraphics", "-", 0, "", false},
+    {I, "mnuLoadNew", "popGraphics", "Load New", 3201, "", true},
+    {I, "mnuSaveTo", "popGraphics", "Save To", 3202, "", true},
+    {I, "mnuClear", "popGraphics", "Clear", 3203, "", true},
+    {I, "mnuScan", "popGraphics", "Scan", 3204, "", true},
+    {I, "Undo1", "popGraphics", "Undo", 3205, "", true},
+    {S, "mnuGraphicSeparator2", "popGraphics", "-", 0, "", false},
+    {M, "mnuResolution", "popGraphics", "Resolution", 0, "", false},
+    {I, "mnuResScreen", "mnuResolution", "Screen", 3211, "", true},
+    {I, "mnuResPrint", "mnuResolution", "Print", 3212, "", true},
+    {I, "mnuResHigh", "mnuResolution", "High", 3213, "", true},
+    {M, "mnuFlip", "popGraphics", "Flip", 0, "", false},
+    {I, "mnuFlipHorizontal", "mnuFlip", "Horizontal", 3220, "", true},
+    {I, "mnuFlipVertical", "mnuFlip", "Vertical", 3221, "", true},
+    {M, "mnuRotate", "popGraphics", "Rotate", 0, "", false},
+    {I, "mnuRotate90", "mnuRotate", "90 Degrees", 3230, "", true},
+    {I, "mnuRotate180", "mnuRotate", "180 Degrees", 3231, "", true},
+    {I, "mnuRotate270", "mnuRotate", "270 Degrees", 3232, "", true},
+    {S, "mnuGraphicSeparator3", "popGraphics", "-", 0, "", false},
+    {I, "mnuManipulate", "popGraphics", "Manipulate", 3240, "", true},
 };
 const int itemCount = int(std::size(items));
 

@@ -1,6 +1,7 @@
 #include "ModuleLookup.h"
 
 #include "data/modules/CommonTables.h"
+#include "engine/DataSet.h"
 #include "shared/DataModule.h"
 
 namespace ModuleLookup {
@@ -26,6 +27,20 @@ Engine::DataSet *dataSet(const QString &name)
     }
     DataModule *module = moduleNamed(moduleName);
     return module ? module->component(component) : nullptr;
+}
+
+Engine::DataSet *fieldDictionary()
+{
+    TCommonTables *common = commonTables();
+    Engine::DataSet *dictionary = common ? common->component(QStringLiteral("TcomFieldDef")) : nullptr;
+    return dictionary && dictionary->isActive() ? dictionary : nullptr;
+}
+
+Engine::DataSet *customDataSet(const QString &name)
+{
+    if (Engine::DataSet *found = dataSet(name))
+        return found;
+    return dataSet(QStringLiteral("TCustomTables1.") + name);
 }
 
 } // namespace ModuleLookup

@@ -64,6 +64,8 @@ public:
     // The views belong to the main window: before the panel goes, the window hands them back
     // (KindLists::takeBack).
     virtual void showListView(QWidget *view) = 0;
+    // TFSub.UpdateCounter: the record counter after the list's filter changed (mode 1).
+    virtual void UpdateCounter(int mode) { (void)mode; }
 
     // The record-window unit's host; an empty factory restores the stand-in. The main window asks
     // for its host once, when it is created.

@@ -136,6 +136,7 @@ TFMain::TFMain(const Links &links, QWidget *parent)
     FormCatalogue::defineFormTable(m_memForm);
     FormCatalogue::defineTabTable(m_memTab);
     buildMenus();
+    bindFooterMenu();
     buildToolBars();
     buildStatusBar();
     m_lists = std::make_unique<KindLists>(*this);

@@ -5,7 +5,9 @@
 #include "engine/MemTable.h"
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -16,6 +18,7 @@ class QAction;
 class QComboBox;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QToolBar;
 class QToolButton;
 class KindLists;
@@ -24,8 +27,11 @@ namespace Engine {
 class DataSet;
 }
 namespace Toolkit {
+class DBPictureView;
+class DataGrid;
 class StatusBar;
-}
+struct GridOptions;
+} // namespace Toolkit
 
 // The program's main window: the menus and the two toolbars (Options, Windows with the record-
 // kind selector), the work area that holds the one record window, the status bar, the timers
@@ -92,8 +98,45 @@ public:
     void CustomReportClick(QAction *item);
     void RunCustomReport(const QString &name, int mode, bool show);
 
-    // GridMenu at a screen position, for the list that asked.
-    void popupListMenu(const QPoint &globalPosition);
+    // The lists' services. The list popup opens for one list, the popup component, which
+    // the popup's commands work on.
+    void popupListMenu(QWidget *list, const QPoint &globalPosition);
+    QWidget *popupComponent() const;
+    void setPopupComponent(QWidget *list);
+    void GridMenuPopup();
+    void GridMouseUp(QWidget *list, const QPoint &globalPosition);
+    // The list popup and footer menu of a list made by a screen (child grids, other screens).
+    void HookListEvents(QWidget *list);
+    void AssignGridSettings(Toolkit::DataGrid &grid, Engine::DataSet &dataSet, const Toolkit::GridOptions &options);
+    void showFooterMenu(Toolkit::DataGrid &grid, int column, const QPoint &globalPosition);
+    void SetPopupItems(Toolkit::DataGrid &grid, int column);
+    void FooterChange(int summaryKind);
+    void ToggleSmartGrid();
+    void SaveToIniFileCustom(QWidget &list); // a grid or a tree list
+    void PrintList(QPrinter &printer);       // the popup component
+    void AssignGridFilter(int n, bool silent, const QString &section, QWidget *form, Engine::DataSet *table);
+    void AssignGridSort(int n, bool listMode, const QString &section, Engine::DataSet *table);
+    void AssignTabFilter(QWidget *list);
+    void FilterChanged();
+
+    // The picture fields (TFMainPictures.cpp). The popup's commands work on the picture the
+    // popup or the click was on, the picture component.
+    void SetImageDefaults(Toolkit::DBPictureView &view);
+    void DBImageClick(Toolkit::DBPictureView &view);
+    void popGraphicsPopup(Toolkit::DBPictureView &view);
+    void ShowGraphicManipulate(Toolkit::DBPictureView &view);
+    Toolkit::DBPictureView *pictureComponent() const;
+    void setPictureComponent(Toolkit::DBPictureView *view);
+    // Load New and Save To after their file dialogs; false with the reason reported.
+    bool loadPictureFile(const QString &path);
+    bool savePictureFile(const QString &path);
+    // Scan: false when nothing was scanned (no device: nothing is said).
+    bool scanPicture();
+    // A picture from the scanner, the source chosen when there are several; null when none.
+    static QImage acquirePicture(QWidget *parent);
+    // The file dialogs' filters: the formats this installation reads and writes.
+    static QString pictureReadFilter();
+    static QString pictureWriteFilter();
 
     // The parts others reach.
     QMdiArea *workArea() const { return m_area; }
@@ -176,6 +219,18 @@ private:
     void switchListView(int mode);
     void createTopLevel();
     void expandLists(bool expand);
+    void bindFooterMenu();
+    // The security module's QUserList, or the one the links gave.
+    Engine::DataSet *userList() const;
+    bool postListEdits();
+    void switchDisplay(int command);
+    void runListCommand(int command);
+    void runFilterCommand(int n);
+    void runSortCommand(int n);
+    void runTabFilterCommand(int n);
+    void runPictureCommand(int command);
+    bool changePicture(const QImage &picture);
+    void undoPicture();
 
     Links m_links;
     QMdiArea *m_area;
@@ -194,4 +249,9 @@ private:
     QTimer m_tmCustom1;
     bool m_shown = false;
     bool m_closing = false;
+    QPointer<QWidget> m_popupList;
+    int m_footerColumn = -1;
+    QPointer<Toolkit::DBPictureView> m_pictureView;
+    QPointer<Toolkit::DBPictureView> m_undoView; // the picture the one undo step belongs to
+    QImage m_undoPicture;
 };

@@ -21,13 +21,18 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+Engine::DataSet *TFMain::userList() const
+{
+    if (m_links.userList)
+        return m_links.userList;
+    TSecurityTables *security = TSecurityTables::instance();
+    return security ? &security->dataSet(QStringLiteral("QUserList")) : nullptr;
+}
+
 void TFMain::tmCheckMachinerTimer()
 {
     try {
-        Engine::DataSet *users = m_links.userList;
-        if (!users)
-            if (TSecurityTables *security = TSecurityTables::instance())
-                users = &security->dataSet(QStringLiteral("QUserList"));
+        Engine::DataSet *users = userList();
         if (!users)
             return;
         if (m_links.keepSessionsAlive && ProgramLocations::settings().RemoteMode())

@@ -1,10 +1,12 @@
 #include "TFMain.h"
 
 #include "CalculatorDialog.h"
+#include "GridFilters.h"
 #include "KindLists.h"
 #include "RecordWindowHost.h"
 #include "ScreenState.h"
 
+#include "engine/DataSet.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Progress.h"
 #include "foundation/Rights.h"
@@ -12,6 +14,7 @@
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
 #include "shared/ShareState.h"
+#include "screens/utilities/TPictureComboBox.h"
 #include "toolkit/DataTreeList.h"
 #include "toolkit/OrgChartView.h"
 
@@ -70,18 +73,18 @@ const MainCommandRunner::Range MainCommandRunner::ranges[] = {
     {214, 214, Record | NeedsVisibleItem,
      [](TFMain &main, int) { R::host(main).SubNavigate(RecordWindowHost::SubMove::Delete); }},
     {215, 215, Record, [](TFMain &main, int) { R::host(main).AttachmentShow(); }},
-    {220, 220, 0, [](TFMain &main, int) { main.switchListView(ScreenState::OrgView); }},
+    {220, 220, ShowsWait, [](TFMain &main, int) { main.switchListView(ScreenState::OrgView); }},
     {221, 221, ShowsWait, [](TFMain &main, int) { main.switchListView(ScreenState::GridView); }},
     {222, 222, ShowsWait, [](TFMain &main, int) { main.switchListView(ScreenState::TreeView); }},
-    {223, 229, 0, R::notAvailable},
-    {231, 231, 0, R::notAvailable},
+    {223, 229, 0, [](TFMain &main, int command) { main.runListCommand(command); }},
+    {231, 231, 0, [](TFMain &main, int command) { main.runListCommand(command); }},
     {235, 235, 0, [](TFMain &main, int) { main.expandLists(true); }},
     {236, 236, 0, [](TFMain &main, int) { main.expandLists(false); }},
-    {238, 238, 0, R::notAvailable},
-    {245, 245, 0, R::notAvailable},
+    {238, 238, 0, [](TFMain &main, int command) { main.runListCommand(command); }},
+    {245, 245, 0, [](TFMain &main, int command) { main.runListCommand(command); }},
     {250, 250, 0, [](TFMain &main, int) { main.createTopLevel(); }},
-    {260, 260, 0, R::notAvailable},
-    {261, 261, ShowsWait, R::notAvailable},
+    {260, 260, 0, [](TFMain &main, int command) { main.runListCommand(command); }},
+    {261, 261, ShowsWait, [](TFMain &main, int command) { main.runListCommand(command); }},
     {310, 310, 0, [](TFMain &main, int) { main.ReportShow(0, 0); }},
     {315, 315, 0, [](TFMain &main, int) { main.ReportBuilderShow(); }},
     {350, 350, 0, [](TFMain &main, int) { main.GraphShow(); }},
@@ -115,11 +118,10 @@ const MainCommandRunner::Range MainCommandRunner::ranges[] = {
     {903, 903, 0, [](TFMain &main, int) { main.toggleWhatsThis(); }},
     {905, 905, 0, [](TFMain &main, int) { main.showHelpContents(); }},
     {1001, 1050, 0, [](TFMain &main, int command) { main.openSelectorItem(command - 1001); }},
-    {3000, 3009, 0, R::notAvailable},
-    {3100, 3109, ShowsWait, R::notAvailable},
-    {3201, 3204, 0, R::notAvailable},
-    {3206, 3240, 0, R::notAvailable},
-    {3241, 3250, 0, R::notAvailable},
+    {3000, 3009, 0, [](TFMain &main, int command) { main.runFilterCommand(command - 3000); }},
+    {3100, 3109, ShowsWait, [](TFMain &main, int command) { main.runSortCommand(command - 3100); }},
+    {3201, 3240, 0, [](TFMain &main, int command) { main.runPictureCommand(command); }},
+    {3241, 3250, 0, [](TFMain &main, int command) { main.runTabFilterCommand(command - 3241); }},
 };
 
 void TFMain::ActivateChoice(int command)
@@ -178,6 +180,13 @@ void TFMain::switchListView(int mode)
     const int slot = ScreenState::instance().CurrentKindSlot;
     if (slot < 1 || AppState::instance().openRecordWindows < 1)
         return;
+    // The window repaints once, when the new view stands.
+    setUpdatesEnabled(false);
+    struct Unlock
+    {
+        QWidget &window;
+        ~Unlock() { window.setUpdatesEnabled(true); }
+    } unlock{*this};
     if (mode == ScreenState::TreeView)
         m_lists->AssignTrees();
     else if (mode == ScreenState::OrgView)
@@ -187,6 +196,9 @@ void TFMain::switchListView(int mode)
     if (QWidget *view = m_lists->view(slot, mode)) {
         ScreenState::instance().ListViewMode[slot - 1] = mode;
         m_host->showListView(view);
+        if (Toolkit::OrgChartView *chart = m_lists->org(slot); chart && mode == ScreenState::OrgView)
+            if (Engine::DataSet *rows = MainLists::listDataSet(chart); rows && rows->isActive())
+                rows->refresh();
     }
 }
 
@@ -227,7 +239,9 @@ void TFMain::buildMenus()
         switch (decl.kind) {
         case ItemKind::Menu: {
             QMenu *created = nullptr;
-            if (parentName.isEmpty() && name != QLatin1String("GridMenu"))
+            static const QStringList popups{QStringLiteral("GridMenu"), QStringLiteral("FooterMenu"),
+                                            QStringLiteral("popGraphics")};
+            if (parentName.isEmpty() && !popups.contains(name))
                 created = menuBar()->addMenu(caption);
             else if (parent)
                 created = parent->addMenu(caption);
@@ -331,7 +345,10 @@ void TFMain::buildToolBars()
     m_screens = addToolBar(QStringLiteral("Windows"));
     m_screens->setObjectName(QStringLiteral("TBScreens"));
     m_screens->setProperty("tag", 710);
-    m_selector = new QComboBox(m_screens);
+    auto *selector = new TPictureComboBox(m_screens);
+    // The tool bar's own colours rather than the list's green.
+    selector->setBackgroundColour(palette().base().color());
+    m_selector = selector;
     m_selector->setObjectName(QStringLiteral("COptionSelect"));
     m_selector->setMinimumContentsLength(24);
     m_selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -414,32 +431,4 @@ int TFMain::IconSetDo(QAction *button, bool show, int position)
         next = position + 1;
     });
     return ok ? next : 0;
-}
-
-void TFMain::popupListMenu(const QPoint &globalPosition)
-{
-    TovrinCommon::Guarded(QStringLiteral("MainForm.GridMenuPopup"), [this, &globalPosition] {
-        const int kind = AppState::instance().currentRecordKind;
-        const int slot = ScreenState::instance().CurrentKindSlot;
-        const int mode = slot >= 1 ? ScreenState::instance().ListViewMode[slot - 1] : 0;
-        const bool g = mode == ScreenState::GridView, t = mode == ScreenState::TreeView, o = mode == ScreenState::OrgView;
-        const bool treeKind = kind >= 9 && kind <= 12;
-        auto show = [this](const char *name, bool visible) { item(QLatin1String(name))->setVisible(visible); };
-        show("gridCreateTopLevel", !g);
-        show("gridTreeView", treeKind && !t);
-        show("gridOrgView", treeKind && (g || t));
-        show("gridGridView", !g);
-        show("gridShowGroup", g);
-        show("gridExportGrid", g);
-        for (const char *name : {"gridShowSummary", "gridShowHeading", "gridSmartGrid", "gridColumns", "gridSaveSettings"})
-            show(name, g || t);
-        show("gridShowHorizontally", o);
-        show("gridExpandAll", !g);
-        show("gridContractAll", !g);
-        show("gridViewFullScreen", !ScreenState::instance().FullScreenActive);
-        show("gridFiltering", true);
-        show("gridSorting", true);
-        show("Tabfiltering", false);
-        menu(QStringLiteral("GridMenu"))->popup(globalPosition);
-    });
 }

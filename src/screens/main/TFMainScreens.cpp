@@ -10,6 +10,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "platform/AppState.h"
 #include "screens/catalogue/FormCatalogue.h"
+#include "screens/utilities/TPictureComboBox.h"
 #include "toolkit/DataSource.h"
 
 #include <QComboBox>
@@ -54,6 +55,12 @@ void TFMain::AssignAvailableScreens()
 {
     TovrinCommon::Guarded(QStringLiteral("MainForm.AssignAvailableScreens"), [this] {
         m_selector->clear();
+        QList<QPixmap> pictures;
+        for (int k = 0; k <= 12; ++k)
+            pictures << kindIcon(k).pixmap(16, 16);
+        auto *pictureBox = qobject_cast<TPictureComboBox *>(m_selector);
+        if (pictureBox)
+            pictureBox->setImageList(pictures);
         const int kinds = qMin(m_memForm.isActive() ? m_memForm.recordCount() : 0, TovrinCommon::NumberOfScreens + 1);
         int listed = 0;
         for (int k = 1; k < kinds; ++k) {
@@ -70,7 +77,10 @@ void TFMain::AssignAvailableScreens()
                 continue;
             const int n = ++listed;
             info.SelectorPosition = n;
-            m_selector->addItem(kindIcon(k), info.Name);
+            if (pictureBox)
+                pictureBox->addPictureItem(QStringLiteral("%1|%2").arg(info.Name).arg(k));
+            else
+                m_selector->addItem(kindIcon(k), info.Name);
             if (screen) {
                 screen->setText(info.Name);
                 screen->setProperty("tag", 1000 + n);

@@ -15,6 +15,7 @@
 #include "toolkit/DBNumberEdit.h"
 #include "toolkit/DBPictureView.h"
 #include "toolkit/DBRichEdit.h"
+#include "screens/main/TFMain.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
@@ -60,6 +61,8 @@ QWidget *makeControl(Ctl kind, const QString &caption, QWidget *parent)
         auto *picture = new Toolkit::DBPictureView(parent);
         picture->setFixedSize(120, 140);
         picture->setFrameShape(QFrame::StyledPanel);
+        if (TFMain *main = TFMain::instance())
+            main->SetImageDefaults(*picture); // click to load, the picture popup
         return picture;
     }
     case Ctl::Label: {
@@ -438,6 +441,8 @@ QWidget *TKindForm::buildList(const ListDecl &decl, int tab, bool tabControl, QW
         grid->setDataSource(source);
     remember(grid, tab);
     column->addWidget(grid);
+    if (TFMain *main = TFMain::instance())
+        main->HookListEvents(grid); // the list popup and the footer menu
     if (!m_pages[tab - 1].grid)
         m_pages[tab - 1].grid = grid;
     return panel;

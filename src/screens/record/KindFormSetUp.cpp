@@ -21,7 +21,9 @@
 #include "toolkit/DBDateEdit.h"
 #include "toolkit/DBLookupCombo.h"
 #include "toolkit/DataAware.h"
+#include "screens/main/TFMain.h"
 #include "toolkit/DataGrid.h"
+#include "toolkit/GridSettings.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FieldCaption.h"
 #include "toolkit/FormHelpers.h"
@@ -593,6 +595,15 @@ void displayColumns(int kind, const PageScope &scope)
         auto *grid = scope.controlAs<Toolkit::DataGrid>(QLatin1String(entry.grid));
         if (!grid)
             continue;
+        // Through the main window the user's saved layout and tab filter of the list come back.
+        TFMain *main = TFMain::instance();
+        if (Engine::DataSet *rows = gridDataSet(grid); main && rows) {
+            Toolkit::GridOptions options;
+            options.loadFromSettings = true;
+            options.defaultDisplayFields = QLatin1String(entry.columns);
+            main->AssignGridSettings(*grid, *rows, options);
+            continue;
+        }
         const Engine::DataSet *rows = gridDataSet(grid);
         QList<Toolkit::GridColumn> columns;
         for (const QString &field : QString::fromLatin1(entry.columns).split(QLatin1Char(';'))) {

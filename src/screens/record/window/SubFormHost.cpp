@@ -65,6 +65,11 @@ public:
     }
 
     QWidget *window() const override { return m_window; }
+    void UpdateCounter(int mode) override
+    {
+        if (m_window)
+            m_window->UpdateCounter(mode);
+    }
     int openKind() const override { return m_window ? m_window->kind() : 0; }
 
     void Navigate(Move move) override

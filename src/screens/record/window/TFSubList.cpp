@@ -4,11 +4,13 @@
 #include "TFSub.h"
 
 #include "data/filters/ListFilters.h"
+#include "data/filters/TabFilters.h"
 #include "engine/DataSet.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/OptionsStore.h"
 #include "platform/AppState.h"
 #include "screens/catalogue/FormCatalogue.h"
+#include "screens/main/GridFilters.h"
 #include "screens/main/KindLists.h"
 #include "screens/main/ScreenState.h"
 #include "screens/main/TFMain.h"
@@ -54,10 +56,6 @@ const ListTabFilter *listTabFilter(int kind)
     return nullptr;
 }
 
-QString quotedValue(QString value)
-{
-    return value.replace(QLatin1Char('\''), QLatin1String("''"));
-}
 
 int currentSlot()
 {
@@ -150,28 +148,24 @@ void TFSub::placeListView()
     KindLists &lists = main->lists();
     lists.AssignView(mode);
     showListView(lists.view(slot, mode));
+    if (Toolkit::DataGrid *grid = lists.grid(slot); grid && grid->parentWidget() == m_panelA)
+        main->AssignTabFilter(grid);
 }
 
 void TFSub::restoreGridFilter()
 {
-    // The stored filter line of the list, applied without a dialog. The edited filter (9) needs
-    // the filter editor's parser, which has not been made: the list then opens unfiltered.
+    // The stored filter and sort of the list, applied without a dialog; the tab filter opens on
+    // "All" until the list's stored one is restored.
     Engine::DataSet *table = ScreenState::instance().CurrentMainTable;
-    auto *filter = findChild<QWidget *>(QStringLiteral("pnlFilter"));
-    auto *caption = findChild<QLabel *>(QStringLiteral("lblFilter"));
-    if (!table || !filter || !caption)
+    if (!table)
         return;
-    const qint64 number = OptionsStore::UserIni().readInteger(slotSection(currentSlot()), QStringLiteral("FilterNumber"), 0);
-    QString text;
-    if (number >= 1 && number <= 8)
-        Custom::FilterLineExpression(*table, int(number), text);
-    else
-        CustomData::setListValue(ScreenState::instance().GridFilterList, table->name(), QString());
-    caption->setText(text.isEmpty() ? QString() : QStringLiteral("(%1)").arg(text));
-    filter->setVisible(!text.isEmpty());
-    // The list's tab filter opens on "All" until the tab-filter commands restore a stored one.
     CustomData::setListValue(ScreenState::instance().TabFilterList, table->name(), QString());
-    Custom::ApplyListFilters(*table);
+    const QString section = slotSection(currentSlot());
+    MemIniFile &settings = OptionsStore::UserIni();
+    MainLists::AssignGridFilter(int(settings.readInteger(section, QStringLiteral("FilterNumber"), 0)), true, section,
+                                this, table);
+    MainLists::AssignGridSort(int(settings.readInteger(section, QStringLiteral("IndexNbr"), 0)), true, section, table,
+                              TFMain::instance());
 }
 
 void TFSub::showListView(QWidget *view)
@@ -209,18 +203,9 @@ void TFSub::handBackListViews()
 
 void TFSub::imgFilterCancelClick()
 {
-    TovrinCommon::Guarded(QStringLiteral("MainForm.AssignGridFilter"), [this] {
-        Engine::DataSet *table = ScreenState::instance().CurrentMainTable;
-        if (QWidget *filter = findChild<QWidget *>(QStringLiteral("pnlFilter")))
-            filter->hide();
-        if (!table)
-            return;
-        CustomData::setListValue(ScreenState::instance().GridFilterList, table->name(), QString());
-        Custom::ApplyListFilters(*table);
-        if (const int slot = currentSlot())
-            OptionsStore::UserIni().writeInteger(slotSection(slot), QStringLiteral("FilterNumber"), 0);
-        UpdateCounter(0);
-    });
+    if (const int slot = currentSlot())
+        MainLists::AssignGridFilter(0, true, slotSection(slot), this, ScreenState::instance().CurrentMainTable);
+    UpdateCounter(0);
 }
 
 void TFSub::tbcTabFilterChange()
@@ -234,8 +219,8 @@ void TFSub::tbcTabFilterChange()
     QString expression;
     if (tabs->currentIndex() > 0 && number >= 1 && number <= int(std::size(filter->columns))
         && filter->columns[number - 1])
-        expression = QLatin1String(filter->columns[number - 1])
-                     + quotedValue(tabs->tabData(tabs->currentIndex()).toString()) + QLatin1Char('\'');
+        expression = QLatin1String(filter->columns[number - 1]).chopped(1)
+                     + CustomData::quotedFilterValue(tabs->tabData(tabs->currentIndex()).toString());
     CustomData::setListValue(ScreenState::instance().TabFilterList, table->name(), expression);
     Custom::ApplyListFilters(*table);
     Custom::SaveTabFilterIndex(*tabs);

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "engine/MemTable.h"
+#include "graphs/run/GraphRun.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <memory>
+
+class ChartHost;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+
+namespace Engine {
+class Database;
+}
+
+namespace Toolkit {
+class DataSource;
+class DataTreeList;
+class DBDateEdit;
+class StatusBar;
+} // namespace Toolkit
+
+// The graph viewer: the standard graphs the user may see in a tree, the date range, x-axis
+// interval and groupings of the chosen graph, and the chart it is drawn on. Made once and only
+// hidden when closed.
+class TFGraph : public QMainWindow
+{
+    Q_OBJECT
+public:
+    TFGraph(Engine::Database &database, ChartSource &source, QWidget *parent = nullptr);
+    ~TFGraph() override;
+
+    int graphCode() const { return GraphCode; }
+    int chartKind() const { return ChartKind; }
+    // What the controls say now, for the driver.
+    GraphChoices choices() const;
+    const ChartPlot &lastPlot() const { return m_lastPlot; }
+    ChartHost *currentChart() const;
+
+    // The date controls.
+    void ShowDateChoices(bool showRange, bool showGroup);
+    void cbDateAllChange();
+    void ShowPrimaryDay(bool show);
+    void FillPrimaryWithDay();
+    void assignDates(int tag);
+    // Where the period popup opens.
+    QPoint datePeriodPoint() const;
+
+    // The handlers.
+    void FormActivate();
+    void UpdateGraphScreen();
+    void RefreshGraphClick();
+    void SetGroupSecondaryItemChange();
+    void dbGroupSecondaryChange();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildLeftPanel(QWidget *host);
+    void buildDateChoices(QWidget *options);
+    void buildGroupChoices(QWidget *options);
+    void buildToolBar();
+    void buildChartArea(QWidget *host);
+    void buildMenu();
+    void chooseChart(int kind);
+
+    Engine::Database &m_database;
+    GraphRun m_run;
+    ChartPlot m_lastPlot;
+
+    Engine::MemTable memGraph;
+    Toolkit::DataSource *SmemGraph = nullptr;
+    Toolkit::DataTreeList *DBTreeView = nullptr;
+    QLabel *pnlGraphName = nullptr;
+    QWidget *pnlOptions = nullptr;
+    QWidget *pnlDateChoices = nullptr;
+    QLabel *lblDateRange = nullptr;
+    QCheckBox *cbDateAll = nullptr;
+    Toolkit::DBDateEdit *dateFrom = nullptr;
+    Toolkit::DBDateEdit *dateTo = nullptr;
+    QToolButton *sbDatePeriod = nullptr;
+    QMenu *popDateOptions = nullptr;
+    QLabel *lblXRange = nullptr;
+    QWidget *pnlXRange = nullptr;
+    QCheckBox *cbEvenTime = nullptr;
+    QComboBox *dbTimePeriod = nullptr;
+    QWidget *pnlPrimaryChoices = nullptr;
+    QComboBox *dbGroupPrimary = nullptr;
+    QComboBox *dbGroupPrimaryOther = nullptr;
+    QCheckBox *cbGroupPrimaryAllSeries = nullptr;
+    QWidget *pnlSecondaryChoices = nullptr;
+    QLabel *lblGroupSecondary = nullptr;
+    QComboBox *dbGroupSecondary = nullptr;
+    QCheckBox *cbGroupSecondaryAllSeries = nullptr;
+    QWidget *pnlGroupSecondaryItem = nullptr;
+    QCheckBox *cbGroupSecondaryItem = nullptr;
+    QComboBox *dbGroupSecondaryBelongTo = nullptr;
+    QComboBox *dbGroupSecondaryItem = nullptr;
+    QToolButton *BtnProcess = nullptr;
+    QToolButton *BtnPrint = nullptr;
+    QComboBox *pcbGraphSelect = nullptr;
+    QWidget *pageNavigator = nullptr;
+    std::array<QScrollBar *, 4> pageScrollbars{};
+    QStackedWidget *chartPages = nullptr;
+    std::array<ChartHost *, 4> charts{};
+    QWidget *pnlOptionsExtended = nullptr;
+    QWidget *pnlButtonOptions = nullptr;
+    QCheckBox *cbTitleAuto = nullptr;
+    QAction *mnuProcess = nullptr;
+    Toolkit::StatusBar *GStatusBar1 = nullptr;
+
+    bool Starting = false;
+    int GraphCode = -1;
+    int XAxisInterval = 0;
+    int ChartKind = 0;
+    QStringList TitleLines;
+};

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "engine/MemTable.h"
+#include "reports/catalogue/ReportTables.h"
+#include "reports/fields/FieldGrid.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QTabBar;
+class QToolButton;
+class QCalendarWidget;
+class QGroupBox;
+namespace Engine {
+class DataSet;
+}
+namespace ReportEngine {
+class ReportViewer;
+}
+namespace Toolkit {
+class DataGrid;
+class DataSource;
+class DataTreeList;
+class StatusBar;
+}
+
+namespace Reports {
+
+// What the screen reads beyond the data modules (tests hand their own cursors).
+struct ReportLinks
+{
+    Engine::DataSet *reports = nullptr;      // Report.DAT; the common module's TcomReport when null
+    Engine::DataSet *reportFields = nullptr; // ReportFields.DAT; TcomReportField when null
+    Engine::DataSet *questionList = nullptr; // a checklist's questions; qryQuestionList when null
+    ReportTables::ComponentOf componentOf;   // the data modules' components; the live ones when empty
+};
+
+// The report viewer: the tree of the reports the user may see, the option panel, the preview
+// and the bottom panel of criteria, selected entries and formatting. One instance lives behind
+// the "FReport" opener; closing hides it.
+class TFReport : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFReport(const ReportLinks &links = ReportLinks(), QWidget *parent = nullptr);
+    ~TFReport() override;
+
+    // The one screen, made on the first call.
+    static TFReport *instance();
+    static void destroyInstance();
+    // Installs the "FReport" opener (arguments: report number, row limit).
+    static void install();
+
+    // Shows the screen; with a report number focuses that node first.
+    void Open(int reportNumber, int rowLimit);
+
+    // Loads the focused tree node into the screen.
+    void UpdateReportScreen();
+    void EnableSelectionPanel(bool on);
+    void OptionsChange(int state);
+    void UpdatePage();
+    void ChangeSet();
+    void SetFormatList(QComboBox &box, const QString &kind);
+    bool CheckSave();
+    void MenuOptions(int tag);
+    // The run's lists from the rows in use; with columns also the Selected grid's columns.
+    void GridShowFields(bool withColumns);
+    // The criteria pick lists: a table's values of a field (table given) or a ';' list of
+    // values; sorted. False when the filling failed.
+    bool SetFieldLookupList(Engine::DataSet *table, const QString &fieldOrValues, bool clearFirst);
+    const QStringList &lookupList() const { return m_lookupList; }
+    // Entry Display: the current entry's fields in "Entry View".
+    void EntryDisplay();
+    // Enables or disables every direct child of the panel.
+    static void EnableDisablePanelChild(QWidget *panel, bool on);
+    // The criteria line of the last CriteriaStore.
+    const QString &criteriaDescription() const { return m_criteriaDescription; }
+
+    // Option panel helpers.
+    bool RadioGroupCreate(int number, int itemIndex, const QString &items, const QString &caption);
+    bool RadioGroupYearChoices(int number, int itemIndex, const QString &caption);
+    bool RadioGroupChoiceByTime(int itemIndex);
+    void OptionsClear();
+    void ResizeOptionsToFit();
+
+    // Screen state.
+    double currentReport() const { return m_currentReport; }
+    int currentDataSet() const { return m_dataSet; }
+    const QString &currentKind() const { return m_kind; }
+    bool changed() const { return m_changed; }
+    bool extended() const { return m_extended; }
+    bool fullScreen() const { return m_fullScreen; }
+    Engine::MemTable &memReport() { return m_memReport; }
+    ReportFieldGrid &fieldGrid() { return m_fieldGrid; }
+    ReportTables &tables() { return m_tables; }
+    // Focuses the tree node of that Code; false when there is none.
+    bool focusReport(double code);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    QWidget *buildLeftPanel();
+    QWidget *buildNavigation();
+    QWidget *buildSideBar();
+    QWidget *buildBottomPanel();
+    QWidget *buildFormatting();
+    void buildMenus();
+    void FormCreate();
+    void addStoredReports();
+    void applyKindRules(bool formKind);
+    void SetCriteriaTab();
+    void tabExtendedChange();
+    void btnExtendedClick();
+    void BtnFullPageClick();
+    void Print();
+    void pageButton(int tag);
+    void trackChanges(QWidget *control);
+    void loadDataSet();
+    void QuestionFieldsAdd();
+    void AssignReportDefault();
+    void ChooseAutoFields();
+    void showFieldColumns(bool formKind);
+    void ExtendedGrid2Scroll();
+    void selectEntries(int tag);
+    void fieldGridRules();
+    void fieldEdited(const QString &fieldName);
+    QString letterAt(int row) const;
+    ReportTables::ComponentOf componentOf() const;
+    Engine::DataSet *reportRows() const;
+    Engine::DataSet *reportFieldRows() const;
+    bool treeNodeIsReport() const;
+
+    ReportLinks m_links;
+    Engine::MemTable m_memReport;
+    Toolkit::DataSource *m_treeSource = nullptr;
+
+    // Screen state.
+    double m_currentReport = -1;
+    int m_dataSet = -1;
+    QString m_kind;
+    int m_lastDataSet = -1;
+    QString m_lastKind;
+    bool m_changed = false;
+    bool m_extended = false;
+    bool m_fullScreen = false;
+    bool m_treeChangeSuppressed = false;
+    bool m_processing = false;
+    bool m_fieldRulesBusy = false;
+    int m_rowLimit = 0;
+    QString m_criteriaDescription;
+    QStringList m_lookupList;
+
+    // Controls the routines reach.
+    QWidget *pnlLeft = nullptr;
+    Toolkit::DataTreeList *DBTreeView = nullptr;
+    QLabel *pnlReportName = nullptr;
+    QWidget *pnlOptions = nullptr;
+    QToolButton *BtnProcess = nullptr;
+    QMenu *popProcess = nullptr;
+    QToolButton *BtnPrint = nullptr;
+    QList<QToolButton *> pageButtons;
+    QLabel *ReportPages = nullptr;
+    QToolButton *BtnFullPage = nullptr;
+    QToolButton *btnFullPage2 = nullptr;
+    QList<QToolButton *> zoomButtons;
+    QSlider *ZoomSpin = nullptr;
+    QToolButton *btnExtended = nullptr;
+    QToolButton *btnExtended2 = nullptr;
+    QWidget *pnlUpDown = nullptr;
+    QWidget *pnlAllNone = nullptr;
+    QToolButton *btnSave = nullptr;
+    QToolButton *btnDefault = nullptr;
+    ReportEngine::ReportViewer *Preview1 = nullptr;
+    QWidget *pnlOptionsExtended = nullptr;
+    QTabBar *tabExtended = nullptr;
+    QLabel *lblFieldType = nullptr;
+    QLabel *lblReportType = nullptr;
+    Toolkit::DataGrid *ExtendedGrid2 = nullptr;
+    Toolkit::DataGrid *ExtendedGrid1 = nullptr;
+    QCalendarWidget *calMonth = nullptr;
+    QWidget *pnlExtendedDef = nullptr;
+    QList<QGroupBox *> formattingPanels; // heading, formats, printer, other
+    QLineEdit *repTitle = nullptr;
+    QLineEdit *repDateText = nullptr;
+    QLineEdit *repPageText = nullptr;
+    QList<QCheckBox *> formattingChecks;
+    QList<QComboBox *> formattingCombos;
+    QComboBox *repMoneyFormat = nullptr;
+    QComboBox *repNumberFormat = nullptr;
+    QComboBox *repFloatFormat = nullptr;
+    QComboBox *repDateFormat = nullptr;
+    QComboBox *repTitleAlign = nullptr;
+    QComboBox *repDateAlign = nullptr;
+    QComboBox *repPageAlign = nullptr;
+    QComboBox *repCompanyAlign = nullptr;
+    QComboBox *repCompanyText = nullptr;
+    QComboBox *repPrinterDefault = nullptr;
+    QComboBox *repPrinterPaper = nullptr;
+    QComboBox *repPrinterOrientation = nullptr;
+    QCheckBox *repDateFlag = nullptr;
+    QCheckBox *repPageFlag = nullptr;
+    QCheckBox *repCompanyFlag = nullptr;
+    QCheckBox *repIconFlag = nullptr;
+    QCheckBox *repAlternateRow = nullptr;
+    QCheckBox *repRichTextAsImage = nullptr;
+    Toolkit::StatusBar *RStatusBar1 = nullptr;
+    QList<QAction *> commands;
+
+    ReportTables m_tables;
+    ReportFieldGrid m_fieldGrid;
+    Toolkit::DataSource *m_fieldSource = nullptr;
+    Toolkit::DataSource *m_selectedSource = nullptr;
+};
+
+} // namespace Reports

@@ -1,0 +1,77 @@
+// Screenshots on a real X server: a bar chart of three series and a pie, drawn by the chart host.
+
+#include "graphs/chart/ChartHost.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+ChartPlot threeSeries()
+{
+    ChartPlot plot;
+    plot.outcome = ChartPlot::Drawn;
+    plot.severalSeries = true;
+    const QStringList months{QStringLiteral("M1 Y2024"), QStringLiteral("M2 Y2024"), QStringLiteral("M3 Y2024")};
+    plot.series = {{QStringLiteral("North"), months, {5, 3, 0}},
+                   {QStringLiteral("South"), months, {0, 4, 6}},
+                   {QStringLiteral("West"), months, {2, 2, 7}}};
+    return plot;
+}
+
+// Distinct colours of the shot: a drawn chart has many, an empty one only its background.
+int coloursOf(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+} // namespace
+
+class TestGraphSmoke : public QObject
+{
+    Q_OBJECT
+
+    void shoot(int kind, const ChartPlot &plot, const char *file)
+    {
+        ChartHost host(kind);
+        host.resize(800, 500);
+        host.draw(plot, {QStringLiteral("Hired In Per Month")});
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTest::qWait(200);
+        const QImage shot = host.screen()->grabWindow(host.winId()).toImage();
+        QVERIFY(shot.save(QLatin1String(file)));
+        QVERIFY2(coloursOf(shot) > 8, file);
+    }
+
+private slots:
+    void barOfThreeSeries()
+    {
+        shoot(0, threeSeries(), "graph_bar.png");
+    }
+
+    void pie()
+    {
+        ChartPlot plot = threeSeries();
+        plot.series = {plot.series.first()};
+        shoot(2, plot, "graph_pie.png");
+    }
+
+    void axisFormats()
+    {
+        QCOMPARE(ChartHost::axisLabelFormat(QStringLiteral("#,##0")), QStringLiteral("%.0f"));
+        QCOMPARE(ChartHost::axisLabelFormat(QStringLiteral("$#,##0.##")), QStringLiteral("$%.2f"));
+        QCOMPARE(ChartHost::paletteColour(0), ChartHost::paletteColour(16));
+        QVERIFY(ChartHost::paletteColour(0) != ChartHost::paletteColour(1));
+    }
+};
+
+QTEST_MAIN(TestGraphSmoke)
+#include "tst_graph_smoke.moc"
