@@ -38,6 +38,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QToolBar>
@@ -127,7 +128,11 @@ TFMain::TFMain(const Links &links, QWidget *parent)
 {
     g_instance = this;
     setObjectName(QStringLiteral("FMain"));
-    setWindowState(windowState() | Qt::WindowMaximized); // the frame of the record windows fills the screen
+    // The frame of the record windows fills the screen. A window manager maximises; without one
+    // (a bare X server) the state alone changes nothing, so the frame takes the screen's area too.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
     setWindowTitle(AdministrationServices::values().ProductTitle);
     m_area->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(m_area);
