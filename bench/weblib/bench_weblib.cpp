@@ -10,6 +10,7 @@
 #include "weblib/TDMDLL.h"
 #include "weblib/WebUserExports.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -70,10 +71,21 @@ struct Data
     }
 };
 
+// Freed while the application still exists: after it, the module's connection and its lock file
+// would be closed with Qt's SQL layer already gone.
+std::unique_ptr<Data> &madeData()
+{
+    static std::unique_ptr<Data> d;
+    return d;
+}
+
 Data &data()
 {
-    static Data d;
-    return d;
+    if (!madeData()) {
+        madeData() = std::make_unique<Data>();
+        qAddPostRoutine([] { madeData().reset(); });
+    }
+    return *madeData();
 }
 
 void BM_EmployeeGetData(benchmark::State &state)
