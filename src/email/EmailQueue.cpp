@@ -31,7 +31,7 @@ Engine::Field &fieldOf(const Engine::DataSet &dataSet, const char *name)
     return *dataSet.fieldByName(QLatin1String(name));
 }
 
-QStringList specificationLines(const Engine::DataSet &definition, const char *field)
+QStringList recipientLines(const Engine::DataSet &definition, const char *field)
 {
     QStringList lines;
     for (QString line : fieldOf(definition, field).asString().split(u'\n')) {
@@ -229,7 +229,7 @@ void TEmailTables::CreateHistoryEntries(Engine::DataSet &history, const Engine::
     TovrinCommon::ScopedFilter scoped(history, QStringLiteral("EmailCode = %1").arg(emailCode));
     for (const SendField &send : sendFields) {
         const QString type = QLatin1String(send.type);
-        for (const QString &line : specificationLines(definition, send.field)) {
+        for (const QString &line : recipientLines(definition, send.field)) {
             EmailRecipients::Recipients recipients;
             try {
                 recipients = EmailRecipients::ResolveEmailRecipients(tables, record, line);

@@ -101,16 +101,16 @@ QString GetPositionHolders(const Tables &tables, const QString &positions)
     return holders.join(Caret);
 }
 
-Recipients ResolveEmailRecipients(const Tables &tables, const RecordValues &record, const QString &specification)
+Recipients ResolveEmailRecipients(const Tables &tables, const RecordValues &record, const QString &recipientLine)
 {
-    const QString kind = part(specification, 1).trimmed().toUpper();
-    const QString column = part(specification, 2).trimmed();
-    const QString source = part(specification, 3).trimmed();
+    const QString kind = part(recipientLine, 1).trimmed().toUpper();
+    const QString column = part(recipientLine, 2).trimmed();
+    const QString source = part(recipientLine, 3).trimmed();
     bool isNumber = false;
-    const qint64 number = part(specification, 4).trimmed().toLongLong(&isNumber);
+    const qint64 number = part(recipientLine, 4).trimmed().toLongLong(&isNumber);
     if (!isNumber)
         throw Engine::ConversionError(
-            QStringLiteral("The recipient \"%1\" has no number as its fourth part").arg(specification));
+            QStringLiteral("The recipient \"%1\" has no number as its fourth part").arg(recipientLine));
 
     QStringList codes;
     if (kind == QLatin1String("D")) {

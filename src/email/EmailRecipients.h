@@ -9,9 +9,9 @@ namespace Engine {
 class DataSet;
 }
 
-// Turning the recipient specifications of an alert definition into contacts: a direct contact
+// Turning the recipient lines of an alert definition into contacts: a direct contact
 // ("D"), the person a column of the record names ("I"), that person's managers ("1") and their
-// managers ("2"), found through the position tree. A specification is kind ^ column ^ source ^
+// managers ("2"), found through the position tree. A recipient line is kind ^ column ^ source ^
 // number; source "S" says that the column holds a staff code.
 namespace EmailRecipients {
 
@@ -33,8 +33,8 @@ struct Recipients
     QStringList addresses;
 };
 
-// A specification whose fourth part is not an integer, or a column the record lacks, throws.
-Recipients ResolveEmailRecipients(const Tables &tables, const RecordValues &record, const QString &specification);
+// A recipient line whose fourth part is not an integer, or a column the record lacks, throws.
+Recipients ResolveEmailRecipients(const Tables &tables, const RecordValues &record, const QString &recipientLine);
 
 // The parent positions of the active positions the contact holds, '^'-joined, in table order.
 QString GetManagerPositions(const Tables &tables, qint64 contactCode);

@@ -265,6 +265,22 @@ QString text(const MemIniFile &ini, const QString &key)
     return ini.readString(d.section, d.key, QString::fromLatin1(d.defaultValue));
 }
 
+QVariant value(const MemIniFile &ini, const QString &key)
+{
+    const Definition *definition = find(key);
+    switch (definition ? definition->type : Type::Text) {
+    case Type::Boolean:
+        return boolean(ini, key);
+    case Type::Integer:
+        return integer(ini, key);
+    case Type::Float:
+        return real(ini, key);
+    case Type::Text:
+        break;
+    }
+    return text(ini, key);
+}
+
 bool boolean(const QString &key) { return boolean(store(), key); }
 qint64 integer(const QString &key) { return integer(store(), key); }
 double real(const QString &key) { return real(store(), key); }

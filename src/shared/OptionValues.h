@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 class MemIniFile;
 
@@ -36,6 +37,8 @@ bool boolean(const MemIniFile &ini, const QString &key);
 qint64 integer(const MemIniFile &ini, const QString &key);
 double real(const MemIniFile &ini, const QString &key);
 QString text(const MemIniFile &ini, const QString &key);
+// The key read in the form its type declares; text for a key the table does not declare.
+QVariant value(const MemIniFile &ini, const QString &key);
 
 void setBoolean(MemIniFile &ini, const QString &key, bool value);
 void setInteger(MemIniFile &ini, const QString &key, qint64 value);

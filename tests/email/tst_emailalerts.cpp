@@ -430,7 +430,7 @@ private slots:
 
     void recipientsOfNguyen_data()
     {
-        QTest::addColumn<QString>("specification");
+        QTest::addColumn<QString>("recipientLine");
         QTest::addColumn<QString>("codes");
         QTest::newRow("the person") << "I^StaffCode^S^-3" << "3003";
         QTest::newRow("a contact column") << "I^ApprovedBy^^-3" << "3001";
@@ -441,14 +441,14 @@ private slots:
     }
     void recipientsOfNguyen()
     {
-        QFETCH(QString, specification);
+        QFETCH(QString, recipientLine);
         QFETCH(QString, codes);
         RecordValues record;
         record.set(QStringLiteral("StaffCode"), HrFixture::StaffNguyen);
         record.set(QStringLiteral("ApprovedBy"), HrFixture::ContactSmith);
         record.set(QStringLiteral("LeaveCode"), 999);
         const EmailRecipients::Tables tables = module->OpenRecipientTables();
-        const EmailRecipients::Recipients found = EmailRecipients::ResolveEmailRecipients(tables, record, specification);
+        const EmailRecipients::Recipients found = EmailRecipients::ResolveEmailRecipients(tables, record, recipientLine);
         module->CloseRecipientTables();
         QCOMPARE(found.codes.join(u'^'), codes);
         QCOMPARE(found.names.size(), found.codes.size());

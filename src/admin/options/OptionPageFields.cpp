@@ -208,18 +208,7 @@ QVariant currentValue(const Field &field, const MemIniFile &options)
         if (auto it = values.constFind(key.toUpper()); it != values.constEnd())
             return *it;
     }
-    const OptionValues::Definition *definition = OptionValues::find(key);
-    switch (definition ? definition->type : OptionValues::Type::Text) {
-    case OptionValues::Type::Boolean:
-        return OptionValues::boolean(options, key);
-    case OptionValues::Type::Integer:
-        return OptionValues::integer(options, key);
-    case OptionValues::Type::Float:
-        return OptionValues::real(options, key);
-    case OptionValues::Type::Text:
-        break;
-    }
-    return OptionValues::text(options, key);
+    return OptionValues::value(options, key);
 }
 
 void fillField(QWidget *panel, const Field &field, const MemIniFile &options)

@@ -115,20 +115,9 @@ const KeyDecl *find(const QString &key)
 QVariant read(const MemIniFile &options, const KeyDecl &decl)
 {
     const QString key = QLatin1String(decl.key);
-    const OptionValues::Definition *definition = OptionValues::find(key);
-    if (!definition)
+    if (!OptionValues::find(key))
         throw std::invalid_argument(std::string("Option key not in the option table: ") + decl.key);
-    switch (definition->type) {
-    case OptionValues::Type::Boolean:
-        return OptionValues::boolean(options, key);
-    case OptionValues::Type::Integer:
-        return OptionValues::integer(options, key);
-    case OptionValues::Type::Float:
-        return OptionValues::real(options, key);
-    case OptionValues::Type::Text:
-        break;
-    }
-    return OptionValues::text(options, key);
+    return OptionValues::value(options, key);
 }
 
 int LevelCount(const QString &locationList, bool structureActive)
