@@ -186,6 +186,7 @@ private slots:
         const QList<Node> nodes = tree([] {}, [](Engine::MemTable &list) {
             list.append();
             list.fieldByName(QStringLiteral("Code"))->setValue(200);
+            list.fieldByName(QStringLiteral("TreeKey"))->setValue(200);
             list.post();
         });
         QVERIFY(codes(nodes).contains(190));

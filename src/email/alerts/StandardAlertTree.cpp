@@ -174,6 +174,10 @@ void appendNode(Engine::DataSet &list, const Node &node)
     setText(list, "UseTable", QLatin1String(node.table));
     setInteger(list, "Level", node.level);
     setText(list, "Description", captionOf(node.caption));
+    if (list.findField(QStringLiteral("TreeKey"))) {
+        setInteger(list, "TreeKey", node.code);
+        setInteger(list, "TreeParent", node.code == node.parent ? 0 : node.parent);
+    }
     for (const char *empty : {"UseField", "DescriptionShort", "DefaultMerge", "Trigger", "TriggerBase", "TriggerType",
                               "ChangeFields"})
         setText(list, empty, QString());
@@ -204,6 +208,8 @@ const Column listColumns[] = {
     {"RecurFlag", Engine::FieldType::Boolean, 0},    {"recNew", Engine::FieldType::Boolean, 0},
     {"recDelete", Engine::FieldType::Boolean, 0},    {"recModify", Engine::FieldType::Boolean, 0},
     {"ChangeFields", Engine::FieldType::String, 250}, {"FolderId", Engine::FieldType::Integer, 0},
+    // The tree's own key and parent: a node's code, a definition's code negated.
+    {"TreeKey", Engine::FieldType::Integer, 0},      {"TreeParent", Engine::FieldType::Integer, 0},
 };
 
 } // namespace
@@ -213,7 +219,7 @@ void defineDefinitionList(Engine::MemTable &list)
     list.setName(QStringLiteral("memOptionList"));
     for (const Column &column : listColumns)
         list.addField(QLatin1String(column.name), column.type, column.size);
-    list.setIndexFieldNames(QStringLiteral("Code"));
+    list.setIndexFieldNames(QStringLiteral("TreeKey"));
     list.setUniqueIndex(true);
 }
 

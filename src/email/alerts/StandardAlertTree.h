@@ -13,8 +13,9 @@ class MemTable;
 // definitions' merge templates, and its e-mail group the group those definitions carry.
 namespace EmailCustom {
 
-// The working list's fields: EmailDefault's from Code to ChangeFields, then FolderId; call before
-// opening. Unique on Code.
+// The working list's fields: EmailDefault's from Code to ChangeFields, then FolderId, then the
+// tree's key and parent (a node's code; a definition's code negated, so that the two never meet);
+// call before opening. Unique on the tree key.
 void defineDefinitionList(Engine::MemTable &list);
 
 // Appends the nodes the logged-in user may see to the open list, in the tree's order. A failure
