@@ -13,6 +13,8 @@
 #include "toolkit/DBSpinEdit.h"
 #include "toolkit/DBTimeEdit.h"
 #include "toolkit/DBRichEdit.h"
+#include "shared/RtfReader.h"
+#include "shared/RtfWriter.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FormHelpers.h"
 #include "toolkit/GridSettings.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 
@@ -505,6 +508,41 @@ private slots:
         m_staff->next();
         m_staff->prior();
         QCOMPARE(rich->toPlainText(), QString("Risk {high}"));
+    }
+
+    // A formatted document shown and stored again keeps its fonts, sizes, colours, styles,
+    // indents, alignment and bullets; the writer's output reads back as the same model.
+    void richEditKeepsTheFormatting()
+    {
+        const QString original = QStringLiteral(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+            "{\\colortbl ;\\red255\\green0\\blue0;}"
+            "\\pard\\qc\\f0\\fs28\\b Heading\\b0\\par"
+            "\\pard\\li720\\fi-360{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\f1\\fs20 First \\cf1\\i red\\i0\\cf0  point\\par"
+            "\\pard\\qj\\f0\\fs20\\ul under\\ulnone  and \\strike gone\\strike0\\par}");
+        const QList<RtfReader::Paragraph> model = RtfReader::document(original);
+        QCOMPARE(RtfReader::document(RtfWriter::fromDocument(model)), model);
+
+        QWidget window;
+        auto *rich = new DBRichEdit(&window);
+        rich->bind(m_source.get(), "Notes");
+        auto *other = new QLineEdit(&window);
+        m_staff->edit();
+        m_staff->fieldByName("Notes")->setAsString(original);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        rich->setFocus();
+        QTextCursor end(rich->document());
+        end.movePosition(QTextCursor::End);
+        rich->setTextCursor(end);
+        QTest::keyClicks(rich, "!");
+        other->setFocus();
+        QList<RtfReader::Paragraph> expected = model;
+        // Typed at the end, the character takes the format of the one before it.
+        QList<RtfReader::Run> &lastRuns = expected.last().runs;
+        lastRuns[lastRuns.size() - 2].text += QLatin1Char('!');
+        QCOMPARE(RtfReader::document(m_staff->fieldValue("Notes").toString()), expected);
+        m_staff->cancel();
     }
 
     void lookupShowsTheDescriptionAndStoresTheKey()
