@@ -60,10 +60,9 @@ struct Data : BenchModules
         });
         insertRows(*custom, QStringLiteral("Staff"), {"Code", "ContactCode", "Surname", "CompanyCode"}, Employees,
                    [](int row) { return QVariantList{row, row, QStringLiteral("Surname%1").arg(row), Company}; });
-        insertRows(*custom, QStringLiteral("PositionStaff"), {"Code", "StaffCode", "ContactCode", "PositionCode", "Active"},
+        insertRows(*custom, QStringLiteral("PositionStaff"), {"Code", "ContactCode", "PositionCode", "Active"},
                    Assignments, [](int row) {
-                       const int staff = (row - 1) % Employees + 1;
-                       return QVariantList{row, staff, staff, row % Positions + 1, true};
+                       return QVariantList{row, (row - 1) % Employees + 1, row % Positions + 1, true};
                    });
         insertRows(*custom, QStringLiteral("UserAccess"), {"UserCode", "Key", "KeyType"}, 1,
                    [](int) { return QVariantList{User, 1, 1}; });

@@ -71,6 +71,7 @@ private slots:
     void aCustomEntryNeverRemerges();
     void sendingReachesTheServer();
     void aDeletedSourceSendsNothing();
+    void aLockedSourceSendsNothing();
     void screenshots();
 
 private:
@@ -341,6 +342,23 @@ void TestContacts::aDeletedSourceSendsNothing()
     QVERIFY(TovrinCommon::LastError.contains("The source entry for this email could not be found"));
     QCOMPARE(entry(1, "NbrTries").toInt(), 0);
     QCOMPARE(server.messages().size(), 0);
+}
+
+void TestContacts::aLockedSourceSendsNothing()
+{
+    f().addRow("Email", {{"Code", AlertEmail}, {"Group", 9}, {"EmailKey", 1}});
+    addEntry(1, {});
+    auto otherUser = f().newCursor("Email");
+    QVERIFY(otherUser->locate("Code", AlertEmail));
+    otherUser->edit();
+    showEmails();
+    m_window->emails()->btnSendClick();
+    otherUser->cancel();
+    QCOMPARE(f().ui.dialogs.last().caption, QStringLiteral("Lock Error!"));
+    QCOMPARE(f().ui.dialogs.last().lines.value(0),
+             QStringLiteral("(C50) Cannot modify entry in table Jones,jones@bolt.example because the entry is being "
+                            "edited by another user"));
+    QCOMPARE(entry(1, "NbrTries").toInt(), 0);
 }
 
 void TestContacts::screenshots()

@@ -50,7 +50,7 @@ public:
         areas.open();
         Engine::DataSet &access = get("TUserAccess");
         TovrinCommon::CheckTableOpen(&access);
-        CustomShare::LoadUserKeys(m_user.userCode, QStringLiteral("AreaCode"), AreaKey, get("FAreaLookup"), areas,
+        CustomShare::LoadUserKeys(m_user.userCode, QStringLiteral("AreaCode"), AreaKey, opened("FAreaLookup"), areas,
                                   access);
         // The area tables, the safety records tied to areas and the lookups of the selection
         // combos, all of one table.
@@ -65,6 +65,14 @@ private:
         if (Engine::DataSet *found = m_find(QLatin1String(name)))
             return *found;
         throw Engine::NotFound(QStringLiteral("No component %1").arg(QLatin1String(name)));
+    }
+
+    // A cursor the lists are read from, opened when it is not yet.
+    Engine::DataSet &opened(const char *name) const
+    {
+        Engine::DataSet &dataSet = get(name);
+        openIfClosed(dataSet);
+        return dataSet;
     }
 
     void filter(const char *table) const { SwitchSecurityFilter(QLatin1String(table), m_find, m_user.scope); }
@@ -83,7 +91,7 @@ private:
             return 0;
         try {
             const QVariantList found =
-                get("FStaffWork").lookup(QStringLiteral("ContactCode"), {m_user.linkedContact}, QStringLiteral("Code"));
+                opened("FStaffWork").lookup(QStringLiteral("ContactCode"), {m_user.linkedContact}, QStringLiteral("Code"));
             return found.isEmpty() ? 0 : found.first().toLongLong();
         } catch (const Engine::EngineError &) {
             return 0;
@@ -100,8 +108,8 @@ private:
             // A login linked to no employee builds no list: the empty lists then show nothing.
             if (m_user.contactCode != -1) {
                 if (const qint64 own = ownStaffCode(); own > 0)
-                    CustomShare::BuildCurrentPositions(own, staff, &positions, get("FStaffPositionWork"),
-                                                       get("FPositionWork"), get("FStaffWork"));
+                    CustomShare::BuildCurrentPositions(own, staff, &positions, opened("FStaffPositionWork"),
+                                                       opened("FPositionWork"), opened("FStaffWork"));
             }
         }
         openIfClosed(positions);
@@ -116,7 +124,7 @@ private:
         if (locations.isActive())
             return false;
         locations.open();
-        CustomShare::LoadUserKeys(m_user.userCode, QStringLiteral("LocationCode"), LocationKey, get("FLocationLookup"),
+        CustomShare::LoadUserKeys(m_user.userCode, QStringLiteral("LocationCode"), LocationKey, opened("FLocationLookup"),
                                   locations, get("TUserAccess"));
         filter("TLocation");
         Engine::DataSet &staff = get("memStaff");
@@ -134,9 +142,9 @@ private:
         const QList<QVariantList> chosen = RuleSupport::readRows(locations, {QStringLiteral("LocationCode")});
         work->close();
         work->setSql(QLatin1String(PositionsAtLocation));
-        Engine::DataSet &holdings = get("FStaffPositionWork");
-        Engine::DataSet &positions = get("FPositionWork");
-        Engine::DataSet &staffWork = get("FStaffWork");
+        Engine::DataSet &holdings = opened("FStaffPositionWork");
+        Engine::DataSet &positions = opened("FPositionWork");
+        Engine::DataSet &staffWork = opened("FStaffWork");
         for (const QVariantList &location : chosen) {
             work->close();
             work->setParam(QStringLiteral("LocationCode"), location.first());

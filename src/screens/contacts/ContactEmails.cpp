@@ -1,5 +1,6 @@
 #include "ContactEmails.h"
 
+#include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "foundation/DataSetHelpers.h"
@@ -521,13 +522,22 @@ void ContactEmailsPage::btnSendClick()
                                                        "email could not be found"));
                 return;
             }
-            // The engine's lock test: the row can be taken into edit only when nobody holds it.
+            // The engine's lock test, on a cursor of its own so that no edit-error handler of the
+            // module answers for it: the row can be taken into edit only when nobody holds it.
             bool locked = false;
-            try {
-                emails->edit();
-                emails->cancel();
-            } catch (const Engine::EngineError &) {
-                locked = true;
+            if (auto *table = dynamic_cast<Engine::Table *>(emails)) {
+                Engine::Table probe;
+                probe.setDatabase(table->database());
+                probe.setTableName(table->tableName());
+                try {
+                    probe.open();
+                    if (probe.locate(QStringLiteral("Code"), emailCode)) {
+                        probe.edit();
+                        probe.cancel();
+                    }
+                } catch (const Engine::EngineError &) {
+                    locked = true;
+                }
             }
             if (locked) {
                 message(DialogOk, QStringLiteral("Lock Error!"),

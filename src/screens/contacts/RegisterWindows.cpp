@@ -12,6 +12,7 @@
 #include "shared/MemIniFile.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/GridSettings.h"
+#include "toolkit/IniSettingsStore.h"
 #include "toolkit/RecordNavigator.h"
 
 #include <QDockWidget>
@@ -139,8 +140,8 @@ void assignGridSettings(Toolkit::DataGrid &grid, Engine::DataSet &dataSet, const
         main->AssignGridSettings(grid, dataSet, options);
         return;
     }
-    options.loadFromSettings = false;
-    Toolkit::assignGridSettings(grid, dataSet, ModuleLookup::fieldDictionary(), options, nullptr);
+    Toolkit::IniSettingsStore settings(OptionsStore::UserIni());
+    Toolkit::assignGridSettings(grid, dataSet, ModuleLookup::fieldDictionary(), options, &settings);
 }
 
 int attachmentCount(const QString &attachCode)

@@ -337,7 +337,8 @@ QWidget *TFContact::buildMaster()
         Custom::ComboLookup lookup(combo);
         m_common.NotInList(lookup, text, *accept);
     });
-    form->insertRow(0, m_slots);
+    // The slots stand below the names and the position, before the e-mail addresses.
+    form->insertRow(13, m_slots);
     return page;
 }
 

@@ -87,6 +87,8 @@ void TFCountry::buildWidgets()
     m_navigator->setObjectName(QStringLiteral("Navigator"));
     m_navigator->setDataSource(m_source);
     m_navigator->setSuppressAction(true);
+    // New nodes come from the Country, State and Suburb buttons.
+    m_navigator->setButtonVisible(Toolkit::RecordNavigator::Insert, false);
     left->addWidget(m_navigator);
     layout->addLayout(left, 1);
 
