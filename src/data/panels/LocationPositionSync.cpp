@@ -140,21 +140,24 @@ private:
         if (!work)
             throw Engine::NotFound(QStringLiteral("qWork is not a query"));
         const QList<QVariantList> chosen = RuleSupport::readRows(locations, {QStringLiteral("LocationCode")});
-        work->close();
-        work->setSql(QLatin1String(PositionsAtLocation));
         Engine::DataSet &holdings = opened("FStaffPositionWork");
         Engine::DataSet &positions = opened("FPositionWork");
         Engine::DataSet &staffWork = opened("FStaffWork");
+        // The positions of every location in turn, the statement translated once and run again for each, then their
+        // holders with one pass over the holdings: what BuildAccessLevels position by position
+        // would add, in the same order.
+        work->close();
+        work->setSql(QLatin1String(PositionsAtLocation));
+        work->prepare();
+        QList<qint64> atLocations;
         for (const QVariantList &location : chosen) {
-            work->close();
             work->setParam(QStringLiteral("LocationCode"), location.first());
-            work->open();
-            const QList<QVariantList> found = RuleSupport::readRows(*work, {QStringLiteral("Code")});
-            work->close();
-            for (const QVariantList &position : found)
-                CustomShare::BuildAccessLevels(position.first().toLongLong(), staff, nullptr, false, holdings,
-                                               positions, staffWork);
+            RuleSupport::openOrRefresh(*work);
+            for (const QVariantList &position : RuleSupport::readRows(*work, {QStringLiteral("Code")}))
+                atLocations << position.first().toLongLong();
         }
+        work->close();
+        CustomShare::BuildAccessLevelsOf(atLocations, staff, nullptr, false, holdings, positions, staffWork);
     }
 
     void ownDetails()
