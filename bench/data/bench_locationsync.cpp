@@ -156,6 +156,29 @@ void BM_RawFirstPage(benchmark::State &state)
 }
 BENCHMARK(BM_RawFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same first page and count with the visible codes named in the SQL, as the IN filter names them.
+void BM_RawRestrictedFirstPage(benchmark::State &state)
+{
+    Data &made = data();
+    made.sync();
+    QStringList codes;
+    Engine::DataSet &visible = made.second("memStaff");
+    for (const QVariantList &row : visible.columnValues({visible.fieldByName(QStringLiteral("StaffCode"))}))
+        codes << QString::number(row.first().toLongLong());
+    for (auto _ : state) {
+        const QString in = codes.join(u',');
+        QSqlQuery page(made.custom->connection());
+        page.exec(QStringLiteral("SELECT * FROM \"Staff\" WHERE \"Code\" IN (%1) ORDER BY \"Code\" LIMIT 100").arg(in));
+        while (page.next())
+            benchmark::DoNotOptimize(page.value(0));
+        QSqlQuery count(made.custom->connection());
+        count.exec(QStringLiteral("SELECT COUNT(*) FROM \"Staff\" WHERE \"Code\" IN (%1)").arg(in));
+        count.next();
+        benchmark::DoNotOptimize(count.value(0));
+    }
+}
+BENCHMARK(BM_RawRestrictedFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The new name and registration code on every employee of the company.
 void BM_RenameEmployees(benchmark::State &state)
 {

@@ -275,6 +275,8 @@ QWidget *TFContact::buildMaster()
         case Box::Partner:
         case Box::Company: {
             auto *combo = new Toolkit::DBLookupCombo(page);
+            // The partner and company lists run to thousands of rows: read when first dropped.
+            combo->setReadOnDemand(true);
             if (entry.box == Box::List) {
                 combo->setLookupDataSet(&m_common.dataSet(QLatin1String(entry.list)));
                 combo->setLookupField(QStringLiteral("DescriptionLong"));

@@ -47,6 +47,7 @@ TFContactDialog::TFContactDialog(TCommonTables *common, QWidget *parent) : QDial
     m_birthDate->setObjectName(QStringLiteral("edtBirthDate"));
     m_company = new Toolkit::DBLookupCombo(this);
     m_company->setObjectName(QStringLiteral("cmbCompany"));
+    m_company->setReadOnDemand(true); // every company: read when first dropped
     if (m_common) {
         m_company->setLookupDataSet(&m_common->dataSet(QStringLiteral("FcomCompanyWork")));
         m_company->setLookupField(QStringLiteral("Code"));
