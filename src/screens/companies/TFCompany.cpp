@@ -193,34 +193,24 @@ void TFCompany::buildWidgets()
     auto *splitter = new QSplitter(this);
     layout->addWidget(splitter);
 
+    RegisterWindows::ListCommands listCommands;
+    listCommands.insert = [this] { addCompany(); };
+    listCommands.remove = [this] { deleteCompany(); };
+    listCommands.moved = [this] { AfterScroll(); };
+    listCommands.attachOwner = [this]() -> RegisterWindows::ListCommands::Owner {
+        return {QStringLiteral("comCompany") + QString::number(currentCode()),
+                QStringLiteral("Attachments for Company - ") + m_company.fieldByName(QStringLiteral("Name"))->asString()};
+    };
+    listCommands.afterAttach = [this] { AfterScroll(); };
+    listCommands.refresh = [this] { btnRefreshClick(); };
     const RegisterWindows::ListPanel list = RegisterWindows::buildListPanel(
-        splitter, *m_companySource, 11, QStringLiteral("CompanyForm."), CompanySection, *this, m_company);
+        splitter, *m_companySource, 11, QStringLiteral("CompanyForm."), CompanySection, *this, m_company, listCommands);
     QWidget *left = list.panel;
     QVBoxLayout *leftLayout = list.layout;
     m_grid = list.grid;
     m_navigator = list.navigator;
     m_counter = list.counter;
     m_attach = list.attach;
-    connect(m_navigator, &Toolkit::RecordNavigator::clicked, this, [this](Toolkit::RecordNavigator::Button button) {
-        Guarded(where("fxDBNav1NavClick"), [&] {
-            if (button == Toolkit::RecordNavigator::Insert)
-                addCompany();
-            else if (button == Toolkit::RecordNavigator::Delete)
-                deleteCompany();
-            else if (button <= Toolkit::RecordNavigator::Last)
-                AfterScroll();
-        });
-    });
-    connect(m_attach, &QPushButton::clicked, this, [this] {
-        Guarded(where("AttachClick"), [this] {
-            const qint64 code = currentCode();
-            RegisterWindows::openAttachments(QStringLiteral("comCompany") + QString::number(code),
-                                             QStringLiteral("Attachments for Company - ")
-                                                 + m_company.fieldByName(QStringLiteral("Name"))->asString());
-            AfterScroll();
-        });
-    });
-    connect(list.refresh, &QPushButton::clicked, this, &TFCompany::btnRefreshClick);
     auto *commands = new QHBoxLayout;
     m_register = new QPushButton(QStringLiteral("Register Company"), left);
     m_register->setObjectName(QStringLiteral("btnRegisterCompany"));

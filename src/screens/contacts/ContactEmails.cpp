@@ -36,6 +36,16 @@ using TovrinCommon::Guarded;
 namespace {
 
 constexpr int DefaultPeriod = 2; // "Today & Future"
+
+// A data-aware box of the details panel, named and bound to its field.
+template <class Box>
+Box *boundBox(QWidget *parent, Toolkit::DataSource *source, const char *name, const char *field)
+{
+    auto *box = new Box(parent);
+    box->setObjectName(QLatin1String(name));
+    box->bind(source, QLatin1String(field));
+    return box;
+}
 constexpr int ManualMode = 2;
 constexpr int DialogOk = 5, DialogYesNo = 0, DialogYesNoBack = 3;
 constexpr int ResultYes = 6, ResultNo = 7;
@@ -219,14 +229,8 @@ void ContactEmailsPage::buildWidgets()
     m_fullName = new QLabel(m_details);
     m_fullName->setObjectName(QStringLiteral("lblFullName"));
     form->addRow(QStringLiteral("Contact:"), m_fullName);
-    auto *date = new Toolkit::DBDateEdit(m_details);
-    date->setObjectName(QStringLiteral("dbQueueDate"));
-    date->bind(m_source, QStringLiteral("QueueDate"));
-    form->addRow(QStringLiteral("Date:"), date);
-    auto *time = new Toolkit::DBLineEdit(m_details);
-    time->setObjectName(QStringLiteral("dbQueueTime"));
-    time->bind(m_source, QStringLiteral("QueueTime"));
-    form->addRow(QStringLiteral("Time:"), time);
+    form->addRow(QStringLiteral("Date:"), boundBox<Toolkit::DBDateEdit>(m_details, m_source, "dbQueueDate", "QueueDate"));
+    form->addRow(QStringLiteral("Time:"), boundBox<Toolkit::DBLineEdit>(m_details, m_source, "dbQueueTime", "QueueTime"));
     auto *sent = new Toolkit::DBCheckBox(QStringLiteral("Sent?"), m_details);
     sent->setObjectName(QStringLiteral("cbSent"));
     sent->bind(m_source, QStringLiteral("SuccessFlag"));
@@ -239,18 +243,10 @@ void ContactEmailsPage::buildWidgets()
     type->setItemList({QStringLiteral("To\tTo"), QStringLiteral("Copy\tCC"), QStringLiteral("Blind Copy\tBC")});
     type->bind(m_source, QStringLiteral("SendType"));
     form->addRow(QStringLiteral("Type:"), type);
-    auto *address = new Toolkit::DBLineEdit(m_details);
-    address->setObjectName(QStringLiteral("dbEmailAddress"));
-    address->bind(m_source, QStringLiteral("EmailAddress"));
-    form->addRow(QStringLiteral("Address:"), address);
-    auto *subject = new Toolkit::DBLineEdit(m_details);
-    subject->setObjectName(QStringLiteral("wwDBEdit11"));
-    subject->bind(m_source, QStringLiteral("Description"));
-    form->addRow(QStringLiteral("Subject:"), subject);
-    auto *content = new Toolkit::DBMemo(m_details);
-    content->setObjectName(QStringLiteral("dbContent"));
-    content->bind(m_source, QStringLiteral("Content"));
-    form->addRow(QStringLiteral("Content:"), content);
+    form->addRow(QStringLiteral("Address:"),
+                 boundBox<Toolkit::DBLineEdit>(m_details, m_source, "dbEmailAddress", "EmailAddress"));
+    form->addRow(QStringLiteral("Subject:"), boundBox<Toolkit::DBLineEdit>(m_details, m_source, "wwDBEdit11", "Description"));
+    form->addRow(QStringLiteral("Content:"), boundBox<Toolkit::DBMemo>(m_details, m_source, "dbContent", "Content"));
     auto *cancelRow = new QHBoxLayout;
     m_cancelled = new Toolkit::DBCheckBox(QStringLiteral("Cancelled?"), m_details);
     m_cancelled->setObjectName(QStringLiteral("cbCancelled"));

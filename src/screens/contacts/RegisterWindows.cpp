@@ -52,6 +52,31 @@ int dockExtent(const QMainWindow &main, Qt::ToolBarArea area)
     return extent;
 }
 
+void connectCommands(const ListPanel &list, const QString &routinePrefix, const ListCommands &commands)
+{
+    QObject::connect(list.navigator, &Toolkit::RecordNavigator::clicked, list.panel,
+                     [routinePrefix, commands](Toolkit::RecordNavigator::Button button) {
+                         TovrinCommon::Guarded(routinePrefix + QStringLiteral("fxDBNav1NavClick"), [&] {
+                             if (button == Toolkit::RecordNavigator::Insert)
+                                 commands.insert();
+                             else if (button == Toolkit::RecordNavigator::Delete)
+                                 commands.remove();
+                             else if (button <= Toolkit::RecordNavigator::Last && commands.moved)
+                                 commands.moved();
+                         });
+                     });
+    QObject::connect(list.attach, &QPushButton::clicked, list.panel, [routinePrefix, commands] {
+        TovrinCommon::Guarded(routinePrefix + QStringLiteral("AttachClick"), [&] {
+            const ListCommands::Owner owner = commands.attachOwner();
+            if (owner.attachCode.isEmpty())
+                return;
+            openAttachments(owner.attachCode, owner.caption);
+            commands.afterAttach();
+        });
+    });
+    QObject::connect(list.refresh, &QPushButton::clicked, list.panel, commands.refresh);
+}
+
 } // namespace
 
 void placeBesideMain(QWidget &window)
@@ -99,7 +124,7 @@ QWidget *filterCancelButton(const QString &name, const QString &routine, const Q
 }
 
 ListPanel buildListPanel(QWidget *parent, Toolkit::DataSource &source, int tag, const QString &routinePrefix,
-                         const QString &section, QWidget &form, Engine::DataSet &table)
+                         const QString &section, QWidget &form, Engine::DataSet &table, const ListCommands &commands)
 {
     ListPanel list;
     list.panel = new QWidget(parent);
@@ -127,6 +152,7 @@ ListPanel buildListPanel(QWidget *parent, Toolkit::DataSource &source, int tag, 
     bar->addWidget(filterCancelButton(QStringLiteral("imgFilterCancel"), routinePrefix + QStringLiteral("imgFilterCancelClick"),
                                       section, form, table));
     list.layout->addLayout(bar);
+    connectCommands(list, routinePrefix, commands);
     return list;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -49,8 +51,26 @@ struct ListPanel
     QPushButton *attach = nullptr;
     QPushButton *refresh = nullptr;
 };
+// What the list's buttons do. The navigator's insert and delete call insert and remove, its moves
+// moved (when given), guarded as routinePrefix + "fxDBNav1NavClick"; Attach opens the
+// attachments of the owner that attachOwner names (nothing when it names none) and then calls
+// afterAttach, guarded as routinePrefix + "AttachClick"; Refresh calls refresh.
+struct ListCommands
+{
+    struct Owner
+    {
+        QString attachCode; // "comContact" + code ...; empty for none
+        QString caption;
+    };
+    std::function<void()> insert;
+    std::function<void()> remove;
+    std::function<void()> moved;
+    std::function<Owner()> attachOwner;
+    std::function<void()> afterAttach;
+    std::function<void()> refresh;
+};
 ListPanel buildListPanel(QWidget *parent, Toolkit::DataSource &source, int tag, const QString &routinePrefix,
-                         const QString &section, QWidget &form, Engine::DataSet &table);
+                         const QString &section, QWidget &form, Engine::DataSet &table, const ListCommands &commands);
 
 // The list's stored layout, or the default columns (';' list) when none is stored.
 void assignGridSettings(Toolkit::DataGrid &grid, Engine::DataSet &dataSet, const QString &defaultColumns);

@@ -177,31 +177,23 @@ void TFContact::buildWidgets()
     auto *layout = new QHBoxLayout(this);
     auto *splitter = new QSplitter(this);
     layout->addWidget(splitter);
+    RegisterWindows::ListCommands commands;
+    commands.insert = [this] { addContact(); };
+    commands.remove = [this] { deleteContact(); };
+    commands.attachOwner = [this]() -> RegisterWindows::ListCommands::Owner {
+        if (m_contacts.isEmpty())
+            return {};
+        return {QStringLiteral("comContact") + QString::number(currentCode()),
+                QStringLiteral("Attachments for Contact - ") + m_contacts.fieldByName(QStringLiteral("FullName"))->asString()};
+    };
+    commands.afterAttach = [this] { AfterScroll(); };
+    commands.refresh = [this] { btnRefreshClick(); };
     const RegisterWindows::ListPanel list = RegisterWindows::buildListPanel(
-        splitter, *m_source, 13, QStringLiteral("ContactForm."), Section, *this, m_contacts);
+        splitter, *m_source, 13, QStringLiteral("ContactForm."), Section, *this, m_contacts, commands);
     m_grid = list.grid;
     m_navigator = list.navigator;
     m_counter = list.counter;
     m_attach = list.attach;
-    connect(m_navigator, &Toolkit::RecordNavigator::clicked, this, [this](Toolkit::RecordNavigator::Button button) {
-        Guarded(where("fxDBNav1NavClick"), [&] {
-            if (button == Toolkit::RecordNavigator::Insert)
-                addContact();
-            else if (button == Toolkit::RecordNavigator::Delete)
-                deleteContact();
-        });
-    });
-    connect(m_attach, &QPushButton::clicked, this, [this] {
-        Guarded(where("AttachClick"), [this] {
-            if (m_contacts.isEmpty())
-                return;
-            RegisterWindows::openAttachments(QStringLiteral("comContact") + QString::number(currentCode()),
-                                             QStringLiteral("Attachments for Contact - ")
-                                                 + m_contacts.fieldByName(QStringLiteral("FullName"))->asString());
-            AfterScroll();
-        });
-    });
-    connect(list.refresh, &QPushButton::clicked, this, &TFContact::btnRefreshClick);
 
     m_pages = new QTabWidget(splitter);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
