@@ -1,0 +1,24 @@
+#include "LinkedWindows.h"
+
+#include "foundation/neighbours/MainWindowServices.h"
+#include "foundation/neighbours/WindowOpeners.h"
+#include "screens/record/attachments/TFAttachment.h"
+#include "screens/record/checklists/TFQuestionSetup.h"
+#include "screens/record/checklists/TFQuestions.h"
+
+namespace RecordWindow {
+
+void installLinkedWindows()
+{
+    TFAttachment::install();
+    TFQuestionSetup::install();
+    // The record window's buttons and the data rules' mandatory check open the same checklist.
+    WindowOpeners::install(QStringLiteral("FQuestions"), [](const QVariantList &arguments) {
+        TFQuestions::ShowChecklist(arguments.value(0).toInt(), arguments.value(1).toInt(), arguments.value(2).toLongLong());
+    });
+    MainWindowServices::recordRoutines().ShowChecklist = [](int kind, int tab, qint64 code) {
+        WindowOpeners::open(QStringLiteral("FQuestions"), {kind, tab, code});
+    };
+}
+
+} // namespace RecordWindow
