@@ -66,9 +66,11 @@ void BM_AttachmentsOfOneOwner(benchmark::State &state)
     int owner = 0;
     for (auto _ : state) {
         window.prepare(ownerKey(owner++ % Owners), QStringLiteral("Attachments"));
-        window.AfterScroll();
+        window.FormShow();
         if (window.attachments().recordCount() != Attachments / Owners)
             state.SkipWithError("wrong number of attachments");
+        window.FormCloseQuery();
+        window.FormClose();
     }
 }
 BENCHMARK(BM_AttachmentsOfOneOwner)->Unit(benchmark::kMillisecond);

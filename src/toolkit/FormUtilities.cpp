@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaProperty>
+#include <QMultiHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -63,7 +64,7 @@ QWidget *makeLike(const QWidget &control)
     throw std::invalid_argument(std::string("Class ") + control.metaObject()->className() + " cannot be copied");
 }
 
-// The copies an owner holds until their caller gives them a parent.
+// The copies an owner holds until their caller gives them a parent, by the name each was made with.
 class CloneOwnership : public QObject
 {
 public:
@@ -78,14 +79,16 @@ public:
             if (clone && !clone->parent())
                 delete clone.data();
     }
+    // A copy made under the name still has it.
     bool holds(const QString &name) const
     {
-        for (const QPointer<QWidget> &clone : m_clones)
-            if (clone && clone->objectName() == name)
+        const auto [first, last] = m_clones.equal_range(name);
+        for (auto it = first; it != last; ++it)
+            if (*it && (*it)->objectName() == name)
                 return true;
         return false;
     }
-    void add(QWidget *clone) { m_clones << clone; }
+    void add(QWidget *clone) { m_clones.insert(clone->objectName(), clone); }
 
     static CloneOwnership &of(QObject &owner)
     {
@@ -94,7 +97,7 @@ public:
     }
 
 private:
-    QList<QPointer<QWidget>> m_clones;
+    QMultiHash<QString, QPointer<QWidget>> m_clones;
 };
 
 void copyProperties(const QObject &from, QObject &to)

@@ -285,12 +285,16 @@ void TFAttachment::prepare(const QString &attachCode, const QString &caption)
     setWindowTitle(caption);
     m_attachments->setFilter(QStringLiteral("AttachCode = ") + quoted(attachCode));
     m_attachments->setFiltered(true);
-    if (auto *table = dynamic_cast<Engine::Table *>(m_attachments)) {
-        m_savedOrder = table->indexName().isEmpty() ? table->indexFields().join(QLatin1Char(';')) : QString();
-        m_savedOrderIsIndex = !table->indexName().isEmpty();
-        m_savedIndex = table->indexName();
+    // Ordered once while shown (the next owner keeps the order); the table's own order comes back
+    // when the window closes.
+    if (m_grid->sortFields().isEmpty()) {
+        if (auto *table = dynamic_cast<Engine::Table *>(m_attachments)) {
+            m_savedOrder = table->indexName().isEmpty() ? table->indexFields().join(QLatin1Char(';')) : QString();
+            m_savedOrderIsIndex = !table->indexName().isEmpty();
+            m_savedIndex = table->indexName();
+        }
+        m_grid->setSortFields({{QStringLiteral("FileName"), true}});
     }
-    m_grid->setSortFields({{QStringLiteral("FileName"), true}});
     m_attachments->first();
 }
 
@@ -521,6 +525,7 @@ void TFAttachment::FormClose()
 
 void TFAttachment::restoreOrder()
 {
+    m_grid->setSortFields({});
     auto *table = dynamic_cast<Engine::Table *>(m_attachments);
     if (!table)
         return;

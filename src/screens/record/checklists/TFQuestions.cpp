@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStandardItemModel>
@@ -126,13 +127,17 @@ void TFQuestions::buildTemplate()
         }
         widget->setObjectName(QLatin1String(control.name));
         widget->setGeometry(control.place);
+        m_templateControls.insert(QLatin1String(control.name), widget);
     }
-    m_template->findChild<QLabel *>(QStringLiteral("lblAsterisk"))->setStyleSheet(QStringLiteral("color: red;"));
+    QWidget *asterisk = m_templateControls.value(QStringLiteral("lblAsterisk"));
+    QPalette red = asterisk->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    asterisk->setPalette(red);
 }
 
 QWidget *TFQuestions::cloneInto(QWidget *panel, const char *name, int number)
 {
-    QWidget *original = m_template->findChild<QWidget *>(QLatin1String(name));
+    QWidget *original = m_templateControls.value(QLatin1String(name));
     QWidget *copy = Custom::CloneControl(original, this);
     copy->setObjectName(QLatin1String(name) + QString::number(number));
     copy->setParent(panel);
@@ -144,6 +149,9 @@ QWidget *TFQuestions::cloneInto(QWidget *panel, const char *name, int number)
 void TFQuestions::LoadQuestions(int formCode, int tabCode, qint64 key)
 {
     const QScopedValueRollback<bool> loading(m_loading, true);
+    // The panels are laid out once, when all are there.
+    m_content->setUpdatesEnabled(false);
+    const auto updates = qScopeGuard([this] { m_content->setUpdatesEnabled(true); });
     m_questions.OpenQuestions(formCode, tabCode, key);
     Engine::DataSet &rows = m_questions.dataSet(QStringLiteral("qryQuestions"));
     m_key = key;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -78,6 +79,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QWidget *m_template = nullptr;
+    QHash<QString, QWidget *> m_templateControls; // the template's controls by name
     QStandardItemModel *m_contacts = nullptr;
     QList<TQuestionPanel> m_panels;
     qint64 m_key = 0;
