@@ -28,11 +28,15 @@
 #include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/ModuleLookup.h"
 #include "screens/main/ScreenState.h"
+#include "screens/record/attachments/TFAttachment.h"
 #include "screens/record/checklists/TFQuestionSetup.h"
 #include "screens/record/checklists/TFQuestions.h"
 #include "screens/record/processes/SubProcessMenus.h"
 #include "screens/record/window/RecordKeys.h"
+#include "screens/record/KindForm.h"
+#include "screens/record/window/RecordWindowWiring.h"
 #include "screens/record/window/SubFormHost.h"
+#include "screens/record/window/KindFiles.h"
 #include "screens/record/window/TFSub.h"
 #include "shared/DataSetUtilities.h"
 #include "shared/OptionValues.h"
@@ -347,6 +351,16 @@ void TestRecordProcesses::captionsAndKeys()
     QVERIFY(positions->NavigatorSub()->dataSource()->dataSet()->locate(QStringLiteral("ContactCode"), HrFixture::ContactSmith));
     QCOMPARE(Custom::AttachSubDescription(1), QStringLiteral("Smith, John Mr"));
     QCOMPARE(Custom::AttachSubDescription(9), QString());
+    // The child's attachments carry its description in their caption.
+    RecordWindow::installRoutines();
+    QVariantList opened;
+    WindowOpeners::install(QStringLiteral("FAttachment"), [&opened](const QVariantList &arguments) { opened = arguments; });
+    positions->AttachmentSubShow(1);
+    const QString position =
+        ScreenState::instance().CurrentMainTable->fieldByName(Custom::CurrentNameField)->asString();
+    QCOMPARE(opened.value(1).toString(), QStringLiteral("Attachments for Company - Positions - %1 - %2 - Smith, John Mr")
+                                             .arg(position, TovrinCommon::tabOf(12, 1).Caption.trimmed()));
+    TFAttachment::install();
     QVERIFY(positions->FormCloseQuery());
 }
 

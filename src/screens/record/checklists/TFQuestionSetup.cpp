@@ -308,8 +308,8 @@ void TFQuestionSetup::TabsTreeViewChangeNode()
             m_table->refresh();
         else
             m_table->open();
-        m_table->setFilter(QStringLiteral("FormCode = %1 and TabCode = %2").arg(m_formCode).arg(m_tabCode));
-        m_table->setFiltered(true);
+        // The form's and tab's questions are a range of the sort index, in their order.
+        m_table->setRange({m_formCode, m_tabCode}, {m_formCode, m_tabCode});
         m_lastSort = 0;
         for (m_table->first(); !m_table->eof(); m_table->next())
             m_lastSort = std::max(m_lastSort, int(m_table->fieldByName(QStringLiteral("Sort"))->asInteger()));
