@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -48,6 +50,7 @@ private slots:
 
     void pathsUpTo250CharactersAreLinked();
     void droppedFilesAreLinkedDatedToday();
+    void selectedFilesAreLinkedInListOrder();
     void openingStampsTheDateAndAsksTheDesktop();
     void aMissingFileIsReportedAndStillStamped();
     void programsAreOpenedOnlyWhenTheUserAgrees();
@@ -134,6 +137,40 @@ void TestAttachments::droppedFilesAreLinkedDatedToday()
     // The grid shows the newest names first.
     QCOMPARE(names, QStringList({"c.txt", "b.txt", "a.txt"}));
     QVERIFY(m_fixture->ui.dialogs.isEmpty());
+}
+
+void TestAttachments::selectedFilesAreLinkedInListOrder()
+{
+    QTemporaryDir folder;
+    for (const char *name : {"alpha.txt", "beta.txt", "gamma.txt"})
+        writeFile(folder.filePath(QLatin1String(name)));
+    window->showFolder(folder.path());
+    QListView *list = window->fileList();
+    QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 3);
+    const auto indexOf = [list](const char *name) {
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+            if (index.data().toString() == QLatin1String(name))
+                return index;
+        }
+        return QModelIndex();
+    };
+    list->selectionModel()->select(indexOf("gamma.txt"), QItemSelectionModel::Select);
+    list->selectionModel()->select(indexOf("alpha.txt"), QItemSelectionModel::Select);
+    window->btnAcceptClick();
+    QCOMPARE(rows(), 2);
+    Engine::DataSet &links = window->attachments();
+    QMap<qint64, QString> byCode;
+    for (links.first(); !links.eof(); links.next())
+        byCode.insert(links.fieldByName("Code")->asInteger(), QFileInfo(links.fieldByName("FileName")->asString()).fileName());
+    // Linked in the list's order, whatever order they were picked in.
+    QStringList shown;
+    for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+        const QString name = list->model()->index(row, 0, list->rootIndex()).data().toString();
+        if (name != QLatin1String("beta.txt"))
+            shown << name;
+    }
+    QCOMPARE(byCode.values(), shown);
 }
 
 void TestAttachments::openingStampsTheDateAndAsksTheDesktop()
@@ -244,6 +281,12 @@ void TestAttachments::ownersSeeOnlyTheirOwnFiles()
     QCOMPARE(rows(), 0);
     window->linkFiles({QStringLiteral("/data/two.pdf"), QStringLiteral("/data/three.pdf")});
     QCOMPARE(window->attachments().fieldByName("AttachCode")->asString(), QStringLiteral("HRCompStruc77_2"));
+    // The navigator moves through the grid's order, newest names first.
+    window->fxDBNav1NavClick(Toolkit::RecordNavigator::First);
+    QCOMPARE(window->attachments().fieldByName("FileName")->asString(), QStringLiteral("/data/two.pdf"));
+    window->fxDBNav1NavClick(Toolkit::RecordNavigator::Last);
+    QCOMPARE(window->attachments().fieldByName("FileName")->asString(), QStringLiteral("/data/three.pdf"));
+    QCOMPARE(window->counterText(), QStringLiteral("2 entries"));
     window->prepare(Owner, QString());
     QCOMPARE(rows(), 1);
     QCOMPARE(TFAttachment::countText(rows()), QStringLiteral("(1)"));

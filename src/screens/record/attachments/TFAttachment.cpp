@@ -8,6 +8,7 @@
 #include "foundation/FileRoutines.h"
 #include "foundation/KeyGenerator.h"
 #include "foundation/MessageDialog.h"
+#include "foundation/Progress.h"
 #include "foundation/neighbours/MainWindowServices.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "platform/AppState.h"
@@ -40,6 +41,7 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QToolButton>
@@ -155,6 +157,7 @@ void TFAttachment::buildWidgets()
 
     m_fileModel = new QFileSystemModel(this);
     m_fileModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    m_fileModel->sort(0);
     m_files = new QListView(split);
     m_files->setObjectName(QStringLiteral("SystemListView1"));
     m_files->setModel(m_fileModel);
@@ -472,43 +475,51 @@ void TFAttachment::FileImageClick()
 void TFAttachment::fxDBNav1NavClick(Toolkit::RecordNavigator::Button button)
 {
     guarded("fxDBNav1NavClick", [this, button] {
-        switch (button) {
-        case Toolkit::RecordNavigator::Insert:
+        if (button == Toolkit::RecordNavigator::Insert) {
             CreateNewEntry();
             return;
-        case Toolkit::RecordNavigator::Delete: {
-            if (count() == 0)
-                return;
-            QVariant unused;
-            const QString file = QFileInfo(m_attachments->fieldByName(QStringLiteral("FileName"))->asString()).fileName();
-            if (TovrinCommon::DisplayDialog(7, QStringLiteral("Delete?"), file, QStringLiteral("Attachment"),
-                                            QStringLiteral("The file itself stays where it is."), false, unused)
-                != 1)
-                return;
-            if (m_attachments->state() == Engine::DataSetState::Insert)
-                m_attachments->cancel();
-            else
-                m_attachments->deleteRecord();
-            AfterScroll();
+        }
+        if (button == Toolkit::RecordNavigator::Delete) {
+            deleteEntry();
             return;
         }
-        case Toolkit::RecordNavigator::First:
-            m_grid->gotoRow(Toolkit::DataGrid::Where::First);
-            break;
-        case Toolkit::RecordNavigator::Prior:
-            m_grid->gotoRow(Toolkit::DataGrid::Where::Prior);
-            break;
-        case Toolkit::RecordNavigator::Next:
-            m_grid->gotoRow(Toolkit::DataGrid::Where::Next);
-            break;
-        case Toolkit::RecordNavigator::Last:
-            m_grid->gotoRow(Toolkit::DataGrid::Where::Last);
-            break;
-        default:
-            return;
-        }
-        AfterScroll();
+        static const struct
+        {
+            Toolkit::RecordNavigator::Button button;
+            Toolkit::DataGrid::Where where;
+        } Moves[] = {
+            {Toolkit::RecordNavigator::First, Toolkit::DataGrid::Where::First},
+            {Toolkit::RecordNavigator::Prior, Toolkit::DataGrid::Where::Prior},
+            {Toolkit::RecordNavigator::Next, Toolkit::DataGrid::Where::Next},
+            {Toolkit::RecordNavigator::Last, Toolkit::DataGrid::Where::Last},
+        };
+        for (const auto &move : Moves)
+            if (move.button == button) {
+                TovrinCommon::ProgressBarDo(TovrinCommon::ProgressStart, 1, 0, 0, QStringLiteral("Wait"), true);
+                const auto finish = qScopeGuard(
+                    [] { TovrinCommon::ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), true); });
+                m_grid->gotoRow(move.where);
+                AfterScroll();
+            }
     });
+}
+
+// Only the link goes; the file stays where it is.
+void TFAttachment::deleteEntry()
+{
+    if (count() == 0)
+        return;
+    QVariant unused;
+    const QString file = QFileInfo(m_attachments->fieldByName(QStringLiteral("FileName"))->asString()).fileName();
+    if (TovrinCommon::DisplayDialog(7, QStringLiteral("Delete?"), file, QStringLiteral("Attachment"),
+                                    QStringLiteral("The file itself stays where it is."), false, unused)
+        != 1)
+        return;
+    if (m_attachments->state() == Engine::DataSetState::Insert)
+        m_attachments->cancel();
+    else
+        m_attachments->deleteRecord();
+    AfterScroll();
 }
 
 bool TFAttachment::FormCloseQuery()

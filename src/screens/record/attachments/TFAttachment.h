@@ -99,6 +99,7 @@ protected:
 private:
     void buildWidgets();
     void linkFile(const QString &path);
+    void deleteEntry();
     void savePending();
     int count() const;
     // Asked before a file that can run as a program is opened.
