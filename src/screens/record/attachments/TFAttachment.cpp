@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "screens/main/ModuleLookup.h"
 #include "screens/main/TFMain.h"
+#include "screens/record/window/LinkedWindows.h"
 #include "shared/CommonDataShare.h"
 #include "shared/TtvnDBISAMTable.h"
 #include "toolkit/DBLineEdit.h"
@@ -223,10 +224,7 @@ void TFAttachment::buildWidgets()
     Toolkit::GridOptions options;
     options.defaultDisplayFields = QStringLiteral("FileName;DescriptionPlain");
     options.autoWidth = true;
-    if (TFMain *main = TFMain::instance())
-        main->AssignGridSettings(*m_grid, *m_attachments, options);
-    else
-        Toolkit::assignGridSettings(*m_grid, *m_attachments, nullptr, options, nullptr);
+    RecordWindow::assignLinkedGridSettings(*m_grid, *m_attachments, options);
     // The file's full path, the notes' plain text beside it as the row's preview.
     Toolkit::GridColumn file, notes;
     file.fieldName = QStringLiteral("FileName");

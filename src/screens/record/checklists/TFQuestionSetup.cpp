@@ -8,7 +8,7 @@
 #include "foundation/Rights.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "screens/catalogue/FormCatalogue.h"
-#include "screens/main/TFMain.h"
+#include "screens/record/window/LinkedWindows.h"
 #include "shared/CommonDataShare.h"
 #include "shared/TtvnDBISAMTable.h"
 #include "toolkit/DBCheckBox.h"
@@ -235,10 +235,7 @@ void TFQuestionSetup::buildWidgets()
     Toolkit::GridOptions options;
     options.defaultDisplayFields = QStringLiteral("Question;Sort");
     options.autoWidth = true;
-    if (TFMain *main = TFMain::instance())
-        main->AssignGridSettings(*m_grid, *m_table, options);
-    else
-        Toolkit::assignGridSettings(*m_grid, *m_table, nullptr, options, nullptr);
+    RecordWindow::assignLinkedGridSettings(*m_grid, *m_table, options);
     Toolkit::GridColumn question;
     question.fieldName = QStringLiteral("Question");
     m_grid->setColumns({question});

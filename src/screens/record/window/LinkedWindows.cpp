@@ -4,7 +4,9 @@
 #include "foundation/neighbours/WindowOpeners.h"
 #include "screens/record/attachments/TFAttachment.h"
 #include "screens/record/checklists/TFQuestionSetup.h"
+#include "screens/main/TFMain.h"
 #include "screens/record/checklists/TFQuestions.h"
+#include "toolkit/GridSettings.h"
 
 namespace RecordWindow {
 
@@ -19,6 +21,14 @@ void installLinkedWindows()
     MainWindowServices::recordRoutines().ShowChecklist = [](int kind, int tab, qint64 code) {
         WindowOpeners::open(QStringLiteral("FQuestions"), {kind, tab, code});
     };
+}
+
+void assignLinkedGridSettings(Toolkit::DataGrid &grid, Engine::DataSet &dataSet, const Toolkit::GridOptions &options)
+{
+    if (TFMain *main = TFMain::instance())
+        main->AssignGridSettings(grid, dataSet, options);
+    else
+        Toolkit::assignGridSettings(grid, dataSet, nullptr, options, nullptr);
 }
 
 } // namespace RecordWindow
