@@ -3,6 +3,8 @@
 #include "platform/SystemFolders.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace ShellOpen {
@@ -46,7 +48,14 @@ bool openTarget(const QString &text)
 
 bool openFile(const QString &fileName)
 {
-    return !fileName.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return false;
+    const QUrl url = QUrl::fromLocalFile(fileName);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // A platform without desktop services (no window system) still has the desktop's opener;
+    // the file goes to it as one file URL argument, never as a command line.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 void ShellOpenHidden(const QString &text)

@@ -11,7 +11,8 @@ namespace ShellOpen {
 void ShellOpenHidden(const QString &text);
 // The same, returning whether the desktop took the request.
 bool openTarget(const QString &text);
-// Opens a local file by name, whatever it looks like; whether the desktop took it.
+// Opens a local file by name, whatever it looks like; whether the desktop took it (never for a
+// file that is not there).
 bool openFile(const QString &fileName);
 // Whether the text begins with a URL scheme ("https://", "mailto:"); a drive letter or a host and
 // port ("localhost:8080") is none.

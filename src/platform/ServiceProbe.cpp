@@ -22,6 +22,25 @@ bool isUnitName(const QString &unit)
 
 constexpr int ProbeMilliseconds = 5000;
 
+struct Reply
+{
+    bool answered = false; // systemctl ran and ended
+    int exitCode = -1;
+    QString output;
+};
+
+Reply systemctl(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("systemctl"), arguments);
+    if (!process.waitForFinished(ProbeMilliseconds) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {true, process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed()};
+}
+
 } // namespace
 
 void setEmailServiceUnit(const QString &unit)
@@ -34,19 +53,28 @@ QString emailServiceUnit()
     return unitName();
 }
 
+bool ServiceInstalled(const QString &unit)
+{
+    if (!isUnitName(unit))
+        return false;
+    const Reply reply = systemctl({QStringLiteral("show"), QStringLiteral("--property=LoadState"), QStringLiteral("--value"), unit});
+    if (!reply.answered)
+        return true; // cannot tell
+    return reply.exitCode == 0 && reply.output != QLatin1String("not-found") && !reply.output.isEmpty();
+}
+
+bool ServiceRunning(const QString &unit)
+{
+    if (!isUnitName(unit))
+        return false;
+    const Reply reply = systemctl({QStringLiteral("is-active"), QStringLiteral("--quiet"), unit});
+    return !reply.answered || reply.exitCode == 0;
+}
+
 bool EmailServiceRunning()
 {
     const QString unit = unitName();
-    if (unit.isEmpty() || !isUnitName(unit))
-        return false;
-    QProcess systemctl;
-    systemctl.start(QStringLiteral("systemctl"), {QStringLiteral("is-active"), QStringLiteral("--quiet"), unit});
-    if (!systemctl.waitForFinished(ProbeMilliseconds)) {
-        systemctl.kill();
-        systemctl.waitForFinished();
-        return false;
-    }
-    return systemctl.exitStatus() == QProcess::NormalExit && systemctl.exitCode() == 0;
+    return !unit.isEmpty() && ServiceInstalled(unit) && ServiceRunning(unit);
 }
 
 } // namespace ServiceProbe

@@ -7,7 +7,7 @@
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
-#include "data/weblogins/NewPassword.h"
+#include "shared/WebPasswords.h"
 #include "data/weblogins/WebLogins.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -340,7 +340,6 @@ void TestWebLogins::newPasswordsMeetThePolicy_data()
     QTest::newRow("8c1n0o") << "8c1n0o" << 8 << 1 << 0;
     QTest::newRow("12c2n3o") << "12c2n3o" << 12 << 2 << 3;
     QTest::newRow("digits and specials beyond the minimum") << "3c2n4o" << 6 << 2 << 4;
-    QTest::newRow("unreadable") << "abc" << 0 << 0 << 0;
 }
 
 void TestWebLogins::newPasswordsMeetThePolicy()

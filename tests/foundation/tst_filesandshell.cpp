@@ -87,6 +87,9 @@ private slots:
         AccessWebAddress(QString());
         SendMail("pat@example.com");
         const QString odd = m_odbc.filePath("report; rm -rf x $(id).txt");
+        QFile file(odd); // a file that is not there is not handed on
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         ShellExecuteGo(odd);
         ShellOpen::ShellOpenHidden(odd);
         QCOMPARE(m_catcher.urls,

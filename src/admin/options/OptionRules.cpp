@@ -1,6 +1,6 @@
 #include "OptionRules.h"
 
-#include "data/weblogins/NewPassword.h"
+#include "shared/WebPasswords.h"
 #include "data/weblogins/WebLogins.h"
 #include "engine/DataSet.h"
 #include "engine/Database.h"

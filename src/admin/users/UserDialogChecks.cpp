@@ -1,6 +1,6 @@
 #include "UserDialogChecks.h"
 
-#include "screens/utilities/PasswordPolicy.h"
+#include "shared/WebPasswords.h"
 #include "shared/PasswordHash.h"
 
 namespace Admin {

@@ -21,6 +21,7 @@
 #include "platform/UiServices.h"
 #include "shared/OptionValues.h"
 #include "shared/custom/RuleSupport.h"
+#include "shared/DataSetUtilities.h"
 
 namespace RecordRules {
 
@@ -180,7 +181,7 @@ void refreshAfter(const Posting::RuleContext &context, const QStringList &names)
 // Deletes the current row through its cursor (its own rules stand aside while Starting is set).
 void deleteCurrent(Engine::DataSet &dataSet, qint64 code)
 {
-    postIfEditing(dataSet);
+    Custom::PostIfEditing(dataSet);
     dataSet.refresh();
     if (!dataSet.locate(QStringLiteral("Code"), code))
         throw Engine::NotFound(QStringLiteral("The record %1 is no longer there").arg(code));

@@ -14,6 +14,7 @@
 #include "platform/AppState.h"
 #include "platform/UiServices.h"
 #include "shared/custom/RuleSupport.h"
+#include "shared/DataSetUtilities.h"
 
 namespace RecordRules {
 
@@ -71,7 +72,7 @@ void DeleteSubRecord(TCustomTables &module, Engine::DataSet &dataSet)
         if (TovrinCommon::DisplayDialog(7, QStringLiteral("Delete?"), words.item, words.table, QString(), false, unused)
             != OkResult)
             return;
-        postIfEditing(dataSet);
+        Custom::PostIfEditing(dataSet);
         dataSet.deleteRecord();
     });
     window.UpdateSubCounter(tab);

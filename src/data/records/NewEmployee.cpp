@@ -22,6 +22,7 @@
 #include "shared/OptionValues.h"
 #include "shared/custom/NewEmployee.h"
 #include "shared/custom/RuleSupport.h"
+#include "shared/DataSetUtilities.h"
 
 namespace RecordRules {
 
@@ -75,7 +76,7 @@ void assignToPosition(TCustomTables &module, const Posting::RuleContext &context
         if (Engine::DataSet *staff = context.find(QStringLiteral("TStaff")); staff && staff->isActive())
             staff->refresh();
         module.UpdateIncumbentFld(QStringLiteral("A"), positions, person.value(1).toString(), holding);
-        postIfEditing(positions);
+        Custom::PostIfEditing(positions);
         module.marks().newPositionStaffCode = holding;
     }
     module.AssignEmpDefaultCompany(QStringLiteral("Address"), staffCode, positionCode);

@@ -20,6 +20,7 @@
 #include "shared/TtvnDBISAMTable.h"
 #include "shared/ShareState.h"
 #include "shared/custom/CustomShare.h"
+#include "shared/DataSetUtilities.h"
 
 namespace RecordRules {
 
@@ -89,7 +90,7 @@ struct NewRecordStep
 
     void startPage(const char *firstEdit) const
     {
-        postIfEditing(dataSet);
+        Custom::PostIfEditing(dataSet);
         RecordWindowServices::instance().RecordKindRoutine(QStringLiteral("Custom.ShowFirstPage"), {});
         if (firstEdit)
             UiServices::instance().focusControl(QLatin1String(firstEdit));
@@ -144,7 +145,7 @@ void NewRecordStep::employee() const
     try {
         {
             ControlsDisabled disabled(dataSet);
-            postIfEditing(dataSet);
+            Custom::PostIfEditing(dataSet);
             RecordWindowServices::instance().RecordKindRoutine(QStringLiteral("Custom.ShowFirstPage"), {});
             focusEmployeeHeader();
             // The contact with its sets, the accrual rows and the staff row are one unit: a

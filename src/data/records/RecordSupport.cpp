@@ -70,12 +70,6 @@ AllControlsDisabled::~AllControlsDisabled()
         dataSet->enableControls();
 }
 
-void postIfEditing(Engine::DataSet &dataSet)
-{
-    if (dataSet.isEditing())
-        dataSet.post();
-}
-
 void runAfterScroll(Engine::DataSet &dataSet)
 {
     if (dataSet.afterScroll)

@@ -59,8 +59,6 @@ private:
     QList<Engine::DataSet *> m_dataSets;
 };
 
-// Posts a pending edit or insert.
-void postIfEditing(Engine::DataSet &dataSet);
 // The main tables' after-scroll rule, as a move would run it.
 void runAfterScroll(Engine::DataSet &dataSet);
 

@@ -23,6 +23,7 @@
 #include "platform/ScopedValue.h"
 #include "platform/UiServices.h"
 #include "shared/TtvnDBISAMTable.h"
+#include "shared/DataSetUtilities.h"
 
 namespace RecordRules {
 
@@ -201,7 +202,7 @@ void deleteStaff(TCustomTables &module, Engine::DataSet &staff)
     Engine::Table &contacts = commonOf().table(QStringLiteral("FcomContact"));
     runAsOneUnit(module, {&staff, &contacts}, [&] {
         removeAssociatedEntries(module, code, QStringLiteral("Staff"));
-        postIfEditing(staff);
+        Custom::PostIfEditing(staff);
         staff.refresh();
         if (!staff.locate(QStringLiteral("Code"), code))
             throw Engine::NotFound(QStringLiteral("The employee %1 is no longer there").arg(code));

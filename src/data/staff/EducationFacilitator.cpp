@@ -8,8 +8,11 @@ namespace StaffWork {
 
 void CopyCompanyCode(qint64 code, const QString &fieldName, Engine::DataSet &source, Engine::DataSet &target)
 {
+    if (code <= 0)
+        return;
     const QVariantList found = source.lookup(QStringLiteral("Code"), {code}, QStringLiteral("CompanyCode"));
-    if (found.isEmpty())
+    // A row without a company leaves the target as it was.
+    if (found.isEmpty() || found.first().toLongLong() <= 0)
         return;
     if (!target.isEditing())
         target.edit();

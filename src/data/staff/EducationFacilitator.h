@@ -12,7 +12,8 @@ class Field;
 namespace StaffWork {
 
 // The CompanyCode of the source row whose Code is the code goes into the target's named field; the
-// target is put into edit when it is browsing. A code the source lacks changes nothing.
+// target is put into edit when it is browsing. A code of 0 or less, one the source lacks, or a row
+// without a company changes nothing.
 void CopyCompanyCode(qint64 code, const QString &fieldName, Engine::DataSet &source, Engine::DataSet &target);
 
 // OnChange of an education row's FacilitatorCode: the contacts are opened or refreshed and the

@@ -1,6 +1,6 @@
 #include "WebLogins.h"
 
-#include "NewPassword.h"
+#include "shared/WebPasswords.h"
 
 #include "data/modules/CustomTables.h"
 #include "foundation/ErrorReport.h"

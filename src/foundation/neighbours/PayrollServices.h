@@ -49,6 +49,13 @@ public:
     virtual void PayrollSynchronize() {}
     // Custom.RecordFormProcess: the record form's sub-process 11 to 19.
     virtual void RecordFormProcess(int number) { Q_UNUSED(number) }
+    // The company's payroll connection exports to the rostering program (data source
+    // "RuvExport"). None until the payroll link.
+    virtual bool RosteringExportConnection(const QString &companyCode) const
+    {
+        Q_UNUSED(companyCode)
+        return false;
+    }
 
     // TCustomTables.SynchronizeIntegration: the biography form's payroll-key controls and the
     // key check for the employee the record window shows. Nothing until the payroll link.

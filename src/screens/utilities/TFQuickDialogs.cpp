@@ -1,6 +1,6 @@
 #include "TFQuickDialogs.h"
 
-#include "data/weblogins/NewPassword.h"
+#include "shared/WebPasswords.h"
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"

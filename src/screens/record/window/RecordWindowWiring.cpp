@@ -64,14 +64,9 @@ CustomData::SyncState *syncState()
     return custom ? &custom->marks().edits.sync : nullptr;
 }
 
+// The opener filters the attachments to the owner.
 void showAttachments(const QString &key, const QString &caption)
 {
-    if (Engine::DataSet *attachments = RecordForms::formDataSet(QStringLiteral("TcomAttachment"))) {
-        QString quoted = key;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        attachments->setFilter(QStringLiteral("AttachCode = '%1'").arg(quoted));
-        attachments->setFiltered(true);
-    }
     WindowOpeners::open(QStringLiteral("FAttachment"), {key, caption});
 }
 

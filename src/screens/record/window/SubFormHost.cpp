@@ -1,5 +1,7 @@
 #include "SubFormHost.h"
 
+#include "LinkedWindows.h"
+
 #include "RecordEntrySteps.h"
 #include "RecordWindowRoutines.h"
 #include "RecordWindowWiring.h"
@@ -171,6 +173,7 @@ void install()
 {
     SubFormServices::installOnce();
     installRoutines();
+    installLinkedWindows();
     RecordEntrySteps::install();
     RecordWindowHost::setFactory([](TFMain &) { return std::make_unique<SubFormHost>(); });
 }

@@ -7,6 +7,7 @@
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"
 #include "screens/record/TabFilters.h"
+#include "screens/record/processes/SubProcessMenus.h"
 #include "screens/record/FormSources.h"
 #include "toolkit/DataAware.h"
 #include "toolkit/DataSource.h"
@@ -219,6 +220,8 @@ void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantLi
         Custom::AllowControl(arguments.value(0).toString());
     else if (routine == QLatin1String("Custom.TabPageSetup"))
         Custom::TabSheetChange(*window);
+    else if (routine == QLatin1String("Custom.SubProcessMenus"))
+        Custom::SubProcessMenus();
 }
 
 void SubFormServices::installOnce()

@@ -21,6 +21,7 @@
 #include "screens/record/KindForm.h"
 #include "screens/record/KindForms.h"
 #include "screens/record/KindFormSetUp.h"
+#include "screens/record/processes/SubProcessMenus.h"
 #include "shared/DataModule.h"
 #include "shared/ShareState.h"
 #include "toolkit/DataGrid.h"
@@ -234,6 +235,7 @@ void TFSub::buildWindow()
     for (int n = 1; n <= 9; ++n)
         m_popProcess->addAction(QStringLiteral("mnuSubProcess%1").arg(n))->setVisible(false);
     processes->setMenu(m_popProcess);
+    wireProcessMenu();
     processes->setPopupMode(QToolButton::InstantPopup);
     processes->hide(); // until the kind's process menu fills it
     line->addWidget(processes);
@@ -701,6 +703,7 @@ void TFSub::PageControl1Change()
         QWidget *page = m_pageControl ? m_pageControl->currentWidget() : nullptr;
         if (grid && grid->dataSource() && page && page->isAncestorOf(grid))
             m_childScroll = connect(grid->dataSource(), &Toolkit::DataSource::scrolled, this, &TFSub::DBSubGridChangeNode);
+        Custom::SubProcessMenus();
     });
 }
 
@@ -715,6 +718,7 @@ void TFSub::DBSubGridChangeNode()
         if (child && child->isActive() && afterScroll && !runsOnScroll(*child, "AllSubAfterScroll"))
             afterScroll(*child);
         DisplayAttachSubNbr(activePageTag());
+        Custom::StaffSubProcessCaptions();
     });
 }
 

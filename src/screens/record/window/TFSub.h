@@ -69,6 +69,12 @@ public:
     void btnChecklistClick();
     void ChecklistSubClick(int tab);
     void btnRefreshClick();
+    // The sub-process entries of popProcess by Tag (11 to 19): shown with the caption, enabled or
+    // not, with the hint; hidden all together; a chosen one runs its process.
+    void SubProcessMenuEnable(int tag, const QString &caption, bool enabled, const QString &hint);
+    void hideSubProcessEntries();
+    void mnuSubProcessClick(int tag);
+    QMenu *popProcess() const { return m_popProcess; }
     // Wires the child buttons of tab n to the window (the kind form outlives the window).
     void wireSubButtons(int tab);
     // The Item menu's "Add Child" and "Delete Child"; the Item menu and the display toggle.
@@ -107,6 +113,7 @@ private:
     void restoreGridFilter();
     void handBackListViews();
     void wireTopButtons();
+    void wireProcessMenu();
     QString mainRecordName() const;
     void FormCreate();
     void setUpSheets();

@@ -13,6 +13,7 @@
 #include "screens/main/ScreenState.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/KindForm.h"
+#include "screens/record/processes/SubProcessMenus.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
@@ -126,9 +127,12 @@ void TFSub::AttachmentSubShow(int tab)
         const auto &show = RecordWindowRoutines::instance().ShowAttachments;
         if (Custom::CurrentNameField.isEmpty() || !child || child->isEmpty() || !show)
             return;
-        show(RecordKeys::childAttachKey(m_kind, codeOf(*child), tab),
-             QStringLiteral("Attachments for ") + kindName(m_kind) + QStringLiteral(" - ") + mainRecordName()
-                 + QStringLiteral(" - ") + tabCaption(m_kind, tab));
+        QString caption = QStringLiteral("Attachments for ") + kindName(m_kind) + QStringLiteral(" - ") + mainRecordName()
+            + QStringLiteral(" - ") + tabCaption(m_kind, tab);
+        const QString description = Custom::AttachSubDescription(tab);
+        if (!description.isEmpty())
+            caption += QStringLiteral(" - ") + description;
+        show(RecordKeys::childAttachKey(m_kind, codeOf(*child), tab), caption);
         DisplayAttachSubNbr(tab);
     });
 }
