@@ -166,7 +166,7 @@ private slots:
         QVERIFY(child<QToolButton>(viewer, "BtnPrint")->isEnabled());
         QCOMPARE(viewer.currentChart()->objectName(), QStringLiteral("chartBar"));
         QCOMPARE(viewer.currentChart()->chart()->series().size(), 1); // one bar series of three sets
-        QCOMPARE(viewer.currentChart()->chart()->title(), QStringLiteral("Hired In Per Day"));
+        QCOMPARE(viewer.currentChart()->chart()->title(), QStringLiteral("Employee Hired In Per Day"));
 
         NoChartSource none;
         TFGraph idle(*db, none);

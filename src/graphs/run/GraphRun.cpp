@@ -23,11 +23,13 @@ constexpr int Yes = 6;
 
 const QString ChartAll = QStringLiteral("ChartAll");
 
-// The statements that list the series: by primary key, by location key, or by both.
+// The statements that list the series: by primary key, by location key, or by both. An empty
+// primary key (stored as null) leaves the location key alone, as the statements key their
+// location-only series.
 const char *const seriesStatements[] = {
     R"(SELECT keyPrimary AS keyCombined, keyPrimary, "" AS keySecondary INTO MEMORY chartSeries FROM MEMORY srcMem1 GROUP BY keyCombined ORDER BY keyCombined)",
     R"(SELECT keySecondary AS keyCombined, "" AS keyPrimary, keySecondary INTO MEMORY chartSeries FROM MEMORY srcMem2 GROUP BY keyCombined ORDER BY keyCombined)",
-    R"(SELECT keySecondary || " " || keyPrimary AS keyCombined, keyPrimary, keySecondary INTO MEMORY chartSeries FROM MEMORY srcMem1 a, MEMORY srcMem2 b GROUP BY keyCombined ORDER BY keyCombined)",
+    R"(SELECT IF((keyPrimary IS NULL) OR (keyPrimary = "") THEN keySecondary ELSE keySecondary || " " || keyPrimary) AS keyCombined, keyPrimary, keySecondary INTO MEMORY chartSeries FROM MEMORY srcMem1 a, MEMORY srcMem2 b GROUP BY keyCombined ORDER BY keyCombined)",
 };
 
 bool askYesNo(const QString &caption, const QString &text, const QString &question)

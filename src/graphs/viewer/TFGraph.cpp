@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/ScopedValue.h"
 #include "toolkit/DBDateEdit.h"
+#include "toolkit/DBLookupCombo.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/DataTreeList.h"
 #include "toolkit/FormHelpers.h"
@@ -99,6 +100,7 @@ void TFGraph::FormCreate()
                    + AppState::instance().userCode);
     ScopedValue<bool> starting(Starting, true);
     XAxisInterval = 0;
+    qGroupSecondary.setDatabase(&m_database);
 
     auto *central = new QWidget(this);
     auto *layout = new QHBoxLayout(central);
@@ -152,6 +154,7 @@ void TFGraph::FormCreate()
     for (QScrollBar *bar : pageScrollbars)
         bar->setVisible(false);
     GraphCode = -1;
+    SetGraphHints();
     UpdateGraphScreen();
 }
 
@@ -233,7 +236,8 @@ void TFGraph::buildGroupChoices(QWidget *options)
 {
     pnlPrimaryChoices = named(new QWidget(options), "pnlPrimaryChoices");
     auto *primary = new QGridLayout(pnlPrimaryChoices);
-    primary->addWidget(named(new QLabel(QStringLiteral("Group By"), pnlPrimaryChoices), "lblGroupPrimary"), 0, 0);
+    lblGroupPrimary = named(new QLabel(QStringLiteral("Group By"), pnlPrimaryChoices), "lblGroupPrimary");
+    primary->addWidget(lblGroupPrimary, 0, 0);
     dbGroupPrimary = named(new QComboBox(pnlPrimaryChoices), "dbGroupPrimary", QStringLiteral("|Primary grouping selection"));
     dbGroupPrimary->addItem(QStringLiteral(" none"));
     dbGroupPrimaryOther = named(new QComboBox(pnlPrimaryChoices), "dbGroupPrimaryOther",
@@ -243,6 +247,7 @@ void TFGraph::buildGroupChoices(QWidget *options)
     primary->addWidget(dbGroupPrimary, 1, 0);
     primary->addWidget(dbGroupPrimaryOther, 1, 1);
     primary->addWidget(cbGroupPrimaryAllSeries, 2, 0);
+    connect(dbGroupPrimary, &QComboBox::activated, this, [this](int index) { SetGraphControls(index); });
     options->layout()->addWidget(pnlPrimaryChoices);
     ShowPrimaryDay(false);
 
@@ -258,16 +263,22 @@ void TFGraph::buildGroupChoices(QWidget *options)
     cbGroupSecondaryItem = named(new QCheckBox(QStringLiteral("All?"), pnlGroupSecondaryItem), "cbGroupSecondaryItem");
     cbGroupSecondaryItem->setChecked(true);
     dbGroupSecondaryBelongTo = named(new QComboBox(pnlGroupSecondaryItem), "dbGroupSecondaryBelongTo");
-    dbGroupSecondaryItem = named(new QComboBox(pnlGroupSecondaryItem), "dbGroupSecondaryItem");
+    dbGroupSecondaryItem = named(new Toolkit::DBLookupCombo(pnlGroupSecondaryItem), "dbGroupSecondaryItem");
+    dbGroupSecondaryItem->setLookupField(QStringLiteral("Code"));
+    dbGroupSecondaryItem->setListOnly(true);
+    dbGroupSecondaryItem->setLookupDataSet(&qGroupSecondary);
+    lblGroupSecondaryItem = named(new QLabel(QStringLiteral("For Location"), pnlSecondaryChoices), "lblGroupSecondaryItem");
     item->addWidget(cbGroupSecondaryItem);
     item->addWidget(dbGroupSecondaryBelongTo);
     item->addWidget(dbGroupSecondaryItem);
     connect(cbGroupSecondaryItem, &QCheckBox::toggled, this, [this] { SetGroupSecondaryItemChange(); });
     connect(dbGroupSecondary, &QComboBox::activated, this, [this] { dbGroupSecondaryChange(); });
+    connect(dbGroupSecondaryBelongTo, &QComboBox::activated, this, [this](int index) { OpenLocationChoices(index); });
     secondary->addWidget(lblGroupSecondary, 0, 0);
     secondary->addWidget(dbGroupSecondary, 1, 0);
     secondary->addWidget(cbGroupSecondaryAllSeries, 2, 0);
-    secondary->addWidget(pnlGroupSecondaryItem, 3, 0);
+    secondary->addWidget(lblGroupSecondaryItem, 3, 0);
+    secondary->addWidget(pnlGroupSecondaryItem, 4, 0);
     options->layout()->addWidget(pnlSecondaryChoices);
 }
 
@@ -360,12 +371,14 @@ GraphChoices TFGraph::choices() const
     c.dates.from = dateFrom->isEmptyDate() ? QDate() : dateFrom->selectedDate();
     c.dates.to = dateTo->isEmptyDate() ? QDate() : dateTo->selectedDate();
     c.primary = qMax(0, dbGroupPrimary->currentIndex());
+    c.primaryOther = qMax(0, dbGroupPrimaryOther->currentIndex());
     c.primaryAllSeries = cbGroupPrimaryAllSeries->isChecked();
     c.primaryAllSeriesVisible = !cbGroupPrimaryAllSeries->isHidden();
     c.secondaryLevel = qMax(0, dbGroupSecondary->currentIndex());
     c.secondaryAllSeries = cbGroupSecondaryAllSeries->isChecked();
     c.secondaryItemAll = cbGroupSecondaryItem->isChecked();
     c.belongTo = qMax(0, dbGroupSecondaryBelongTo->currentIndex());
+    c.chosenLocation = chosenLocation();
     return c;
 }
 
@@ -380,8 +393,7 @@ void TFGraph::FormActivate()
 {
     if (auto *qt = dynamic_cast<QtUiServices *>(&UiServices::instance()))
         qt->setCurrentStatusBar(GStatusBar1);
-    SetGroupSecondaryItemChange();
-    dbGroupSecondaryChange();
+    FillSecondaryChoices();
 }
 
 void TFGraph::dbGroupSecondaryChange()
@@ -389,8 +401,9 @@ void TFGraph::dbGroupSecondaryChange()
     XAxisInterval = qMax(0, dbTimePeriod->currentIndex());
     cbGroupSecondaryItem->setChecked(true);
     SetGroupSecondaryItemChange();
-    pnlGroupSecondaryItem->setVisible(dbGroupSecondary->currentIndex() > 0);
-    dbGroupSecondaryItem->setCurrentIndex(-1);
+    ShowBelongToLevels(qMax(0, dbGroupSecondary->currentIndex()));
+    OpenLocationChoices(dbGroupSecondaryBelongTo->currentIndex());
+    dbGroupSecondaryItem->setValue(QString());
 }
 
 void TFGraph::UpdateGraphScreen()
@@ -407,8 +420,10 @@ void TFGraph::UpdateGraphScreen()
         pnlPrimaryChoices->setVisible(graph);
         pnlSecondaryChoices->setVisible(graph);
         pnlGraphName->setText(graph ? memGraph.fieldByName(QStringLiteral("Name"))->asString() : QStringLiteral("No Options"));
-        if (graph)
-            ShowDateChoices(true, true);
+        if (graph) {
+            ShowOptionPanels();
+            SetGraphControls(0);
+        }
         cbTitleAuto->setChecked(true);
         SetGroupSecondaryItemChange();
     });
@@ -424,7 +439,7 @@ void TFGraph::RefreshGraphClick()
     TovrinCommon::Guarded(QStringLiteral("GraphForm.RefreshGraphClick"), [this] {
         if (m_lastPlot.outcome != ChartPlot::Drawn)
             return;
-        TitleLines = {pnlGraphName->text() + GraphTime::GetHeadingExtra(XAxisInterval)};
+        PrepareSeriesLabels();
         currentChart()->draw(m_lastPlot, TitleLines);
         chartPages->setVisible(true);
         BtnPrint->setEnabled(true);

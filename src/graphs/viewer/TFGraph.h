@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/MemTable.h"
+#include "engine/Query.h"
+#include "graphs/choices/GraphChoiceTables.h"
 #include "graphs/run/GraphRun.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class ChartHost;
@@ -28,6 +31,7 @@ namespace Toolkit {
 class DataSource;
 class DataTreeList;
 class DBDateEdit;
+class DBLookupCombo;
 class StatusBar;
 } // namespace Toolkit
 
@@ -57,6 +61,23 @@ public:
     // Where the period popup opens.
     QPoint datePeriodPoint() const;
 
+    // Where the choices' captions and the area levels come from: the common data module unless
+    // set (the user's field captions; "select Max(Level) ..." in its work query).
+    using MaxAreaLevel = std::function<QString()>;
+    void setChoiceLookups(GraphChoiceTables::AliasLookup alias, MaxAreaLevel maxAreaLevel);
+
+    // The grouping choices and the title (GraphCustom's routines of the options panel).
+    void SetGraphHints();
+    void FillSecondaryChoices();
+    void ShowBelongToLevels(int level);
+    void OpenLocationChoices(int index);
+    void ShowOptionPanels();
+    void FillPrimaryChoices();
+    void SetGraphControls(int t);
+    void ComposeGraphTitle(QStringList &lines) const;
+    void PrepareSeriesLabels();
+    const QStringList &titleLines() const { return TitleLines; }
+
     // The handlers.
     void FormActivate();
     void UpdateGraphScreen();
@@ -76,6 +97,8 @@ private:
     void buildChartArea(QWidget *host);
     void buildMenu();
     void chooseChart(int kind);
+    int levelCount() const;
+    QStringList chosenLocation() const;
 
     Engine::Database &m_database;
     GraphRun m_run;
@@ -98,6 +121,7 @@ private:
     QCheckBox *cbEvenTime = nullptr;
     QComboBox *dbTimePeriod = nullptr;
     QWidget *pnlPrimaryChoices = nullptr;
+    QLabel *lblGroupPrimary = nullptr;
     QComboBox *dbGroupPrimary = nullptr;
     QComboBox *dbGroupPrimaryOther = nullptr;
     QCheckBox *cbGroupPrimaryAllSeries = nullptr;
@@ -108,7 +132,9 @@ private:
     QWidget *pnlGroupSecondaryItem = nullptr;
     QCheckBox *cbGroupSecondaryItem = nullptr;
     QComboBox *dbGroupSecondaryBelongTo = nullptr;
-    QComboBox *dbGroupSecondaryItem = nullptr;
+    QLabel *lblGroupSecondaryItem = nullptr;
+    Toolkit::DBLookupCombo *dbGroupSecondaryItem = nullptr;
+    Engine::Query qGroupSecondary;
     QToolButton *BtnProcess = nullptr;
     QToolButton *BtnPrint = nullptr;
     QComboBox *pcbGraphSelect = nullptr;
@@ -127,4 +153,6 @@ private:
     int XAxisInterval = 0;
     int ChartKind = 0;
     QStringList TitleLines;
+    GraphChoiceTables::AliasLookup m_alias;
+    MaxAreaLevel m_maxAreaLevel;
 };

@@ -107,6 +107,17 @@ public:
     static constexpr qint64 ContactWilson = 3005, ContactPatel = 3006, HoldingPatel = 4007;
     void addLocationSets();
 
+    // The records the graphs count (HrFixtureGraphs.cpp): the three employees become current
+    // Full Time Permanent staff of Head Office/Factory; the location tree gains O'Brien Yard (13,
+    // level 2 under Head Office) and Northern (14) / Depot (15); eight employees hired in January
+    // and March 2023 (2001-2008, see the file), Hughes (2008) terminated on 10 February 2024 from
+    // Factory, Davis (2004) without a birth date; education, skill, issue, remuneration, position
+    // and holding rows with the code-list entries they name.
+    static constexpr qint64 OBrienYard = 13, Northern = 14, Depot = 15;
+    static constexpr qint64 PartTimeClerk = 24, CasualCleaner = 25;
+    static constexpr qint64 CourseForklift = 20001, CourseFirstAid = 20002, BaseSalary = 20011;
+    void addGraphRecords();
+
     // The options store the rules read (OptionValues::store()).
     MemIniFile &options();
 
