@@ -1,6 +1,11 @@
-// Screenshots on a real X server: a bar chart of three series and a pie, drawn by the chart host.
+// Screenshots on a real X server: a bar chart of three series and a pie, drawn by the chart host,
+// and standard graphs drawn from the HR record.
+
+#include "HrFixture.h"
 
 #include "graphs/chart/ChartHost.h"
+#include "graphs/run/GraphRun.h"
+#include "graphs/source/GraphCustom.h"
 
 #include <QApplication>
 #include <QImage>
@@ -62,6 +67,31 @@ private slots:
         ChartPlot plot = threeSeries();
         plot.series = {plot.series.first()};
         shoot(2, plot, "graph_pie.png");
+    }
+
+    // Hirings per month by site, as bars and lines, and the incumbents' FTE per position.
+    void standardGraphs()
+    {
+        HrFixture fixture;
+        fixture.addGraphRecords();
+        GraphCustom source;
+        GraphRun run(*fixture.database(QStringLiteral("DBCustom")), source);
+        GraphChoices hired;
+        hired.graphCode = 505;
+        hired.interval = 2;
+        hired.secondaryLevel = 2;
+        const ChartPlot byMonth = run.RefreshGraphClick(hired);
+        QCOMPARE(byMonth.series.size(), 3);
+        shoot(0, byMonth, "graph_505_bar.png");
+        shoot(1, byMonth, "graph_505_line.png");
+        GraphChoices incumbents;
+        incumbents.graphCode = 5202;
+        incumbents.primary = 1;
+        incumbents.primaryOther = 1;
+        incumbents.dates.from = QDate(2024, 3, 5);
+        const ChartPlot fte = run.RefreshGraphClick(incumbents);
+        QCOMPARE(fte.outcome, ChartPlot::Drawn);
+        shoot(0, fte, "graph_5202_fte.png");
     }
 
     void axisFormats()
