@@ -184,6 +184,25 @@ private slots:
         QTest::newRow("5002 FTE") << fte << QStringList{"Part Time Clerk||0.5"} << "#,##0";
         fte.graphCode = 5202;
         QTest::newRow("5202 FTE without zero sums") << fte << QStringList{"Part Time Clerk||0.5"} << "#,##0";
+        // Leave: accruals of current and terminated staff alike; a missing unit adds nothing.
+        QTest::newRow("4002 by category") << graph(4002, 1) << QStringList{"Annual||15", "Personal||3"} << "#,##0.##";
+        QTest::newRow("4004 by category") << graph(4004, 1) << QStringList{"Annual||5600", "Personal||0"} << "$#,##0.##";
+        QTest::newRow("4006 ranged") << ranged(graph(4006), QDate(2023, 5, 1), QDate(2023, 5, 31)) << QStringList{"M5 Y2023||40"}
+                                     << "#,##0";
+        QTest::newRow("4005 by category and level 2")
+            << graph(4005, 1, 2)
+            << QStringList{"M5 Y2023|Head Office/Factory Annual|2", "M5 Y2023|Northern/Depot Personal|3",
+                           "M6 Y2023|Head Office/Factory Personal|1"}
+            << "#,##0";
+        QTest::newRow("4009 without groupings")
+            << graph(4009) << QStringList{"M5 Y2023|Taken    |2", "M5 Y2023|Not Taken|1", "M6 Y2023|Taken    |1"} << "#,##0";
+        QTest::newRow("4009 by category")
+            << graph(4009, 1) << QStringList{"M5 Y2023|Annual Taken|1", "M5 Y2023|Annual Not Taken|1", "M5 Y2023|Personal Taken|1",
+                                             "M6 Y2023|Personal Taken|1"}
+            << "#,##0";
+        QTest::newRow("4010 one location")
+            << oneLocation(graph(4010, 0, 2), {"Head Office", "Factory"})
+            << QStringList{"M5 Y2023|Head Office/Factory Approved|2", "M6 Y2023|Head Office/Factory Rejected|1"} << "#,##0";
         QTest::newRow("5202 head count by level 2")
             << graph(5202, 0, 2) << QStringList{"||5", "Head Office/Factory||2"} << "#,##0";
     }

@@ -88,6 +88,8 @@ struct Build
     QString having() const { return QString::fromUtf8(measure->having); }
     QStringList joins() const
     {
+        if (level && item && *item->levelJoin)
+            return {QString::fromUtf8(declaration.fixedJoin), QString::fromUtf8(item->levelJoin)};
         const bool staff = declaration.staffJoinAlways || level;
         return {QString::fromUtf8(declaration.fixedJoin), item ? QString::fromUtf8(item->join) : QString(),
                 staff ? QString::fromUtf8(declaration.staffJoin) : QString()};
@@ -134,7 +136,7 @@ QString dateStatement(Build &b)
         select.into = selects.isEmpty();
         select.from = QString::fromUtf8(b.declaration.table);
         select.joins = b.joins();
-        select.where = conditions({keys.filter, QString::fromUtf8(b.declaration.base),
+        select.where = conditions({keys.filter, QString::fromUtf8(b.declaration.base), QString::fromUtf8(part.condition),
                                    range.isEmpty() ? QString::fromUtf8(part.noRange) : range});
         select.having = b.having();
         const Column legend{GraphTime::GetDateSQL(d, b.choices.interval, true), QStringLiteral("legend")};
@@ -155,7 +157,8 @@ QString dateStatement(Build &b)
             // The part's label follows the series key; without a series it is the key.
             const QString label = QString::fromUtf8(part.label);
             extra = LocationKeys::quoted(label);
-            const QString suffix = QStringLiteral(R"( || " )") + label + QLatin1Char('"');
+            const QString suffix = QStringLiteral(R"( || ")") + (*part.suffix ? QString::fromUtf8(part.suffix) : QLatin1Char(' ') + label)
+                                   + QLatin1Char('"');
             original = b.item ? b.p : Empty;
             if (b.level || b.item)
                 series += suffix;

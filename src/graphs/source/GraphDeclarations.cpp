@@ -55,6 +55,39 @@ std::vector<Item> positionItems(const char *ascoList)
     return {{"description"}, {"familydescription", "", "", "QJobFamily"}, {"ascodescription", "", "", ascoList}};
 }
 
+// Leave: the staff, the leave code (its category in ParameterString1) and the unit (its hours).
+#define LEAVE_STAFF "LEFT OUTER JOIN staff b ON (a.staffcode = b.code)"
+#define LEAVE_CODE "LEFT OUTER JOIN tablecode c ON (a.Leavecode = c.code)"
+#define LEAVE_UNIT "LEFT OUTER JOIN tablecode u ON (a.Unitcode = u.code)"
+const char *const LeaveCategory = "c.ParameterString1";
+
+std::vector<Item> accrualItems()
+{
+    return {{LeaveCategory, "", "", "QLeaveCategory"}, {"c.descriptionlong", "", "", "QAccrualType"}};
+}
+
+Declaration accrualTotal(int code, const char *y, const char *joins, const char *format)
+{
+    return {.code = code, .axis = AsOf, .table = "LeaveAccrual a", .parts = {}, .measures = {{y, ""}},
+            .items = accrualItems(), .fixedJoin = joins, .terminated = true, .format = format};
+}
+
+// Taken or approved leave per start date, in units or hours.
+Declaration leaveHistory(int code, const char *y, const char *condition)
+{
+    return {.code = code, .axis = Dates, .table = "Leave a", .parts = {{"a.startdate"}}, .measures = {{y, ""}},
+            .items = {{LeaveCategory, LEAVE_STAFF "\n" LEAVE_CODE, "", "QLeaveCategory", Band::None, LEAVE_STAFF "\n" LEAVE_CODE}},
+            .base = condition, .staffJoin = "LEFT OUTER JOIN staff c ON (a.staffcode = c.code)", .terminated = true};
+}
+
+// Two counts per start date: the label of the first part is padded to the second's length.
+Declaration leavePair(int code, Part first, Part second)
+{
+    return {.code = code, .axis = Dates, .table = "Leave a", .parts = {first, second},
+            .measures = {{"COUNT(a.startdate)", ""}}, .items = {{LeaveCategory, LEAVE_CODE, "", "QLeaveCategory"}},
+            .staffJoin = LEAVE_STAFF, .terminated = true};
+}
+
 const std::vector<Measure> skillMeasures = {
     {"COUNT(a.code)", " HAVING COUNT(a.code) > 0"},
     {"SUM(AchieveCurrent)", " HAVING SUM(AchieveCurrent) > 0"},
@@ -111,7 +144,22 @@ const Declaration declarations[] = {
                    "SUM(Ratio),SUM(Equivalence)"}},
      .items = positionItems("QASCO"), .asOfStart = "a.Start", .asOfFinish = "a.Finish",
      .fixedJoin = "LEFT OUTER JOIN position b ON (a.positioncode = b.code)"},
+    // Leave.
+    accrualTotal(4002, "SUM(a.Accrued)", LEAVE_STAFF "\n" LEAVE_CODE, "#,##0.##"),
+    accrualTotal(4003, "SUM(a.Accrued*u.parameternumber2)", LEAVE_STAFF "\n" LEAVE_CODE "\n" LEAVE_UNIT, "#,##0.##"),
+    accrualTotal(4004, "SUM(a.Accrued*u.parameternumber2*b.RemHourlyRate)", LEAVE_STAFF "\n" LEAVE_CODE "\n" LEAVE_UNIT,
+                 "$#,##0.##"),
+    leaveHistory(4005, "SUM(a.Duration)", "a.TakenYes"),
+    leaveHistory(4006, "SUM(a.DurationHours)", "a.TakenYes"),
+    leaveHistory(4007, "SUM(a.Duration)", "a.ApprovedYes"),
+    leaveHistory(4008, "SUM(a.DurationHours)", "a.ApprovedYes"),
+    leavePair(4009, {"a.startdate", "", "Taken    ", "a.TakenYes", " Taken"}, {"a.startdate", "", "Not Taken", "a.TakenNo"}),
+    leavePair(4010, {"a.startdate", "", "Approved", "a.ApprovedYes"}, {"a.startdate", "", "Rejected", "a.ApprovedNo"}),
 };
+
+#undef LEAVE_STAFF
+#undef LEAVE_CODE
+#undef LEAVE_UNIT
 
 } // namespace
 

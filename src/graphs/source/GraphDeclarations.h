@@ -33,6 +33,7 @@ struct Item
     const char *grouping = "";    // G without a location level; "" groups by the series key
     const char *lookup = "";      // the code-list cursor of every possible key ("QEmployType")
     Band band = Band::None;
+    const char *levelJoin = "";   // with a location level, in place of the item's and the staff join
 };
 
 // One select of the statement: a date-axis graph has one, a two-part graph one per part.
@@ -40,7 +41,9 @@ struct Part
 {
     const char *dateColumn;       // D: legend, key1 and the date range
     const char *noRange = "";     // the date condition when no range is set
-    const char *label = "";       // the part's label (two-part graphs)
+    const char *label = "";       // the part's label (two-part graphs), as the rows carry it
+    const char *condition = "";   // the part's own condition
+    const char *suffix = "";      // what follows a series key; a blank and the label when empty
 };
 
 enum class Order { None, PrimaryOnly, Always }; // ORDER BY legend of the as-of shapes

@@ -116,6 +116,10 @@ public:
     static constexpr qint64 OBrienYard = 13, Northern = 14, Depot = 15;
     static constexpr qint64 PartTimeClerk = 24, CasualCleaner = 25;
     static constexpr qint64 CourseForklift = 20001, CourseFirstAid = 20002, BaseSalary = 20011;
+    // Leave (in addGraphRecords): the codes Holidays (category "Annual") and Sick Days
+    // ("Personal"); accruals of Adams (10 days), Hughes (5) and Baker (3, no unit); leave taken,
+    // not taken, approved and rejected in May and June 2023.
+    static constexpr qint64 LeaveHolidays = 20021, LeaveSickDays = 20022;
     void addGraphRecords();
 
     // The options store the rules read (OptionValues::store()).
@@ -135,6 +139,7 @@ private:
     void fillPeople();
     void fillCodeLists();
     void fillSafety();
+    void addLeaveRecords();
 
     TestDatabase *m_data; // shared by the fixtures of the program
     std::map<QString, std::unique_ptr<TtvnDBISAMTable>> m_tables; // by lower-case table name

@@ -75,6 +75,7 @@ void HrFixture::addGraphRecords()
                              {"LocLevelDescription2", e.level2},
                              {"LocLevelDescriptionPrevious1", hughes ? "Head Office" : ""},
                              {"LocLevelDescriptionPrevious2", hughes ? "Factory" : ""},
+                             {"RemHourlyRate", e.code == 2001 ? QVariant(50.0) : hughes ? QVariant(40.0) : QVariant()},
                              {"CompanyCode", Acme}});
         }
 
@@ -146,9 +147,43 @@ void HrFixture::addGraphRecords()
                                  {"Start", QDate(2021, 1, 1)}, {"Active", true}});
         addRow("PositionStaff", {{"Code", 4102}, {"PositionCode", CasualCleaner}, {"ContactCode", ContactBrown}, {"Ratio", 100.0},
                                  {"Start", QDate(2021, 1, 1)}, {"Active", true}});
+        addLeaveRecords();
         db->commit();
     } catch (...) {
         db->rollback();
         throw;
     }
+}
+
+void HrFixture::addLeaveRecords()
+{
+    // Two leave codes with their categories (ParameterString1), counted in days of 8 hours.
+    addRow("TableCode", {{"Code", LeaveHolidays}, {"ParentCode", 365}, {"DescriptionLong", "Holidays"}, {"ParameterString1", "Annual"}});
+    addRow("TableCode", {{"Code", LeaveSickDays}, {"ParentCode", 365}, {"DescriptionLong", "Sick Days"}, {"ParameterString1", "Personal"}});
+    // Accruals: Adams and the terminated Hughes in days with an hourly rate, Baker without a unit.
+    struct Accrual
+    {
+        qint64 code, staff, leave;
+        double accrued;
+        qint64 unit;
+    };
+    for (const Accrual &a : {Accrual{9401, 2001, LeaveHolidays, 10, UnitDays}, Accrual{9402, 2008, LeaveHolidays, 5, UnitDays},
+                             Accrual{9403, 2002, LeaveSickDays, 3, 0}})
+        addRow("LeaveAccrual", {{"Code", a.code}, {"StaffCode", a.staff}, {"LeaveCode", a.leave}, {"Accrued", a.accrued},
+                                {"UnitCode", a.unit ? QVariant(a.unit) : QVariant()}});
+    // Leave in May and June 2023: taken or not, approved or rejected.
+    struct LeaveRow
+    {
+        qint64 code, staff, leave;
+        QDate start;
+        bool taken, approved;
+        double days;
+    };
+    for (const LeaveRow &l : {LeaveRow{9501, 2001, LeaveHolidays, QDate(2023, 5, 2), true, true, 2},
+                              LeaveRow{9502, 2002, LeaveHolidays, QDate(2023, 5, 20), false, true, 1},
+                              LeaveRow{9503, 2008, LeaveSickDays, QDate(2023, 6, 5), true, false, 1},
+                              LeaveRow{9504, 2005, LeaveSickDays, QDate(2023, 5, 10), true, true, 3}})
+        addRow("Leave", {{"Code", l.code}, {"StaffCode", l.staff}, {"LeaveCode", l.leave}, {"StartDate", l.start},
+                         {"TakenYes", l.taken}, {"TakenNo", !l.taken}, {"ApprovedYes", l.approved}, {"ApprovedNo", !l.approved},
+                         {"Duration", l.days}, {"DurationHours", l.days * 8}});
 }
