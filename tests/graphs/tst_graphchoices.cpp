@@ -174,6 +174,7 @@ private slots:
         choose(*graph, 505);
         choose(*graph, 6402);
         QCOMPARE(child<QComboBox>(*graph, "dbGroupPrimary")->count(), 0);
+        QCOMPARE(graph->choices().primary, -1); // and no statement is made
         QVERIFY(GraphChoiceTables::areaLevels(QStringLiteral(" ")).isEmpty());
     }
 

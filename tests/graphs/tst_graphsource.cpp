@@ -203,6 +203,41 @@ private slots:
         QTest::newRow("4010 one location")
             << oneLocation(graph(4010, 0, 2), {"Head Office", "Factory"})
             << QStringList{"M5 Y2023|Head Office/Factory Approved|2", "M6 Y2023|Head Office/Factory Rejected|1"} << "#,##0";
+        // Safety, equipment, committees and areas.
+        QTest::newRow("6002 per quarter") << graph(6002, 0, 0, GraphTime::Quarter) << QStringList{"NO DATE||1", "Q1 Y2024||2"}
+                                          << "#,##0";
+        QTest::newRow("6002 by category and level 2")
+            << graph(6002, 1, 2)
+            << QStringList{"M1 Y2024|Head Office/O'Brien Yard Slip|1", "M2 Y2024|Head Office/Factory Slip|1", "NO DATE|Head Office/Factory Trip|1"}
+            << "#,##0";
+        QTest::newRow("6102 by position at the time")
+            << graph(6102, 10)
+            << QStringList{"M2 Y2024|Electrician|1", "M2 Y2024|Line Supervisor|2", "M2 Y2024|Production Manager|1"} << "#,##0";
+        QTest::newRow("6104 by position at the time")
+            << graph(6104, 10)
+            << QStringList{"M2 Y2024|Electrician|1", "M2 Y2024|Line Supervisor|2", "M2 Y2024|Production Manager|1"} << "#,##0";
+        GraphChoices contributed = graph(6106);
+        contributed.primaryOther = 1;
+        QTest::newRow("6106 contributed") << contributed << QStringList{"M3 Y2024||50"} << "$#,##0.##";
+        QTest::newRow("6110 by age at the compensation") << graph(6110, 11)
+                                                         << QStringList{"M3 Y2024|NO DATE|500", "M3 Y2024|Y41|500"} << "$#,##0.##";
+        QTest::newRow("6112 no hazard or hazard 0 is YES") << graph(6112) << QStringList{"M2 Y2024|NO|1", "M2 Y2024|YES|2"}
+                                                           << "#,##0";
+        QTest::newRow("6112 by level 2")
+            << graph(6112, 0, 2)
+            << QStringList{"M2 Y2024|Head Office/Factory NO|1", "M2 Y2024|Head Office/Factory YES|1",
+                           "M2 Y2024|Head Office/O'Brien Yard YES|1"}
+            << "#,##0";
+        QTest::newRow("6204 purchases") << graph(6204) << QStringList{"M7 Y2023||1000", "NO DATE||300"} << "$#,##0.##";
+        GraphChoices audits = graph(6305);
+        audits.primaryOther = 1;
+        QTest::newRow("6305 contributed") << audits << QStringList{"M8 Y2023||80"} << "$#,##0.##";
+        QTest::newRow("6308 ranged") << ranged(graph(6308), QDate(2023, 9, 1), QDate(2023, 9, 30)) << QStringList{"M9 Y2023||1"}
+                                     << "#,##0";
+        GraphChoices heads = graph(6402, 1);
+        heads.primaryOther = 2;
+        QTest::newRow("6402 level 2 head count")
+            << heads << QStringList{"M1 Y2024|Workshop (Plant)|5", "M1 Y2024|Yard Store (Plant)|3"} << "#,##0";
         QTest::newRow("5202 head count by level 2")
             << graph(5202, 0, 2) << QStringList{"||5", "Head Office/Factory||2"} << "#,##0";
     }
@@ -216,6 +251,13 @@ private slots:
         expected.sort();
         QCOMPARE(got, expected);
         QCOMPARE(request.format, format);
+    }
+
+    void involvedEmployeesJoinedOnce()
+    {
+        rows(graph(6104, 10));
+        QCOMPARE(request.statement.count(QStringLiteral("incidentemployee"), Qt::CaseInsensitive), 1);
+        QCOMPARE(rows(graph(6402, -1), false), QStringList{"not built"}); // no area levels
     }
 
     void turnoverAddsTheMissingPart()

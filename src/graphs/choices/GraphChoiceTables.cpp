@@ -50,7 +50,8 @@ const std::vector<PrimaryRow> &primaryRows()
         {{6106, 6110}, "incident.dat", incident,
          {{"IncidentEmployee.DAT", {"PositionAtTime"}}, {"IncidentEmployee.DAT", {"@AgeAtTimeNbr"}},
           {"IncidentCompensation.DAT", {"@ActionDescription"}}}},
-        {{6112}, "Hazard.DAT", hazard},
+        // The incident's own categories, which the graph groups by.
+        {{6112}, "incident.dat", hazard},
         {{6202, 6204}, "Equipment.DAT", {{"Description"}, {"Category"}}},
         {{6206}, "EquipmentHistory.DAT", {{"Action", true}, {"Category"}}},
         {{6302}, "CommitteeMeeting.DAT", {{"Type"}}},

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 using namespace GraphDeclarations;
 
@@ -82,6 +83,7 @@ struct Build
     const Item *item = nullptr;
     const Measure *measure = nullptr;
     QString p;       // P, empty without a primary choice
+    QString base;    // the base condition
     bool level = false;
 
     QString y() const { return QString::fromUtf8(measure->y); }
@@ -100,28 +102,60 @@ struct Build
     }
 };
 
-QString primaryExpression(const Item &item, const GraphChoices &choices)
+QString primaryExpression(const Item &item, const Declaration &declaration, const GraphChoices &choices)
 {
+    const QString column = QString::fromUtf8(item.p);
+    const QString date = declaration.parts.empty() ? QString() : QString::fromUtf8(declaration.parts.front().dateColumn);
     switch (item.band) {
     case Band::None:
-        return QString::fromUtf8(item.p);
+        return column;
     case Band::OfExtra:
-        return GraphTime::GetTimeAsOfSQL(QString::fromUtf8(item.p), QString(), false, choices.primaryOther + 4);
+        return GraphTime::GetTimeAsOfSQL(column, QString(), false, choices.primaryOther + 4);
     case Band::OfInterval:
-        return GraphTime::GetTimeAsOfSQL(QString::fromUtf8(item.p), QString(), false, choices.interval);
+        return GraphTime::GetTimeAsOfSQL(column, QString(), false, choices.interval);
+    case Band::OfExtraAtDate:
+        return GraphTime::GetTimeAsOfSQL(column, date, false, choices.primaryOther + 4);
+    case Band::YearsAtDate:
+        return GraphTime::GetTimeAsOfSQL(column, date, false, GraphTime::Year);
     }
     return QString();
+}
+
+// The part label of a two-part graph: a literal per select, or computed per row.
+struct PartLabel
+{
+    QString extra; // AS keyPrimaryExtra
+    std::function<QString(const QString &)> labelled; // a series key followed by the label
+};
+
+PartLabel partLabel(const Declaration &d, const Part &part)
+{
+    if (*d.rowLabelCondition) {
+        const QString condition = QString::fromUtf8(d.rowLabelCondition);
+        const QStringList pair = QString::fromUtf8(d.rowLabelPair).split(QLatin1Char('^'));
+        const auto text = [](const QString &label) { return QStringLiteral(R"(CAST("%1" AS CHAR(3)))").arg(label); };
+        return {QStringLiteral(" IF (%1 then %2 else %3)").arg(condition, text(pair.value(0)), text(pair.value(1))),
+                [condition, pair, text](const QString &key) {
+                    return QStringLiteral(R"( IF (%1 then %2 || " " || %3 else %2 || " " || %4))")
+                        .arg(condition, key, text(pair.value(0)), text(pair.value(1)));
+                }};
+    }
+    const QString label = QString::fromUtf8(part.label);
+    const QString suffix = *part.suffix ? QString::fromUtf8(part.suffix) : QLatin1Char(' ') + label;
+    return {LocationKeys::quoted(label), [suffix](const QString &key) { return key + QStringLiteral(R"( || ")") + suffix + QLatin1Char('"'); }};
 }
 
 // Shapes 1 to 4 and the two-part union: one select per part, the first into ChartAll.
 QString dateStatement(Build &b)
 {
     ChartRequest &request = b.request;
+    const bool paired = b.declaration.parts.size() > 1 || *b.declaration.rowLabelCondition;
     request.dateKeyed = true;
-    request.sourceKind = b.item || b.level ? ChartRequest::SeriesByDate : ChartRequest::OneByDate;
+    request.sourceKind = b.item || b.level || paired ? ChartRequest::SeriesByDate : ChartRequest::OneByDate;
     request.secondaryOnly = b.level && !b.item;
-    const bool paired = b.declaration.parts.size() > 1;
-    if (paired) {
+    if (*b.declaration.rowLabelCondition) {
+        request.pair = QString::fromUtf8(b.declaration.rowLabelPair);
+    } else if (paired) {
         QStringList labels;
         for (const Part &part : b.declaration.parts)
             labels << QString::fromUtf8(part.label);
@@ -136,7 +170,7 @@ QString dateStatement(Build &b)
         select.into = selects.isEmpty();
         select.from = QString::fromUtf8(b.declaration.table);
         select.joins = b.joins();
-        select.where = conditions({keys.filter, QString::fromUtf8(b.declaration.base), QString::fromUtf8(part.condition),
+        select.where = conditions({b.base, keys.filter, QString::fromUtf8(part.condition),
                                    range.isEmpty() ? QString::fromUtf8(part.noRange) : range});
         select.having = b.having();
         const Column legend{GraphTime::GetDateSQL(d, b.choices.interval, true), QStringLiteral("legend")};
@@ -155,16 +189,11 @@ QString dateStatement(Build &b)
         QString extra, original;
         if (paired) {
             // The part's label follows the series key; without a series it is the key.
-            const QString label = QString::fromUtf8(part.label);
-            extra = LocationKeys::quoted(label);
-            const QString suffix = QStringLiteral(R"( || ")") + (*part.suffix ? QString::fromUtf8(part.suffix) : QLatin1Char(' ') + label)
-                                   + QLatin1Char('"');
+            const PartLabel label = partLabel(b.declaration, part);
+            extra = label.extra;
             original = b.item ? b.p : Empty;
-            if (b.level || b.item)
-                series += suffix;
-            else
-                series = extra;
-            primary = b.item ? b.p + suffix : extra;
+            series = b.level || b.item ? label.labelled(series) : extra;
+            primary = b.item ? label.labelled(b.p) : extra;
         }
         select.columns << legend;
         if (b.level || b.item || paired)
@@ -175,7 +204,8 @@ QString dateStatement(Build &b)
             select.columns << Column{extra, QStringLiteral("keyPrimaryExtra")} << Column{original, QStringLiteral("keyPrimaryOrig")};
         // Every series path groups by its series key: a series column neither grouped nor
         // aggregated would take one row's value and merge the series.
-        if (b.level || (b.item && paired))
+        // (A part's literal label is one value per select: the server refuses to group by it.)
+        if (b.level || (paired && (b.item || *b.declaration.rowLabelCondition)))
             select.groupBy = QStringLiteral("legend, SecondaryCombined");
         else if (b.item)
             select.groupBy = QStringLiteral("legend, ") + (*b.item->grouping ? QString::fromUtf8(b.item->grouping)
@@ -225,7 +255,7 @@ QString asOfStatement(Build &b)
     const QString asOf = *d.asOfStart ? GraphTime::WhereSourceDateBetween(QString::fromUtf8(d.asOfStart),
                                                                           QString::fromUtf8(d.asOfFinish), b.choices.dates.from)
                                       : QString();
-    const QString base = conditions({QString::fromUtf8(d.base), asOf});
+    const QString base = conditions({b.base, asOf});
     if (b.item && b.item->band == Band::OfInterval)
         return bandStatement(b, base);
     Select select;
@@ -288,17 +318,27 @@ bool GraphCustom::CreateChartAll(const GraphChoices &choices, ChartRequest &requ
         ChartSourceBuilt = false;
         return false;
     }
-    Build b{*declaration, choices, request, nullptr, nullptr, QString(), false};
+    Build b{*declaration, choices, request, nullptr, nullptr, QString(), QString::fromUtf8(declaration->base), false};
     b.level = SecondaryLevel > 0;
-    if (choices.primary >= 1 && choices.primary <= int(declaration->items.size()))
+    if (declaration->areaLevels) {
+        // The list is the area levels: item t charts the areas of level t + 1; none, nothing.
+        if (choices.primary < 0 || declaration->items.empty()) {
+            ChartSourceBuilt = false;
+            return false;
+        }
+        b.item = &declaration->items.front();
+        b.base = conditions({QStringLiteral("a.Level = ") + QString::number(choices.primary + 1), b.base});
+        request.sourceKind = ChartRequest::SeriesByDate;
+    } else if (choices.primary >= 1 && choices.primary <= int(declaration->items.size())) {
         b.item = &declaration->items[size_t(choices.primary - 1)];
+    }
     b.measure = &declaration->measures[size_t(std::clamp(choices.primaryOther, 0, int(declaration->measures.size()) - 1))];
     if (declaration->axis == Axis::AsOf && !b.item && !b.level) {
         ChartSourceBuilt = false;
         return false;
     }
     if (b.item) {
-        b.p = primaryExpression(*b.item, choices);
+        b.p = primaryExpression(*b.item, *declaration, choices);
         if (const Catalogue::CodeListCursor *list = *b.item->lookup ? Catalogue::codeListCursor(QString::fromUtf8(b.item->lookup)) : nullptr) {
             PrimaryLookupTable = QStringLiteral("TableCode");
             PrimaryLookupField = QStringLiteral("descriptionlong");

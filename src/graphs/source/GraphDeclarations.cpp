@@ -88,6 +88,77 @@ Declaration leavePair(int code, Part first, Part second)
             .staffJoin = LEAVE_STAFF, .terminated = true};
 }
 
+// Safety, equipment and committee records reach their location through the record's area.
+const char *const AreaJoin = "LEFT OUTER JOIN area c ON (a.areacode = c.code)";
+
+std::vector<Item> hazardCategories(const char *prefix)
+{
+    const QString column = QString::fromUtf8(prefix);
+    static const char *const lists[] = {"QHzdCat", "QHzdCat2", "QHzdCat3"};
+    static const char *const columns[][3] = {{"a.category", "a.category2", "a.category3"}, {"b.category", "b.category2", "b.category3"}};
+    const auto &names = columns[column == QLatin1String("b") ? 1 : 0];
+    return {{names[0], "", "", lists[0]}, {names[1], "", "", lists[1]}, {names[2], "", "", lists[2]}};
+}
+
+std::vector<Item> incidentCategories()
+{
+    static const char *const columns[] = {"a.category",  "a.category2", "a.category3", "a.category4", "a.category5",
+                                          "a.category6", "a.category7", "a.category8", "a.category9"};
+    static const char *const lists[] = {"QIncCat",  "QIncCat2", "QIncCat3", "QIncCat4", "QIncCat5",
+                                        "QIncCat6", "QIncCat7", "QIncCat8", "QIncCat9"};
+    std::vector<Item> items;
+    for (size_t n = 0; n < std::size(columns); ++n)
+        items.push_back({columns[n], "", "", lists[n]});
+    return items;
+}
+
+const std::vector<Measure> incidentCosts = {{"SUM(b.Cost)", " HAVING SUM(b.Cost) > 0"},
+                                            {R"(SUM(b."Contrib$"))", R"( HAVING SUM(b."Contrib$") > 0)"}};
+
+// Incidents, with the graph's one further table b. The involved employee is c (b itself where b
+// is the involved employees), so that it is joined once.
+Declaration incidents(int code, const char *b, const char *date, std::vector<Measure> measures, int band, const char *action,
+                      const char *format)
+{
+    std::vector<Item> items = incidentCategories();
+    const bool employees = QLatin1String(b).contains(QLatin1String("incidentemployee"));
+    const Band age = band == 4 ? Band::YearsAtDate : Band::OfExtraAtDate;
+    if (employees) {
+        items.push_back({"b.positionattime"});
+        items.push_back({"d.BirthDate", "LEFT OUTER JOIN contact d ON (b.contactcode = d.code)", "", "", age});
+    } else {
+        items.push_back({"c.positionattime", "LEFT OUTER JOIN incidentemployee c ON (a.code = c.incidentcode)", "", "", Band::None,
+                         "LEFT OUTER JOIN incidentemployee c ON (a.code = c.incidentcode)\nLEFT OUTER JOIN area d ON (a.areacode = d.code)"});
+        items.push_back({"d.BirthDate",
+                         "LEFT OUTER JOIN incidentemployee c ON (a.code = c.incidentcode)\nLEFT OUTER JOIN contact d ON (c.contactcode = d.code)",
+                         "", "", age,
+                         "LEFT OUTER JOIN incidentemployee c ON (a.code = c.incidentcode)\nLEFT OUTER JOIN contact d ON (c.contactcode = d.code)"
+                         "\nLEFT OUTER JOIN area e ON (a.areacode = e.code)"});
+    }
+    if (*action)
+        items.push_back({"c.descriptionlong", "LEFT OUTER JOIN tablecode c ON (b.actioncode = c.code)", "", action, Band::None,
+                         "LEFT OUTER JOIN tablecode c ON (b.actioncode = c.code)\nLEFT OUTER JOIN area d ON (a.areacode = d.code)"});
+    return {.code = code, .axis = Dates, .table = "incident a", .parts = {{date}}, .measures = std::move(measures),
+            .items = std::move(items), .fixedJoin = b, .staffJoin = AreaJoin, .format = format};
+}
+
+Declaration committee(int code, const char *table, const char *date, std::vector<Measure> measures, std::vector<Item> items,
+                      const char *areaJoins, const char *format = "")
+{
+    return {.code = code, .axis = Dates, .table = table, .parts = {{date}}, .measures = std::move(measures),
+            .items = std::move(items), .staffJoin = areaJoins, .format = format};
+}
+
+#define COMMITTEE_AREA "LEFT OUTER JOIN committee c ON (a.committeecode = c.code)\nLEFT OUTER JOIN area d ON (c.areacode = d.code)"
+#define AUDIT_AREA "LEFT OUTER JOIN area b ON (a.areacode = b.code)"
+
+std::vector<Item> auditItems()
+{
+    return {{R"(a."Type")", "", "", "QComAudit"},
+            {"a.Category", "", "", "QComAudCat"},
+            {R"(c."name")", "LEFT OUTER JOIN company c ON (a.companycode = c.code)"}};
+}
+
 const std::vector<Measure> skillMeasures = {
     {"COUNT(a.code)", " HAVING COUNT(a.code) > 0"},
     {"SUM(AchieveCurrent)", " HAVING SUM(AchieveCurrent) > 0"},
@@ -155,8 +226,73 @@ const Declaration declarations[] = {
     leaveHistory(4008, "SUM(a.DurationHours)", "a.ApprovedYes"),
     leavePair(4009, {"a.startdate", "", "Taken    ", "a.TakenYes", " Taken"}, {"a.startdate", "", "Not Taken", "a.TakenNo"}),
     leavePair(4010, {"a.startdate", "", "Approved", "a.ApprovedYes"}, {"a.startdate", "", "Rejected", "a.ApprovedNo"}),
+    // Hazards and incidents.
+    {.code = 6002, .axis = Dates, .table = "hazard a", .parts = {{"a.reportdate"}},
+     .measures = {{"COUNT(a.code)", " HAVING COUNT(a.code) > 0"}}, .items = hazardCategories("a"), .staffJoin = AreaJoin},
+    {.code = 6004, .axis = Dates, .table = "hazardaction a", .parts = {{"a.startdate"}},
+     .measures = {{"SUM(a.Cost)", " HAVING (SUM(a.Cost) >0) "}},
+     .items = [] {
+         std::vector<Item> items = hazardCategories("b");
+         for (Item &item : items) {
+             item.join = "LEFT OUTER JOIN hazard b ON (a.hazardcode = b.code)";
+             item.levelJoin = "LEFT OUTER JOIN hazard b ON (a.hazardcode = b.code)\nLEFT OUTER JOIN area c ON (b.areacode = c.code)";
+         }
+         items.push_back({"c.descriptionlong", "LEFT OUTER JOIN tablecode c ON (a.actioncode = c.code)", "", "QHzdAction", Band::None,
+                          "LEFT OUTER JOIN hazard b ON (a.hazardcode = b.code)\nLEFT OUTER JOIN area d ON (b.areacode = d.code)"
+                          "\nLEFT OUTER JOIN tablecode c ON (a.actioncode = c.code)"});
+         return items;
+     }(),
+     .staffJoin = "LEFT OUTER JOIN hazard b ON (a.hazardcode = b.code)\nLEFT OUTER JOIN area c ON (b.areacode = c.code)",
+     .format = "$#,##0.##"},
+    incidents(6102, "", "a.occurdate", {{"COUNT(a.code)", " HAVING COUNT(a.code) > 0"}}, 0, "", ""),
+    incidents(6104, "LEFT OUTER JOIN incidentemployee b ON (a.code = b.incidentcode)", "a.occurdate",
+              {{"COUNT(a.code)", " HAVING COUNT(a.code) > 0"}}, 0, "", ""),
+    incidents(6106, "LEFT OUTER JOIN incidentaction b ON (a.code = b.incidentcode)", R"(b."date")", incidentCosts, 4, "QIncAction",
+              "$#,##0.##"),
+    incidents(6110, "LEFT OUTER JOIN incidentcompensation b ON (a.code = b.incidentcode)", R"(b."date")", incidentCosts, 4,
+              "QIncComp", "$#,##0.##"),
+    {.code = 6112, .axis = Dates, .table = "incident a", .parts = {{"a.occurdate"}},
+     .measures = {{"COUNT(a.occurdate)", " HAVING COUNT(a.occurdate) > 0"}},
+     .items = firstItems(incidentCategories(), 3), .staffJoin = AreaJoin,
+     .rowLabelCondition = "((a.HazardCode = NULL) or (a.HazardCode = 0))", .rowLabelPair = "YES^NO"},
+    // Equipment.
+    {.code = 6202, .axis = Dates, .table = "equipment a", .parts = {{"a.PurchaseDate"}},
+     .measures = {{"COUNT(a.code)", " HAVING (COUNT(a.code)> 0)"}},
+     .items = {{"a.description"}, {"a.category", "", "", "QEqpCat"}}, .staffJoin = AreaJoin},
+    {.code = 6204, .axis = Dates, .table = "equipment a", .parts = {{"a.PurchaseDate"}},
+     .measures = {{"SUM(a.PurchaseCost)", " HAVING (SUM(a.PurchaseCost) >0) "}},
+     .items = {{"a.description"}, {"a.category", "", "", "QEqpCat"}}, .staffJoin = AreaJoin, .format = "$#,##0.##"},
+    {.code = 6206, .axis = Dates, .table = "equipmenthistory a", .parts = {{"a.StartDate"}},
+     .measures = {{"SUM(a.Cost)", " HAVING (SUM(a.Cost) >0) "}},
+     .items = {{"c.descriptionlong", "LEFT OUTER JOIN tablecode c ON (a.actioncode = c.code)", "", "QEqpAction", Band::None,
+                "LEFT OUTER JOIN equipment e ON (a.equipmentcode = e.code)\nLEFT OUTER JOIN area d ON (e.areacode = d.code)"
+                "\nLEFT OUTER JOIN tablecode c ON (a.actioncode = c.code)"},
+               {"a.category", "", "", "QEqpHistCat", Band::None,
+                "LEFT OUTER JOIN equipment c ON (a.equipmentcode = c.code)\nLEFT OUTER JOIN area d ON (c.areacode = d.code)"}},
+     .staffJoin = "LEFT OUTER JOIN equipment b ON (a.equipmentcode = b.code)\nLEFT OUTER JOIN area c ON (b.areacode = c.code)",
+     .format = "$#,##0.##"},
+    // Committees.
+    committee(6302, "CommitteeMeeting a", "a.startdate", {{"COUNT(a.startdate)", " HAVING COUNT(a.startdate) > 0"}},
+              {{R"(a."Type")", "", "", "QComMeet"}}, COMMITTEE_AREA),
+    committee(6304, "CommitteeAudit a", "a.startdate", {{"COUNT(a.startdate)", " HAVING COUNT(a.startdate) > 0"}}, auditItems(),
+              AUDIT_AREA),
+    committee(6305, "CommitteeAudit a", "a.startdate",
+              {{"SUM(a.Cost)", " HAVING (SUM(a.Cost) >0) "}, {R"(SUM(a."Contrib$"))", R"( HAVING (SUM(a."Contrib$") >0) )"}},
+              auditItems(), AUDIT_AREA, "$#,##0.##"),
+    committee(6308, "CommitteeIssue a", "a.reportdate", {{"COUNT(a.reportdate)", " HAVING COUNT(a.reportdate) > 0 "}},
+              {{R"(a."Type")", "", "", "QComIssue"},
+               {"a.Category", "", "", "QComIssCat"},
+               {"a.Category2", "", "", "QComIssCat2"},
+               {"a.Priority", "", "", "QComPrior"}},
+              COMMITTEE_AREA),
+    // Area timesheets: the list filters by area level, the series are the areas.
+    {.code = 6402, .axis = Dates, .table = "AreaTimesheet ts", .parts = {{"ts.PeriodStart"}},
+     .measures = {{"Sum(ts.Duration) ", ""}, {"Sum(ts.DurationHours) ", ""}, {"Sum(ts.HeadCount) ", ""}},
+     .items = {{"a.NameWithParents"}}, .fixedJoin = "JOIN Area a ON (ts.AreaCode = a.code)", .areaLevels = true},
 };
 
+#undef COMMITTEE_AREA
+#undef AUDIT_AREA
 #undef LEAVE_STAFF
 #undef LEAVE_CODE
 #undef LEAVE_UNIT

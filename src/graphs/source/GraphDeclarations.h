@@ -15,8 +15,10 @@ enum class Axis { Dates, AsOf };
 // An item's expression that is an age or service band of a date column.
 enum class Band {
     None,
-    OfExtra,   // band kind: the extra choice's item + 4 (the years list); no QueryType prefix
-    OfInterval // band kind: the x-axis interval, with its QueryType prefix; its own statement
+    OfExtra,       // band kind: the extra choice's item + 4 (the years list), as of today
+    OfInterval,    // band kind: the x-axis interval, with its QueryType prefix; its own statement
+    OfExtraAtDate, // as OfExtra, as of the graph's date column
+    YearsAtDate    // whole years as of the graph's date column
 };
 
 struct Measure
@@ -66,6 +68,11 @@ struct Declaration
     bool extraOnBoth = true;      // as-of with both groupings: the combined key carries P
     Order order = Order::None;
     const char *format = "";      // of the values; "" leaves it
+    // A two-part graph of one select: the label each row computes (its condition chooses the
+    // first of the pair), and the pair "YES^NO".
+    const char *rowLabelCondition = "";
+    const char *rowLabelPair = "";
+    bool areaLevels = false;      // the primary list is the area levels: a filter, the series the areas
 };
 
 // The declaration of a graph, or nullptr for a graph without a statement.

@@ -370,7 +370,7 @@ GraphChoices TFGraph::choices() const
     c.dates.all = cbDateAll->isChecked();
     c.dates.from = dateFrom->isEmptyDate() ? QDate() : dateFrom->selectedDate();
     c.dates.to = dateTo->isEmptyDate() ? QDate() : dateTo->selectedDate();
-    c.primary = qMax(0, dbGroupPrimary->currentIndex());
+    c.primary = dbGroupPrimary->currentIndex(); // -1: an empty list (no area levels)
     c.primaryOther = qMax(0, dbGroupPrimaryOther->currentIndex());
     c.primaryAllSeries = cbGroupPrimaryAllSeries->isChecked();
     c.primaryAllSeriesVisible = !cbGroupPrimaryAllSeries->isHidden();

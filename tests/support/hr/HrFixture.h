@@ -120,6 +120,10 @@ public:
     // ("Personal"); accruals of Adams (10 days), Hughes (5) and Baker (3, no unit); leave taken,
     // not taken, approved and rejected in May and June 2023.
     static constexpr qint64 LeaveHolidays = 20021, LeaveSickDays = 20022;
+    // Safety (in addGraphRecords): the areas at Head Office/Factory and the Yard Store (33) at
+    // O'Brien Yard; hazards, incidents with hazard set, 0 and none, their actions and
+    // compensation, equipment, committee audits and issues, and area timesheets.
+    static constexpr qint64 YardStore = 33;
     void addGraphRecords();
 
     // The options store the rules read (OptionValues::store()).
@@ -140,6 +144,7 @@ private:
     void fillCodeLists();
     void fillSafety();
     void addLeaveRecords();
+    void addSafetyRecords();
 
     TestDatabase *m_data; // shared by the fixtures of the program
     std::map<QString, std::unique_ptr<TtvnDBISAMTable>> m_tables; // by lower-case table name

@@ -148,6 +148,7 @@ void HrFixture::addGraphRecords()
         addRow("PositionStaff", {{"Code", 4102}, {"PositionCode", CasualCleaner}, {"ContactCode", ContactBrown}, {"Ratio", 100.0},
                                  {"Start", QDate(2021, 1, 1)}, {"Active", true}});
         addLeaveRecords();
+        addSafetyRecords();
         db->commit();
     } catch (...) {
         db->rollback();
@@ -186,4 +187,66 @@ void HrFixture::addLeaveRecords()
         addRow("Leave", {{"Code", l.code}, {"StaffCode", l.staff}, {"LeaveCode", l.leave}, {"StartDate", l.start},
                          {"TakenYes", l.taken}, {"TakenNo", !l.taken}, {"ApprovedYes", l.approved}, {"ApprovedNo", !l.approved},
                          {"Duration", l.days}, {"DurationHours", l.days * 8}});
+}
+
+void HrFixture::addSafetyRecords()
+{
+    // Workshop lies at Head Office/Factory; the Yard Store (level 2 under Plant) at O'Brien Yard.
+    TtvnDBISAMTable &areas = table(QStringLiteral("Area"));
+    for (qint64 code : {Plant, Workshop, PaintShop}) {
+        if (!areas.locate(QStringLiteral("Code"), code))
+            throw Engine::NotFound(QStringLiteral("HrFixture: no area %1").arg(code));
+        areas.edit();
+        areas.fieldByName(QStringLiteral("LocLevelDescription1"))->setValue(QStringLiteral("Head Office"));
+        areas.fieldByName(QStringLiteral("LocLevelDescription2"))->setValue(QStringLiteral("Factory"));
+        areas.post();
+    }
+    addRow("Area", {{"Code", YardStore}, {"ParentCode", Plant}, {"Name", "Yard Store"}, {"Level", 2}, {"Parents", "Plant"},
+                    {"NameWithParents", "Yard Store (Plant)"}, {"LevelDescription1", "Plant"}, {"LevelDescription2", "Yard Store"},
+                    {"LocLevelDescription1", "Head Office"}, {"LocLevelDescription2", "O'Brien Yard"}, {"Active", true}});
+
+    // Hazards: the fixture's one (Workshop, February 2024) and one at the Yard Store in January are
+    // both "Slip"; a third has no report date.
+    TtvnDBISAMTable &hazards = table(QStringLiteral("Hazard"));
+    if (!hazards.locate(QStringLiteral("Code"), Hazard))
+        throw Engine::NotFound(QStringLiteral("HrFixture: no hazard"));
+    hazards.edit();
+    hazards.fieldByName(QStringLiteral("Category"))->setValue(QStringLiteral("Slip"));
+    hazards.post();
+    addRow("Hazard", {{"Code", 6002}, {"Description", "Wet floor"}, {"AreaCode", YardStore}, {"Category", "Slip"},
+                      {"ReportDate", QDate(2024, 1, 5)}, {"Active", true}});
+    addRow("Hazard", {{"Code", 6003}, {"Description", "Unmarked step"}, {"AreaCode", Workshop}, {"Category", "Trip"}, {"Active", true}});
+
+    // Incidents in February 2024: the fixture's (hazard 6001, Brown and Jones), one with hazard 0
+    // and one without, each with a Line Supervisor.
+    TtvnDBISAMTable &involved = table(QStringLiteral("IncidentEmployee"));
+    for (const auto &[code, position] : {std::pair{VictimBrown, "Production Manager"}, std::pair{VictimJones, "Electrician"}}) {
+        if (!involved.locate(QStringLiteral("Code"), code))
+            throw Engine::NotFound(QStringLiteral("HrFixture: no involved employee %1").arg(code));
+        involved.edit();
+        involved.fieldByName(QStringLiteral("PositionAtTime"))->setValue(QString::fromLatin1(position));
+        involved.post();
+    }
+    addRow("Incident", {{"Code", 6102}, {"Description", "Strained back"}, {"AreaCode", Workshop}, {"HazardCode", 0},
+                        {"OccurDate", QDate(2024, 2, 10)}, {"Active", true}});
+    addRow("Incident", {{"Code", 6103}, {"Description", "Cut finger"}, {"AreaCode", YardStore},
+                        {"OccurDate", QDate(2024, 2, 12)}, {"Active", true}});
+    addRow("IncidentEmployee", {{"Code", 6203}, {"IncidentCode", 6102}, {"ContactCode", ContactNguyen}, {"PositionAtTime", "Line Supervisor"}});
+    addRow("IncidentEmployee", {{"Code", 6204}, {"IncidentCode", 6103}, {"ContactCode", ContactSmith}, {"PositionAtTime", "Line Supervisor"}});
+    addRow("IncidentAction", {{"Code", 6301}, {"IncidentCode", Incident}, {"Date", QDate(2024, 3, 1)}, {"Cost", 100.0}, {"Contrib$", 30.0}});
+    addRow("IncidentAction", {{"Code", 6302}, {"IncidentCode", Incident}, {"Date", QDate(2024, 3, 15)}, {"Cost", 50.0}, {"Contrib$", 20.0}});
+    addRow("IncidentCompensation", {{"Code", 6401}, {"IncidentCode", Incident}, {"Date", QDate(2024, 3, 1)}, {"Cost", 500.0}});
+
+    // Equipment bought in July 2023 and one without a purchase date; committee records; timesheets
+    // of January 2024 for Workshop and Yard Store (level 2) and Plant (level 1).
+    addRow("Equipment", {{"Code", 7501}, {"Description", "Forklift"}, {"AreaCode", Workshop}, {"PurchaseDate", QDate(2023, 7, 1)},
+                         {"PurchaseCost", 1000.0}});
+    addRow("Equipment", {{"Code", 7502}, {"Description", "Ladder"}, {"AreaCode", YardStore}, {"PurchaseCost", 300.0}});
+    addRow("CommitteeAudit", {{"Code", 7601}, {"StartDate", QDate(2023, 8, 1)}, {"AreaCode", Workshop}, {"Cost", 200.0},
+                              {"Contrib$", 80.0}});
+    addRow("CommitteeIssue", {{"Code", 7701}, {"ReportDate", QDate(2023, 9, 1)}, {"Type", "Safety"}});
+    addRow("CommitteeIssue", {{"Code", 7702}, {"ReportDate", QDate(2023, 10, 15)}, {"Type", "Safety"}});
+    for (const auto &[code, area, heads] : {std::tuple{7801, Workshop, 5.0}, std::tuple{7802, YardStore, 3.0}, std::tuple{7803, Plant, 9.0}})
+        addRow("AreaTimesheet", {{"Code", code}, {"AreaCode", area}, {"PeriodStart", QDate(2024, 1, 1)}, {"HeadCount", heads},
+                                 {"DurationHours", heads * 8}});
 }
