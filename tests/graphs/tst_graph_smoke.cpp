@@ -94,6 +94,44 @@ private slots:
         shoot(0, fte, "graph_5202_fte.png");
     }
 
+    // Seven pies of one chart in 3D: a grid of three by three, each titled in blue under its pie.
+    void sevenPies()
+    {
+        ChartPlot plot;
+        plot.outcome = ChartPlot::Drawn;
+        plot.severalSeries = true;
+        for (int i = 0; i < 7; ++i)
+            plot.series << PlottedSeries{QStringLiteral("Site %1").arg(i), {QStringLiteral("Full Time"), QStringLiteral("Casual")},
+                                         {double(i + 1), 2}};
+        ChartHost host(2);
+        host.resize(900, 630);
+        host.draw(plot, {QStringLiteral("Hired In")});
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTest::qWait(200);
+        QCOMPARE(host.pieTitles().size(), 7);
+        QCOMPARE(host.pieTitles()[6].at.y(), 600);
+        QCOMPARE(host.pieTitles()[0].at.y(), 224);
+        const QImage shot = host.screen()->grabWindow(host.winId()).toImage();
+        QVERIFY(shot.save(QStringLiteral("graph_seven_pies.png")));
+        QVERIFY(coloursOf(shot) > 8);
+    }
+
+    // Leave taken and not taken per month, as bars.
+    void leavePairAsBars()
+    {
+        HrFixture fixture;
+        fixture.addGraphRecords();
+        GraphCustom source;
+        GraphRun run(*fixture.database(QStringLiteral("DBCustom")), source);
+        GraphChoices taken;
+        taken.graphCode = 4009;
+        taken.interval = 2;
+        const ChartPlot plot = run.RefreshGraphClick(taken);
+        QCOMPARE(plot.series.size(), 2);
+        shoot(0, plot, "graph_4009_bar.png");
+    }
+
     void axisFormats()
     {
         QCOMPARE(ChartHost::axisLabelFormat(QStringLiteral("#,##0")), QStringLiteral("%.0f"));

@@ -271,6 +271,12 @@ private slots:
                        + row.value(QStringLiteral("secondarycombined")).toString() + QLatin1Char('|')
                        + QString::number(row.value(QStringLiteral("yaxis")).toDouble());
         QCOMPARE(got, (QStringList{"M1 Y2023|Hire|4", "M1 Y2023|Term|0"}));
+        // A padded part label keeps its blanks when its missing rows are added: two series.
+        const ChartPlot leave = run.RefreshGraphClick(graph(4009));
+        QStringList titles;
+        for (const PlottedSeries &series : leave.series)
+            titles << series.title + QLatin1Char('=') + QString::number(std::accumulate(series.values.begin(), series.values.end(), 0.0));
+        QCOMPARE(titles, (QStringList{"Not Taken=1", "Taken    =3"}));
     }
 
     void locationSeriesThroughTheDriver()

@@ -53,6 +53,16 @@ QString dropLevels(QString key, int count)
     return key;
 }
 
+// The non-empty parts of a key joined by blanks; a part keeps its own blanks ("Taken    ").
+QString joinedKey(std::initializer_list<QString> parts)
+{
+    QStringList present;
+    for (const QString &part : parts)
+        if (!part.isEmpty())
+            present << part;
+    return present.join(QLatin1Char(' '));
+}
+
 void addMissing(WorkTable &to, const QString &toColumn, const QStringList &keys,
                 const std::function<QVariantMap(const QString &)> &row)
 {
@@ -266,14 +276,14 @@ void GraphRun::AddQChartExtra(const QString &first, const QString &second)
         const QString extra = row.value(QStringLiteral("keyprimaryextra")).toString();
         const QString legend = row.value(QStringLiteral("legend")).toString();
         const QString other = extra == first ? second : first;
-        const QString thisKey = (secondary + QLatin1Char(' ') + original + QLatin1Char(' ') + extra).trimmed();
-        const QString newKey = (secondary + QLatin1Char(' ') + original + QLatin1Char(' ') + other).trimmed();
+        const QString thisKey = joinedKey({secondary, original, extra});
+        const QString newKey = joinedKey({secondary, original, other});
         if (!present.contains(at(legend, thisKey)) || present.contains(at(legend, newKey)))
             continue;
         QVariantMap copy = row;
         copy.insert(QStringLiteral("secondarycombined"), newKey);
         copy.insert(QStringLiteral("keycombined"), newKey);
-        copy.insert(QStringLiteral("keyprimary"), (original + QLatin1Char(' ') + other).trimmed());
+        copy.insert(QStringLiteral("keyprimary"), joinedKey({original, other}));
         copy.insert(QStringLiteral("keyprimaryextra"), other);
         copy.insert(QStringLiteral("yaxis"), 0);
         chartAll.append(copy);

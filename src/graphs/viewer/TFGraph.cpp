@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -160,7 +161,7 @@ void TFGraph::FormCreate()
 
 void TFGraph::buildLeftPanel(QWidget *host)
 {
-    auto *pnlLeft = named(new QWidget(host), "pnlLeft");
+    pnlLeft = named(new QWidget(host), "pnlLeft");
     auto *layout = new QVBoxLayout(pnlLeft);
     layout->setContentsMargins(0, 0, 0, 0);
     DBTreeView = named(new Toolkit::DataTreeList(pnlLeft), "DBTreeView", QString(), 3100);
@@ -286,8 +287,11 @@ void TFGraph::buildToolBar()
 {
     auto *bar = named(new QToolBar(this), "ToolBar", QString(), 3500);
     addToolBar(bar);
-    toolButton(bar, "BtnFullPage", QStringLiteral("Full Screen"));
-    toolButton(bar, "btnFullPage2", QStringLiteral("Normal Screen"), QString(), 3505)->setVisible(false);
+    BtnFullPage = toolButton(bar, "BtnFullPage", QStringLiteral("Full Screen"));
+    btnFullPage2 = toolButton(bar, "btnFullPage2", QStringLiteral("Normal Screen"), QString(), 3505);
+    btnFullPage2->setVisible(false);
+    for (QToolButton *button : {BtnFullPage, btnFullPage2})
+        connect(button, &QToolButton::clicked, this, [this] { BtnFullPageClick(); });
     BtnProcess = toolButton(bar, "BtnProcess", QStringLiteral("Process"), QStringLiteral("Process graph|Processes and displays graph"), 3510);
     connect(BtnProcess, &QToolButton::clicked, this, [this] { RefreshGraphClick(); });
     BtnPrint = toolButton(bar, "BtnPrint", QStringLiteral("Print"), QStringLiteral("Print Graph|Prints contents of Graph to Printer"), 3515);
@@ -296,22 +300,24 @@ void TFGraph::buildToolBar()
         pcbGraphSelect->addItem(QString::fromUtf8(chartNames[i]), i); // caption and picture index
     pcbGraphSelect->setMaxVisibleItems(4);
     pcbGraphSelect->setCurrentIndex(0);
-    connect(pcbGraphSelect, &QComboBox::activated, this, [this](int index) {
-        const bool shown = chartPages->isVisible();
-        chooseChart(index);
-        if (shown)
-            RefreshGraphClick();
-    });
+    connect(pcbGraphSelect, &QComboBox::activated, this, [this](int index) { pcbGraphSelectChange(index); });
     bar->addWidget(pcbGraphSelect);
-    toolButton(bar, "btnExtended", QStringLiteral("Extra Options"));
-    toolButton(bar, "btnExtended2", QStringLiteral("Hide Extra Options"))->setVisible(false);
+    btnExtended = toolButton(bar, "btnExtended", QStringLiteral("Extra Options"));
+    btnExtended2 = toolButton(bar, "btnExtended2", QStringLiteral("Hide Extra Options"));
+    btnExtended2->setVisible(false);
+    for (QToolButton *button : {btnExtended, btnExtended2})
+        connect(button, &QToolButton::clicked, this, [this] { btnOptionExtraClick(); });
+    connect(BtnPrint, &QToolButton::clicked, this, [this] { BtnPrintClick(); });
     pageNavigator = named(new QWidget(bar), "pageNavigator", QStringLiteral("|Navigate through graph pages"));
     pageNavigator->setVisible(false);
     bar->addWidget(pageNavigator);
     for (int i = 0; i < 4; ++i) {
         static const char *const names[] = {"pageScrollbarBar", "pageScrollbarLine", "pageScrollbarPie", "pageScrollbarArea"};
-        pageScrollbars[size_t(i)] = named(new QScrollBar(Qt::Horizontal, bar), names[i]);
-        bar->addWidget(pageScrollbars[size_t(i)]);
+        QScrollBar *pages = named(new QScrollBar(Qt::Horizontal, bar), names[i]);
+        pages->setFixedWidth(120);
+        connect(pages, &QScrollBar::valueChanged, this, [this, i](int page) { charts[size_t(i)]->showPage(page); });
+        pageScrollbars[size_t(i)] = pages;
+        bar->addWidget(pages);
     }
 }
 
@@ -328,27 +334,12 @@ void TFGraph::buildChartArea(QWidget *host)
     }
     layout->addWidget(chartPages, 1);
     pnlOptionsExtended = named(new QWidget(PnlPreview), "pnlOptionsExtended");
-    auto *extended = new QVBoxLayout(pnlOptionsExtended);
-    cbTitleAuto = named(new QCheckBox(QStringLiteral("Auto?"), pnlOptionsExtended), "cbTitleAuto");
-    extended->addWidget(cbTitleAuto);
+    buildExtraOptions(pnlOptionsExtended);
     layout->addWidget(pnlOptionsExtended);
     pnlButtonOptions = named(new QWidget(PnlPreview), "pnlButtonOptions");
-    auto *side = new QVBoxLayout(pnlButtonOptions);
-    side->addWidget(named(new QWidget(pnlButtonOptions), "chartCommander"));
-    side->addWidget(named(new QWidget(pnlButtonOptions), "chartCommander2"));
+    buildCommanders(pnlButtonOptions);
     layout->addWidget(pnlButtonOptions);
     chartPages->setVisible(false);
-}
-
-void TFGraph::buildMenu()
-{
-    QMenu *graph = menuBar()->addMenu(QStringLiteral("&Graph"));
-    mnuProcess = graph->addAction(QStringLiteral("P&rocess"));
-    mnuProcess->setObjectName(QStringLiteral("mnuProcess"));
-    connect(mnuProcess, &QAction::triggered, this, [this] { RefreshGraphClick(); });
-    for (const char *caption : {"E&dit", "&Copy To Clipboard", "&Print"})
-        graph->addAction(QString::fromUtf8(caption))->setEnabled(false);
-    menuBar()->addMenu(QStringLiteral("Mode"))->setEnabled(false);
 }
 
 ChartHost *TFGraph::currentChart() const { return charts[size_t(ChartKind)]; }
@@ -440,11 +431,21 @@ void TFGraph::RefreshGraphClick()
         if (m_lastPlot.outcome != ChartPlot::Drawn)
             return;
         PrepareSeriesLabels();
-        currentChart()->draw(m_lastPlot, TitleLines);
+        if (cbTitleAuto->isChecked())
+            memTitle->setPlainText(TitleLines.join(QLatin1Char('\n')));
+        currentChart()->draw(m_lastPlot, memTitle->toPlainText().split(QLatin1Char('\n')));
+        cbLegendChange(cbLegend->currentText());
+        int points = 0;
+        for (const PlottedSeries &series : m_lastPlot.series)
+            points += int(series.values.size());
+        FitPointsAndLabels(points);
         chartPages->setVisible(true);
         BtnPrint->setEnabled(true);
         Toolkit::setChildrenEnabled(pnlButtonOptions, true, false);
-        for (QAction *action : menuBar()->actions())
+        // Qt Charts draws no depth: the button stays, greyed (Ctrl+D still sets the mode).
+        if (QWidget *depth = findChild<QWidget *>(QStringLiteral("btnDepth")))
+            depth->setEnabled(false);
+        for (QAction *action : std::as_const(m_drawnActions))
             action->setEnabled(true);
     });
 }

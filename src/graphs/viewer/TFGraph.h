@@ -17,7 +17,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QScrollBar;
 class QStackedWidget;
 class QToolButton;
@@ -78,6 +80,21 @@ public:
     void PrepareSeriesLabels();
     const QStringList &titleLines() const { return TitleLines; }
 
+    // The chart display: type, extra options, paging, full screen, commander and menu.
+    enum class Mode { Normal, Move, Rotate, Depth, Zoom };
+    void pcbGraphSelectChange(int index);
+    void btnOptionExtraClick();
+    void OptionsSet(int tag);
+    void cbLegendChange(const QString &text);
+    void FitPointsAndLabels(int pointCount);
+    void BtnFullPageClick();
+    void MenuOptions(int tag);
+    void BtnPrintClick();
+    void copyToClipboard();
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    bool isFullScreen() const { return FullScreen; }
+
     // The handlers.
     void FormActivate();
     void UpdateGraphScreen();
@@ -96,6 +113,8 @@ private:
     void buildToolBar();
     void buildChartArea(QWidget *host);
     void buildMenu();
+    void buildExtraOptions(QWidget *panel);
+    void buildCommanders(QWidget *panel);
     void chooseChart(int kind);
     int levelCount() const;
     QStringList chosenLocation() const;
@@ -145,6 +164,21 @@ private:
     QWidget *pnlOptionsExtended = nullptr;
     QWidget *pnlButtonOptions = nullptr;
     QCheckBox *cbTitleAuto = nullptr;
+    QPlainTextEdit *memTitle = nullptr;
+    QComboBox *cbLegend = nullptr;
+    QCheckBox *cbMaxPointsAuto = nullptr;
+    QSpinBox *seMaxPoints = nullptr;
+    QCheckBox *cbLabelAngleAuto = nullptr;
+    QSpinBox *seLabelAngle = nullptr;
+    QWidget *pnlLeft = nullptr;
+    QToolButton *BtnFullPage = nullptr;
+    QToolButton *btnFullPage2 = nullptr;
+    QToolButton *btnExtended = nullptr;
+    QToolButton *btnExtended2 = nullptr;
+    QList<QAction *> m_drawnActions; // enabled once a graph is drawn
+    bool FullScreen = false;
+    bool ExtraOptionsShown = false;
+    Mode m_mode = Mode::Normal;
     QAction *mnuProcess = nullptr;
     Toolkit::StatusBar *GStatusBar1 = nullptr;
 
