@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 
 #include "foundation/neighbours/AdministrationServices.h"
+#include "graphs/chart/ChartEditor.h"
 #include "graphs/chart/ChartFitting.h"
 #include "graphs/chart/ChartHost.h"
 #include "graphs/viewer/TFGraph.h"
@@ -17,12 +18,21 @@
 #include "toolkit/DataTreeList.h"
 
 #include <QAction>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QValueAxis>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLegend>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -213,6 +223,61 @@ private slots:
 
         viewer.copyToClipboard();
         QCOMPARE(QApplication::clipboard()->image().size(), viewer.currentChart()->size());
+    }
+
+    void chartEditor()
+    {
+        TFGraph viewer(*db, source);
+        choose(viewer, 505);
+        fill(3, 2);
+        viewer.RefreshGraphClick();
+        ChartEditor editor(viewer.currentChart()->chart());
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Chart Editor"));
+        child<QLineEdit>(editor, "edtTitle")->setText(QStringLiteral("My title"));
+        child<QCheckBox>(editor, "cbLegendVisible")->setChecked(false);
+        child<QTableWidget>(editor, "grdSeries")->item(1, 1)->setBackground(QColor(Qt::black));
+        child<QLineEdit>(editor, "edtAxisFormat")->setText(QStringLiteral("%.1f"));
+        editor.apply();
+        QChart *chart = viewer.currentChart()->chart();
+        QCOMPARE(chart->title(), QStringLiteral("My title"));
+        QVERIFY(!chart->legend()->isVisible());
+        QCOMPARE(qobject_cast<QBarSeries *>(chart->series().first())->barSets()[1]->color(), QColor(Qt::black));
+        QCOMPARE(qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).first())->labelFormat(), QStringLiteral("%.1f"));
+    }
+
+    void printsOnePage()
+    {
+        TFGraph viewer(*db, source);
+        choose(viewer, 505);
+        fill(3, 2);
+        viewer.RefreshGraphClick();
+        viewer.resize(1000, 680);
+        viewer.show(); // printed as shown
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("graph.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        QVERIFY(viewer.printChart(printer));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {file});
+        QVERIFY(info.waitForFinished());
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished());
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains(QStringLiteral("Employee Hired In Per Day")), qPrintable(printed));
+
+        // A printer that cannot be opened is reported; the chart stays.
+        QPrinter broken(QPrinter::HighResolution);
+        broken.setOutputFormat(QPrinter::PdfFormat);
+        broken.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/graph.pdf")));
+        QVERIFY(!viewer.printChart(broken));
+        QVERIFY(!ui->dialogs.isEmpty());
+        QVERIFY(ui->dialogs.last().text.contains(QStringLiteral("GraphForm.BtnPrintClick")));
+        QVERIFY(!viewer.currentChart()->chart()->series().isEmpty());
     }
 };
 

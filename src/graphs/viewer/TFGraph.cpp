@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -133,6 +134,7 @@ void TFGraph::FormCreate()
     DBTreeView->setKeyFields(QStringLiteral("Code"), QStringLiteral("ParentCode"));
     DBTreeView->setTextKeys(true);
     DBTreeView->setColumns({Toolkit::GridColumn{QStringLiteral("Name"), QStringLiteral("Graph Description")}});
+    DBTreeView->header()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(187, 187, 187); font-weight: bold; }"));
     DBTreeView->setDataSource(SmemGraph);
     DBTreeView->collapseAll();
     if (QAbstractItemModel *model = DBTreeView->model(); model && model->rowCount() > 0)

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 class QSpinBox;
 class QScrollBar;
@@ -90,7 +91,10 @@ public:
     void BtnFullPageClick();
     void MenuOptions(int tag);
     void BtnPrintClick();
+    // The chart on one page of the printer; false (and reported) when it cannot be opened.
+    bool printChart(QPrinter &printer);
     void copyToClipboard();
+    void editChart(); // our "Chart Editor"
     void setMode(Mode mode);
     Mode mode() const { return m_mode; }
     bool isFullScreen() const { return FullScreen; }
@@ -104,6 +108,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override; // WMWindowPosChanged
 
 private:
     void FormCreate();

@@ -4,11 +4,13 @@
 
 #include "TFGraph.h"
 
+#include "graphs/chart/ChartEditor.h"
 #include "graphs/chart/ChartHost.h"
 
 #include "foundation/ErrorReport.h"
 #include "screens/main/TFMain.h"
 #include "toolkit/FormHelpers.h"
+#include "toolkit/StatusBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -185,6 +187,7 @@ void TFGraph::buildCommanders(QWidget *panel)
         tools->addWidget(button);
     }
     connect(commander2->findChild<QToolButton *>(QStringLiteral("btnCopy")), &QToolButton::clicked, this, [this] { copyToClipboard(); });
+    connect(commander2->findChild<QToolButton *>(QStringLiteral("btnEdit")), &QToolButton::clicked, this, [this] { editChart(); });
     side->addWidget(commander2);
     side->addStretch(1);
 }
@@ -311,7 +314,7 @@ void TFGraph::MenuOptions(int tag)
         case 320: RefreshGraphClick(); break;
         case 315: BtnPrintClick(); break;
         case 323: copyToClipboard(); break;
-        case 325: break; // the chart's own editor: none in Qt Charts
+        case 325: editChart(); break;
         case 399: close(); break;
         case 220: BtnFullPageClick(); break;
         case 221: btnOptionExtraClick(); break;
@@ -333,20 +336,40 @@ void TFGraph::BtnPrintClick()
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("Graph Print"));
-    ChartHost *chart = currentChart();
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [chart](QPrinter *target) {
-        QPainter painter(target);
-        if (!painter.isActive()) {
-            TovrinCommon::CallError(QStringLiteral("(PRG) GraphForm.BtnPrintClick\r\rThe printer cannot be opened"));
-            return;
-        }
-        // Kept in proportion on the page.
-        const QRect page = painter.viewport();
-        QSize size = chart->size();
-        size.scale(page.size(), Qt::KeepAspectRatio);
-        chart->render(&painter, QRectF(QPointF(page.x(), page.y()), QSizeF(size)));
-    });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *target) { printChart(*target); });
     preview.exec();
+}
+
+bool TFGraph::printChart(QPrinter &printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        // The chart stays as it is.
+        TovrinCommon::CallError(QStringLiteral("(PRG) GraphForm.BtnPrintClick\r\rThe printer cannot be opened"));
+        return false;
+    }
+    // One page, the chart kept in proportion.
+    ChartHost *chart = currentChart();
+    const QRect page = painter.viewport();
+    QSize size = chart->size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    chart->render(&painter, QRectF(QPointF(page.x(), page.y()), QSizeF(size)));
+    return painter.end();
+}
+
+void TFGraph::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    TovrinCommon::Guarded(QStringLiteral("GraphForm.WMWindowPosChanged"), [this] {
+        if (width() != 0 && GStatusBar1)
+            GStatusBar1->messagePanel()->setMinimumWidth(qMax(0, width() - 220));
+    });
+}
+
+void TFGraph::editChart()
+{
+    ChartEditor editor(currentChart()->chart(), this);
+    editor.exec();
 }
 
 void TFGraph::copyToClipboard()
