@@ -6,6 +6,13 @@
 #include "graphs/chart/ChartHost.h"
 #include "graphs/run/GraphRun.h"
 #include "graphs/source/GraphCustom.h"
+#include "graphs/viewer/TFGraph.h"
+
+#include "engine/MemTable.h"
+#include "foundation/neighbours/AdministrationServices.h"
+#include "screens/catalogue/FormCatalogue.h"
+#include "shared/MemIniFile.h"
+#include "toolkit/DataTreeList.h"
 
 #include <QApplication>
 #include <QImage>
@@ -130,6 +137,33 @@ private slots:
         const ChartPlot plot = run.RefreshGraphClick(taken);
         QCOMPARE(plot.series.size(), 2);
         shoot(0, plot, "graph_4009_bar.png");
+    }
+
+    // The viewer in full screen with a drawn graph: the chart takes the whole window.
+    void fullScreenViewer()
+    {
+        HrFixture fixture;
+        fixture.addGraphRecords();
+        Engine::MemTable memForm, memTab;
+        FormCatalogue::defineFormTable(memForm);
+        FormCatalogue::defineTabTable(memTab);
+        FormCatalogue::load(memForm, memTab, MemIniFile());
+        AdministrationServices::values().UserRights = QString(571, QLatin1Char('Y'));
+        GraphCustom source;
+        TFGraph viewer(*fixture.database(QStringLiteral("DBCustom")), source);
+        auto *tree = viewer.findChild<Toolkit::DataTreeList *>(QStringLiteral("DBTreeView"));
+        tree->setCurrentIndex(tree->treeModel()->indexOfKey(QStringLiteral("505")));
+        viewer.RefreshGraphClick();
+        QCOMPARE(viewer.lastPlot().outcome, ChartPlot::Drawn);
+        viewer.resize(1000, 680);
+        viewer.BtnFullPageClick();
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QTest::qWait(200);
+        QVERIFY(viewer.findChild<QWidget *>(QStringLiteral("pnlLeft"))->isHidden());
+        const QImage shot = viewer.screen()->grabWindow(viewer.winId()).toImage();
+        QVERIFY(shot.save(QStringLiteral("graph_full_screen.png")));
+        QVERIFY(coloursOf(shot) > 8);
     }
 
     void axisFormats()

@@ -36,6 +36,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using Point = GraphTestSource::Point;
@@ -56,6 +57,16 @@ class TestGraphDisplay : public QObject
         if (!found)
             qWarning("no component %s", name);
         return found;
+    }
+
+    // Whether the tool bar shows the widget (it may sit in the bar's overflow).
+    static bool shownInToolBar(QWidget *widget)
+    {
+        auto *bar = qobject_cast<QToolBar *>(widget->parentWidget());
+        for (QAction *action : bar->actions())
+            if (bar->widgetForAction(action) == widget)
+                return action->isVisible();
+        return false;
     }
 
     static void choose(TFGraph &viewer, int code)
@@ -141,7 +152,8 @@ private slots:
         QCOMPARE(chart->pageCount(), 2);
         QCOMPARE(chart->labelAngle(), 90);
         auto *pages = child<QScrollBar>(viewer, "pageScrollbarBar");
-        QVERIFY(!pages->isHidden());
+        QVERIFY(shownInToolBar(pages));
+        QVERIFY(!shownInToolBar(child<QScrollBar>(viewer, "pageScrollbarLine")));
         pages->setValue(1);
         QCOMPARE(chart->page(), 1);
 

@@ -155,7 +155,7 @@ void TFGraph::FormCreate()
     Toolkit::setChildrenEnabled(pnlButtonOptions, false, false);
     chooseChart(GraphChoices::Bar);
     for (QScrollBar *bar : pageScrollbars)
-        bar->setVisible(false);
+        showInToolBar(bar, false);
     GraphCode = -1;
     SetGraphHints();
     UpdateGraphScreen();
@@ -291,7 +291,7 @@ void TFGraph::buildToolBar()
     addToolBar(bar);
     BtnFullPage = toolButton(bar, "BtnFullPage", QStringLiteral("Full Screen"));
     btnFullPage2 = toolButton(bar, "btnFullPage2", QStringLiteral("Normal Screen"), QString(), 3505);
-    btnFullPage2->setVisible(false);
+    showInToolBar(btnFullPage2, false);
     for (QToolButton *button : {BtnFullPage, btnFullPage2})
         connect(button, &QToolButton::clicked, this, [this] { BtnFullPageClick(); });
     BtnProcess = toolButton(bar, "BtnProcess", QStringLiteral("Process"), QStringLiteral("Process graph|Processes and displays graph"), 3510);
@@ -306,13 +306,13 @@ void TFGraph::buildToolBar()
     bar->addWidget(pcbGraphSelect);
     btnExtended = toolButton(bar, "btnExtended", QStringLiteral("Extra Options"));
     btnExtended2 = toolButton(bar, "btnExtended2", QStringLiteral("Hide Extra Options"));
-    btnExtended2->setVisible(false);
+    showInToolBar(btnExtended2, false);
     for (QToolButton *button : {btnExtended, btnExtended2})
         connect(button, &QToolButton::clicked, this, [this] { btnOptionExtraClick(); });
     connect(BtnPrint, &QToolButton::clicked, this, [this] { BtnPrintClick(); });
     pageNavigator = named(new QWidget(bar), "pageNavigator", QStringLiteral("|Navigate through graph pages"));
-    pageNavigator->setVisible(false);
     bar->addWidget(pageNavigator);
+    showInToolBar(pageNavigator, false);
     for (int i = 0; i < 4; ++i) {
         static const char *const names[] = {"pageScrollbarBar", "pageScrollbarLine", "pageScrollbarPie", "pageScrollbarArea"};
         QScrollBar *pages = named(new QScrollBar(Qt::Horizontal, bar), names[i]);
@@ -342,6 +342,18 @@ void TFGraph::buildChartArea(QWidget *host)
     buildCommanders(pnlButtonOptions);
     layout->addWidget(pnlButtonOptions);
     chartPages->setVisible(false);
+}
+
+void TFGraph::showInToolBar(QWidget *widget, bool shown)
+{
+    // A tool bar shows and hides its widgets through their actions.
+    if (auto *bar = qobject_cast<QToolBar *>(widget->parentWidget()))
+        for (QAction *action : bar->actions())
+            if (bar->widgetForAction(action) == widget) {
+                action->setVisible(shown);
+                return;
+            }
+    widget->setVisible(shown);
 }
 
 ChartHost *TFGraph::currentChart() const { return charts[size_t(ChartKind)]; }

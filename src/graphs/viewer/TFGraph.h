@@ -122,6 +122,7 @@ private:
     void buildCommanders(QWidget *panel);
     void chooseChart(int kind);
     int levelCount() const;
+    static void showInToolBar(QWidget *widget, bool shown);
     QStringList chosenLocation() const;
 
     Engine::Database &m_database;

@@ -231,7 +231,7 @@ void TFGraph::pcbGraphSelectChange(int index)
         return;
     chooseChart(index);
     for (int i = 0; i < int(pageScrollbars.size()); ++i)
-        pageScrollbars[size_t(i)]->setVisible(i == ChartKind && currentChart()->pageCount() > 1);
+        showInToolBar(pageScrollbars[size_t(i)], i == ChartKind && currentChart()->pageCount() > 1);
     if (BtnPrint->isEnabled())
         RefreshGraphClick();
 }
@@ -239,8 +239,8 @@ void TFGraph::pcbGraphSelectChange(int index)
 void TFGraph::btnOptionExtraClick()
 {
     pnlOptionsExtended->setVisible(pnlOptionsExtended->isHidden());
-    btnExtended->setVisible(pnlOptionsExtended->isHidden());
-    btnExtended2->setVisible(!pnlOptionsExtended->isHidden());
+    showInToolBar(btnExtended, pnlOptionsExtended->isHidden());
+    showInToolBar(btnExtended2, !pnlOptionsExtended->isHidden());
 }
 
 void TFGraph::OptionsSet(int tag)
@@ -272,16 +272,16 @@ void TFGraph::FitPointsAndLabels(int pointCount)
     QScrollBar *pages = pageScrollbars[size_t(ChartKind)];
     pages->setRange(0, chart->pageCount() - 1);
     pages->setValue(0);
-    pages->setVisible(chart->pageCount() > 1);
-    pageNavigator->setVisible(chart->pageCount() > 1);
+    showInToolBar(pages, chart->pageCount() > 1);
+    showInToolBar(pageNavigator, chart->pageCount() > 1);
 }
 
 void TFGraph::BtnFullPageClick()
 {
     TovrinCommon::Guarded(QStringLiteral("GraphForm.BtnFullPageClick"), [this] {
         FullScreen = !FullScreen;
-        BtnFullPage->setVisible(!FullScreen);
-        btnFullPage2->setVisible(FullScreen);
+        showInToolBar(BtnFullPage, !FullScreen);
+        showInToolBar(btnFullPage2, FullScreen);
         pnlLeft->setVisible(!FullScreen);
         if (FullScreen) {
             ExtraOptionsShown = !pnlOptionsExtended->isHidden();
