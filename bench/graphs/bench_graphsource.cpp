@@ -1,7 +1,8 @@
 // The standard graphs' statements over 20,000 employees hired across ten years in 40 sites:
-// 505 by month, site and employment type with "Even Time Line?", and 502 by age band, each from
-// CreateChartAll through the driver without drawing, beside the same work written by hand with
-// QSqlQuery on the same SQLite connection.
+// 505 by month, site and employment type with "Even Time Line?", 502 by age band, and 4006 per
+// week and site over 100,000 leave rows of two years, each from CreateChartAll through the driver
+// without drawing, beside the same work written by hand with QSqlQuery on the same SQLite
+// connection.
 
 #include "TestDatabase.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int Employees = 20000, Regions = 4, SitesPerRegion = 10;
+constexpr int Employees = 20000, Regions = 4, SitesPerRegion = 10, LeaveRows = 100000;
 const char *const types[] = {"Full Time", "Part Time"}; // 80 series, below the limit of 104
 
 struct Data
@@ -31,7 +32,7 @@ struct Data
 
     Data()
     {
-        for (const char *table : {"Staff", "Location"})
+        for (const char *table : {"Staff", "Location", "Leave", "TableCode"})
             db->ensureTable(*Catalogue::findTable(QLatin1String(table)));
         db->startTransaction();
         WorkStatements statements(*db);
@@ -55,6 +56,19 @@ struct Data
                                    {"Type", QLatin1String(types[(e / 7) % 2])},
                                    {"One", QStringLiteral("Region %1").arg(e % Regions)},
                                    {"Two", QStringLiteral("Site %1").arg((e / Regions) % SitesPerRegion)}});
+        const QString leaveCode = QStringLiteral("INSERT INTO TableCode (Code, ParentCode, DescriptionLong, ParameterString1) "
+                                                 "VALUES (:Code, 365, :Name, :Category)");
+        statements.run(leaveCode, {{"Code", 36501}, {"Name", QStringLiteral("Holidays")}, {"Category", QStringLiteral("Annual")}});
+        statements.run(leaveCode, {{"Code", 36502}, {"Name", QStringLiteral("Sick Days")}, {"Category", QStringLiteral("Personal")}});
+        const QString leave = QStringLiteral("INSERT INTO Leave (Code, StaffCode, LeaveCode, StartDate, DurationHours, TakenYes) "
+                                             "VALUES (:Code, :Staff, :Leave, :Start, :Hours, :Taken)");
+        for (int l = 0; l < LeaveRows; ++l)
+            statements.run(leave, {{"Code", l + 1},
+                                   {"Staff", (l * 7) % Employees + 1},
+                                   {"Leave", 36501 + l % 2},
+                                   {"Start", QDate(2022, 1, 3).addDays((l * 37) % 728)},
+                                   {"Hours", 4 + l % 5},
+                                   {"Taken", l % 7 != 0}});
         db->commit();
     }
 };
@@ -95,49 +109,55 @@ void BM_Hired505(benchmark::State &state)
 }
 BENCHMARK(BM_Hired505)->Unit(benchmark::kMillisecond);
 
-// The aggregate, the series keys and one table per series completed with the missing months.
-void BM_RawHired505(benchmark::State &state)
+// By hand: ChartAll from the aggregate, its series keys, and one table per series completed with
+// the missing legends when there are any, read in order; the points read.
+int rawSeries(const QString &aggregate, const QStringList &legends, const char *order)
 {
     QSqlDatabase connection = data().db->connection();
     QSqlQuery q(connection);
-    for (auto _ : state) {
-        exec(q, QStringLiteral("DROP TABLE IF EXISTS memory.ChartAll"));
-        exec(q, QStringLiteral(
-                    "CREATE TABLE memory.ChartAll AS SELECT 'M' || CAST(strftime('%m', HireDate) AS INTEGER) || ' Y' || strftime('%Y', HireDate) "
-                    "AS legend, LocLevelDescription1 || '/' || LocLevelDescription2 || ' ' || EmploymentType AS SecondaryCombined, "
-                    "COUNT(HireDate) AS yaxis, 0 AS xaxis, HireDate AS key1 FROM main.Staff GROUP BY legend, SecondaryCombined "
-                    "HAVING COUNT(HireDate) > 0 ORDER BY key1"));
-        QStringList keys;
-        exec(q, QStringLiteral("SELECT SecondaryCombined FROM memory.ChartAll GROUP BY SecondaryCombined ORDER BY SecondaryCombined"));
-        while (q.next())
-            keys << q.value(0).toString();
-        QStringList months;
-        for (QDate month(2014, 1, 1); month < QDate(2024, 1, 1); month = month.addMonths(1))
-            months << QStringLiteral("M%1 Y%2").arg(month.month()).arg(month.year());
-        int points = 0;
-        for (int n = 1; n <= keys.size(); ++n) {
-            const QString table = QStringLiteral("memory.ChartSort%1").arg(n);
-            exec(q, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
-            QSqlQuery sort(connection);
-            sort.prepare(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM memory.ChartAll WHERE SecondaryCombined = ? ORDER BY key1").arg(table));
-            sort.addBindValue(keys[n - 1]);
-            sort.exec();
-            QSqlQuery add(connection);
-            add.prepare(QStringLiteral("INSERT INTO %1 (legend, SecondaryCombined, yaxis, xaxis) SELECT ?, ?, 0, ? "
-                                       "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE legend = ?)").arg(table));
-            for (int m = 0; m < months.size(); ++m) {
-                add.addBindValue(months[m]);
-                add.addBindValue(keys[n - 1]);
-                add.addBindValue(m + 1);
-                add.addBindValue(months[m]);
-                add.exec();
-            }
-            exec(q, QStringLiteral("SELECT legend, yaxis FROM %1 ORDER BY xaxis").arg(table));
-            while (q.next())
-                ++points;
+    exec(q, QStringLiteral("DROP TABLE IF EXISTS memory.ChartAll"));
+    exec(q, QStringLiteral("CREATE TABLE memory.ChartAll AS ") + aggregate);
+    QStringList keys;
+    exec(q, QStringLiteral("SELECT SecondaryCombined FROM memory.ChartAll GROUP BY SecondaryCombined ORDER BY SecondaryCombined"));
+    while (q.next())
+        keys << q.value(0).toString();
+    int points = 0;
+    for (int n = 1; n <= keys.size(); ++n) {
+        const QString table = QStringLiteral("memory.ChartSort%1").arg(n);
+        exec(q, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+        QSqlQuery sort(connection);
+        sort.prepare(QStringLiteral("CREATE TABLE %1 AS SELECT * FROM memory.ChartAll WHERE SecondaryCombined = ? ORDER BY key1").arg(table));
+        sort.addBindValue(keys[n - 1]);
+        sort.exec();
+        QSqlQuery add(connection);
+        add.prepare(QStringLiteral("INSERT INTO %1 (legend, SecondaryCombined, yaxis, xaxis) SELECT ?, ?, 0, ? "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE legend = ?)").arg(table));
+        for (int m = 0; m < legends.size(); ++m) {
+            add.addBindValue(legends[m]);
+            add.addBindValue(keys[n - 1]);
+            add.addBindValue(m + 1);
+            add.addBindValue(legends[m]);
+            add.exec();
         }
-        benchmark::DoNotOptimize(points);
+        exec(q, QStringLiteral("SELECT legend, yaxis FROM %1 ORDER BY %2").arg(table, QLatin1String(order)));
+        while (q.next())
+            ++points;
     }
+    return points;
+}
+
+void BM_RawHired505(benchmark::State &state)
+{
+    QStringList months;
+    for (QDate month(2014, 1, 1); month < QDate(2024, 1, 1); month = month.addMonths(1))
+        months << QStringLiteral("M%1 Y%2").arg(month.month()).arg(month.year());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            rawSeries(QStringLiteral("SELECT 'M' || CAST(strftime('%m', HireDate) AS INTEGER) || ' Y' || strftime('%Y', HireDate) "
+                                     "AS legend, LocLevelDescription1 || '/' || LocLevelDescription2 || ' ' || EmploymentType AS SecondaryCombined, "
+                                     "COUNT(HireDate) AS yaxis, 0 AS xaxis, HireDate AS key1 FROM main.Staff GROUP BY legend, SecondaryCombined "
+                                     "HAVING COUNT(HireDate) > 0 ORDER BY key1"),
+                      months, "xaxis"));
 }
 BENCHMARK(BM_RawHired505)->Unit(benchmark::kMillisecond);
 
@@ -171,6 +191,42 @@ void BM_RawAgeCount(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RawAgeCount)->Unit(benchmark::kMillisecond);
+
+GraphChoices leaveTakenBySite()
+{
+    GraphChoices choices;
+    choices.graphCode = 4006;
+    choices.interval = 1; // weeks
+    choices.secondaryLevel = 2;
+    return choices;
+}
+
+void BM_LeaveTaken4006(benchmark::State &state)
+{
+    GraphCustom source;
+    GraphRun run(*data().db, source);
+    for (auto _ : state) {
+        const ChartPlot plot = run.RefreshGraphClick(leaveTakenBySite());
+        benchmark::DoNotOptimize(plot.series.size());
+        if (plot.series.size() != Regions * SitesPerRegion || plot.series.first().values.size() < 100)
+            state.SkipWithError("unexpected plot");
+    }
+}
+BENCHMARK(BM_LeaveTaken4006)->Unit(benchmark::kMillisecond);
+
+// The weekly aggregate through the staff join, split by series.
+void BM_RawLeaveTaken4006(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            rawSeries(QStringLiteral("SELECT 'W' || strftime('%W', a.StartDate) || ' Y' || strftime('%Y', a.StartDate) "
+                                     "AS legend, c.LocLevelDescription1 || '/' || c.LocLevelDescription2 AS SecondaryCombined, "
+                                     "SUM(a.DurationHours) AS yaxis, 0 AS xaxis, MIN(a.StartDate) AS key1 FROM main.Leave a "
+                                     "LEFT OUTER JOIN main.Staff c ON (a.StaffCode = c.Code) WHERE a.TakenYes "
+                                     "GROUP BY legend, SecondaryCombined ORDER BY key1"),
+                      {}, "key1"));
+}
+BENCHMARK(BM_RawLeaveTaken4006)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // the location levels and the one location, and the title lines of the drawn graph.
 
 #include "HrFixture.h"
+#include "ViewerTestHelpers.h"
 
 #include "foundation/neighbours/AdministrationServices.h"
 #include "graphs/choices/GraphChoiceTables.h"
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+
+using ViewerTest::child;
 
 namespace {
 
@@ -40,15 +43,6 @@ class TestGraphChoices : public QObject
     GraphCustom source;
     QString maxAreaLevel;
 
-    template <typename W>
-    static W *child(QObject &form, const char *name)
-    {
-        W *found = form.findChild<W *>(QLatin1String(name));
-        if (!found)
-            qWarning("no component %s", name);
-        return found;
-    }
-
     std::unique_ptr<TFGraph> viewer()
     {
         auto graph = std::make_unique<TFGraph>(*fixture->database(QStringLiteral("DBCustom")), source);
@@ -59,8 +53,7 @@ class TestGraphChoices : public QObject
 
     static void choose(TFGraph &viewer, int code)
     {
-        auto *tree = child<Toolkit::DataTreeList>(viewer, "DBTreeView");
-        tree->setCurrentIndex(tree->treeModel()->indexOfKey(QString::number(code)));
+        ViewerTest::choose(viewer, code);
         QCOMPARE(viewer.graphCode(), code);
     }
 

@@ -4,6 +4,7 @@
 #include "GraphTestSource.h"
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
+#include "ViewerTestHelpers.h"
 
 #include "foundation/neighbours/AdministrationServices.h"
 #include "graphs/chart/ChartEditor.h"
@@ -40,6 +41,8 @@
 #include <QToolButton>
 
 using Point = GraphTestSource::Point;
+using ViewerTest::child;
+using ViewerTest::choose;
 
 class TestGraphDisplay : public QObject
 {
@@ -50,15 +53,6 @@ class TestGraphDisplay : public QObject
     GraphTestSource source;
     Engine::MemTable memForm, memTab;
 
-    template <typename W>
-    static W *child(QObject &form, const char *name)
-    {
-        W *found = form.findChild<W *>(QLatin1String(name));
-        if (!found)
-            qWarning("no component %s", name);
-        return found;
-    }
-
     // Whether the tool bar shows the widget (it may sit in the bar's overflow).
     static bool shownInToolBar(QWidget *widget)
     {
@@ -67,12 +61,6 @@ class TestGraphDisplay : public QObject
             if (bar->widgetForAction(action) == widget)
                 return action->isVisible();
         return false;
-    }
-
-    static void choose(TFGraph &viewer, int code)
-    {
-        auto *tree = child<Toolkit::DataTreeList>(viewer, "DBTreeView");
-        tree->setCurrentIndex(tree->treeModel()->indexOfKey(QString::number(code)));
     }
 
     // points labels of one series ("North"), or of series many.

@@ -4,6 +4,7 @@
 #include "GraphTestSource.h"
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
+#include "ViewerTestHelpers.h"
 
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/WindowOpeners.h"
@@ -28,6 +29,9 @@
 #include <QTest>
 #include <QToolButton>
 
+using ViewerTest::child;
+using ViewerTest::choose;
+
 class TestGraphViewer : public QObject
 {
     Q_OBJECT
@@ -36,24 +40,6 @@ class TestGraphViewer : public QObject
     std::unique_ptr<ScriptedUiServices> ui;
     GraphTestSource source;
     Engine::MemTable memForm, memTab;
-
-    template <typename W>
-    static W *child(QObject &form, const char *name)
-    {
-        W *found = form.findChild<W *>(QLatin1String(name));
-        if (!found)
-            qWarning("no component %s", name);
-        return found;
-    }
-
-    // Moves the tree to the row of the code.
-    static void choose(TFGraph &viewer, int code)
-    {
-        auto *tree = child<Toolkit::DataTreeList>(viewer, "DBTreeView");
-        const QModelIndex index = tree->treeModel()->indexOfKey(QString::number(code));
-        QVERIFY2(index.isValid(), qPrintable(QString::number(code)));
-        tree->setCurrentIndex(index);
-    }
 
 private slots:
     void initTestCase()

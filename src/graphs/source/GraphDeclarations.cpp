@@ -13,20 +13,19 @@ using enum Band;
 // read it without an alias.
 const char *const StaffJoin = "LEFT OUTER JOIN staff c ON (a.staffcode = c.code)";
 
-const std::vector<Item> staffItems = {
-    {"employmenttype", "", "", "QEmployType"},
-    {"class", "", "", "QClass"},
-    {"sex", "", "", "QcomSex"},
-    {"BirthDate", "", "", "", OfExtra},
-    {"HireDate", "", "", "", OfExtra},
-};
-const std::vector<Item> staffBandItems = {
-    {"employmenttype", "", "", "QEmployType"},
-    {"class", "", "", "QClass"},
-    {"sex", "", "", "QcomSex"},
-    {"BirthDate", "", "", "", OfInterval},
-    {"HireDate", "", "", "", OfInterval},
-};
+// The staff items, with the two date items banded by band.
+std::vector<Item> staffItemsBanded(Band band)
+{
+    return {
+        {"employmenttype", "", "", "QEmployType"},
+        {"class", "", "", "QClass"},
+        {"sex", "", "", "QcomSex"},
+        {"BirthDate", "", "", "", band},
+        {"HireDate", "", "", "", band},
+    };
+}
+const std::vector<Item> staffItems = staffItemsBanded(OfExtra);
+const std::vector<Item> staffBandItems = staffItemsBanded(OfInterval);
 std::vector<Item> firstItems(const std::vector<Item> &items, size_t count)
 {
     return std::vector<Item>(items.begin(), items.begin() + qsizetype(count));

@@ -134,20 +134,21 @@ void TFGraph::buildExtraOptions(QWidget *panel)
     cbLegend->setCurrentIndex(0);
     connect(cbLegend, &QComboBox::currentTextChanged, this, [this](const QString &text) { cbLegendChange(text); });
     grid->addWidget(cbLegend, 3, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Max Per Page"), panel), 4, 0);
-    cbMaxPointsAuto = autoBox("cbMaxPointsAuto", 2);
-    grid->addWidget(cbMaxPointsAuto, 4, 1);
-    seMaxPoints = new QSpinBox(panel);
-    hinted(seMaxPoints, "seMaxPoints", QStringLiteral("Points Per Page|Maximum points to display per page"));
-    seMaxPoints->setRange(0, 999);
-    grid->addWidget(seMaxPoints, 5, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Label Angle"), panel), 6, 0);
-    cbLabelAngleAuto = autoBox("cbLabelAngleAuto", 3);
-    grid->addWidget(cbLabelAngleAuto, 6, 1);
-    seLabelAngle = new QSpinBox(panel);
-    hinted(seLabelAngle, "seLabelAngle", QStringLiteral("Label Angle|Angle that label displays at X-axis"));
-    seLabelAngle->setRange(0, 359);
-    grid->addWidget(seLabelAngle, 7, 0, 1, 2);
+    // A label, its "Auto?" box of the tag and the number it switches, from row on.
+    const auto autoNumber = [&](int row, const QString &label, QCheckBox *&box, const char *boxName, int tag,
+                                QSpinBox *&number, const char *numberName, const QString &hint, int maximum) {
+        grid->addWidget(new QLabel(label, panel), row, 0);
+        box = autoBox(boxName, tag);
+        grid->addWidget(box, row, 1);
+        number = new QSpinBox(panel);
+        hinted(number, numberName, hint);
+        number->setRange(0, maximum);
+        grid->addWidget(number, row + 1, 0, 1, 2);
+    };
+    autoNumber(4, QStringLiteral("Max Per Page"), cbMaxPointsAuto, "cbMaxPointsAuto", 2, seMaxPoints, "seMaxPoints",
+               QStringLiteral("Points Per Page|Maximum points to display per page"), 999);
+    autoNumber(6, QStringLiteral("Label Angle"), cbLabelAngleAuto, "cbLabelAngleAuto", 3, seLabelAngle, "seLabelAngle",
+               QStringLiteral("Label Angle|Angle that label displays at X-axis"), 359);
     grid->setRowStretch(8, 1);
     for (int tag = 1; tag <= 3; ++tag)
         OptionsSet(tag);
