@@ -47,11 +47,10 @@ using ViewerTest::choose;
 class TestGraphDisplay : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> data;
+    std::unique_ptr<ViewerTest::Setting> setting;
     Engine::Database *db = nullptr;
     std::unique_ptr<ScriptedUiServices> ui;
     GraphTestSource source;
-    Engine::MemTable memForm, memTab;
 
     // Whether the tool bar shows the widget (it may sit in the bar's overflow).
     static bool shownInToolBar(QWidget *widget)
@@ -76,13 +75,8 @@ class TestGraphDisplay : public QObject
 private slots:
     void initTestCase()
     {
-        Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
-        data = std::make_unique<TestDatabase>(QStringLiteral("sesDBCustom"));
-        db = data->addDatabase(QStringLiteral("DBCustom"));
-        FormCatalogue::defineFormTable(memForm);
-        FormCatalogue::defineTabTable(memTab);
-        FormCatalogue::load(memForm, memTab, MemIniFile());
-        AdministrationServices::values().UserRights = QString(571, QLatin1Char('Y'));
+        setting = std::make_unique<ViewerTest::Setting>();
+        db = setting->db;
     }
     void init() { ui = std::make_unique<ScriptedUiServices>(); }
     void cleanup() { ui.reset(); }

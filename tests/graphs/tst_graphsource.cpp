@@ -4,12 +4,15 @@
 
 #include "HrFixture.h"
 
+#include "engine/Database.h"
 #include "graphs/run/GraphRun.h"
 #include "graphs/run/WorkTable.h"
 #include "graphs/source/GraphCustom.h"
+#include "graphs/source/GraphDeclarations.h"
 #include "graphs/source/LocationKeys.h"
 #include "graphs/time/TimeLabels.h"
 #include "platform/Clock.h"
+#include "shared/catalogue/Catalogue.h"
 
 #include <QTest>
 
@@ -325,6 +328,36 @@ private slots:
         QCOMPARE(plot.outcome, ChartPlot::Failed);
         QVERIFY(!fixture->ui.dialogs.isEmpty());
         QVERIFY2(fixture->ui.dialogs.last().text.contains(QStringLiteral("hiredat")), qPrintable(fixture->ui.dialogs.last().text));
+    }
+
+    void everyPathIsDrawn()
+    {
+        // Each declared graph by each of its items, alone and with a location level, and by one
+        // location, through the driver: no statement is refused.
+        // The tables the graphs read, though some hold no rows here.
+        for (const char *table : {"Committee", "EquipmentHistory", "HazardAction", "IncidentAction", "IncidentCompensation"})
+            db->ensureTable(*Catalogue::findTable(QLatin1String(table)));
+        GraphRun run(*db, source);
+        int graphs = 0;
+        for (int code = 1; code < 10000; ++code) {
+            const GraphDeclarations::Declaration *declaration = GraphDeclarations::find(code);
+            if (!declaration)
+                continue;
+            ++graphs;
+            db->ensureTable(*Catalogue::findTable(QString::fromLatin1(declaration->table).section(QLatin1Char(' '), 0, 0)));
+            QList<GraphChoices> paths{oneLocation(graph(code, 0, 2), {"Head Office", "Factory"})};
+            for (int primary = 0; primary <= int(declaration->items.size()); ++primary)
+                paths << graph(code, primary) << graph(code, primary, 2);
+            for (const GraphChoices &choices : paths) {
+                const ChartPlot plot = run.RefreshGraphClick(choices);
+                QVERIFY2(plot.outcome != ChartPlot::Failed, qPrintable(QStringLiteral("%1 item %2 level %3: %4")
+                                                                            .arg(code)
+                                                                            .arg(choices.primary)
+                                                                            .arg(choices.secondaryLevel)
+                                                                            .arg(fixture->ui.dialogs.isEmpty() ? QString() : fixture->ui.dialogs.last().text)));
+            }
+        }
+        QCOMPARE(graphs, 36);
     }
 
     void unhandledGraphAddsNothing()

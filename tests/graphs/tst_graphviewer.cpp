@@ -35,22 +35,16 @@ using ViewerTest::choose;
 class TestGraphViewer : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> data;
+    std::unique_ptr<ViewerTest::Setting> setting;
     Engine::Database *db = nullptr;
     std::unique_ptr<ScriptedUiServices> ui;
     GraphTestSource source;
-    Engine::MemTable memForm, memTab;
 
 private slots:
     void initTestCase()
     {
-        Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
-        data = std::make_unique<TestDatabase>(QStringLiteral("sesDBCustom"));
-        db = data->addDatabase(QStringLiteral("DBCustom"));
-        FormCatalogue::defineFormTable(memForm);
-        FormCatalogue::defineTabTable(memTab);
-        FormCatalogue::load(memForm, memTab, MemIniFile());
-        AdministrationServices::values().UserRights = QString(571, QLatin1Char('Y'));
+        setting = std::make_unique<ViewerTest::Setting>();
+        db = setting->db;
         AppState::instance().userCode = QStringLiteral("JSMITH");
     }
 
