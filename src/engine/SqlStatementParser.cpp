@@ -716,6 +716,27 @@ SqlStatementParser::SelectResult SqlStatementParser::renderSelect(int begin, int
     return result;
 }
 
+// A grouped select-list expression that holds a parameter is written as the column's position:
+// each mark is a parameter of its own, which the server would not match with the select list's.
+// positioned receives the columns so named.
+QStringList SqlStatementParser::groupPositions(const QStringList &groups, const QList<SelectItem> &items,
+                                               QSet<int> &positioned)
+{
+    QStringList written = groups;
+    for (QString &group : written) {
+        if (!group.contains(parameterMark))
+            continue;
+        for (int i = 0; i < items.size() && !items[i].star; ++i) {
+            if (items[i].expr.sql == group) {
+                group = QString::number(i + 1);
+                positioned.insert(i);
+                break;
+            }
+        }
+    }
+    return written;
+}
+
 SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart &part, const Scope *outer,
                                                                 Scope &scope, bool dedupeNames,
                                                                 QList<SelectItem> &items)
@@ -761,6 +782,8 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
     if (part.having[0] >= 0)
         having = clause(part.having, true).join(QLatin1String(", "));
 
+    QSet<int> positioned;
+    const QStringList groupsWritten = groupPositions(groups, items, positioned);
     bool anyAggregate = false;
     for (const SelectItem &item : std::as_const(items))
         anyAggregate = anyAggregate || (item.expr.aggregate && !item.expr.runningSum);
@@ -777,8 +800,10 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
             continue;
         }
         QString sql = item.expr.sql;
+        // A copy of a grouped expression with a parameter is not the grouped one on the server.
+        const bool grouped = groups.contains(sql) && (!sql.contains(parameterMark) || positioned.contains(i));
         if (m_dialect.needsGroupedColumns() && (anyAggregate || !groups.isEmpty()) && !item.expr.aggregate
-            && !item.expr.columns.isEmpty() && !groups.contains(sql)) {
+            && !item.expr.columns.isEmpty() && !grouped) {
             bool covered = true;
             for (const QString &column : item.expr.columns)
                 covered = covered && groups.contains(column);
@@ -804,7 +829,7 @@ SqlStatementParser::SelectResult SqlStatementParser::renderPart(const SelectPart
     if (!where.isEmpty())
         sql += QLatin1String(" WHERE ") + where;
     if (!groups.isEmpty())
-        sql += QLatin1String(" GROUP BY ") + groups.join(QLatin1String(", "));
+        sql += QLatin1String(" GROUP BY ") + groupsWritten.join(QLatin1String(", "));
     if (!having.isEmpty())
         sql += QLatin1String(" HAVING ") + having;
     result.sql = sql.contains(runningSumStart) ? writeRunningSums(sql, groups) : sql;

@@ -6,6 +6,7 @@
 #include "SqlTranslator.h"
 
 #include <QHash>
+#include <QSet>
 #include <deque>
 #include <map>
 
@@ -138,6 +139,7 @@ private:
                               TableRef *into = nullptr);
     SelectResult renderPart(const SelectPart &part, const Scope *outer, Scope &scope, bool dedupeNames,
                             QList<SelectItem> &items);
+    static QStringList groupPositions(const QStringList &groups, const QList<SelectItem> &items, QSet<int> &positioned);
     QString renderFrom(int begin, int end, Scope &scope);
     QList<SelectItem> renderSelectList(int begin, int end, const Scope &scope, bool dedupeNames);
     QString renderOrderBy(int begin, int end, const QList<OutputColumn> &columns);

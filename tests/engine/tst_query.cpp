@@ -40,6 +40,7 @@ private slots:
     void queryInsideATransactionBeforeTheMemoryDatabase();
     void duplicateColumnNamesAreTold();
     void anUnknownQuotedNameIsRefused();
+    void groupedExpressionWithAParameter();
 
     void upgradeStatementsOnDeclaredTables();
 
@@ -340,6 +341,24 @@ void TestQuery::anUnknownQuotedNameIsRefused()
     QVERIFY(!raw.exec(QStringLiteral("SELECT 1 WHERE \"NoSuchColumn\" = 'NoSuchColumn'")));
     raw.finish();
     QVERIFY(!raw.exec(QStringLiteral("SELECT \"NoSuchColumn\"")));
+}
+
+void TestQuery::groupedExpressionWithAParameter()
+{
+    // Grouped by its name, a label that holds a parameter stays one expression on the server.
+    auto q = query(QStringLiteral("SELECT IF(Started IS NULL THEN 'none' ELSE CAST(CAST(:Day AS DATE) - Started AS CHAR(10))) AS "
+                                  "label, COUNT(Rec) AS n, Started AS first, IF(Started IS NULL THEN 'none' ELSE CAST(CAST(:Day AS DATE) - "
+                                  "Started AS CHAR(10))) AS copy FROM PLRule GROUP BY label"));
+    q->setParam(QStringLiteral("Day"), QDate(2024, 3, 6));
+    q->open();
+    QStringList rows;
+    for (q->first(); !q->eof(); q->next()) {
+        rows << q->fieldByName(QStringLiteral("label"))->asString() + QLatin1Char('=') + q->fieldByName(QStringLiteral("n"))->asString();
+        // The same expression again takes the group's one value.
+        QCOMPARE(q->fieldByName(QStringLiteral("copy"))->asString(), q->fieldByName(QStringLiteral("label"))->asString());
+    }
+    rows.sort();
+    QCOMPARE(rows, (QStringList{QStringLiteral("1=1"), QStringLiteral("400=1"), QStringLiteral("none=1")}));
 }
 
 void TestQuery::upgradeStatementsOnDeclaredTables()

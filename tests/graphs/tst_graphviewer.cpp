@@ -4,6 +4,7 @@
 #include "GraphTestSource.h"
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
+#include "ViewerTestHelpers.h"
 
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/WindowOpeners.h"
@@ -28,43 +29,22 @@
 #include <QTest>
 #include <QToolButton>
 
+using ViewerTest::child;
+using ViewerTest::choose;
+
 class TestGraphViewer : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> data;
+    std::unique_ptr<ViewerTest::Setting> setting;
     Engine::Database *db = nullptr;
     std::unique_ptr<ScriptedUiServices> ui;
     GraphTestSource source;
-    Engine::MemTable memForm, memTab;
-
-    template <typename W>
-    static W *child(QObject &form, const char *name)
-    {
-        W *found = form.findChild<W *>(QLatin1String(name));
-        if (!found)
-            qWarning("no component %s", name);
-        return found;
-    }
-
-    // Moves the tree to the row of the code.
-    static void choose(TFGraph &viewer, int code)
-    {
-        auto *tree = child<Toolkit::DataTreeList>(viewer, "DBTreeView");
-        const QModelIndex index = tree->treeModel()->indexOfKey(QString::number(code));
-        QVERIFY2(index.isValid(), qPrintable(QString::number(code)));
-        tree->setCurrentIndex(index);
-    }
 
 private slots:
     void initTestCase()
     {
-        Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
-        data = std::make_unique<TestDatabase>(QStringLiteral("sesDBCustom"));
-        db = data->addDatabase(QStringLiteral("DBCustom"));
-        FormCatalogue::defineFormTable(memForm);
-        FormCatalogue::defineTabTable(memTab);
-        FormCatalogue::load(memForm, memTab, MemIniFile());
-        AdministrationServices::values().UserRights = QString(571, QLatin1Char('Y'));
+        setting = std::make_unique<ViewerTest::Setting>();
+        db = setting->db;
         AppState::instance().userCode = QStringLiteral("JSMITH");
     }
 
@@ -166,7 +146,7 @@ private slots:
         QVERIFY(child<QToolButton>(viewer, "BtnPrint")->isEnabled());
         QCOMPARE(viewer.currentChart()->objectName(), QStringLiteral("chartBar"));
         QCOMPARE(viewer.currentChart()->chart()->series().size(), 1); // one bar series of three sets
-        QCOMPARE(viewer.currentChart()->chart()->title(), QStringLiteral("Hired In Per Day"));
+        QCOMPARE(viewer.currentChart()->chart()->title(), QStringLiteral("Employee Hired In Per Day"));
 
         NoChartSource none;
         TFGraph idle(*db, none);

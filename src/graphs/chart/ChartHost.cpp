@@ -3,6 +3,8 @@
 #include "graphs/run/GraphChoices.h"
 
 #include <QAreaSeries>
+#include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -39,6 +41,7 @@ const ValueFormat valueFormats[] = {
 ChartHost::ChartHost(int chartKind, QWidget *parent)
     : QChartView(parent)
     , m_kind(chartKind)
+    , m_threeD(chartKind == GraphChoices::Pie) // the pie starts in 3D
 {
     setRenderHint(QPainter::Antialiasing);
     chart()->setBackgroundBrush(Qt::white);
@@ -57,6 +60,11 @@ QString ChartHost::axisLabelFormat(const QString &valueFormat)
 
 void ChartHost::clear()
 {
+    qDeleteAll(m_pieTitleItems);
+    m_pieTitleItems.clear();
+    m_pieTitles.clear();
+    m_categories.clear();
+    m_page = 0;
     chart()->removeAllSeries();
     for (QAbstractAxis *axis : chart()->axes()) {
         chart()->removeAxis(axis);
@@ -88,6 +96,8 @@ void ChartHost::addAxes(const QStringList &categories, const ChartPlot &plot)
 {
     auto *x = new QBarCategoryAxis;
     x->append(categories);
+    x->setLabelsAngle(m_labelAngle);
+    m_categories = categories;
     auto *y = new QValueAxis;
     y->setLabelFormat(axisLabelFormat(plot.format));
     chart()->addAxis(x, Qt::AlignBottom);
@@ -97,6 +107,96 @@ void ChartHost::addAxes(const QStringList &categories, const ChartPlot &plot)
         each->attachAxis(y);
     }
     y->applyNiceNumbers();
+}
+
+void ChartHost::setPaging(const ChartFitting::Paging &paging)
+{
+    m_paging = paging;
+    showPage(0);
+}
+
+int ChartHost::pageCount() const
+{
+    if (m_paging.pointsPerPage <= 0 || m_categories.isEmpty())
+        return 1;
+    return int((m_categories.size() + m_paging.pointsPerPage - 1) / m_paging.pointsPerPage);
+}
+
+void ChartHost::showPage(int page)
+{
+    m_page = qBound(0, page, pageCount() - 1);
+    const auto axes = chart()->axes(Qt::Horizontal);
+    auto *x = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.first());
+    if (!x || m_categories.isEmpty())
+        return;
+    if (m_paging.pointsPerPage <= 0) {
+        x->setRange(m_categories.first(), m_categories.last());
+        return;
+    }
+    const qsizetype first = qsizetype(m_page) * m_paging.pointsPerPage;
+    const qsizetype last = qMin(m_categories.size(), first + m_paging.pointsPerPage) - 1;
+    x->setRange(m_categories.at(first), m_categories.at(last));
+}
+
+void ChartHost::setLabelAngle(int degrees)
+{
+    m_labelAngle = degrees;
+    for (QAbstractAxis *axis : chart()->axes(Qt::Horizontal))
+        axis->setLabelsAngle(degrees);
+}
+
+void ChartHost::setThreeD(bool on)
+{
+    m_threeD = on;
+    layOutPies();
+}
+
+void ChartHost::rotatePies(int degrees)
+{
+    m_startAngle = (m_startAngle + degrees) % 360;
+    for (QAbstractSeries *series : chart()->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(series)) {
+            pie->setPieStartAngle(m_startAngle);
+            pie->setPieEndAngle(m_startAngle + 360);
+        }
+}
+
+void ChartHost::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    layOutPies();
+}
+
+void ChartHost::layOutPies()
+{
+    qDeleteAll(m_pieTitleItems);
+    m_pieTitleItems.clear();
+    m_pieTitles.clear();
+    QList<QPieSeries *> pies;
+    for (QAbstractSeries *series : chart()->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(series))
+            pies << pie;
+    if (pies.size() < 2)
+        return;
+    const QSize area = size();
+    const QFontMetrics metrics(font());
+    const int count = int(qMin<qsizetype>(pies.size(), ChartFitting::MaximumPies));
+    for (int i = 0; i < count; ++i) {
+        QPieSeries *pie = pies[i];
+        const ChartFitting::PiePlace place =
+            ChartFitting::pieLayout(i, count, area, m_threeD, metrics.horizontalAdvance(pie->name()));
+        // Qt Charts places a pie by its centre and size relative to the plot area.
+        const QRectF plot = chart()->plotArea().isEmpty() ? QRectF(QPointF(0, 0), QSizeF(area)) : chart()->plotArea();
+        const QPointF centre = QRectF(place.rect).center();
+        pie->setHorizontalPosition(qBound(0.0, (centre.x() - plot.left()) / plot.width(), 1.0));
+        pie->setVerticalPosition(qBound(0.0, (centre.y() - plot.top()) / plot.height(), 1.0));
+        pie->setPieSize(qBound(0.0, qMin(place.rect.width(), place.rect.height()) / qMin(plot.width(), plot.height()), 1.0));
+        m_pieTitles << PieTitle{pie->name(), place.title};
+        auto *title = new QGraphicsSimpleTextItem(pie->name(), chart());
+        title->setBrush(Qt::blue);
+        title->setPos(chart()->mapFromScene(mapToScene(place.title)));
+        m_pieTitleItems << title;
+    }
 }
 
 void ChartHost::drawBars(const ChartPlot &plot)
@@ -175,9 +275,10 @@ void ChartHost::drawPies(const ChartPlot &plot)
             QPieSlice *slice = pie->append(text, each.values[j]);
             slice->setColor(paletteColour(j));
         }
-        pie->setPieSize(0.8 / qMax(1, count) + 0.1);
-        pie->setHorizontalPosition((i + 0.5) / count);
+        pie->setPieStartAngle(m_startAngle);
+        pie->setPieEndAngle(m_startAngle + 360);
         chart()->addSeries(pie);
     }
     chart()->legend()->setVisible(true);
+    layOutPies();
 }

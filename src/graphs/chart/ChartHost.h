@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChartFitting.h"
+
 #include "graphs/run/GraphRun.h"
 
 #include <QChartView>
@@ -18,6 +20,30 @@ public:
     void draw(const ChartPlot &plot, const QStringList &titleLines = {});
     void clear();
 
+    // Paging along the x-axis: a window of categories.
+    void setPaging(const ChartFitting::Paging &paging);
+    int pointsPerPage() const { return m_paging.pointsPerPage; }
+    int pageCount() const;
+    int page() const { return m_page; }
+    void showPage(int page);
+    // The angle of the x-axis labels.
+    void setLabelAngle(int degrees);
+    int labelAngle() const { return m_labelAngle; }
+    // The 3D state: Qt Charts draws flat, but the state sets the pies' margin and title shift.
+    bool isThreeD() const { return m_threeD; }
+    void setThreeD(bool on);
+    // Turns the pies' start angle by degrees.
+    void rotatePies(int degrees);
+    struct PieTitle
+    {
+        QString text;
+        QPoint at;
+    };
+    // The titles of several pies and where they are drawn, in blue.
+    const QList<PieTitle> &pieTitles() const { return m_pieTitles; }
+    // Lays the pies out again for the chart's size.
+    void layOutPies();
+
     // Colour i of the series palette (it repeats).
     static QColor paletteColour(int index);
     // The axis label format of a value format ("#,##0", "$#,##0.##").
@@ -29,5 +55,17 @@ private:
     void drawPies(const ChartPlot &plot);
     void addAxes(const QStringList &categories, const ChartPlot &plot);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
     int m_kind;
+    ChartFitting::Paging m_paging;
+    QStringList m_categories;
+    int m_page = 0;
+    int m_labelAngle = 0;
+    bool m_threeD;
+    int m_startAngle = 0;
+    QList<PieTitle> m_pieTitles;
+    QList<QGraphicsSimpleTextItem *> m_pieTitleItems;
 };

@@ -23,11 +23,13 @@ constexpr int Yes = 6;
 
 const QString ChartAll = QStringLiteral("ChartAll");
 
-// The statements that list the series: by primary key, by location key, or by both.
+// The statements that list the series: by primary key, by location key, or by both. An empty
+// primary key (stored as null) leaves the location key alone, as the statements key their
+// location-only series.
 const char *const seriesStatements[] = {
     R"(SELECT keyPrimary AS keyCombined, keyPrimary, "" AS keySecondary INTO MEMORY chartSeries FROM MEMORY srcMem1 GROUP BY keyCombined ORDER BY keyCombined)",
     R"(SELECT keySecondary AS keyCombined, "" AS keyPrimary, keySecondary INTO MEMORY chartSeries FROM MEMORY srcMem2 GROUP BY keyCombined ORDER BY keyCombined)",
-    R"(SELECT keySecondary || " " || keyPrimary AS keyCombined, keyPrimary, keySecondary INTO MEMORY chartSeries FROM MEMORY srcMem1 a, MEMORY srcMem2 b GROUP BY keyCombined ORDER BY keyCombined)",
+    R"(SELECT IF((keyPrimary IS NULL) OR (keyPrimary = "") THEN keySecondary ELSE keySecondary || " " || keyPrimary) AS keyCombined, keyPrimary, keySecondary INTO MEMORY chartSeries FROM MEMORY srcMem1 a, MEMORY srcMem2 b GROUP BY keyCombined ORDER BY keyCombined)",
 };
 
 bool askYesNo(const QString &caption, const QString &text, const QString &question)
@@ -49,6 +51,16 @@ QString dropLevels(QString key, int count)
     if (slash >= 0 && slash == key.size() - 1)
         key.chop(1);
     return key;
+}
+
+// The non-empty parts of a key joined by blanks; a part keeps its own blanks ("Taken    ").
+QString joinedKey(std::initializer_list<QString> parts)
+{
+    QStringList present;
+    for (const QString &part : parts)
+        if (!part.isEmpty())
+            present << part;
+    return present.join(QLatin1Char(' '));
 }
 
 void addMissing(WorkTable &to, const QString &toColumn, const QStringList &keys,
@@ -264,14 +276,14 @@ void GraphRun::AddQChartExtra(const QString &first, const QString &second)
         const QString extra = row.value(QStringLiteral("keyprimaryextra")).toString();
         const QString legend = row.value(QStringLiteral("legend")).toString();
         const QString other = extra == first ? second : first;
-        const QString thisKey = (secondary + QLatin1Char(' ') + original + QLatin1Char(' ') + extra).trimmed();
-        const QString newKey = (secondary + QLatin1Char(' ') + original + QLatin1Char(' ') + other).trimmed();
+        const QString thisKey = joinedKey({secondary, original, extra});
+        const QString newKey = joinedKey({secondary, original, other});
         if (!present.contains(at(legend, thisKey)) || present.contains(at(legend, newKey)))
             continue;
         QVariantMap copy = row;
         copy.insert(QStringLiteral("secondarycombined"), newKey);
         copy.insert(QStringLiteral("keycombined"), newKey);
-        copy.insert(QStringLiteral("keyprimary"), (original + QLatin1Char(' ') + other).trimmed());
+        copy.insert(QStringLiteral("keyprimary"), joinedKey({original, other}));
         copy.insert(QStringLiteral("keyprimaryextra"), other);
         copy.insert(QStringLiteral("yaxis"), 0);
         chartAll.append(copy);

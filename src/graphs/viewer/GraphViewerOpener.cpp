@@ -5,7 +5,7 @@
 #include "engine/Errors.h"
 #include "engine/Session.h"
 #include "foundation/neighbours/WindowOpeners.h"
-#include "graphs/run/ChartSource.h"
+#include "graphs/source/GraphCustom.h"
 #include "screens/main/TFMain.h"
 
 #include <QPointer>
@@ -18,7 +18,7 @@ QPointer<TFGraph> viewer;
 void open()
 {
     if (!viewer) {
-        static NoChartSource source; // until the standard graphs' statements are built
+        static GraphCustom source;
         Engine::Session *session = Engine::Session::find(QStringLiteral("sesDBCustom"));
         if (!session)
             throw Engine::NotFound(QStringLiteral("The graph viewer needs the session sesDBCustom"));

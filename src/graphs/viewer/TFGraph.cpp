@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/ScopedValue.h"
 #include "toolkit/DBDateEdit.h"
+#include "toolkit/DBLookupCombo.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/DataTreeList.h"
 #include "toolkit/FormHelpers.h"
@@ -22,10 +23,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -99,6 +102,7 @@ void TFGraph::FormCreate()
                    + AppState::instance().userCode);
     ScopedValue<bool> starting(Starting, true);
     XAxisInterval = 0;
+    qGroupSecondary.setDatabase(&m_database);
 
     auto *central = new QWidget(this);
     auto *layout = new QHBoxLayout(central);
@@ -130,6 +134,7 @@ void TFGraph::FormCreate()
     DBTreeView->setKeyFields(QStringLiteral("Code"), QStringLiteral("ParentCode"));
     DBTreeView->setTextKeys(true);
     DBTreeView->setColumns({Toolkit::GridColumn{QStringLiteral("Name"), QStringLiteral("Graph Description")}});
+    DBTreeView->header()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(187, 187, 187); font-weight: bold; }"));
     DBTreeView->setDataSource(SmemGraph);
     DBTreeView->collapseAll();
     if (QAbstractItemModel *model = DBTreeView->model(); model && model->rowCount() > 0)
@@ -150,14 +155,15 @@ void TFGraph::FormCreate()
     Toolkit::setChildrenEnabled(pnlButtonOptions, false, false);
     chooseChart(GraphChoices::Bar);
     for (QScrollBar *bar : pageScrollbars)
-        bar->setVisible(false);
+        showInToolBar(bar, false);
     GraphCode = -1;
+    SetGraphHints();
     UpdateGraphScreen();
 }
 
 void TFGraph::buildLeftPanel(QWidget *host)
 {
-    auto *pnlLeft = named(new QWidget(host), "pnlLeft");
+    pnlLeft = named(new QWidget(host), "pnlLeft");
     auto *layout = new QVBoxLayout(pnlLeft);
     layout->setContentsMargins(0, 0, 0, 0);
     DBTreeView = named(new Toolkit::DataTreeList(pnlLeft), "DBTreeView", QString(), 3100);
@@ -233,7 +239,8 @@ void TFGraph::buildGroupChoices(QWidget *options)
 {
     pnlPrimaryChoices = named(new QWidget(options), "pnlPrimaryChoices");
     auto *primary = new QGridLayout(pnlPrimaryChoices);
-    primary->addWidget(named(new QLabel(QStringLiteral("Group By"), pnlPrimaryChoices), "lblGroupPrimary"), 0, 0);
+    lblGroupPrimary = named(new QLabel(QStringLiteral("Group By"), pnlPrimaryChoices), "lblGroupPrimary");
+    primary->addWidget(lblGroupPrimary, 0, 0);
     dbGroupPrimary = named(new QComboBox(pnlPrimaryChoices), "dbGroupPrimary", QStringLiteral("|Primary grouping selection"));
     dbGroupPrimary->addItem(QStringLiteral(" none"));
     dbGroupPrimaryOther = named(new QComboBox(pnlPrimaryChoices), "dbGroupPrimaryOther",
@@ -243,6 +250,7 @@ void TFGraph::buildGroupChoices(QWidget *options)
     primary->addWidget(dbGroupPrimary, 1, 0);
     primary->addWidget(dbGroupPrimaryOther, 1, 1);
     primary->addWidget(cbGroupPrimaryAllSeries, 2, 0);
+    connect(dbGroupPrimary, &QComboBox::activated, this, [this](int index) { SetGraphControls(index); });
     options->layout()->addWidget(pnlPrimaryChoices);
     ShowPrimaryDay(false);
 
@@ -258,16 +266,22 @@ void TFGraph::buildGroupChoices(QWidget *options)
     cbGroupSecondaryItem = named(new QCheckBox(QStringLiteral("All?"), pnlGroupSecondaryItem), "cbGroupSecondaryItem");
     cbGroupSecondaryItem->setChecked(true);
     dbGroupSecondaryBelongTo = named(new QComboBox(pnlGroupSecondaryItem), "dbGroupSecondaryBelongTo");
-    dbGroupSecondaryItem = named(new QComboBox(pnlGroupSecondaryItem), "dbGroupSecondaryItem");
+    dbGroupSecondaryItem = named(new Toolkit::DBLookupCombo(pnlGroupSecondaryItem), "dbGroupSecondaryItem");
+    dbGroupSecondaryItem->setLookupField(QStringLiteral("Code"));
+    dbGroupSecondaryItem->setListOnly(true);
+    dbGroupSecondaryItem->setLookupDataSet(&qGroupSecondary);
+    lblGroupSecondaryItem = named(new QLabel(QStringLiteral("For Location"), pnlSecondaryChoices), "lblGroupSecondaryItem");
     item->addWidget(cbGroupSecondaryItem);
     item->addWidget(dbGroupSecondaryBelongTo);
     item->addWidget(dbGroupSecondaryItem);
     connect(cbGroupSecondaryItem, &QCheckBox::toggled, this, [this] { SetGroupSecondaryItemChange(); });
     connect(dbGroupSecondary, &QComboBox::activated, this, [this] { dbGroupSecondaryChange(); });
+    connect(dbGroupSecondaryBelongTo, &QComboBox::activated, this, [this](int index) { OpenLocationChoices(index); });
     secondary->addWidget(lblGroupSecondary, 0, 0);
     secondary->addWidget(dbGroupSecondary, 1, 0);
     secondary->addWidget(cbGroupSecondaryAllSeries, 2, 0);
-    secondary->addWidget(pnlGroupSecondaryItem, 3, 0);
+    secondary->addWidget(lblGroupSecondaryItem, 3, 0);
+    secondary->addWidget(pnlGroupSecondaryItem, 4, 0);
     options->layout()->addWidget(pnlSecondaryChoices);
 }
 
@@ -275,8 +289,11 @@ void TFGraph::buildToolBar()
 {
     auto *bar = named(new QToolBar(this), "ToolBar", QString(), 3500);
     addToolBar(bar);
-    toolButton(bar, "BtnFullPage", QStringLiteral("Full Screen"));
-    toolButton(bar, "btnFullPage2", QStringLiteral("Normal Screen"), QString(), 3505)->setVisible(false);
+    BtnFullPage = toolButton(bar, "BtnFullPage", QStringLiteral("Full Screen"));
+    btnFullPage2 = toolButton(bar, "btnFullPage2", QStringLiteral("Normal Screen"), QString(), 3505);
+    showInToolBar(btnFullPage2, false);
+    for (QToolButton *button : {BtnFullPage, btnFullPage2})
+        connect(button, &QToolButton::clicked, this, [this] { BtnFullPageClick(); });
     BtnProcess = toolButton(bar, "BtnProcess", QStringLiteral("Process"), QStringLiteral("Process graph|Processes and displays graph"), 3510);
     connect(BtnProcess, &QToolButton::clicked, this, [this] { RefreshGraphClick(); });
     BtnPrint = toolButton(bar, "BtnPrint", QStringLiteral("Print"), QStringLiteral("Print Graph|Prints contents of Graph to Printer"), 3515);
@@ -285,22 +302,24 @@ void TFGraph::buildToolBar()
         pcbGraphSelect->addItem(QString::fromUtf8(chartNames[i]), i); // caption and picture index
     pcbGraphSelect->setMaxVisibleItems(4);
     pcbGraphSelect->setCurrentIndex(0);
-    connect(pcbGraphSelect, &QComboBox::activated, this, [this](int index) {
-        const bool shown = chartPages->isVisible();
-        chooseChart(index);
-        if (shown)
-            RefreshGraphClick();
-    });
+    connect(pcbGraphSelect, &QComboBox::activated, this, [this](int index) { pcbGraphSelectChange(index); });
     bar->addWidget(pcbGraphSelect);
-    toolButton(bar, "btnExtended", QStringLiteral("Extra Options"));
-    toolButton(bar, "btnExtended2", QStringLiteral("Hide Extra Options"))->setVisible(false);
+    btnExtended = toolButton(bar, "btnExtended", QStringLiteral("Extra Options"));
+    btnExtended2 = toolButton(bar, "btnExtended2", QStringLiteral("Hide Extra Options"));
+    showInToolBar(btnExtended2, false);
+    for (QToolButton *button : {btnExtended, btnExtended2})
+        connect(button, &QToolButton::clicked, this, [this] { btnOptionExtraClick(); });
+    connect(BtnPrint, &QToolButton::clicked, this, [this] { BtnPrintClick(); });
     pageNavigator = named(new QWidget(bar), "pageNavigator", QStringLiteral("|Navigate through graph pages"));
-    pageNavigator->setVisible(false);
     bar->addWidget(pageNavigator);
+    showInToolBar(pageNavigator, false);
     for (int i = 0; i < 4; ++i) {
         static const char *const names[] = {"pageScrollbarBar", "pageScrollbarLine", "pageScrollbarPie", "pageScrollbarArea"};
-        pageScrollbars[size_t(i)] = named(new QScrollBar(Qt::Horizontal, bar), names[i]);
-        bar->addWidget(pageScrollbars[size_t(i)]);
+        QScrollBar *pages = named(new QScrollBar(Qt::Horizontal, bar), names[i]);
+        pages->setFixedWidth(120);
+        connect(pages, &QScrollBar::valueChanged, this, [this, i](int page) { charts[size_t(i)]->showPage(page); });
+        pageScrollbars[size_t(i)] = pages;
+        bar->addWidget(pages);
     }
 }
 
@@ -317,27 +336,24 @@ void TFGraph::buildChartArea(QWidget *host)
     }
     layout->addWidget(chartPages, 1);
     pnlOptionsExtended = named(new QWidget(PnlPreview), "pnlOptionsExtended");
-    auto *extended = new QVBoxLayout(pnlOptionsExtended);
-    cbTitleAuto = named(new QCheckBox(QStringLiteral("Auto?"), pnlOptionsExtended), "cbTitleAuto");
-    extended->addWidget(cbTitleAuto);
+    buildExtraOptions(pnlOptionsExtended);
     layout->addWidget(pnlOptionsExtended);
     pnlButtonOptions = named(new QWidget(PnlPreview), "pnlButtonOptions");
-    auto *side = new QVBoxLayout(pnlButtonOptions);
-    side->addWidget(named(new QWidget(pnlButtonOptions), "chartCommander"));
-    side->addWidget(named(new QWidget(pnlButtonOptions), "chartCommander2"));
+    buildCommanders(pnlButtonOptions);
     layout->addWidget(pnlButtonOptions);
     chartPages->setVisible(false);
 }
 
-void TFGraph::buildMenu()
+void TFGraph::showInToolBar(QWidget *widget, bool shown)
 {
-    QMenu *graph = menuBar()->addMenu(QStringLiteral("&Graph"));
-    mnuProcess = graph->addAction(QStringLiteral("P&rocess"));
-    mnuProcess->setObjectName(QStringLiteral("mnuProcess"));
-    connect(mnuProcess, &QAction::triggered, this, [this] { RefreshGraphClick(); });
-    for (const char *caption : {"E&dit", "&Copy To Clipboard", "&Print"})
-        graph->addAction(QString::fromUtf8(caption))->setEnabled(false);
-    menuBar()->addMenu(QStringLiteral("Mode"))->setEnabled(false);
+    // A tool bar shows and hides its widgets through their actions.
+    if (auto *bar = qobject_cast<QToolBar *>(widget->parentWidget()))
+        for (QAction *action : bar->actions())
+            if (bar->widgetForAction(action) == widget) {
+                action->setVisible(shown);
+                return;
+            }
+    widget->setVisible(shown);
 }
 
 ChartHost *TFGraph::currentChart() const { return charts[size_t(ChartKind)]; }
@@ -359,13 +375,15 @@ GraphChoices TFGraph::choices() const
     c.dates.all = cbDateAll->isChecked();
     c.dates.from = dateFrom->isEmptyDate() ? QDate() : dateFrom->selectedDate();
     c.dates.to = dateTo->isEmptyDate() ? QDate() : dateTo->selectedDate();
-    c.primary = qMax(0, dbGroupPrimary->currentIndex());
+    c.primary = dbGroupPrimary->currentIndex(); // -1: an empty list (no area levels)
+    c.primaryOther = qMax(0, dbGroupPrimaryOther->currentIndex());
     c.primaryAllSeries = cbGroupPrimaryAllSeries->isChecked();
     c.primaryAllSeriesVisible = !cbGroupPrimaryAllSeries->isHidden();
     c.secondaryLevel = qMax(0, dbGroupSecondary->currentIndex());
     c.secondaryAllSeries = cbGroupSecondaryAllSeries->isChecked();
     c.secondaryItemAll = cbGroupSecondaryItem->isChecked();
     c.belongTo = qMax(0, dbGroupSecondaryBelongTo->currentIndex());
+    c.chosenLocation = chosenLocation();
     return c;
 }
 
@@ -380,8 +398,7 @@ void TFGraph::FormActivate()
 {
     if (auto *qt = dynamic_cast<QtUiServices *>(&UiServices::instance()))
         qt->setCurrentStatusBar(GStatusBar1);
-    SetGroupSecondaryItemChange();
-    dbGroupSecondaryChange();
+    FillSecondaryChoices();
 }
 
 void TFGraph::dbGroupSecondaryChange()
@@ -389,8 +406,9 @@ void TFGraph::dbGroupSecondaryChange()
     XAxisInterval = qMax(0, dbTimePeriod->currentIndex());
     cbGroupSecondaryItem->setChecked(true);
     SetGroupSecondaryItemChange();
-    pnlGroupSecondaryItem->setVisible(dbGroupSecondary->currentIndex() > 0);
-    dbGroupSecondaryItem->setCurrentIndex(-1);
+    ShowBelongToLevels(qMax(0, dbGroupSecondary->currentIndex()));
+    OpenLocationChoices(dbGroupSecondaryBelongTo->currentIndex());
+    dbGroupSecondaryItem->setValue(QString());
 }
 
 void TFGraph::UpdateGraphScreen()
@@ -407,8 +425,10 @@ void TFGraph::UpdateGraphScreen()
         pnlPrimaryChoices->setVisible(graph);
         pnlSecondaryChoices->setVisible(graph);
         pnlGraphName->setText(graph ? memGraph.fieldByName(QStringLiteral("Name"))->asString() : QStringLiteral("No Options"));
-        if (graph)
-            ShowDateChoices(true, true);
+        if (graph) {
+            ShowOptionPanels();
+            SetGraphControls(0);
+        }
         cbTitleAuto->setChecked(true);
         SetGroupSecondaryItemChange();
     });
@@ -424,12 +444,22 @@ void TFGraph::RefreshGraphClick()
     TovrinCommon::Guarded(QStringLiteral("GraphForm.RefreshGraphClick"), [this] {
         if (m_lastPlot.outcome != ChartPlot::Drawn)
             return;
-        TitleLines = {pnlGraphName->text() + GraphTime::GetHeadingExtra(XAxisInterval)};
-        currentChart()->draw(m_lastPlot, TitleLines);
+        PrepareSeriesLabels();
+        if (cbTitleAuto->isChecked())
+            memTitle->setPlainText(TitleLines.join(QLatin1Char('\n')));
+        currentChart()->draw(m_lastPlot, memTitle->toPlainText().split(QLatin1Char('\n')));
+        cbLegendChange(cbLegend->currentText());
+        int points = 0;
+        for (const PlottedSeries &series : m_lastPlot.series)
+            points += int(series.values.size());
+        FitPointsAndLabels(points);
         chartPages->setVisible(true);
         BtnPrint->setEnabled(true);
         Toolkit::setChildrenEnabled(pnlButtonOptions, true, false);
-        for (QAction *action : menuBar()->actions())
+        // Qt Charts draws no depth: the button stays, greyed (Ctrl+D still sets the mode).
+        if (QWidget *depth = findChild<QWidget *>(QStringLiteral("btnDepth")))
+            depth->setEnabled(false);
+        for (QAction *action : std::as_const(m_drawnActions))
             action->setEnabled(true);
     });
 }

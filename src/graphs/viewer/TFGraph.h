@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/MemTable.h"
+#include "engine/Query.h"
+#include "graphs/choices/GraphChoiceTables.h"
 #include "graphs/run/GraphRun.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class ChartHost;
@@ -14,7 +17,10 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
+class QSpinBox;
 class QScrollBar;
 class QStackedWidget;
 class QToolButton;
@@ -28,6 +34,7 @@ namespace Toolkit {
 class DataSource;
 class DataTreeList;
 class DBDateEdit;
+class DBLookupCombo;
 class StatusBar;
 } // namespace Toolkit
 
@@ -57,6 +64,41 @@ public:
     // Where the period popup opens.
     QPoint datePeriodPoint() const;
 
+    // Where the choices' captions and the area levels come from: the common data module unless
+    // set (the user's field captions; "select Max(Level) ..." in its work query).
+    using MaxAreaLevel = std::function<QString()>;
+    void setChoiceLookups(GraphChoiceTables::AliasLookup alias, MaxAreaLevel maxAreaLevel);
+
+    // The grouping choices and the title (GraphCustom's routines of the options panel).
+    void SetGraphHints();
+    void FillSecondaryChoices();
+    void ShowBelongToLevels(int level);
+    void OpenLocationChoices(int index);
+    void ShowOptionPanels();
+    void FillPrimaryChoices();
+    void SetGraphControls(int t);
+    void ComposeGraphTitle(QStringList &lines) const;
+    void PrepareSeriesLabels();
+    const QStringList &titleLines() const { return TitleLines; }
+
+    // The chart display: type, extra options, paging, full screen, commander and menu.
+    enum class Mode { Normal, Move, Rotate, Depth, Zoom };
+    void pcbGraphSelectChange(int index);
+    void btnOptionExtraClick();
+    void OptionsSet(int tag);
+    void cbLegendChange(const QString &text);
+    void FitPointsAndLabels(int pointCount);
+    void BtnFullPageClick();
+    void MenuOptions(int tag);
+    void BtnPrintClick();
+    // The chart on one page of the printer; false (and reported) when it cannot be opened.
+    bool printChart(QPrinter &printer);
+    void copyToClipboard();
+    void editChart(); // our "Chart Editor"
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    bool isFullScreen() const { return FullScreen; }
+
     // The handlers.
     void FormActivate();
     void UpdateGraphScreen();
@@ -66,6 +108,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override; // WMWindowPosChanged
 
 private:
     void FormCreate();
@@ -75,7 +118,12 @@ private:
     void buildToolBar();
     void buildChartArea(QWidget *host);
     void buildMenu();
+    void buildExtraOptions(QWidget *panel);
+    void buildCommanders(QWidget *panel);
     void chooseChart(int kind);
+    int levelCount() const;
+    static void showInToolBar(QWidget *widget, bool shown);
+    QStringList chosenLocation() const;
 
     Engine::Database &m_database;
     GraphRun m_run;
@@ -98,6 +146,7 @@ private:
     QCheckBox *cbEvenTime = nullptr;
     QComboBox *dbTimePeriod = nullptr;
     QWidget *pnlPrimaryChoices = nullptr;
+    QLabel *lblGroupPrimary = nullptr;
     QComboBox *dbGroupPrimary = nullptr;
     QComboBox *dbGroupPrimaryOther = nullptr;
     QCheckBox *cbGroupPrimaryAllSeries = nullptr;
@@ -108,7 +157,9 @@ private:
     QWidget *pnlGroupSecondaryItem = nullptr;
     QCheckBox *cbGroupSecondaryItem = nullptr;
     QComboBox *dbGroupSecondaryBelongTo = nullptr;
-    QComboBox *dbGroupSecondaryItem = nullptr;
+    QLabel *lblGroupSecondaryItem = nullptr;
+    Toolkit::DBLookupCombo *dbGroupSecondaryItem = nullptr;
+    Engine::Query qGroupSecondary;
     QToolButton *BtnProcess = nullptr;
     QToolButton *BtnPrint = nullptr;
     QComboBox *pcbGraphSelect = nullptr;
@@ -119,6 +170,21 @@ private:
     QWidget *pnlOptionsExtended = nullptr;
     QWidget *pnlButtonOptions = nullptr;
     QCheckBox *cbTitleAuto = nullptr;
+    QPlainTextEdit *memTitle = nullptr;
+    QComboBox *cbLegend = nullptr;
+    QCheckBox *cbMaxPointsAuto = nullptr;
+    QSpinBox *seMaxPoints = nullptr;
+    QCheckBox *cbLabelAngleAuto = nullptr;
+    QSpinBox *seLabelAngle = nullptr;
+    QWidget *pnlLeft = nullptr;
+    QToolButton *BtnFullPage = nullptr;
+    QToolButton *btnFullPage2 = nullptr;
+    QToolButton *btnExtended = nullptr;
+    QToolButton *btnExtended2 = nullptr;
+    QList<QAction *> m_drawnActions; // enabled once a graph is drawn
+    bool FullScreen = false;
+    bool ExtraOptionsShown = false;
+    Mode m_mode = Mode::Normal;
     QAction *mnuProcess = nullptr;
     Toolkit::StatusBar *GStatusBar1 = nullptr;
 
@@ -127,4 +193,6 @@ private:
     int XAxisInterval = 0;
     int ChartKind = 0;
     QStringList TitleLines;
+    GraphChoiceTables::AliasLookup m_alias;
+    MaxAreaLevel m_maxAreaLevel;
 };

@@ -107,6 +107,25 @@ public:
     static constexpr qint64 ContactWilson = 3005, ContactPatel = 3006, HoldingPatel = 4007;
     void addLocationSets();
 
+    // The records the graphs count (HrFixtureGraphs.cpp): the three employees become current
+    // Full Time Permanent staff of Head Office/Factory; the location tree gains O'Brien Yard (13,
+    // level 2 under Head Office) and Northern (14) / Depot (15); eight employees hired in January
+    // and March 2023 (2001-2008, see the file), Hughes (2008) terminated on 10 February 2024 from
+    // Factory, Davis (2004) without a birth date; education, skill, issue, remuneration, position
+    // and holding rows with the code-list entries they name.
+    static constexpr qint64 OBrienYard = 13, Northern = 14, Depot = 15;
+    static constexpr qint64 PartTimeClerk = 24, CasualCleaner = 25;
+    static constexpr qint64 CourseForklift = 20001, CourseFirstAid = 20002, BaseSalary = 20011;
+    // Leave (in addGraphRecords): the codes Holidays (category "Annual") and Sick Days
+    // ("Personal"); accruals of Adams (10 days), Hughes (5) and Baker (3, no unit); leave taken,
+    // not taken, approved and rejected in May and June 2023.
+    static constexpr qint64 LeaveHolidays = 20021, LeaveSickDays = 20022;
+    // Safety (in addGraphRecords): the areas at Head Office/Factory and the Yard Store (33) at
+    // O'Brien Yard; hazards, incidents with hazard set, 0 and none, their actions and
+    // compensation, equipment, committee audits and issues, and area timesheets.
+    static constexpr qint64 YardStore = 33;
+    void addGraphRecords();
+
     // The options store the rules read (OptionValues::store()).
     MemIniFile &options();
 
@@ -124,6 +143,8 @@ private:
     void fillPeople();
     void fillCodeLists();
     void fillSafety();
+    void addLeaveRecords();
+    void addSafetyRecords();
 
     TestDatabase *m_data; // shared by the fixtures of the program
     std::map<QString, std::unique_ptr<TtvnDBISAMTable>> m_tables; // by lower-case table name
