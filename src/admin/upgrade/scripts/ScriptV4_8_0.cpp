@@ -33,9 +33,10 @@ const AddedColumn mandatoryColumns[] = {
     {"PositionSkill", "Mandatory", "BOOLEAN", 8},
 };
 
+// Codes are integers, as the catalogue has them.
 const char *const PositionEducationTable =
-    "CREATE TABLE IF NOT EXISTS PositionEducation (PositionCode INTEGER, Code INTEGER, CourseCode FLOAT, Duration FLOAT, "
-    "DurationType CHAR(10), CompanyCode FLOAT, Category CHAR(30), FacilitatorCode FLOAT, Cost MONEY, "
+    "CREATE TABLE IF NOT EXISTS PositionEducation (PositionCode INTEGER, Code INTEGER, CourseCode INTEGER, Duration FLOAT, "
+    "DurationType CHAR(10), CompanyCode INTEGER, Category CHAR(30), FacilitatorCode INTEGER, Cost MONEY, "
     "\"Contrib%\" INTEGER, \"Contrib$\" MONEY, Score INTEGER, Mandatory BOOLEAN, AreaCode INTEGER, "
     "LocationCode INTEGER, Notes MEMO, NotesPlain MEMO, LinkingKey CHAR(50), UNIQUE PRIMARY KEY (Code))";
 
