@@ -23,6 +23,29 @@ const QString fileSuffix = QStringLiteral(".rows");
 
 const auto noParameters = [](const QString &) { return QVariant(); };
 
+// Tables whose rows belong to an owner row: the fields of a listing report the set-up wrote
+// itself are its own, and none are added to them.
+struct OwnedRows
+{
+    const char *table;
+    const char *owner;
+};
+
+const OwnedRows ownedRows[] = {{"ReportFields", "Number"}, {"ReportFieldsDefault", "Number"}};
+
+} // namespace
+
+QStringList presenceKey(const Engine::TableDef &declared, const QStringList &columns)
+{
+    for (const OwnedRows &owned : ownedRows)
+        if (declared.name.compare(QLatin1String(owned.table), Qt::CaseInsensitive) == 0)
+            return {QLatin1String(owned.owner)};
+    // A table without a key is told by its first column (PLGlobal's Id).
+    return declared.primaryIndex() ? declared.primaryIndex()->fields : columns.mid(0, 1);
+}
+
+namespace {
+
 bool isBinary(FieldType type)
 {
     return type == FieldType::Blob || type == FieldType::Graphic;
@@ -200,18 +223,23 @@ void writeDeliveredRows(const std::function<Engine::Database *(const QString &ho
         QStringList marks, key;
         for (qsizetype i = 0; i < rows.columns.size(); ++i)
             marks << QStringLiteral(":c%1").arg(i);
-        for (const QString &field : declared->primaryIndex() ? declared->primaryIndex()->fields : rows.columns)
+        for (const QString &field : presenceKey(*declared, rows.columns))
             key << QStringLiteral("\"%1\" = :c%2").arg(field).arg(rows.columns.indexOf(field));
         const auto exists = Engine::DatabaseSql::translate(
             *database, QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(declared->name, key.join(QStringLiteral(" AND "))));
         const auto insert = Engine::DatabaseSql::translate(
             *database, QStringLiteral("INSERT INTO \"%1\" NOAUTOINC (%2) VALUES (%3)")
                            .arg(declared->name, quotedNames(rows.columns).join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        // Presence is judged before any row goes in, so that an owner's rows come in together.
+        QList<bool> missing;
         for (const QVariantList &row : rows.values) {
             const auto value = [&](const QString &name) { return row.value(name.mid(1).toInt()); };
-            if (Engine::DatabaseSql::run(*database, exists, value, true).rows.value(0).value(0).toInt() == 0)
-                Engine::DatabaseSql::run(*database, insert, value, false);
+            missing << (Engine::DatabaseSql::run(*database, exists, value, true).rows.value(0).value(0).toInt() == 0);
         }
+        for (qsizetype i = 0; i < rows.values.size(); ++i)
+            if (missing.at(i))
+                Engine::DatabaseSql::run(*database, insert, [&](const QString &name) { return rows.values.at(i).value(name.mid(1).toInt()); },
+                                         false);
     }
 }
 

@@ -6,6 +6,7 @@
 
 namespace Engine {
 class Database;
+struct TableDef;
 }
 
 // The rows the version scripts seed, as a new database must hold them too: one data file per
@@ -32,5 +33,7 @@ struct Rows
     QList<QVariantList> values;
 };
 Rows parse(const QString &table, const QString &text);
+// The columns by which a delivered row counts as present already.
+QStringList presenceKey(const Engine::TableDef &declared, const QStringList &columns);
 
 } // namespace UpgradeBaseline
