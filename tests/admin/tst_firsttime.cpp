@@ -245,7 +245,7 @@ private slots:
             }
         }
         // Tables only the scripts fill hold the delivered rows and nothing more.
-        for (const char *table : {"rbFolder", "EmailDefault", "PLProgramDataset"})
+        for (const char *table : {"rbFolder", "EmailDefault", "rbItem"})
             QCOMPARE(rows(QLatin1String(table)), int(UpgradeBaseline::parse(QLatin1String(table), delivered.value(QLatin1String(table))).values.size()));
         const auto title = Engine::DatabaseSql::run(*databaseOf("Report"), QStringLiteral("SELECT Title FROM Report WHERE Number = 6141"),
                                                     [](const QString &) { return QVariant(); }, true);

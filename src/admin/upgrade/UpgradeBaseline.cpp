@@ -12,6 +12,9 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
+#include <iterator>
+
 namespace UpgradeBaseline {
 
 namespace {
@@ -32,6 +35,16 @@ struct OwnedRows
 };
 
 const OwnedRows ownedRows[] = {{"ReportFields", "Number"}, {"ReportFieldsDefault", "Number"}};
+
+// The payroll templates a new database gets from the payroll link itself.
+const char *const templateTables[] = {"PLProgram", "PLTemplate", "PLProgramDataset", "PLDelphiDatasets", "PLPayrollField",
+                                      "PLRule"};
+
+bool isTemplateTable(const QString &table)
+{
+    return std::any_of(std::begin(templateTables), std::end(templateTables),
+                       [&](const char *name) { return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; });
+}
 
 } // namespace
 
@@ -125,8 +138,8 @@ QMap<QString, QString> filesOf(Engine::Database &database)
     QMap<QString, QString> files;
     for (const QString &stored : database.tableNames()) {
         const Engine::TableDef *declared = Catalogue::findTable(stored);
-        if (!declared || declared->name.compare(stored, Qt::CaseInsensitive) != 0)
-            continue; // the upgrade's own tables and copies
+        if (!declared || declared->name.compare(stored, Qt::CaseInsensitive) != 0 || isTemplateTable(declared->name))
+            continue; // the upgrade's own tables and copies, the payroll templates
         QStringList columns, order;
         for (const Engine::ColumnDef &column : declared->columns)
             columns << column.name;

@@ -5,11 +5,27 @@
 #include "admin/upgrade/UpgradeRunner.h"
 #include "admin/upgrade/VersionBookkeeping.h"
 
+#include "engine/DatabaseSql.h"
+
 #include <QStringList>
 
 namespace LaterScripts {
 
 using ScriptRows::text;
+
+QList<QList<QVariant>> selected(const QString &sql, const QVariantMap &values)
+{
+    return Engine::DatabaseSql::run(Custom::UpgradeDatabase(), sql, [&](const QString &name) { return values.value(name); }, true)
+        .rows;
+}
+
+QStringList addColumnsSql(std::initializer_list<std::span<const Upgrade::AddedColumn>> tables)
+{
+    QStringList statements;
+    for (std::span<const Upgrade::AddedColumn> columns : tables)
+        statements << Upgrade::addColumnsSql(columns);
+    return statements;
+}
 
 void step(int number, const QString &sql, const QVariantMap &values)
 {

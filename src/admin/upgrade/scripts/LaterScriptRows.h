@@ -5,11 +5,18 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <initializer_list>
 #include <span>
 
 // The rows and statements the numbered version scripts (4.8.0 on) share: every one carries the
 // number its version records in Upgrade.UpgStep.
 namespace LaterScripts {
+
+// The rows a query on the upgrade's database gives.
+QList<QList<QVariant>> selected(const QString &sql, const QVariantMap &values = {});
+
+// The column additions of several tables, one statement per table's run.
+QStringList addColumnsSql(std::initializer_list<std::span<const Upgrade::AddedColumn>> tables);
 
 // Runs through the runner under its number (0 always runs).
 void step(int number, const QString &sql, const QVariantMap &values = {});

@@ -1,5 +1,7 @@
 #include "RenumberDuplicateCodes.h"
 
+#include "LaterScriptRows.h"
+
 #include "admin/upgrade/StepSupport.h"
 #include "admin/upgrade/UpgradeRunner.h"
 
@@ -10,14 +12,7 @@
 
 namespace Upgrade {
 
-namespace {
-
-QList<QList<QVariant>> selected(const QString &sql)
-{
-    return Engine::DatabaseSql::run(Custom::UpgradeDatabase(), sql, [](const QString &) { return QVariant(); }, true).rows;
-}
-
-} // namespace
+using LaterScripts::selected;
 
 void RenumberDuplicateCodes(const QString &key, const QString &table, int counter)
 {

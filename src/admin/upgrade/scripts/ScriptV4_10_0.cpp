@@ -28,12 +28,9 @@ void SetIncidentVictims(const QVariant &incident, const QString &victims)
 
 void writeVictims()
 {
-    const auto rows = Engine::DatabaseSql::run(
-                          Custom::UpgradeDatabase(),
-                          QStringLiteral("select e.IncidentCode, c.FullName  from IncidentEmployee e join Contact c on "
-                                         "e.ContactCode = c.Code order by e.IncidentCode"),
-                          [](const QString &) { return QVariant(); }, true)
-                          .rows;
+    const auto rows = LaterScripts::selected(QStringLiteral(
+        "select e.IncidentCode, c.FullName  from IncidentEmployee e join Contact c on e.ContactCode = c.Code order by "
+        "e.IncidentCode"));
     QVariant incident;
     QString victims;
     for (const QList<QVariant> &row : rows) {

@@ -100,13 +100,11 @@ void makeCodesUnique()
 // administrator to add.
 void listDataDictionaryLines()
 {
-    const auto companies = Engine::DatabaseSql::run(
-        Custom::UpgradeDatabase(),
+    const auto companies = LaterScripts::selected(
         QStringLiteral("SELECT d.Code, d.PayrollProgDir, d.DSNName, d.PayrollDataLocation FROM PLSetting s "
                        "JOIN PLCompanyDSN d ON s.CompanyId = d.Code WHERE s.TemplateId = 'Attache7' AND d.IsActive = True "
-                       "ORDER BY d.Code"),
-        [](const QString &) { return QVariant(); }, true);
-    for (const QList<QVariant> &company : companies.rows) {
+                       "ORDER BY d.Code"));
+    for (const QList<QVariant> &company : companies) {
         const QString file = QDir(company.value(1).toString()).filePath(company.value(2).toString() + QStringLiteral(".db"));
         if (!QFileInfo(file).isFile())
             continue;

@@ -78,14 +78,7 @@ void viewChoicesAsBits()
 
 QStringList v5_0_0Schema()
 {
-    QStringList statements;
-    for (std::span<const AddedColumn> columns : {std::span<const AddedColumn>(educationColumns),
-                                                 std::span<const AddedColumn>(leaveColumns),
-                                                 std::span<const AddedColumn>(policyColumns),
-                                                 std::span<const AddedColumn>(guidelineColumns),
-                                                 std::span<const AddedColumn>(userColumns)})
-        statements << addColumnsSql(columns);
-    return statements;
+    return LaterScripts::addColumnsSql({educationColumns, leaveColumns, policyColumns, guidelineColumns, userColumns});
 }
 
 } // namespace Upgrade

@@ -118,12 +118,9 @@ void insertAlert(const Alert &alert)
 // "Masterfile", exchanged together.
 void insertAutoDatasets()
 {
-    const auto found = Engine::DatabaseSql::run(
-                           Custom::UpgradeDatabase(),
-                           QStringLiteral("SELECT s.CompanyId, s.TemplateId, d.DatasetName, d.IsEmployeeSub FROM PLSetting s "
-                                          "JOIN PLProgramDataset d ON d.TemplateId = s.TemplateId"),
-                           [](const QString &) { return QVariant(); }, true)
-                           .rows;
+    const auto found = LaterScripts::selected(QStringLiteral(
+        "SELECT s.CompanyId, s.TemplateId, d.DatasetName, d.IsEmployeeSub FROM PLSetting s JOIN PLProgramDataset d ON "
+        "d.TemplateId = s.TemplateId"));
     using Row = std::tuple<QString, bool, QString, QString>; // company, sub-dataset, name, template
     std::vector<Row> rows;
     for (const QList<QVariant> &row : found) {

@@ -107,11 +107,8 @@ void fillUserAccess()
 {
     if (LaterScripts::versionFinished())
         return;
-    const auto users = Engine::DatabaseSql::run(
-                           Custom::UpgradeDatabase(),
-                           QStringLiteral("SELECT Code, LocationCode, AreaCode, AreaCode2, AreaCode3 FROM \"User\""),
-                           [](const QString &) { return QVariant(); }, true)
-                           .rows;
+    const auto users =
+        LaterScripts::selected(QStringLiteral("SELECT Code, LocationCode, AreaCode, AreaCode2, AreaCode3 FROM \"User\""));
     const QString insert = QStringLiteral("INSERT INTO UserAccess (UserCode, \"Key\", KeyType) VALUES (:User, :Key, :Type)");
     for (const QList<QVariant> &user : users)
         for (int column = 1; column <= 4; ++column)
@@ -126,12 +123,8 @@ void fillUserAccess()
 void removeDictionaryDuplicates()
 {
     Engine::Database &database = Custom::UpgradeDatabase();
-    const auto none = [](const QString &) { return QVariant(); };
-    const auto pairs = Engine::DatabaseSql::run(database,
-                                                QStringLiteral("SELECT TableName, FieldName FROM rbField GROUP BY "
-                                                               "TableName, FieldName HAVING COUNT(*) > 1"),
-                                                none, true)
-                           .rows;
+    const auto pairs = LaterScripts::selected(
+        QStringLiteral("SELECT TableName, FieldName FROM rbField GROUP BY TableName, FieldName HAVING COUNT(*) > 1"));
     for (const QList<QVariant> &pair : pairs) {
         const QVariantMap values = named({{"Table", pair.value(0)}, {"Field", pair.value(1)}});
         const QString where = QStringLiteral("TableName = :Table AND FieldName = :Field");
@@ -246,11 +239,8 @@ QStringList v5_5_0Schema()
 {
     QStringList statements{QLatin1String(QuestionSetupTable), QLatin1String(QuestionsTable),
                            QLatin1String(IncidentRTWTable), QLatin1String(UserAccessTable)};
-    for (std::span<const AddedColumn> columns :
-         {std::span<const AddedColumn>(incidentColumns), std::span<const AddedColumn>(victimColumns),
-          std::span<const AddedColumn>(actionColumns), std::span<const AddedColumn>(compensationColumns),
-          std::span<const AddedColumn>(medicalColumns)})
-        statements << addColumnsSql(columns);
+    statements << LaterScripts::addColumnsSql(
+        {incidentColumns, victimColumns, actionColumns, compensationColumns, medicalColumns});
     statements << QStringLiteral("ALTER TABLE rbField ADD NOCASE PRIMARY KEY (TableName, FieldName)");
     for (const Engine::TableDef *table : Catalogue::tablesOf(QStringLiteral("DBCustom")))
         if (takesCreationStamp(table->name) && table->column(QStringLiteral("CreatedBy")))

@@ -31,12 +31,9 @@ void writeVictimLists(int number, const QVariant &incident, const QString &compa
 
 void collectVictimLists()
 {
-    const auto rows = Engine::DatabaseSql::run(
-                          Custom::UpgradeDatabase(),
-                          QStringLiteral("select e.IncidentCode, e.BodyParts, y.name  from IncidentEmployee e join Contact c on "
-                                         "e.ContactCode = c.Code join Company y on c.companycode = y.code order by e.IncidentCode"),
-                          [](const QString &) { return QVariant(); }, true)
-                          .rows;
+    const auto rows = LaterScripts::selected(
+        QStringLiteral("select e.IncidentCode, e.BodyParts, y.name  from IncidentEmployee e join Contact c on "
+                       "e.ContactCode = c.Code join Company y on c.companycode = y.code order by e.IncidentCode"));
     QVariant incident;
     QString companies, bodyParts;
     for (const QList<QVariant> &row : rows) {
@@ -57,12 +54,7 @@ void collectVictimLists()
 
 QStringList v5_6_0Schema()
 {
-    QStringList statements;
-    for (std::span<const AddedColumn> columns : {std::span<const AddedColumn>(skillTypes),
-                                                 std::span<const AddedColumn>(positionSkillTypes),
-                                                 std::span<const AddedColumn>(victimLists)})
-        statements << addColumnsSql(columns);
-    return statements;
+    return LaterScripts::addColumnsSql({skillTypes, positionSkillTypes, victimLists});
 }
 
 } // namespace Upgrade
