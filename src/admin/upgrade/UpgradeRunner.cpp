@@ -87,6 +87,26 @@ void UpgradeStep(const QString &sql, int number, const QVariantMap &values)
     UpgradeProgress();
 }
 
+void UpgradeStepEach(const QString &sql, int number, const QList<QVariantMap> &rows)
+{
+    if (rows.isEmpty() || (number > 0 && number <= LastUpgradeStep))
+        return;
+    try {
+        Engine::Database &database = UpgradeDatabase();
+        const QList<Engine::TranslatedStatement> statements = Engine::DatabaseSql::translate(database, sql);
+        for (const QVariantMap &values : rows)
+            Engine::DatabaseSql::run(database, statements, boundFrom(values), false);
+        if (number > 0)
+            UpgradeRecordStep(number);
+    } catch (...) {
+        if (number > 0)
+            UpgradeLogError(QStringLiteral("UpgStep: %1. %2")
+                                .arg(QString::number(number), TovrinCommon::exceptionMessage(std::current_exception())));
+        throw;
+    }
+    UpgradeProgress();
+}
+
 void UpgradeExecChecked(const QString &sql, const QString &databaseName, const QVariantMap &values)
 {
     if (!UpgradeColumnExists(sql, databaseName))

@@ -5,42 +5,41 @@
 #include "admin/upgrade/StepSupport.h"
 #include "admin/upgrade/UpgradeRunner.h"
 
-#include "engine/Database.h"
-#include "engine/DatabaseSql.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
 
-namespace Upgrade {
+#include <QSet>
 
-using LaterScripts::selected;
+namespace Upgrade {
 
 void RenumberDuplicateCodes(const QString &key, const QString &table, int counter)
 {
-    const auto duplicated = selected(QStringLiteral("SELECT \"%1\", COUNT(1) FROM \"%2\" GROUP BY \"%1\" HAVING COUNT(1) > 1")
-                                         .arg(key, table));
+    using LaterScripts::selected;
+    QSet<qint64> duplicated;
+    for (const QList<QVariant> &row :
+         selected(QStringLiteral("SELECT \"%1\" FROM \"%2\" GROUP BY \"%1\" HAVING COUNT(1) > 1").arg(key, table)))
+        duplicated.insert(row.value(0).toLongLong());
     if (duplicated.isEmpty())
         return;
     qint64 next = selected(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"").arg(key, table)).value(0).value(0).toLongLong();
-    // The rows are told apart by the cursor alone: the table's key is not unique yet.
+    // The table's key is not unique yet: its rows are told apart by their bookmarks, all read at
+    // once. The first row of a value keeps it, the others take the numbers after the largest.
     const std::unique_ptr<Engine::Table> rows = openUpgradeTable(table);
-    for (const QList<QVariant> &value : duplicated) {
-        const QString filter = QStringLiteral("%1 = %2").arg(key, QString::number(value.value(0).toLongLong()));
-        // Each pass reads the value's rows afresh: the first keeps the value, the second is given
-        // the next number and so leaves the filter.
-        for (qint64 extra = value.value(1).toLongLong() - 1; extra > 0; --extra) {
-            rows->setFiltered(false);
-            rows->setFilter(filter);
-            rows->setFiltered(true);
-            rows->first();
-            rows->next();
-            if (rows->eof())
-                break;
-            rows->edit();
-            rows->fieldByName(key)->setAsInteger(++next);
-            rows->post();
+    Engine::Field *field = rows->fieldByName(key);
+    QSet<qint64> kept;
+    for (const Engine::RowValues &row : rows->columnValuesWithBookmarks({field})) {
+        const qint64 value = row.values.value(0).toLongLong();
+        if (!duplicated.contains(value))
+            continue;
+        if (!kept.contains(value)) {
+            kept.insert(value);
+            continue;
         }
+        rows->gotoBookmark(row.bookmark);
+        rows->edit();
+        rows->fieldByName(key)->setAsInteger(++next);
+        rows->post();
     }
-    rows->setFiltered(false);
     Custom::UpgradeStep(QStringLiteral("UPDATE TableCode SET ParameterNumber1 = :Last WHERE Code = :Counter"), 0,
                         {{QStringLiteral("Last"), next}, {QStringLiteral("Counter"), counter}});
 }

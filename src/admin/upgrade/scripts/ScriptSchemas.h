@@ -25,6 +25,8 @@ QStringList v5_5_0Drops();
 
 // Whether 5.5.0 gives the table its creation stamp, by its name.
 bool takesCreationStamp(const QString &table);
+// 5.5.0's creation stamps: every table of the product folder that takes one and lacks it.
+void addCreationStamps();
 
 // Every employee's full name rebuilt from surname, first name and title (4.6.0, again in 5.0.0).
 QString staffFullNamesSql();

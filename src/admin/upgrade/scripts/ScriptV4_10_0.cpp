@@ -18,12 +18,10 @@ namespace {
 
 const char *const VictimColumn = "alter table Incident add Victim char(250)  at 46";
 
-// Statement 2 is shared with the alias below; inside the item's one transaction a failure leaves
-// nothing behind, so no resume can skip victims the number covers.
-void SetIncidentVictims(const QVariant &incident, const QString &victims)
+// The victim list of one incident, written by statement 2 with the others.
+void SetIncidentVictims(QList<QVariantMap> &writes, const QVariant &incident, const QString &victims)
 {
-    LaterScripts::step(2, QStringLiteral("UPDATE Incident SET Victim = :Victim WHERE Code = :Code"),
-                       {{QStringLiteral("Victim"), victims}, {QStringLiteral("Code"), incident}});
+    writes << QVariantMap{{QStringLiteral("Victim"), victims}, {QStringLiteral("Code"), incident}};
 }
 
 void writeVictims()
@@ -33,9 +31,10 @@ void writeVictims()
         "e.IncidentCode"));
     QVariant incident;
     QString victims;
+    QList<QVariantMap> writes;
     for (const QList<QVariant> &row : rows) {
         if (incident.isValid() && row.value(0) != incident) {
-            SetIncidentVictims(incident, victims);
+            SetIncidentVictims(writes, incident, victims);
             victims.clear();
         }
         incident = row.value(0);
@@ -44,7 +43,10 @@ void writeVictims()
         victims += row.value(1).toString();
     }
     if (incident.isValid())
-        SetIncidentVictims(incident, victims);
+        SetIncidentVictims(writes, incident, victims);
+    // Statement 2 is shared with the alias above; inside the item's one transaction a failure
+    // leaves nothing behind, so no resume can skip victims the number covers.
+    Custom::UpgradeStepEach(QStringLiteral("UPDATE Incident SET Victim = :Victim WHERE Code = :Code"), 2, writes);
 }
 
 } // namespace

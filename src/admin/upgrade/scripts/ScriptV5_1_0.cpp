@@ -136,14 +136,15 @@ void insertAutoDatasets()
         return std::get<2>(a) < std::get<2>(b);
     });
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<QVariantMap> inserts;
     for (const auto &[company, employeeSub, name, templateId] : rows)
-        step(22,
-             QStringLiteral("INSERT INTO PLAutoDataset (CompanyCode, TemplateId, DatasetName, IsEmployeeSub, Auto) "
-                            "VALUES (:Company, :Template, :Name, :Sub, False)"),
-             {{QStringLiteral("Company"), company},
-              {QStringLiteral("Template"), templateId},
-              {QStringLiteral("Name"), name},
-              {QStringLiteral("Sub"), employeeSub}});
+        inserts << QVariantMap{{QStringLiteral("Company"), company},
+                               {QStringLiteral("Template"), templateId},
+                               {QStringLiteral("Name"), name},
+                               {QStringLiteral("Sub"), employeeSub}};
+    Custom::UpgradeStepEach(QStringLiteral("INSERT INTO PLAutoDataset (CompanyCode, TemplateId, DatasetName, IsEmployeeSub, Auto) "
+                                           "VALUES (:Company, :Template, :Name, :Sub, False)"),
+                            22, inserts);
 }
 
 } // namespace

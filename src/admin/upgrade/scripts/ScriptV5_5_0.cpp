@@ -109,11 +109,13 @@ void fillUserAccess()
         return;
     const auto users =
         LaterScripts::selected(QStringLiteral("SELECT Code, LocationCode, AreaCode, AreaCode2, AreaCode3 FROM \"User\""));
-    const QString insert = QStringLiteral("INSERT INTO UserAccess (UserCode, \"Key\", KeyType) VALUES (:User, :Key, :Type)");
+    QList<QVariantMap> access;
     for (const QList<QVariant> &user : users)
         for (int column = 1; column <= 4; ++column)
             if (user.value(column).toLongLong() > 0)
-                step(0, insert, named({{"User", user.value(0)}, {"Key", user.value(column)}, {"Type", column == 1 ? 1 : 2}}));
+                access << named({{"User", user.value(0)}, {"Key", user.value(column)}, {"Type", column == 1 ? 1 : 2}});
+    Custom::UpgradeStepEach(QStringLiteral("INSERT INTO UserAccess (UserCode, \"Key\", KeyType) VALUES (:User, :Key, :Type)"), 0,
+                            access);
     step(0, QStringLiteral("UPDATE \"User\" SET AreaFlag = True WHERE COALESCE(AreaFlag, False) = False AND "
                            "(AreaFlag2 = True OR AreaFlag3 = True)"));
 }
@@ -219,14 +221,14 @@ bool inProductFolder(const QString &table)
     return !declared || declared->database == QLatin1String("DBCustom");
 }
 
-void stampTables()
+} // namespace
+
+void addCreationStamps()
 {
     for (const QString &table : Custom::UpgradeDatabase().tableNames())
         if (inProductFolder(table) && takesCreationStamp(table))
             step(0, stampSql(table)); // skipped where CreatedBy is there
 }
-
-} // namespace
 
 bool takesCreationStamp(const QString &table)
 {
@@ -287,7 +289,7 @@ void UpgradeV5_5_0()
     LaterScripts::addColumns(48, medicalColumns);
     insertActionBeginsAlert();
     copyDeliveredItems();
-    stampTables();
+    addCreationStamps();
     MergeFieldDefinitionUpdates(version);
     EndUpgradeVersion(version);
 }

@@ -23,10 +23,12 @@ const AddedColumn positionSkillTypes[] = {{"PositionSkill", "Type", "CHAR(30)", 
 const AddedColumn victimLists[] = {{"Incident", "VictimCompany", "CHAR(250)", 47},
                                    {"Incident", "VictimBodyPart", "CHAR(250)", 48}};
 
-void writeVictimLists(int number, const QVariant &incident, const QString &companies, const QString &bodyParts)
+const QString VictimListsSql =
+    QStringLiteral("UPDATE Incident SET VictimCompany = :Companies, VictimBodyPart = :BodyParts WHERE Code = :Code");
+
+QVariantMap victimListsOf(const QVariant &incident, const QString &companies, const QString &bodyParts)
 {
-    step(number, QStringLiteral("UPDATE Incident SET VictimCompany = :Companies, VictimBodyPart = :BodyParts WHERE Code = :Code"),
-         {{QStringLiteral("Companies"), companies}, {QStringLiteral("BodyParts"), bodyParts}, {QStringLiteral("Code"), incident}});
+    return {{QStringLiteral("Companies"), companies}, {QStringLiteral("BodyParts"), bodyParts}, {QStringLiteral("Code"), incident}};
 }
 
 void collectVictimLists()
@@ -36,9 +38,10 @@ void collectVictimLists()
                        "e.ContactCode = c.Code join Company y on c.companycode = y.code order by e.IncidentCode"));
     QVariant incident;
     QString companies, bodyParts;
+    QList<QVariantMap> writes;
     for (const QList<QVariant> &row : rows) {
         if (incident.isValid() && row.value(0) != incident) {
-            writeVictimLists(102, incident, companies, bodyParts);
+            writes << victimListsOf(incident, companies, bodyParts);
             companies.clear();
             bodyParts.clear();
         }
@@ -46,8 +49,10 @@ void collectVictimLists()
         LaterScripts::appendListed(companies, row.value(2).toString());
         LaterScripts::appendListed(bodyParts, row.value(1).toString());
     }
+    // Every incident but the last under 102, the last under 103.
+    Custom::UpgradeStepEach(VictimListsSql, 102, writes);
     if (incident.isValid())
-        writeVictimLists(103, incident, companies, bodyParts);
+        Custom::UpgradeStepEach(VictimListsSql, 103, {victimListsOf(incident, companies, bodyParts)});
 }
 
 } // namespace
