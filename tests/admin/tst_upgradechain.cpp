@@ -6,6 +6,7 @@
 #include "UpgradeFixture.h"
 #include "engine/Database.h"
 #include "shared/catalogue/Catalogue.h"
+#include "shared/catalogue/CodeLists.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,9 @@ private slots:
         }
         const QMap<QString, QString> delivered = UpgradeBaseline::deliveredFiles();
         QCOMPARE(made.keys(), delivered.keys());
+        // Every list the scripts seed is one the catalogue knows.
+        for (const QVariantList &list : UpgradeBaseline::parse(QStringLiteral("Table"), made.value(QStringLiteral("Table"))).values)
+            QVERIFY2(Catalogue::codeList(list.value(0).toInt()), qPrintable(list.value(1).toString()));
         // In any order: the back ends sort texts alike only in part.
         const auto rowsOf = [](const QString &table, const QString &text) {
             QStringList rows;
