@@ -62,6 +62,8 @@ private slots:
         insert(QStringLiteral("Contact"), {{QStringLiteral("Code"), 5}, {QStringLiteral("FullName"), QStringLiteral("Old")}});
         insert(QStringLiteral("Staff"), {{QStringLiteral("Code"), 1}, {QStringLiteral("ContactCode"), 5},
                                          {QStringLiteral("Surname"), QStringLiteral("Smith")}, {QStringLiteral("FirstName"), QStringLiteral("Ann")}});
+        for (const int staff : {1, 2})
+            insert(QStringLiteral("Education"), {{QStringLiteral("Code"), 3}, {QStringLiteral("StaffCode"), staff}});
         insert(QStringLiteral("Incident"), {{QStringLiteral("Code"), 7}});
         insert(QStringLiteral("IncidentEmployee"), {{QStringLiteral("Code"), 1}, {QStringLiteral("IncidentCode"), 7},
                                                     {QStringLiteral("ContactCode"), 5}});
@@ -93,6 +95,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT FullName FROM Contact WHERE Code = 5")).toString(), QStringLiteral("Smith, Ann"));
         QCOMPARE(m_data->rows(QStringLiteral("SELECT IncidentCode, ContactCode FROM IncidentEmployee")),
                  (QList<QList<QVariant>>{{7, 5}}));
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT Code FROM Education ORDER BY Code")), (QList<QList<QVariant>>{{3}, {4}}));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Upgrade WHERE Upgraded = True")).toInt(), 42);
     }
 
