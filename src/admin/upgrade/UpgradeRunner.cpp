@@ -48,6 +48,14 @@ QString unquoted(QString name)
     return name;
 }
 
+// A numbered statement's failure, with its number, in the version's log; inside a catch.
+void logNumberedFailure(int number)
+{
+    if (number > 0)
+        UpgradeLogError(QStringLiteral("UpgStep: %1. %2")
+                            .arg(QString::number(number), TovrinCommon::exceptionMessage(std::current_exception())));
+}
+
 } // namespace
 
 Engine::Database &UpgradeDatabase()
@@ -79,9 +87,7 @@ void UpgradeStep(const QString &sql, int number, const QVariantMap &values)
                 UpgradeRecordStep(number);
         }
     } catch (...) {
-        if (number > 0)
-            UpgradeLogError(QStringLiteral("UpgStep: %1. %2")
-                                .arg(QString::number(number), TovrinCommon::exceptionMessage(std::current_exception())));
+        logNumberedFailure(number);
         throw;
     }
     UpgradeProgress();
@@ -99,9 +105,7 @@ void UpgradeStepEach(const QString &sql, int number, const QList<QVariantMap> &r
         if (number > 0)
             UpgradeRecordStep(number);
     } catch (...) {
-        if (number > 0)
-            UpgradeLogError(QStringLiteral("UpgStep: %1. %2")
-                                .arg(QString::number(number), TovrinCommon::exceptionMessage(std::current_exception())));
+        logNumberedFailure(number);
         throw;
     }
     UpgradeProgress();
