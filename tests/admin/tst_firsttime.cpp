@@ -1,10 +1,12 @@
 #include "admin/firsttime/FirstTime.h"
 #include "admin/login/ConfirmIdPassword.h"
+#include "admin/upgrade/UpgradeBaseline.h"
 
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
 #include "TestDatabase.h"
 #include "engine/Database.h"
+#include "engine/DatabaseSql.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "foundation/OptionsStore.h"
@@ -210,6 +212,44 @@ private slots:
             QCOMPARE(codes.fieldByName("DescriptionLong")->asString(), QString(entry.name));
             QVERIFY(!codes.fieldByName("Protected")->asString().contains('D')); // never deleted
         }
+    }
+
+    // A new database gets no upgrade: the rows the version scripts seed come with the set-up,
+    // once however often it runs, beside the rows the set-up writes itself.
+    void theUpgradeRowsComeWithTheDatabase()
+    {
+        ScriptedUiServices ui;
+        m_setUp.email = m_data->addDatabase(QStringLiteral("DBEmail"));
+        const QMap<QString, QString> delivered = UpgradeBaseline::deliveredFiles();
+        QVERIFY(delivered.contains(QStringLiteral("rbFolder")));
+        QVERIFY(delivered.contains(QStringLiteral("EmailDefault")));
+        for (const QString &table : delivered.keys())
+            databaseOf(table)->ensureTable(*Catalogue::findTable(table));
+        m_setUp.deliveredRows = [this] { FirstTimeCommon::writeDeliveredRows(m_data->session(), m_setUp); };
+        QVERIFY(FirstTimeCommon::InitDatabases(m_setUp));
+        QVERIFY(FirstTimeCommon::InitDatabases(m_setUp));
+        QCOMPARE(ui.dialogs.size(), 0);
+        for (auto file = delivered.begin(); file != delivered.end(); ++file) {
+            const Engine::TableDef *declared = Catalogue::findTable(file.key());
+            const UpgradeBaseline::Rows rows = UpgradeBaseline::parse(file.key(), file.value());
+            QStringList key;
+            for (const QString &field : UpgradeBaseline::presenceKey(*declared, rows.columns))
+                key << QStringLiteral("\"%1\" = :c%2").arg(field).arg(rows.columns.indexOf(field));
+            const QString sql = QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(declared->name, key.join(QStringLiteral(" AND ")));
+            for (const QVariantList &row : rows.values) {
+                const auto found = Engine::DatabaseSql::run(*databaseOf(file.key()), sql,
+                                                            [&](const QString &name) { return row.value(name.mid(1).toInt()); }, true);
+                // A listing report the set-up writes itself keeps its own fields.
+                if (!file.key().startsWith(QLatin1String("ReportFields")))
+                    QVERIFY2(found.rows.value(0).value(0).toInt() >= 1, qPrintable(file.key()));
+            }
+        }
+        // Tables only the scripts fill hold the delivered rows and nothing more.
+        for (const char *table : {"rbFolder", "EmailDefault", "rbItem"})
+            QCOMPARE(rows(QLatin1String(table)), int(UpgradeBaseline::parse(QLatin1String(table), delivered.value(QLatin1String(table))).values.size()));
+        const auto title = Engine::DatabaseSql::run(*databaseOf("Report"), QStringLiteral("SELECT Title FROM Report WHERE Number = 6141"),
+                                                    [](const QString &) { return QVariant(); }, true);
+        QCOMPARE(title.rows.value(0).value(0).toString(), QStringLiteral("Incident RTW Listing"));
     }
 
     void failingStageLeavesNothing()

@@ -143,6 +143,7 @@ private slots:
     void runsEveryDueItemOnceAndTicksIt()
     {
         ScriptedUiServices ui;
+        m_data->useLayoutOf({3, 5, 9});
         stampVersion(QStringLiteral("3.5.9.0"));
         addUser(QStringLiteral("ADMIN"), rightsWith({{44, 'Y'}, {194, 'Y'}}, 560));
         Admin::TFUpgrade window;
@@ -156,7 +157,7 @@ private slots:
         QVERIFY(value(QStringLiteral("SELECT Version FROM Upgrade WHERE Version = '3.5.5'")).isNull());
         QCOMPARE(storedVersion(), QStringLiteral("5.6.1.0"));
         const QString rights = rightsOf(QStringLiteral("ADMIN"));
-        QCOMPARE(rights.size(), 562); // 4.0.3 put the leave right in at 559
+        QCOMPARE(rights.size(), 563); // 4.0.3 put the leave right in at 559, 5.0.0 one more at the end
         QCOMPARE(rights.at(45), QLatin1Char('Y'));
         QCOMPARE(rights.at(558), QLatin1Char('Y'));
         QCOMPARE(value(QStringLiteral("SELECT DescriptionShort FROM TableCode WHERE Code = 330")).toString(),
@@ -237,6 +238,7 @@ private slots:
     // at that item, and what earlier items did is done once.
     void aFailedItemIsUndoneAndTheNextRunResumesThere()
     {
+        m_data->useLayoutOf({3, 5, 9});
         stampVersion(QStringLiteral("3.5.9.0"));
         addUser(QStringLiteral("JSMITH"), rightsWith({{44, 'Y'}}, 560));
         exec(QStringLiteral("ALTER TABLE Staff DROP Class"));
@@ -255,7 +257,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT FieldAlias FROM rbField WHERE FieldName = 'LinkingKey'")).toString(),
                  QStringLiteral("Linking Key"));
         QVERIFY(upgraded(QStringLiteral("5.6.0")));
-        QCOMPARE(rightsOf(QStringLiteral("JSMITH")), QString(shifted).insert(558, QLatin1Char('Y')));
+        QCOMPARE(rightsOf(QStringLiteral("JSMITH")), QString(shifted).insert(558, QLatin1Char('Y')) + QLatin1Char('Y'));
         QCOMPARE(storedVersion(), QStringLiteral("5.6.1.0"));
     }
 

@@ -30,6 +30,10 @@ private slots:
         Engine::Database *custom = data.addDatabase(QStringLiteral("DBCustom"), QStringLiteral("custom"));
         for (const Engine::TableDef &table : Catalogue::tables())
             (table.database == QLatin1String("DBCustom") ? custom : common)->ensureTable(table);
+        // The users of 3.5.9 had no area columns yet: 4.6.0 and 5.0.0 add them, 5.5.0 drops most.
+        for (const char *column : {"AreaFlag", "AreaGroupOverride"})
+            Engine::DatabaseSql::run(*common, QStringLiteral("ALTER TABLE \"User\" DROP %1").arg(QLatin1String(column)),
+                                     [](const QString &) { return QVariant(); }, false);
         Engine::DatabaseSql::run(*common, QStringLiteral("INSERT INTO \"User\" (Code, HRSecurity) VALUES ('JSMITH', :Rights)"),
                                  [](const QString &) { return QVariant(QString(570, QLatin1Char('N'))); }, false);
         LocationSettings location;
@@ -40,7 +44,7 @@ private slots:
         QCOMPARE(Engine::DatabaseSql::run(*common, QStringLiteral("SELECT HRSecurity FROM \"User\""),
                                           [](const QString &) { return QVariant(); }, true)
                      .rows.first().value(0).toString().size(),
-                 571); // the 3.6.0 step's new right
+                 572); // the 3.6.0 step's new right and 5.0.0's
     }
 };
 

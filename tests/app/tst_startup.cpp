@@ -329,8 +329,9 @@ private slots:
         TPaylinkTables *module = TPaylinkTables::instance();
         QVERIFY(module && !module->openFailed());
         QCOMPARE(module->Payrolls().Count(), 1); // the one registered company
+        // The link's own fourteen and the upgrade scripts' "User" and "Incident RTW".
         QCOMPARE(module->RunSql(QStringLiteral("select count(*) as N from PLDisplayCategory"), QStringLiteral("N")),
-                 QStringLiteral("14"));
+                 QStringLiteral("16"));
         // The ready-made templates, listed by name for the options screen.
         Engine::DataSet &templates = module->dataSet(QStringLiteral("qryTemplates"));
         templates.open();

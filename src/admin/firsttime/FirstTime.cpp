@@ -355,7 +355,10 @@ bool PopulateTables(const SetUp &setUp, QStringList &errors)
             {QStringLiteral("Populating User Table"), QStringLiteral("User"), setUp.security,
              [&](Engine::Table &table) { seedAdmin(table, setUp.adminPassword); }},
         };
-        SetUpTransaction transaction({setUp.common, setUp.security, setUp.custom});
+        QList<Engine::Database *> written{setUp.common, setUp.security, setUp.custom};
+        if (setUp.email)
+            written << setUp.email;
+        SetUpTransaction transaction(written);
         Engine::Table table;
         if (setUp.deliveredRows) {
             try {

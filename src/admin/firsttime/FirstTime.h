@@ -8,6 +8,7 @@
 
 namespace Engine {
 class Database;
+class Session;
 class Table;
 }
 
@@ -31,6 +32,7 @@ struct SetUp
     // The rows the installation delivers (list headers, counters, descriptions), written first
     // inside the same transactions; may throw.
     std::function<void()> deliveredRows = nullptr;
+    Engine::Database *email = nullptr; // the alert defaults, when the e-mail folder is there
 };
 
 // The program's set-up in place of the security module's stand-in: InitDatabases on the data
@@ -38,6 +40,9 @@ struct SetUp
 // first-password window. Called once at start-up.
 void install();
 bool InitDatabasesAt(const LocationSettings &settings, const std::function<void(const QString &)> &progress);
+// The delivered rows of a new database: the installation's own (FirstTimeSetup::writeDeliveredRows
+// on the session), then those the upgrade scripts seed, into the set-up's databases.
+void writeDeliveredRows(Engine::Session &session, const SetUp &setUp);
 
 // Runs PopulateTables; an exception is reported as "(39) " + message. True when the database
 // was seeded without errors. An empty ADMIN password fails before anything is written.

@@ -3,12 +3,15 @@
 #include "FirstPasswordDialog.h"
 #include "FirstTime.h"
 
+#include "admin/upgrade/UpgradeBaseline.h"
+
 #include "engine/Session.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/neighbours/FirstTimeSetup.h"
 #include "shared/ModuleSessions.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace FirstTimeCommon {
 
@@ -17,6 +20,22 @@ namespace {
 const char *const setUpDatabases[] = {"DBSecurity", "DBCommon", "DBCustom"};
 
 } // namespace
+
+void writeDeliveredRows(Engine::Session &session, const SetUp &setUp)
+{
+    FirstTimeSetup::writeDeliveredRows(session);
+    // The rows the upgrade scripts seed come after the installation's own, where their keys are
+    // free.
+    UpgradeBaseline::writeDeliveredRows([&](const QString &home) -> Engine::Database * {
+        if (home == QLatin1String("DBSecurity"))
+            return setUp.security;
+        if (home == QLatin1String("DBCommon"))
+            return setUp.common;
+        if (home == QLatin1String("DBEmail"))
+            return setUp.email;
+        return setUp.custom; // the product folder holds the payroll link's tables too
+    });
+}
 
 bool InitDatabasesAt(const LocationSettings &settings, const std::function<void(const QString &)> &progress)
 {
@@ -34,7 +53,13 @@ bool InitDatabasesAt(const LocationSettings &settings, const std::function<void(
         setUp.adminPassword = FirstTimeSetup::firstPassword(settings);
         setUp.programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
         setUp.progress = progress;
-        setUp.deliveredRows = [&session] { FirstTimeSetup::writeDeliveredRows(session); };
+        const QString emailFolder = ModuleSessions::folderOf(settings, QStringLiteral("DBEmail"));
+        if (settings.RemoteMode() || (!emailFolder.isEmpty() && QFileInfo(emailFolder).isDir())) {
+            ModuleSessions::configure(session, settings, QStringLiteral("DBEmail"), emailFolder,
+                                      ModuleSessions::StandardLockRetries);
+            setUp.email = session.databaseByName(QStringLiteral("DBEmail"));
+        }
+        setUp.deliveredRows = [&session, &setUp] { writeDeliveredRows(session, setUp); };
         const bool seeded = InitDatabases(setUp);
         setUp.adminPassword.fill(QLatin1Char(' '));
         return seeded;

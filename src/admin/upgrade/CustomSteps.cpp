@@ -30,7 +30,13 @@ const std::map<int, Schema> schemas = {{1, step1Schema}, {2, step2Schema},   {4,
                                        {11, step11Schema}, {13, step13Schema},
                                        {14, v3_6_18Schema}, {15, v4_0_0Schema}, {19, v4_1_0Schema},
                                        {20, v4_2_0Schema}, {21, v4_3_0Schema}, {22, v4_4_0Schema},
-                                       {23, v4_5_0Schema}, {26, v4_6_0Schema}, {30, v4_7_0Schema}};
+                                       {23, v4_5_0Schema}, {26, v4_6_0Schema}, {30, v4_7_0Schema},
+                                       {32, v4_8_0Schema}, {35, v4_10_0Schema}};
+
+const std::map<QString, Schema> scriptSchemas = {{QStringLiteral("5.0.0"), v5_0_0Schema},
+                                                 {QStringLiteral("5.1.0"), v5_1_0Schema},
+                                                 {QStringLiteral("5.5.0"), v5_5_0Schema},
+                                                 {QStringLiteral("5.6.0"), v5_6_0Schema}};
 
 } // namespace
 
@@ -38,6 +44,17 @@ QStringList UpgradeStepSchema(int number)
 {
     const auto schema = schemas.find(number);
     return schema == schemas.end() ? QStringList() : schema->second();
+}
+
+QStringList UpgradeScriptSchema(const QString &version)
+{
+    const auto schema = scriptSchemas.find(version);
+    return schema == scriptSchemas.end() ? QStringList() : schema->second();
+}
+
+QStringList UpgradeScriptDrops(const QString &version)
+{
+    return version == QLatin1String("5.5.0") ? v5_5_0Drops() : QStringList();
 }
 
 void UpgradeStep(int number)

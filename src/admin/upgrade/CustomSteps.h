@@ -9,6 +9,10 @@ namespace Upgrade {
 void UpgradeStep(int number);
 // The statements by which the step creates and changes tables (its data work left out).
 QStringList UpgradeStepSchema(int number);
+// The same of a version script the driver calls itself, by its version; empty for the others.
+QStringList UpgradeScriptSchema(const QString &version);
+// The columns a script or step drops, as its statements.
+QStringList UpgradeScriptDrops(const QString &version);
 
 // The rights text rewrites of the steps, on one user's text.
 void shiftRightsOfStep2(QString &rights);

@@ -48,6 +48,14 @@ QString unquoted(QString name)
     return name;
 }
 
+// A numbered statement's failure, with its number, in the version's log; inside a catch.
+void logNumberedFailure(int number)
+{
+    if (number > 0)
+        UpgradeLogError(QStringLiteral("UpgStep: %1. %2")
+                            .arg(QString::number(number), TovrinCommon::exceptionMessage(std::current_exception())));
+}
+
 } // namespace
 
 Engine::Database &UpgradeDatabase()
@@ -79,9 +87,25 @@ void UpgradeStep(const QString &sql, int number, const QVariantMap &values)
                 UpgradeRecordStep(number);
         }
     } catch (...) {
+        logNumberedFailure(number);
+        throw;
+    }
+    UpgradeProgress();
+}
+
+void UpgradeStepEach(const QString &sql, int number, const QList<QVariantMap> &rows)
+{
+    if (rows.isEmpty() || (number > 0 && number <= LastUpgradeStep))
+        return;
+    try {
+        Engine::Database &database = UpgradeDatabase();
+        const QList<Engine::TranslatedStatement> statements = Engine::DatabaseSql::translate(database, sql);
+        for (const QVariantMap &values : rows)
+            Engine::DatabaseSql::run(database, statements, boundFrom(values), false);
         if (number > 0)
-            UpgradeLogError(QStringLiteral("UpgStep: %1. %2")
-                                .arg(QString::number(number), TovrinCommon::exceptionMessage(std::current_exception())));
+            UpgradeRecordStep(number);
+    } catch (...) {
+        logNumberedFailure(number);
         throw;
     }
     UpgradeProgress();

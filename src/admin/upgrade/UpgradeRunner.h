@@ -36,6 +36,9 @@ void UpgradeQuery(std::unique_ptr<Engine::Query> &query, const QString &sessionN
 // LastUpgradeStep, records a positive number once it worked, logs a numbered failure and
 // rethrows. Values are bound by name.
 void UpgradeStep(const QString &sql, int number, const QVariantMap &values = {});
+// Runs one statement text once for each set of values, translated once, under one number: all of
+// them run or none, the number is recorded after the last and a failure is logged with it.
+void UpgradeStepEach(const QString &sql, int number, const QList<QVariantMap> &rows);
 // Runs the text on the upgrade session's database unless it adds a column that is there.
 void UpgradeExecChecked(const QString &sql, const QString &databaseName, const QVariantMap &values = {});
 // Runs the text on any session's database, unchecked.

@@ -147,7 +147,7 @@ QList<TableDef> employeeDetailTables()
                integer("LeaveCode"), text("LeaveType", 80), date("StartDate"), time("StartTime"),
                date("FinishDate"), time("FinishTime"), bcd("Duration", 11, 2), text("DurationType", 80),
                integer("ProcessNumber"), date("PayrolledDate"), date("PeriodEndDate")},
-              NoStamp,
+              CreationStamp,
               {primary("Code"), unique("idxStaffLeaveCode", "StaffCode;LeaveCode;Code")}),
         table(DBCustom, "Awards",
               {integer("AwardCode"), text("DescriptionShort", 15), text("DescriptionLong", 30)},

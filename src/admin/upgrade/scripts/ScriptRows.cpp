@@ -33,14 +33,15 @@ void addDisplayCategory(const QString &id)
         run(QStringLiteral("INSERT INTO PLDisplayCategory (Id, Name, LinkingKey) VALUES (:Id, :Id, '')"), values);
 }
 
-void insertFolder(int id, const QString &name, int parent, const QString &type)
+void insertFolder(int id, const QString &name, int parent, const QString &type, int number)
 {
-    run(QStringLiteral("INSERT INTO rbFolder NOAUTOINC (FolderId, Name, ParentId, CanDelete, Type) "
-                       "VALUES (:Id, :Name, :Parent, False, :Type)"),
-        {{QStringLiteral("Id"), id},
-         {QStringLiteral("Name"), name},
-         {QStringLiteral("Parent"), parent},
-         {QStringLiteral("Type"), type}});
+    Custom::UpgradeStep(QStringLiteral("INSERT INTO rbFolder NOAUTOINC (FolderId, Name, ParentId, CanDelete, Type) "
+                                       "VALUES (:Id, :Name, :Parent, False, :Type)"),
+                        number,
+                        {{QStringLiteral("Id"), id},
+                         {QStringLiteral("Name"), name},
+                         {QStringLiteral("Parent"), parent},
+                         {QStringLiteral("Type"), type}});
 }
 
 void insertCodeEntry(const CodeEntry &entry)

@@ -17,7 +17,7 @@ QVariant single(const QString &sql, const QVariantMap &values = {});
 void addDisplayCategory(const QString &id);
 
 // A report-library folder of the given type that cannot be deleted.
-void insertFolder(int id, const QString &name, int parent, const QString &type);
+void insertFolder(int id, const QString &name, int parent, const QString &type, int number = 0);
 
 // A code-list entry; protection and counter value left empty when not given.
 struct CodeEntry

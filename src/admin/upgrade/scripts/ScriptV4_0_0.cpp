@@ -23,8 +23,10 @@ namespace {
 using ScriptRows::run;
 using ScriptRows::single;
 
+// Codes are integers here as everywhere in this system, also where the old engine kept them as
+// floating-point numbers.
 const char *const createdTables[] = {
-    "CREATE TABLE IF NOT EXISTS Leave (StaffCode FLOAT, Code INTEGER, LeaveCode INTEGER, Category CHAR(30), "
+    "CREATE TABLE IF NOT EXISTS Leave (StaffCode INTEGER, Code INTEGER, LeaveCode INTEGER, Category CHAR(30), "
     "RequestDate DATE, Reason CHAR(100), StartDate DATE, StartTime TIME, FinishDate DATE, FinishTime TIME, "
     "Duration FLOAT, DurationHours FLOAT, DurationType INTEGER, CostLostTime MONEY, Cost MONEY, \"Contrib$\" MONEY, "
     "\"Contrib%\" FLOAT, ApprovedYes BOOLEAN, ApprovedNo BOOLEAN, ApprovedBy INTEGER, ApprovedDate DATE, "
@@ -33,7 +35,7 @@ const char *const createdTables[] = {
     "PayrolledBy CHAR(10), PayrolledDate DATE, PayrolledTime TIME, PayrollProcessNbr INTEGER, PayrollKey CHAR(20), "
     "UnPayrolledBy CHAR(10), UnPayrolledDate DATE, UnPayrolledTime TIME, IsAction BOOLEAN, Status CHAR(1), "
     "Notes MEMO, NotesPlain MEMO, UNIQUE PRIMARY KEY (StaffCode, Code) COMPRESS DUPBYTE)",
-    "CREATE TABLE IF NOT EXISTS LeaveAccrual (StaffCode FLOAT, Code INTEGER, LeaveCode INTEGER, InitialAccrued FLOAT, "
+    "CREATE TABLE IF NOT EXISTS LeaveAccrual (StaffCode INTEGER, Code INTEGER, LeaveCode INTEGER, InitialAccrued FLOAT, "
     "InitialAccruedHours FLOAT, Accrued FLOAT, AccruedHours FLOAT, UnitCode INTEGER, RolloverDate DATE, "
     "Prorata FLOAT, ProRataHours FLOAT, Total FLOAT, TotalHours FLOAT, Taken FLOAT, TakenHours FLOAT, "
     "LastUpdateDate DATE, UNIQUE PRIMARY KEY (StaffCode, Code) COMPRESS DUPBYTE)",

@@ -34,7 +34,7 @@ const char *const areaTimesheetTable[] = {
 };
 
 const char *const LostTimeColumns =
-    "ALTER TABLE IncidentAction ADD LostTime FLOAT AT 19, ADD LostTimeType FLOAT AT 20, ADD LostTimeHours FLOAT AT 21";
+    "ALTER TABLE IncidentAction ADD LostTime FLOAT AT 19, ADD LostTimeType INTEGER AT 20, ADD LostTimeHours FLOAT AT 21";
 
 constexpr ListingReport timesheetListing{6432, "Listing", 6430, 140, "Area Timesheets"};
 

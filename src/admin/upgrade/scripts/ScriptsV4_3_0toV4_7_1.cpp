@@ -125,6 +125,11 @@ void moveIncidentTabRights(QString &rights, bool)
 
 } // namespace
 
+QString staffFullNamesSql()
+{
+    return QLatin1String(FullNames);
+}
+
 QStringList v4_3_0Schema()
 {
     return {QLatin1String(AreaDates)};
