@@ -53,6 +53,8 @@ public:
         m_cellReadOnly = std::move(rule);
     }
     bool isEditable() const { return m_editable; }
+    // Rows the rule names are drawn in bold.
+    void setRowBoldRule(std::function<bool(int row)> rule) { m_rowBold = std::move(rule); }
 
     // Row of the current record; -1 when there is none.
     int currentRow() const;
@@ -98,6 +100,7 @@ private:
     bool m_plainRows = false;
     bool m_allRecordsLoaded = true;
     std::function<bool(int, const QString &)> m_cellReadOnly;
+    std::function<bool(int)> m_rowBold;
     bool m_editable = false;
     int m_rowCount = 0;
     int m_lastCurrent = -1;

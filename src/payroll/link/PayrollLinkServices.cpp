@@ -4,7 +4,11 @@
 #include "PayrollTexts.h"
 
 #include "foundation/ProgramLocations.h"
+#include "payroll/screens/TFAutoDataset.h"
 #include "payroll/screens/TfrmCreateDS.h"
+#include "payroll/screens/TfrmFieldSetup.h"
+#include "payroll/screens/TfrmNewTemplate.h"
+#include "payroll/screens/TfrmTemplates.h"
 #include "payroll/seeds/TemplateSeeds.h"
 
 void PayrollLinkServices::RenameCompanyCode(const QString &oldCode, const QString &newCode)
@@ -56,6 +60,39 @@ int PayrollLinkServices::ActiveTemplateOfCompany(const QString &companyCode) con
 void PayrollLinkServices::InsertPayrollTemplates(const ScriptRunner &runScript)
 {
     TemplateSeeds::InsertPayrollTemplates(runScript);
+}
+
+void PayrollLinkServices::TemplatesExecute(const QString &templateId, QWidget *parent)
+{
+    if (TPaylinkTables *module = TPaylinkTables::instance()) {
+        TfrmTemplates window(*module, parent);
+        window.Execute(templateId);
+    }
+}
+
+void PayrollLinkServices::FieldSetupExecute(QWidget *parent)
+{
+    if (TPaylinkTables *module = TPaylinkTables::instance()) {
+        TfrmFieldSetup window(*module, parent);
+        window.Execute();
+    }
+}
+
+QString PayrollLinkServices::NewTemplate(const QString &programId, QWidget *parent)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    if (!module)
+        return {};
+    TfrmNewTemplate dialog(*module, parent);
+    if (!programId.isEmpty())
+        dialog.PresetProgram(programId);
+    return dialog.exec() == QDialog::Accepted ? dialog.TemplateId : QString();
+}
+
+bool PayrollLinkServices::AutoDataset(const QString &companyCode, QWidget *parent)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    return module && TFAutoDataset::ExecuteForCompany(*module, companyCode, parent);
 }
 
 void PayrollLinkServices::install()

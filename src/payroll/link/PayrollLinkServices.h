@@ -16,6 +16,10 @@ public:
     QString DatasourceSetup(const QString &companyCode, const QString &templateId, QWidget *parent) override;
     int ActiveTemplateOfCompany(const QString &companyCode) const override;
     void InsertPayrollTemplates(const ScriptRunner &runScript = {}) override;
+    void TemplatesExecute(const QString &templateId, QWidget *parent) override;
+    void FieldSetupExecute(QWidget *parent) override;
+    QString NewTemplate(const QString &programId, QWidget *parent) override;
+    bool AutoDataset(const QString &companyCode, QWidget *parent) override;
 
     // Installs these services and the payroll-link module's factory for the start-up.
     static void install();
