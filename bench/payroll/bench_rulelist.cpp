@@ -11,6 +11,8 @@
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -39,10 +41,21 @@ struct Data
     }
 };
 
+// Freed while the application still exists: after it, the module's connection would be closed
+// with Qt's SQL layer already gone.
+std::unique_ptr<Data> &madeData()
+{
+    static std::unique_ptr<Data> made;
+    return made;
+}
+
 Data &data()
 {
-    static Data made;
-    return made;
+    if (!madeData()) {
+        madeData() = std::make_unique<Data>();
+        qAddPostRoutine([] { madeData().reset(); });
+    }
+    return *madeData();
 }
 
 void BM_RuleListFill(benchmark::State &state)
@@ -52,8 +65,10 @@ void BM_RuleListFill(benchmark::State &state)
         state.SkipWithError("no template");
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
         window.FillList();
+        QCoreApplication::processEvents(); // the grouped rows made again as well
+    }
     state.counters["rows"] = window.TmemTemplate().recordCount();
 }
 BENCHMARK(BM_RuleListFill)->Unit(benchmark::kMillisecond);

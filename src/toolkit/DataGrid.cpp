@@ -446,6 +446,7 @@ void DataGrid::rebuildGroups()
 {
     const QSignalBlocker quiet(groupView());
     m_buildingGroups = true;
+    m_groupsStale = false;
     const auto built = qScopeGuard([this] { m_buildingGroups = false; });
     m_groupView->clear();
     if (!m_model || m_groupFields.isEmpty())
@@ -461,7 +462,10 @@ void DataGrid::rebuildGroups()
     for (const QString &field : std::as_const(m_groupFields))
         groupColumns << m_model->columnOfField(field);
     // Group rows keyed by their values level by level, in the order the values first appear.
+    // Items are filled before they join the tree, which then takes them all at once.
     QHash<QString, QTreeWidgetItem *> groups;
+    QList<QTreeWidgetItem *> topLevel;
+    QTreeWidgetItem *current = nullptr;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         QTreeWidgetItem *parent = nullptr;
         QString path;
@@ -471,15 +475,18 @@ void DataGrid::rebuildGroups()
             path += QLatin1Char('\x1f') + value;
             QTreeWidgetItem *&group = groups[path];
             if (!group) {
-                group = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_groupView);
-                group->setFirstColumnSpanned(true);
+                group = new QTreeWidgetItem;
+                if (parent)
+                    parent->addChild(group);
+                else
+                    topLevel << group;
                 group->setData(0, Qt::UserRole, 0);
                 group->setText(0, headers.value(column) + QStringLiteral(" : ") + value);
             }
             group->setData(0, Qt::UserRole, group->data(0, Qt::UserRole).toInt() + 1);
             parent = group;
         }
-        auto *item = new QTreeWidgetItem(parent);
+        auto *item = new QTreeWidgetItem;
         item->setData(0, RowRole, row);
         Qt::ItemFlags flags = item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         for (int c = 0; c < columns; ++c) {
@@ -497,11 +504,20 @@ void DataGrid::rebuildGroups()
         // Tree items carry one set of flags: a cell the model keeps read-only refuses the
         // change in groupItemChanged.
         item->setFlags(flags);
+        if (parent)
+            parent->addChild(item);
+        else
+            topLevel << item;
         if (row == m_model->currentRow())
-            m_groupView->setCurrentItem(item);
+            current = item;
     }
     for (QTreeWidgetItem *group : std::as_const(groups))
         group->setText(0, group->text(0) + QStringLiteral(" (%1)").arg(group->data(0, Qt::UserRole).toInt()));
+    m_groupView->addTopLevelItems(topLevel);
+    for (QTreeWidgetItem *group : std::as_const(groups))
+        group->setFirstColumnSpanned(true);
+    if (current)
+        m_groupView->setCurrentItem(current);
     m_groupView->expandAll();
     // The grouped rows keep the columns' widths.
     for (int c = 0; c < columns; ++c)
@@ -511,12 +527,16 @@ void DataGrid::rebuildGroups()
 
 void DataGrid::regroupLater()
 {
-    if (m_groupFields.isEmpty() || m_regroupQueued)
+    if (m_groupFields.isEmpty() || m_buildingGroups)
+        return;
+    m_groupsStale = true;
+    if (m_regroupQueued)
         return;
     m_regroupQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_regroupQueued = false;
-        if (!m_groupFields.isEmpty())
+        // A reset since the change has grouped the rows already.
+        if (m_groupsStale && !m_groupFields.isEmpty())
             rebuildGroups();
     });
 }

@@ -183,6 +183,7 @@ private:
     QStringList m_hiddenFields;
     bool m_buildingGroups = false;
     bool m_regroupQueued = false;
+    bool m_groupsStale = false;
     bool m_autoWidth = false;
     bool m_loadAllRecords = true;
     bool m_rowSelect = false;

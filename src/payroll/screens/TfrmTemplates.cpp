@@ -14,6 +14,7 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
 #include "toolkit/DataGrid.h"
+#include "toolkit/DataSetModel.h"
 #include "toolkit/DataSource.h"
 
 #include <QMenu>
@@ -162,8 +163,11 @@ void TfrmTemplates::buildLayout()
         {.fieldName = QStringLiteral("InProcesses"), .caption = QStringLiteral("Processes"), .kind = ColumnKind::Check, .width = 65},
         {.fieldName = QStringLiteral("ReadOnly_"), .caption = QStringLiteral("Read Only"), .kind = ColumnKind::Check, .width = 65},
         {.fieldName = QStringLiteral("DatasetName"), .caption = QStringLiteral("Dataset"), .width = 120},
+        {.fieldName = QStringLiteral("Sorted"), .caption = QStringLiteral("Sorted"), .kind = ColumnKind::Check, .width = 40},
     });
+    // Grouped by the one, drawn by the other: neither is shown.
     dbgTemplate->setColumnHidden(QStringLiteral("DatasetName"), true);
+    dbgTemplate->setColumnHidden(QStringLiteral("Sorted"), true);
     dbgTemplate->setEditable(true);
     dbgTemplate->setAutoSort(false);
     dbgTemplate->setCellReadOnlyRule([](int, const QString &field) { return !editableFields.contains(field); });
@@ -191,11 +195,9 @@ void TfrmTemplates::buildLayout()
 
 bool TfrmTemplates::rowIsSorted(int row) const
 {
-    static const int sorted = int(std::find_if(std::begin(memoryFields), std::end(memoryFields),
-                                               [](const MemoryField &f) { return qstrcmp(f.name, "Sorted") == 0; })
-                                  - std::begin(memoryFields));
-    const QList<Engine::RowValues> rows = m_rows->rowsAt(row + 1, 1);
-    return !rows.isEmpty() && rows.first().values.value(sorted).toBool();
+    // Read through the list's own rows, which it has fetched already.
+    Toolkit::DataSetModel *model = dbgTemplate->model();
+    return model && model->fieldValue(row, model->columnOfField(QStringLiteral("Sorted"))).toBool();
 }
 
 bool TfrmTemplates::Prepare(const QString &templateId)
@@ -235,27 +237,19 @@ void TfrmTemplates::FillList()
     rows.disableControls();
     try {
         rows.emptyTable();
+        QList<Engine::Field *> fields; // in the order of memoryFields
+        for (const MemoryField &field : memoryFields)
+            fields << rows.fieldByName(QLatin1String(field.name));
         for (int i = 0; i < m_template->PayrollFields.Count(); ++i) {
             const TPayrollField &field = *m_template->PayrollFields.Items(i);
+            const QVariant values[] = {i, field.IsActive, field.DatasetName, field.GetMappingText(), field.CategoryName,
+                                       field.CustomScript, field.InPayrollKeysList, field.DisplayInProc, field.Name,
+                                       int(field.Rec), !field.CustomScript.isEmpty(), field.ReadOnly, field.Sorted,
+                                       field.IsEmployeeSub, field.DatasetName, field.DisplayOrder, field.Lookup};
+            static_assert(std::size(values) == std::size(memoryFields));
             rows.append();
-            auto set = [&rows](const char *name, const QVariant &value) { rows.fieldByName(QLatin1String(name))->setValue(value); };
-            set("Id", i);
-            set("Active", field.IsActive);
-            set("DatasetName", field.DatasetName);
-            set("Rule", field.GetMappingText());
-            set("Category", field.CategoryName);
-            set("Script", field.CustomScript);
-            set("InPayIdList", field.InPayrollKeysList);
-            set("InProcesses", field.DisplayInProc);
-            set("FieldName", field.Name);
-            set("Rec", int(field.Rec));
-            set("WithScript", !field.CustomScript.isEmpty());
-            set("ReadOnly_", field.ReadOnly);
-            set("Sorted", field.Sorted);
-            set("IsEmployeeSub", field.IsEmployeeSub);
-            set("DatasetId", field.DatasetName);
-            set("DisplayOrder", field.DisplayOrder);
-            set("LookupField", field.Lookup);
+            for (qsizetype f = 0; f < fields.size(); ++f)
+                fields.at(f)->setValue(values[f]);
             rows.post();
         }
         rows.first();
