@@ -4,6 +4,7 @@
 #include "WidgetShot.h"
 
 #include "payroll/link/PaylinkTables.h"
+#include "payroll/link/PayrollLinkServices.h"
 #include "payroll/screens/ScriptEdit.h"
 #include "payroll/screens/TFAutoDataset.h"
 #include "payroll/screens/TfrmDelphiTables.h"
@@ -84,6 +85,8 @@ private slots:
     void datasetRulesAndLinksGoWithIt();
     void datasetNamesAreChecked();
     void newLinkCarriesTheDataset();
+
+    void templateFilesThroughTheServices();
 
     void scriptEditorClosingRules();
     void checkSyntaxReports();
@@ -704,6 +707,35 @@ void TestTemplateScreens::newLinkCarriesTheDataset()
     links.NewClick();
     links.DeleteClick(); // an inserted row is only cancelled
     QCOMPARE(count("PLDelphiDatasets"), 2);
+}
+
+void TestTemplateScreens::templateFilesThroughTheServices()
+{
+    PayrollLinkServices services;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Myob.sql"));
+    QVERIFY(services.ExportTemplate(QStringLiteral("MYOB01"), path));
+    m_module->RunSql(QStringLiteral("delete from PLRule where DatasetName = 'Spouse'"));
+
+    // The name exists: Yes brings the file's rows back under the same id.
+    m_ui->answers << answer(DialogResult::Yes);
+    QCOMPARE(services.ImportTemplate(path, nullptr), QStringLiteral("MYOB01"));
+    QCOMPARE(m_ui->dialogs.last().text, QStringLiteral("A template called Myob already exists. Do you wish to override this?"));
+    QCOMPARE(m_ui->dialogs.last().caption, QStringLiteral("Confirm"));
+    QCOMPARE(count("PLRule where TemplateId = 'MYOB01'"), 3);
+    QCOMPARE(count("PLTemplate"), 2);
+
+    // A file with a statement of another kind: refused, shown, nothing changed.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("DELETE FROM PLTemplate;\r\n");
+    file.close();
+    m_ui->answers << answer(DialogResult::Yes);
+    QVERIFY(services.ImportTemplate(path, nullptr).isEmpty());
+    QVERIFY(m_ui->dialogs.last().text.contains(QStringLiteral("cannot be imported")));
+    QCOMPARE(count("PLRule where TemplateId = 'MYOB01'"), 3);
+    QCOMPARE(count("PLTemplate"), 2);
+    QVERIFY(!services.ExportTemplate(QStringLiteral("NOPE"), path));
 }
 
 // Script editor and automatic processing -------------------------------------------------

@@ -95,6 +95,21 @@ public:
         return false;
     }
 
+    // The template as a ".sql" file ("name;program", then its rows as INSERTs); false, with the
+    // error shown, when it could not be written.
+    virtual bool ExportTemplate(const QString &templateId, const QString &fileName)
+    {
+        Q_UNUSED(templateId) Q_UNUSED(fileName)
+        return false;
+    }
+    // A ".sql" file read in as a template, its questions asked over the parent: the template's id,
+    // empty when nothing changed (refused, failed with the error shown, or given up).
+    virtual QString ImportTemplate(const QString &fileName, QWidget *parent)
+    {
+        Q_UNUSED(fileName) Q_UNUSED(parent)
+        return {};
+    }
+
     // InsertPayrollTemplates: writes the ready-made templates of the supported payroll
     // programs, one script after another, each through `runScript` (the upgrade's statement
     // runner); without one each runs on the product database in a transaction of its own. A

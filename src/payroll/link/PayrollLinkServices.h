@@ -20,6 +20,8 @@ public:
     void FieldSetupExecute(QWidget *parent) override;
     QString NewTemplate(const QString &programId, QWidget *parent) override;
     bool AutoDataset(const QString &companyCode, QWidget *parent) override;
+    bool ExportTemplate(const QString &templateId, const QString &fileName) override;
+    QString ImportTemplate(const QString &fileName, QWidget *parent) override;
 
     // Installs these services and the payroll-link module's factory for the start-up.
     static void install();
