@@ -1,5 +1,7 @@
 #include "DataGrid.h"
 
+#include "BandHeader.h"
+
 #include "DataSetModel.h"
 #include "DataSource.h"
 #include "GridColours.h"
@@ -13,9 +15,11 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +40,10 @@ DataGrid::DataGrid(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_groupPanel);
+    m_bandHeader = new BandHeader([this](const QString &field) { return m_model ? m_model->columnOfField(field) : -1; }, this);
+    m_bandHeader->hide();
+    m_bandHeader->follow(m_view->horizontalHeader());
+    layout->addWidget(m_bandHeader);
     layout->addWidget(m_stack, 1);
     m_stack->addWidget(m_view);
     m_groupPanel->hide();
@@ -133,6 +141,7 @@ void DataGrid::setDataSource(DataSource *source)
     m_model->setPlainRows(palette().color(QPalette::Base) == palette().color(QPalette::Button));
     m_model->setEditable(editable);
     m_model->setCellReadOnlyRule(m_cellReadOnly);
+    m_model->setRowBoldRule(m_rowBold);
     if (!kept.isEmpty())
         m_model->setColumns(kept);
     m_view->setModel(m_model);
@@ -149,6 +158,10 @@ void DataGrid::setDataSource(DataSource *source)
         if (!m_groupFields.isEmpty())
             rebuildGroups();
     });
+    // Grouped rows are a copy: changed rows are grouped again once the change is over.
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, changed, this, &DataGrid::regroupLater);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::regroupLater);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::onSelectionChanged);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -169,7 +182,9 @@ QList<GridColumn> DataGrid::columns() const
         const int logical = header->logicalIndex(visual);
         GridColumn column = m_model->column(logical);
         column.width = header->sectionSize(logical);
-        column.visible = !header->isSectionHidden(logical);
+        // A column a band or setColumnHidden hides keeps its own visibility.
+        if (!ruleHiddenFields().contains(column.fieldName, Qt::CaseInsensitive))
+            column.visible = !header->isSectionHidden(logical);
         result << column;
     }
     return result;
@@ -230,6 +245,7 @@ void DataGrid::applyColumnWidths()
         header->resizeSection(c, width);
         header->setSectionHidden(c, !column.visible);
     }
+    applyHiddenColumns();
     header->setSectionResizeMode(m_autoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
 }
 
@@ -397,12 +413,14 @@ void DataGrid::setGroupFields(const QStringList &fields)
     m_groupPanel->setGroups(captions);
     if (fields.isEmpty()) {
         m_stack->setCurrentWidget(m_view);
+        m_bandHeader->follow(m_view->horizontalHeader());
         return;
     }
     if (!m_loadAllRecords)
         setLoadAllRecords(true);
     rebuildGroups();
     m_stack->setCurrentWidget(groupView());
+    m_bandHeader->follow(m_groupView->header());
 }
 
 QTreeWidget *DataGrid::groupView()
@@ -417,15 +435,20 @@ QTreeWidget *DataGrid::groupView()
     m_groupView->header()->setVisible(isHeaderVisible());
     m_stack->addWidget(m_groupView);
     connect(m_groupView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item && m_model && item->data(0, RowRole).isValid())
+        if (!m_buildingGroups && item && m_model && item->data(0, RowRole).isValid())
             m_model->moveTo(item->data(0, RowRole).toInt());
     });
+    connect(m_groupView, &QTreeWidget::itemChanged, this, &DataGrid::groupItemChanged);
     return m_groupView;
 }
 
 void DataGrid::rebuildGroups()
 {
-    groupView()->clear();
+    const QSignalBlocker quiet(groupView());
+    m_buildingGroups = true;
+    m_groupsStale = false;
+    const auto built = qScopeGuard([this] { m_buildingGroups = false; });
+    m_groupView->clear();
     if (!m_model || m_groupFields.isEmpty())
         return;
     const int columns = m_model->columnCount();
@@ -439,7 +462,10 @@ void DataGrid::rebuildGroups()
     for (const QString &field : std::as_const(m_groupFields))
         groupColumns << m_model->columnOfField(field);
     // Group rows keyed by their values level by level, in the order the values first appear.
+    // Items are filled before they join the tree, which then takes them all at once.
     QHash<QString, QTreeWidgetItem *> groups;
+    QList<QTreeWidgetItem *> topLevel;
+    QTreeWidgetItem *current = nullptr;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         QTreeWidgetItem *parent = nullptr;
         QString path;
@@ -449,16 +475,20 @@ void DataGrid::rebuildGroups()
             path += QLatin1Char('\x1f') + value;
             QTreeWidgetItem *&group = groups[path];
             if (!group) {
-                group = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_groupView);
-                group->setFirstColumnSpanned(true);
+                group = new QTreeWidgetItem;
+                if (parent)
+                    parent->addChild(group);
+                else
+                    topLevel << group;
                 group->setData(0, Qt::UserRole, 0);
                 group->setText(0, headers.value(column) + QStringLiteral(" : ") + value);
             }
             group->setData(0, Qt::UserRole, group->data(0, Qt::UserRole).toInt() + 1);
             parent = group;
         }
-        auto *item = new QTreeWidgetItem(parent);
+        auto *item = new QTreeWidgetItem;
         item->setData(0, RowRole, row);
+        Qt::ItemFlags flags = item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         for (int c = 0; c < columns; ++c) {
             const QModelIndex index = m_model->index(row, c);
             item->setText(c, m_model->data(index).toString());
@@ -466,11 +496,135 @@ void DataGrid::rebuildGroups()
             if (check.isValid())
                 item->setCheckState(c, Qt::CheckState(check.toInt()));
             item->setTextAlignment(c, Qt::Alignment(m_model->data(index, Qt::TextAlignmentRole).toInt()));
+            const QVariant font = m_model->data(index, Qt::FontRole);
+            if (font.isValid())
+                item->setFont(c, font.value<QFont>());
+            flags |= m_model->flags(index) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         }
+        // Tree items carry one set of flags: a cell the model keeps read-only refuses the
+        // change in groupItemChanged.
+        item->setFlags(flags);
+        if (parent)
+            parent->addChild(item);
+        else
+            topLevel << item;
+        if (row == m_model->currentRow())
+            current = item;
     }
     for (QTreeWidgetItem *group : std::as_const(groups))
         group->setText(0, group->text(0) + QStringLiteral(" (%1)").arg(group->data(0, Qt::UserRole).toInt()));
+    m_groupView->addTopLevelItems(topLevel);
+    for (QTreeWidgetItem *group : std::as_const(groups))
+        group->setFirstColumnSpanned(true);
+    if (current)
+        m_groupView->setCurrentItem(current);
     m_groupView->expandAll();
+    // The grouped rows keep the columns' widths.
+    for (int c = 0; c < columns; ++c)
+        m_groupView->setColumnWidth(c, m_view->horizontalHeader()->sectionSize(c));
+    applyHiddenColumns();
+}
+
+void DataGrid::regroupLater()
+{
+    if (m_groupFields.isEmpty() || m_buildingGroups)
+        return;
+    m_groupsStale = true;
+    if (m_regroupQueued)
+        return;
+    m_regroupQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_regroupQueued = false;
+        // A reset since the change has grouped the rows already.
+        if (m_groupsStale && !m_groupFields.isEmpty())
+            rebuildGroups();
+    });
+}
+
+void DataGrid::groupItemChanged(QTreeWidgetItem *item, int column)
+{
+    if (m_buildingGroups || !m_model || !item->data(0, RowRole).isValid())
+        return;
+    const QModelIndex index = m_model->index(item->data(0, RowRole).toInt(), column);
+    const QVariant check = m_model->data(index, Qt::CheckStateRole);
+    bool changed = false;
+    if (check.isValid() && check.toInt() != int(item->checkState(column)))
+        changed = m_model->setData(index, int(item->checkState(column)), Qt::CheckStateRole);
+    else if (!check.isValid() && item->text(column) != m_model->data(index).toString())
+        changed = m_model->setData(index, item->text(column), Qt::EditRole);
+    if (!changed) { // refused: the cell shows the record again
+        const QSignalBlocker quiet(m_groupView);
+        if (check.isValid())
+            item->setCheckState(column, Qt::CheckState(m_model->data(index, Qt::CheckStateRole).toInt()));
+        else
+            item->setText(column, m_model->data(index).toString());
+    }
+}
+
+void DataGrid::setBands(const QList<GridBand> &bands)
+{
+    m_bandHeader->setBands(bands);
+    applyHiddenColumns();
+}
+
+QList<GridBand> DataGrid::bands() const
+{
+    return m_bandHeader->bands();
+}
+
+void DataGrid::setBandVisible(int band, bool visible)
+{
+    QList<GridBand> all = m_bandHeader->bands();
+    if (band < 0 || band >= all.size())
+        return;
+    all[band].visible = visible;
+    setBands(all);
+}
+
+void DataGrid::setColumnHidden(const QString &fieldName, bool hidden)
+{
+    m_hiddenFields.removeAll(fieldName);
+    if (hidden)
+        m_hiddenFields << fieldName;
+    applyHiddenColumns();
+}
+
+bool DataGrid::isColumnHidden(const QString &fieldName) const
+{
+    const int column = m_model ? m_model->columnOfField(fieldName) : -1;
+    return column < 0 || m_view->horizontalHeader()->isSectionHidden(column);
+}
+
+void DataGrid::setRowBoldRule(std::function<bool(int row)> rule)
+{
+    m_rowBold = std::move(rule);
+    if (m_model)
+        m_model->setRowBoldRule(m_rowBold);
+}
+
+QStringList DataGrid::ruleHiddenFields() const
+{
+    QStringList hidden = m_hiddenFields;
+    for (const GridBand &band : m_bandHeader->bands()) {
+        if (!band.visible)
+            hidden << band.fields;
+    }
+    return hidden;
+}
+
+void DataGrid::applyHiddenColumns()
+{
+    if (!m_model)
+        return;
+    const QStringList hidden = ruleHiddenFields();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const GridColumn &column = m_model->column(c);
+        const bool hide = !column.visible || hidden.contains(column.fieldName, Qt::CaseInsensitive);
+        m_view->horizontalHeader()->setSectionHidden(c, hide);
+        if (m_groupView && c < m_groupView->columnCount())
+            m_groupView->setColumnHidden(c, hide);
+    }
+    m_bandHeader->update();
 }
 
 QImage DataGrid::renderAll()

@@ -13,10 +13,12 @@ class QLabel;
 class QPrinter;
 class QTableView;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QStackedWidget;
 
 namespace Toolkit {
 
+class BandHeader;
 class DataSetModel;
 class DataSource;
 class GridFooter;
@@ -108,6 +110,19 @@ public:
     // A column header dropped on the group panel: grouped, and columnGrouped told.
     void dropColumnOnGroupPanel(int column);
 
+    // Band headings over runs of columns; a hidden band hides its columns as well.
+    void setBands(const QList<GridBand> &bands);
+    QList<GridBand> bands() const;
+    void setBandVisible(int band, bool visible);
+    BandHeader *bandHeader() const { return m_bandHeader; }
+    // Shows or hides the column of the field, grouped or not.
+    void setColumnHidden(const QString &fieldName, bool hidden);
+    bool isColumnHidden(const QString &fieldName) const;
+    // Rows the rule names are drawn in bold (kept when the data source changes).
+    void setRowBoldRule(std::function<bool(int row)> rule);
+    // The grouped rows as shown (made when first grouped).
+    QTreeWidget *groupedView() { return groupView(); }
+
     // Selected rows in the order they were selected, and their bookmarks.
     QList<int> selectedRows() const { return m_selectionOrder; }
     QList<Engine::Bookmark> selectedBookmarks() const;
@@ -147,6 +162,10 @@ private:
     void onSelectionChanged();
     void applyColumnWidths();
     void rebuildGroups();
+    void groupItemChanged(QTreeWidgetItem *item, int column);
+    void regroupLater();
+    void applyHiddenColumns();
+    QStringList ruleHiddenFields() const;
 
     int m_tag = 0;
     int m_pressedColumn = -1;
@@ -159,6 +178,12 @@ private:
     QStringList m_groupFields;
     QList<int> m_selectionOrder;
     CellReadOnlyRule m_cellReadOnly;
+    std::function<bool(int)> m_rowBold;
+    BandHeader *m_bandHeader = nullptr;
+    QStringList m_hiddenFields;
+    bool m_buildingGroups = false;
+    bool m_regroupQueued = false;
+    bool m_groupsStale = false;
     bool m_autoWidth = false;
     bool m_loadAllRecords = true;
     bool m_rowSelect = false;

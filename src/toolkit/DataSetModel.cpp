@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QFont>
 #include <QStyle>
 
 namespace Toolkit {
@@ -282,6 +283,13 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         const QVariant value = self->fieldValue(index.row(), index.column());
         return role == Qt::EditRole ? value : QVariant(displayText(*field, value));
     }
+    case Qt::FontRole:
+        if (m_rowBold && m_rowBold(index.row())) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
     case Qt::CheckStateRole:
         if (column.kind != ColumnKind::Check)
             return {};

@@ -57,6 +57,8 @@ public:
     // The text colour of a row (by its 0-based row, the dataset's record row + 1); an invalid
     // colour keeps the list's own.
     void setTextColourRule(std::function<QColor(int row)> rule) { m_textColour = std::move(rule); }
+    // Rows the rule names are drawn in bold.
+    void setRowBoldRule(std::function<bool(int row)> rule) { m_rowBold = std::move(rule); }
 
     // Row of the current record; -1 when there is none.
     int currentRow() const;
@@ -103,6 +105,7 @@ private:
     bool m_allRecordsLoaded = true;
     std::function<bool(int, const QString &)> m_cellReadOnly;
     std::function<QColor(int)> m_textColour;
+    std::function<bool(int)> m_rowBold;
     bool m_editable = false;
     int m_rowCount = 0;
     int m_lastCurrent = -1;

@@ -23,3 +23,17 @@ struct GridColumn
 };
 
 } // namespace Toolkit
+
+#include <QStringList>
+
+namespace Toolkit {
+
+// A heading over a run of a grid's columns ("Display" over three check columns).
+struct GridBand
+{
+    QString caption;
+    QStringList fields; // the columns' fields, in any order
+    bool visible = true; // a hidden band hides its columns too
+};
+
+} // namespace Toolkit

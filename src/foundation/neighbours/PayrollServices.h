@@ -78,6 +78,45 @@ public:
         return {};
     }
 
+    // The payroll set-up windows the options' Integration page opens, each shown modally.
+    // Nothing until the payroll link.
+    // TfrmTemplates.Execute: the template's rule list; an empty id asks for a new template first.
+    virtual void TemplatesExecute(const QString &templateId, QWidget *parent)
+    {
+        Q_UNUSED(templateId) Q_UNUSED(parent)
+    }
+    // TfrmFieldSetup.Execute: the datasets, their payroll fields and the HR fields' categories.
+    virtual void FieldSetupExecute(QWidget *parent) { Q_UNUSED(parent) }
+    // TfrmNewTemplate: the new template's id, empty when cancelled. A program id presets the
+    // program and leaves neither list open to change (the template import).
+    virtual QString NewTemplate(const QString &programId, QWidget *parent)
+    {
+        Q_UNUSED(programId) Q_UNUSED(parent)
+        return {};
+    }
+    // TFAutoDataset over the company's datasets; the company's PLSetting.Auto becomes whether any
+    // is ticked, which is also the answer.
+    virtual bool AutoDataset(const QString &companyCode, QWidget *parent)
+    {
+        Q_UNUSED(companyCode) Q_UNUSED(parent)
+        return false;
+    }
+
+    // The template as a ".sql" file ("name;program", then its rows as INSERTs); false, with the
+    // error shown, when it could not be written.
+    virtual bool ExportTemplate(const QString &templateId, const QString &fileName)
+    {
+        Q_UNUSED(templateId) Q_UNUSED(fileName)
+        return false;
+    }
+    // A ".sql" file read in as a template, its questions asked over the parent: the template's id,
+    // empty when nothing changed (refused, failed with the error shown, or given up).
+    virtual QString ImportTemplate(const QString &fileName, QWidget *parent)
+    {
+        Q_UNUSED(fileName) Q_UNUSED(parent)
+        return {};
+    }
+
     // InsertPayrollTemplates: writes the ready-made templates of the supported payroll
     // programs, one script after another, each through `runScript` (the upgrade's statement
     // runner); without one each runs on the product database in a transaction of its own. A

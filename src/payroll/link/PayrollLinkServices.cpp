@@ -4,8 +4,21 @@
 #include "PayrollTexts.h"
 
 #include "foundation/ProgramLocations.h"
+#include "payroll/screens/ScreenTexts.h"
+#include "payroll/screens/TFAutoDataset.h"
 #include "payroll/screens/TfrmCreateDS.h"
+#include "payroll/screens/TfrmFieldSetup.h"
+#include "payroll/screens/TfrmNewTemplate.h"
+#include "payroll/screens/TfrmTemplates.h"
 #include "payroll/seeds/TemplateSeeds.h"
+#include "payroll/templates/TemplateFiles.h"
+
+#include "engine/Errors.h"
+#include "foundation/ErrorReport.h"
+#include "toolkit/BusyCursor.h"
+
+#include <QFile>
+#include <QSaveFile>
 
 void PayrollLinkServices::RenameCompanyCode(const QString &oldCode, const QString &newCode)
 {
@@ -56,6 +69,88 @@ int PayrollLinkServices::ActiveTemplateOfCompany(const QString &companyCode) con
 void PayrollLinkServices::InsertPayrollTemplates(const ScriptRunner &runScript)
 {
     TemplateSeeds::InsertPayrollTemplates(runScript);
+}
+
+void PayrollLinkServices::TemplatesExecute(const QString &templateId, QWidget *parent)
+{
+    if (TPaylinkTables *module = TPaylinkTables::instance()) {
+        TfrmTemplates window(*module, parent);
+        window.Execute(templateId);
+    }
+}
+
+void PayrollLinkServices::FieldSetupExecute(QWidget *parent)
+{
+    if (TPaylinkTables *module = TPaylinkTables::instance()) {
+        TfrmFieldSetup window(*module, parent);
+        window.Execute();
+    }
+}
+
+QString PayrollLinkServices::NewTemplate(const QString &programId, QWidget *parent)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    if (!module)
+        return {};
+    TfrmNewTemplate dialog(*module, parent);
+    if (!programId.isEmpty())
+        dialog.PresetProgram(programId);
+    return dialog.exec() == QDialog::Accepted ? dialog.TemplateId : QString();
+}
+
+bool PayrollLinkServices::AutoDataset(const QString &companyCode, QWidget *parent)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    return module && TFAutoDataset::ExecuteForCompany(*module, companyCode, parent);
+}
+
+bool PayrollLinkServices::ExportTemplate(const QString &templateId, const QString &fileName)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    if (!module)
+        return false;
+    try {
+        const QByteArray text = TemplateFiles::exportText(*module->database(), templateId).toUtf8();
+        QSaveFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            throw Engine::EngineError(QStringLiteral("The template could not be written to %1: %2").arg(fileName, file.errorString()));
+        return true;
+    } catch (...) {
+        TovrinCommon::DialogErrorMessage(TovrinCommon::exceptionMessage(std::current_exception()));
+        return false;
+    }
+}
+
+QString PayrollLinkServices::ImportTemplate(const QString &fileName, QWidget *parent)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    if (!module)
+        return {};
+    QString id;
+    try {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Engine::EngineError(QStringLiteral("The template file %1 could not be read: %2").arg(fileName, file.errorString()));
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        TemplateFiles::Choices choices;
+        choices.overrideExisting = [](const QString &name) {
+            return PayrollScreens::yes(QStringLiteral("A template called ") + name
+                                       + QStringLiteral(" already exists. Do you wish to override this?"));
+        };
+        choices.newTemplate = [this, parent](const QString &programId) { return NewTemplate(programId, parent); };
+        choices.generateId = [module](const QString &programId) { return module->GenerateTemplateId(programId); };
+        const Toolkit::BusyCursor busy;
+        id = TemplateFiles::import(*module->database(), text, choices);
+    } catch (...) {
+        TovrinCommon::DialogErrorMessage(TovrinCommon::exceptionMessage(std::current_exception()));
+    }
+    Engine::DataSet &templates = module->dataSet(QStringLiteral("qryTemplates"));
+    TovrinCommon::Guarded(QStringLiteral("PayrollLink.ImportTemplate"), [&templates] {
+        templates.close();
+        templates.open();
+    });
+    return id;
 }
 
 void PayrollLinkServices::install()

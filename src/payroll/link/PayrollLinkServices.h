@@ -16,6 +16,12 @@ public:
     QString DatasourceSetup(const QString &companyCode, const QString &templateId, QWidget *parent) override;
     int ActiveTemplateOfCompany(const QString &companyCode) const override;
     void InsertPayrollTemplates(const ScriptRunner &runScript = {}) override;
+    void TemplatesExecute(const QString &templateId, QWidget *parent) override;
+    void FieldSetupExecute(QWidget *parent) override;
+    QString NewTemplate(const QString &programId, QWidget *parent) override;
+    bool AutoDataset(const QString &companyCode, QWidget *parent) override;
+    bool ExportTemplate(const QString &templateId, const QString &fileName) override;
+    QString ImportTemplate(const QString &fileName, QWidget *parent) override;
 
     // Installs these services and the payroll-link module's factory for the start-up.
     static void install();

@@ -19,12 +19,18 @@ QString TPayrollField::GetMappingText() const
 
 const TPayrollField *TPayrollFields::FindField(const QString &name, const QString &datasetName) const
 {
+    return Items(IndexOfField(name, datasetName));
+}
+
+int TPayrollFields::IndexOfField(const QString &name, const QString &datasetName) const
+{
     const QString wanted = name.toUpper();
-    for (const TPayrollField &field : *this) {
+    for (int i = 0; i < Count(); ++i) {
+        const TPayrollField &field = *Items(i);
         if (field.Name.toUpper() == wanted && field.DatasetName == datasetName)
-            return &field;
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 QList<THRField> SplitHRFields(const QString &text, const QString &where)

@@ -106,6 +106,12 @@ public:
     void AddPayrollField(const TPayrollField &field) { append(field); }
     // The first field named so in any case, of exactly that dataset.
     const TPayrollField *FindField(const QString &name, const QString &datasetName) const;
+    TPayrollField *FindField(const QString &name, const QString &datasetName)
+    {
+        return Items(IndexOfField(name, datasetName));
+    }
+    // Its position, -1 when there is none.
+    int IndexOfField(const QString &name, const QString &datasetName) const;
 };
 
 // Declared for payroll data categories; nothing fills it.
