@@ -73,6 +73,8 @@ void repTableAssign(ReportTables &tables, Engine::DataSet &source, const QString
         bindLike(repTable, source);
         clearFields(repTable);
         TovrinCommon::CloneFieldDefs(source, repTable);
+        if (tables.addCalcFields)
+            tables.addCalcFields(repTable);
         tables.selectedKeyField = keyField;
         repTable.open();
     });

@@ -3,6 +3,7 @@
 #include "OptionChoices.h"
 #include "reports/catalogue/ReportCatalogue.h"
 #include "reports/catalogue/ReportErrors.h"
+#include "reports/fields/CalcFieldSources.h"
 #include "reports/fields/Criteria.h"
 #include "reports/fields/FieldTypes.h"
 #include "reports/fields/ReportFields.h"
@@ -126,6 +127,7 @@ TFReport::TFReport(const ReportLinks &links, QWidget *parent)
         QTimer::singleShot(0, this, [this, name] { fieldEdited(name); });
     });
     fieldGridRules();
+    ReportLayouts::buildTemplate(m_report);
     connect(RStatusBar1, &Toolkit::StatusBar::lastErrorRequested, this, [] { MainWindowServices::ReDisplayErrorMsg(); });
     FormCreate();
     connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] {
@@ -380,8 +382,15 @@ Engine::DataSet *TFReport::reportFieldRows() const
 void TFReport::loadDataSet()
 {
     ExtendedGrid1->setDataSource(nullptr);
+    m_calc.dataSet = m_dataSet;
+    m_calc.tables = &m_tables;
+    m_calc.componentOf = componentOf();
+    m_tables.addCalcFields = [this](Engine::DataSet &table) {
+        ReportCustom::AddNewCalcFields(table, m_tables.baseFile, m_calc);
+    };
     ReportCustom::TableSetAll(m_tables, m_dataSet, componentOf());
     Engine::DataSet &repTable = m_tables.repTable;
+    applyVisibility();
     const QString baseFile = m_tables.baseFile;
     m_fieldGrid.GridInitialize(
         repTable, [&repTable](const Engine::Field &field) { return Toolkit::fieldCaption(repTable, field); },
@@ -615,8 +624,10 @@ void TFReport::GridShowFields(bool withColumns)
             if (!field)
                 continue;
             add(table + QLatin1Char('^') + name);
-            if (name.startsWith(QLatin1Char('@')))
+            if (name.startsWith(QLatin1Char('@'))) {
                 calculated << name;
+                ReportCustom::CalcFieldSourcesAdd(m_dataSet, table, name, entries);
+            }
             if (!withColumns)
                 continue;
             Toolkit::GridColumn column;
@@ -640,6 +651,7 @@ void TFReport::GridShowFields(bool withColumns)
             }
             columns << column;
         }
+        ReportCustom::BaseTableIndex(m_dataSet, entries);
         if (withColumns)
             ExtendedGrid1->setColumns(columns);
         if (m_tables.repTable.isActive()) {
@@ -893,16 +905,6 @@ void TFReport::pageButton(int tag)
     UpdatePage();
 }
 
-void TFReport::Print()
-{
-    ReportCustom::FormGuarded(QStringLiteral("BtnPrintClick"), [] {
-        const ReportCustom::GaugeScope gauge{QString()};
-        if (TFMain *main = TFMain::instance())
-            main->StatusBarWrite(QStringLiteral("Printing Report..."));
-        // The run and its printer device belong to the report run; nothing has been run here yet.
-    });
-}
-
 void TFReport::MenuOptions(int tag)
 {
     ReportCustom::FormGuarded(QStringLiteral("MenuOptions"), [this, tag] {
@@ -919,7 +921,8 @@ void TFReport::MenuOptions(int tag)
         case 240: case 241: case 242: case 243: m_fieldGrid.MoveRow(tag - 239); ChangeSet(); break;
         case 250: case 251: case 252: selectEntries(tag); break;
         case 255: EntryDisplay(); break;
-        case 320: case 330: case 332: case 245: case 231:
+        case 320: RefreshRepClick(0); break;
+        case 330: case 332: case 245: case 231:
             break; // the run, saved reports, the field grid and the dialogs fill these
         default:
             if (TFMain *main = TFMain::instance())
