@@ -34,6 +34,9 @@
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <QProcess>
+#include <QTemporaryDir>
+#include "shared/ShareState.h"
 
 using Reports::TFReport;
 
@@ -342,6 +345,40 @@ private slots:
         report->show();
         report->MenuOptions(221); // the bottom panel
         QVERIFY(TestSupport::grabToPng(*report, QStringLiteral("reportviewer")));
+    }
+
+    // Process lays a staff listing out; its PDF holds the title, the captions and the summary.
+    void processedListingWritesItsPdf()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500, QStringLiteral("Staff Listing"));
+        addField(510, QStringLiteral("Surname"), 1, 1, true);
+        addField(510, QStringLiteral("BirthDate"), 2, QVariant(), true);
+        auto report = screen();
+        QVERIFY(report->focusReport(510));
+        report->RefreshRepClick(10);
+        QVERIFY2(m_fixture->ui.dialogs.isEmpty(), qPrintable(m_fixture->ui.dialogs.value(0).text));
+        QCOMPARE(report->run().repQuery.recordCount(), 3);
+        QVERIFY(report->pages().pageCount() >= 1);
+        QVERIFY(control<QToolButton>(*report, "BtnPrint")->isEnabled());
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));
+        QVERIFY(report->writePdf(pdf));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &expected : {QStringLiteral("Staff Listing Title"), QStringLiteral("Surname"),
+                                        QStringLiteral("Brown"), QStringLiteral("Sorted By: Surname"),
+                                        QStringLiteral("Sample of 10 entries")})
+            QVERIFY2(content.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + content));
+
+        // A user limited to his subordinates whose login is linked to no employee sees nothing.
+        ShareState::instance().UserViewWhich = 2;
+        report->RefreshRepClick(0);
+        ShareState::instance().UserViewWhich = 0;
+        QCOMPARE(m_fixture->ui.dialogs.value(0).text, QStringLiteral("(C53) No entries to print for selected report"));
     }
 
     void selectingEntriesByCriteria()
