@@ -216,6 +216,18 @@ void allOfSet(Engine::DataSet &dataSet, const QString &locateField, const QStrin
     target->setAsString(lines.join(QLatin1Char('\r')));
 }
 
+// The employee of a contact: the staff row whose ContactCode it is.
+qint64 staffOfContact(const Engine::Field *contact)
+{
+    if (!contact || contact->isNull())
+        return 0;
+    if (TCustomTables *custom = TCustomTables::instance())
+        return custom->FindStaffFromContact(contact->asInteger());
+    return CalcSources::lookupValue(QStringLiteral("FStaff"), QStringLiteral("ContactCode"), {contact->asInteger()},
+                                    QStringLiteral("Code"), CalcSources::Opening::OpenFirst)
+        .toLongLong();
+}
+
 } // namespace
 
 void AddNewCalcFields(Engine::DataSet &repTable, const QString &repFile, CalcContext &context)
@@ -297,11 +309,7 @@ void CalcCommonFields(Engine::DataSet &dataSet, const CalcContext &context)
                     AssignCalcFields(dataSet, QLatin1String(step.source), QLatin1String(step.keyField), copied->second);
                     continue;
                 }
-                const Engine::Field *contact = dataSet.findField(QLatin1String(step.keyField));
-                TCustomTables *custom = TCustomTables::instance();
-                if (!contact || contact->isNull() || !custom)
-                    continue;
-                const qint64 staff = custom->FindStaffFromContact(contact->asInteger());
+                const qint64 staff = staffOfContact(dataSet.findField(QLatin1String(step.keyField)));
                 Engine::DataSet *staffRows = CalcSources::find(QLatin1String(step.source));
                 if (staff > 0 && staffRows)
                     for (const QString &name : copied->second)
@@ -447,9 +455,7 @@ void repPositionCalcFields(Engine::DataSet &dataSet, const CalcContext &context)
         }
         if (context.dataSet != 5300 || !position || !context.tables || !context.tables->repTableOther.isActive())
             return;
-        const Engine::Field *contact = dataSet.findField(QStringLiteral("ContactCode"));
-        TCustomTables *custom = TCustomTables::instance();
-        const qint64 staff = contact && custom ? custom->FindStaffFromContact(contact->asInteger()) : 0;
+        const qint64 staff = staffOfContact(dataSet.findField(QStringLiteral("ContactCode")));
         Engine::DataSet &skills = context.tables->repTableOther;
         const QList<Engine::Field *> columns{skills.fieldByName(QStringLiteral("PositionCode")),
                                              skills.fieldByName(QStringLiteral("SkillCode")),
@@ -483,10 +489,14 @@ void QuestionFieldsAssign(Engine::DataSet &dataSet, const CalcContext &context)
 {
     Guarded(QStringLiteral("QuestionFieldsAssign"), [&] {
         const Engine::Field *code = dataSet.findField(QStringLiteral("Code"));
-        TCustomTables1 *module = TCustomTables1::instance();
-        if (!code || !module)
+        if (!code)
             return;
-        module->OpenQuestions(context.formCode, context.tabCode, code->asInteger());
+        if (context.openQuestions)
+            context.openQuestions(context.formCode, context.tabCode, code->asInteger());
+        else if (TCustomTables1 *module = TCustomTables1::instance())
+            module->OpenQuestions(context.formCode, context.tabCode, code->asInteger());
+        else
+            return;
         Engine::DataSet *questions = context.componentOf ? context.componentOf(QStringLiteral("qryQuestions")) : nullptr;
         if (!questions || !questions->isActive())
             return;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 namespace Engine {
@@ -27,6 +28,8 @@ struct CalcContext
     bool questionsShown = false;
     int formCode = 0;
     int tabCode = 0;
+    // Opens the checklist query for a form, tab and record key; the second module's when empty.
+    std::function<void(int formCode, int tabCode, qint64 key)> openQuestions;
 };
 
 // AddNewCalcFields: the copied fields of the data set's related tables, its report-only fields,

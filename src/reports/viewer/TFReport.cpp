@@ -415,6 +415,8 @@ void TFReport::QuestionFieldsAdd()
         const ScopedValue<bool> quiet(m_treeChangeSuppressed, true);
         m_memReport.locate(QStringLiteral("Code"), code);
     }
+    m_calc.formCode = formCode;
+    m_calc.tabCode = tabCode;
     if (formCode <= 0 || tabCode <= 0)
         return;
     Engine::DataSet *questions = m_links.questionList;
