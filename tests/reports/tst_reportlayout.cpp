@@ -1,3 +1,4 @@
+#include "reports/layout/ReportPrinters.h"
 #include "reports/layout/ReportTemplate.h"
 
 #include "engine/MemTable.h"
@@ -153,6 +154,23 @@ private slots:
             shown << shape->visible;
         }
         QCOMPARE(shown, (QList<bool>{false, true, false, true}));
+    }
+
+    // A printer that is not installed is the default printer; "Default" paper and orientation
+    // change nothing.
+    void printerChoices()
+    {
+        QCOMPARE(SetCurrentPrinter(QStringLiteral("No Such Printer")), SetCurrentPrinter(QStringLiteral("Default")));
+        QCOMPARE(GetPapernames(QStringLiteral("No Such Printer")).size(), GetPapernames(QStringLiteral("Default")).size());
+        ReportEngine::PageSetup page;
+        QVERIFY(!SetCurrentPaper(page, QStringLiteral("Default"), QStringLiteral("Default")));
+        SetCurrentOrientation(page, QStringLiteral("Default"));
+        QCOMPARE(page.paperName, QStringLiteral("A4"));
+        QCOMPARE(page.orientation, ReportEngine::Orientation::Portrait);
+        QVERIFY(SetCurrentPaper(page, QStringLiteral("Default"), QStringLiteral("A5")));
+        QCOMPARE(qRound(page.paperSize.width()), 148);
+        SetCurrentOrientation(page, QStringLiteral("Landscape"));
+        QCOMPARE(page.orientation, ReportEngine::Orientation::Landscape);
     }
 };
 

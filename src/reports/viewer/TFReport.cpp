@@ -128,6 +128,7 @@ TFReport::TFReport(const ReportLinks &links, QWidget *parent)
     });
     fieldGridRules();
     ReportLayouts::buildTemplate(m_report);
+    fillPrinters();
     connect(RStatusBar1, &Toolkit::StatusBar::lastErrorRequested, this, [] { MainWindowServices::ReDisplayErrorMsg(); });
     FormCreate();
     connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] {

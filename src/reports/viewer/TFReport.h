@@ -148,6 +148,8 @@ private:
     ReportQuery::Visibility visibility() const;
     ReportLayouts::LayoutInput layoutInput() const;
     void applyPrintSettings();
+    void SetCurrentPrinter();
+    void fillPrinters();
     void trackChanges(QWidget *control);
     void loadDataSet();
     void QuestionFieldsAdd();

@@ -6,6 +6,7 @@
 #include "reports/catalogue/ReportErrors.h"
 #include "reports/fields/Criteria.h"
 #include "reports/fields/ReportFields.h"
+#include "reports/layout/ReportPrinters.h"
 
 #include "engine/Field.h"
 #include "engine/Query.h"
@@ -24,6 +25,8 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPrinterInfo>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
@@ -85,14 +88,35 @@ void TFReport::applyVisibility()
 void TFReport::applyPrintSettings()
 {
     ReportEngine::PageSetup &page = m_report.page;
-    page.printerName = repPrinterDefault->currentText().isEmpty() ? QStringLiteral("Default") : repPrinterDefault->currentText();
-    const QString paper = repPrinterPaper->currentText();
-    if (!paper.isEmpty() && paper != QLatin1String("Default"))
-        page.setPaper(paper);
-    const QString orientation = repPrinterOrientation->currentText();
-    if (!orientation.isEmpty() && orientation != QLatin1String("Default"))
-        page.orientation = orientation == QLatin1String("Portrait") ? ReportEngine::Orientation::Portrait
-                                                                    : ReportEngine::Orientation::Landscape;
+    const QString printer = repPrinterDefault->currentText();
+    page.printerName = printer.isEmpty() ? QStringLiteral("Default") : printer;
+    ReportLayouts::SetCurrentPaper(page, page.printerName, repPrinterPaper->currentText());
+    ReportLayouts::SetCurrentOrientation(page, repPrinterOrientation->currentText());
+}
+
+// The printer box lists the installed printers; choosing one offers its papers.
+void TFReport::SetCurrentPrinter()
+{
+    ReportCustom::FormGuarded(QStringLiteral("SetCurrentPrinter"), [this] {
+        const QString chosen = repPrinterPaper->currentText();
+        const QSignalBlocker quiet(repPrinterPaper);
+        repPrinterPaper->clear();
+        repPrinterPaper->addItem(QStringLiteral("Default"));
+        for (const ReportLayouts::PaperName &paper : ReportLayouts::GetPapernames(repPrinterDefault->currentText()))
+            repPrinterPaper->addItem(paper.name, paper.number);
+        const int at = repPrinterPaper->findText(chosen);
+        repPrinterPaper->setCurrentIndex(at < 0 ? 0 : at);
+    });
+}
+
+void TFReport::fillPrinters()
+{
+    const QSignalBlocker quiet(repPrinterDefault);
+    repPrinterDefault->clear();
+    repPrinterDefault->addItem(QStringLiteral("Default"));
+    repPrinterDefault->addItems(QPrinterInfo::availablePrinterNames());
+    connect(repPrinterDefault, &QComboBox::currentTextChanged, this, [this] { SetCurrentPrinter(); });
+    SetCurrentPrinter();
 }
 
 void TFReport::RefreshRepClick(int rowLimit)
