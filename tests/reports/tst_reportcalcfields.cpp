@@ -107,6 +107,28 @@ private slots:
                  (QStringList{"Friend: Jones, Mary", "Spouse: Doe, Jane", "(A) Home: 1 Main St, Kew", "(P) Mobile: 0400 999 000"}));
     }
 
+    // A company with a street and a postal address: two "type: address" lines.
+    void companyAddressesAndPhones()
+    {
+        m_fixture->addRow(QStringLiteral("Address"), {{"Code", 7100}, {"Type", 111}, {"Street1", "PO Box 1"}, {"Suburb", "Dandenong"}});
+        installList(QStringLiteral("QcomAddressC"), {{110, "Street"}, {111, "Postal"}});
+        installList(QStringLiteral("QcomPhoneC"), {{115, "Switchboard"}});
+        CalcSources::install(QStringLiteral("FcomCompanyWork"), &m_fixture->table(QStringLiteral("Company")));
+        ReportCustom::CalcContext context;
+        context.dataSet = 450;
+        context.componentOf = [this](const QString &name) -> Engine::DataSet * {
+            return &m_fixture->table(name == QLatin1String("TcomAddress") ? QStringLiteral("Address") : QStringLiteral("Phone"));
+        };
+        Engine::MemTable row;
+        computeRow(row, {{"Code", HrFixture::Acme}}, {"@RPO_CompanyAddressAll", "@RPO_CompanyPhoneAll"},
+                   [&context](Engine::DataSet &set) { ReportCustom::CalcCommonFields(set, context); });
+        const QStringList lines = row.fieldByName(QStringLiteral("@RPO_CompanyAddressAll"))->asString().split(QLatin1Char('\r'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith(QStringLiteral("Street: 12 Foundry Road")), qPrintable(lines.at(0)));
+        QCOMPARE(lines.at(1), QStringLiteral("Postal: PO Box 1, Dandenong"));
+        QVERIFY(row.fieldByName(QStringLiteral("@RPO_CompanyPhoneAll"))->asString().startsWith(QStringLiteral("Switchboard: ")));
+    }
+
     void positionEquivalentAndFte()
     {
         Engine::DataSet &positions = m_fixture->table(QStringLiteral("Position"));

@@ -113,10 +113,10 @@ bool ReportRun::UpdateReportProcessFile(const RunInput &input)
             repQuery.onCalcFields = input.calcFields;
         if (m_statement.twoPass()) {
             createFields(repMemQuery, input.statement, false);
+            // The first pass makes memQuery; its rows are read where they are written.
             bind(repMemQuery, m_statement.first, m_statement.firstParameters);
-            repMemQuery.open();
+            repMemQuery.execSql();
             writeCalculatedColumns(input);
-            repMemQuery.close();
             bind(repQuery, m_statement.second, m_statement.secondParameters);
         } else {
             bind(repQuery, m_statement.first, m_statement.firstParameters);
@@ -155,21 +155,34 @@ void ReportRun::writeCalculatedColumns(const RunInput &input)
     QList<QPair<Engine::Field *, Engine::Field *>> copies;
     for (const auto &[source, column] : m_statement.calcCopies)
         copies << qMakePair(memory.fieldByName(source), memory.fieldByName(column));
-    // The values are read first: on the server a written row moves, so the walk and the
-    // writes are kept apart and each row is found again by its bookmark.
-    QList<QPair<Engine::Bookmark, QVariantList>> rows;
-    for (memory.first(); !memory.eof(); memory.next()) {
-        QVariantList values;
-        for (const auto &copy : std::as_const(copies))
-            values << copy.first->value();
-        rows << qMakePair(memory.bookmark(), values);
-    }
-    for (const auto &[row, values] : std::as_const(rows)) {
-        memory.gotoBookmark(row);
+    const auto write = [&copies, &memory](const QVariantList &values) {
         memory.edit();
         for (int i = 0; i < copies.size(); ++i)
             copies.at(i).second->setValue(values.at(i));
         memory.post();
+    };
+    const auto computed = [&copies] {
+        QVariantList values;
+        for (const auto &copy : std::as_const(copies))
+            values << copy.first->value();
+        return values;
+    };
+    Engine::Database *database = session ? session->databaseByName(ReportDatabase) : nullptr;
+    if (database && database->backend() == Engine::Backend::SQLite) {
+        // A row keeps its identity when written: one walk computes and writes.
+        for (memory.first(); !memory.eof(); memory.next())
+            write(computed());
+    } else {
+        // On the server a written row moves: the values are read first and each row is found
+        // again by its bookmark.
+        QList<QPair<Engine::Bookmark, QVariantList>> rows;
+        for (memory.first(); !memory.eof(); memory.next())
+            rows << qMakePair(memory.bookmark(), computed());
+        memory.onCalcFields = nullptr; // the values are known
+        for (const auto &[row, values] : std::as_const(rows)) {
+            memory.gotoBookmark(row);
+            write(values);
+        }
     }
     unit.commit();
     memory.close();
