@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace ReportQuery;
 using Engine::FieldType;
 
@@ -96,6 +98,7 @@ private slots:
         for (const QString &name : m_calcFields.fieldNames())
             m_calcFields.removeField(name);
         m_calcFields.addField(QStringLiteral("@Age"), FieldType::Integer, 0, Engine::FieldKind::Calculated);
+        m_calcFields.addField(QStringLiteral("Contact__Sex"), FieldType::String, 80, Engine::FieldKind::Calculated);
         addLeave(9001, HrFixture::StaffSmith, QDate(2024, 1, 8));
         addLeave(9002, HrFixture::StaffBrown, QDate(2023, 6, 1));
         addLeave(9003, HrFixture::StaffNguyen, QDate(2003, 2, 3));
@@ -116,6 +119,53 @@ private slots:
         QVERIFY(!run.statement().twoPass());
         QCOMPARE(column(run.repQuery, QStringLiteral("Surname")), (QStringList{"Brown", "Nguyen", "Smith"}));
         QCOMPARE(run.statement().summary, QStringLiteral("Sorted By: Surname     Sample of 10 entries"));
+    }
+
+    // Criteria of every kind run unchanged on both back ends: a year, begins-with values, an
+    // empty amount, on a column whose name holds a '$'.
+    void criteriaRun()
+    {
+        StatementInput in = input(820, QStringLiteral("Leave.DAT"),
+                                  {"LEAVE.DAT^StartDate", "LEAVE.DAT^Contrib$", "STAFF.DAT^Surname"},
+                                  {row("StartDate", "Leave.DAT", "D"), row("Contrib$", "Leave.DAT", "E", 2),
+                                   row("Surname", "Staff.DAT", "A", 1)});
+        in.criteria = {criterion("StartDate", "[Y]", "24"), criterion("Surname", "A..", "Sm;Br"), criterion("Contrib$", "=", "")};
+        ReportRun run;
+        QVERIFY2(run.UpdateReportProcessFile({in, {}, {}}), qPrintable(errors().join('\n')));
+        QCOMPARE(run.statement().first.section(QLatin1Char('\n'), 2),
+                 QStringLiteral("where (EXTRACT(YEAR FROM A.'StartDate') = :c1) and ((UPPER(B.'Surname') LIKE :c2) or "
+                                "(UPPER(B.'Surname') LIKE :c3)) and (A.'Contrib$' IS NULL)\norder by B.'Surname',A.'Contrib$'"));
+        QCOMPARE(column(run.repQuery, QStringLiteral("Surname")), QStringList{"Smith"});
+    }
+
+    // A copied field under its own name ("Contact__Sex") beside the base table's field of the
+    // same name, each written with its own alias.
+    void copiedFieldUnderItsOwnName()
+    {
+        for (const auto &[table, code, sex] : QList<std::tuple<QString, qint64, QString>>{
+                 {"IncidentEmployee", HrFixture::VictimBrown, "F"},
+                 {"IncidentEmployee", HrFixture::VictimJones, "M"},
+                 {"Contact", HrFixture::ContactBrown, "Female"},
+                 {"Contact", HrFixture::ContactJones, "Unknown"}}) {
+            Engine::DataSet &rows = m_fixture->table(table);
+            QVERIFY(rows.locate(QStringLiteral("Code"), code));
+            rows.edit();
+            rows.fieldByName(QStringLiteral("Sex"))->setAsString(sex);
+            rows.post();
+        }
+        StatementInput in = input(6130, QStringLiteral("IncidentEmployee.DAT"),
+                                  {"INCIDENTEMPLOYEE.DAT^Sex", "CONTACT.DAT^Contact__Sex"},
+                                  {row("Sex", "IncidentEmployee.DAT", "A", 2), row("Contact__Sex", "Contact.DAT", "A", 1)});
+        in.criteria = {criterion("Contact__Sex", "<>", "Nobody")};
+        ReportRun run;
+        QVERIFY2(run.UpdateReportProcessFile({in, {}, {}}), qPrintable(errors().join('\n')));
+        QCOMPARE(run.statement().first,
+                 QStringLiteral("select A.'Sex',B.Sex as Contact__Sex\nFROM 'IncidentEmployee.DAT' A LEFT OUTER JOIN "
+                                "'CONTACT.DAT' B ON (A.ContactCode = B.Code)\nwhere (UPPER(B.'Sex') <> :c1)\n"
+                                "order by B.'Sex',A.'Sex'"));
+        QCOMPARE(column(run.repQuery, QStringLiteral("Contact__Sex")), (QStringList{"Female", "Unknown"}));
+        QCOMPARE(column(run.repQuery, QStringLiteral("Sex")), (QStringList{"F", "M"}));
+        QCOMPARE(run.repQuery.fieldByName(QStringLiteral("Contact__Sex"))->displayLabel(), QStringLiteral("Contact Sex"));
     }
 
     void joinRules_data()

@@ -35,6 +35,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QProcess>
+#include <QDir>
+#include <QDirIterator>
+#include <QPrinterInfo>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include "shared/ShareState.h"
 
@@ -379,6 +383,43 @@ private slots:
         report->RefreshRepClick(0);
         ShareState::instance().UserViewWhich = 0;
         QCOMPARE(m_fixture->ui.dialogs.value(0).text, QStringLiteral("(C53) No entries to print for selected report"));
+    }
+
+    // With a CUPS-PDF queue, Print leaves a PDF of the same text.
+    void printingToACupsPdfQueue()
+    {
+        QString queue;
+        for (const QString &name : QPrinterInfo::availablePrinterNames())
+            if (name.contains(QLatin1String("PDF"), Qt::CaseInsensitive))
+                queue = name;
+        if (queue.isEmpty())
+            QSKIP("no CUPS-PDF queue is set up");
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500, QStringLiteral("Staff Listing"));
+        addField(510, QStringLiteral("Surname"), 1, 1, true);
+        auto report = screen();
+        QVERIFY(report->focusReport(510));
+        auto *printers = control<QComboBox>(*report, "repPrinterDefault");
+        printers->setCurrentIndex(printers->findText(queue));
+        report->RefreshRepClick(0);
+        const QDateTime started = QDateTime::currentDateTime();
+        report->Print();
+        QString printed;
+        QElapsedTimer waited;
+        waited.start();
+        while (printed.isEmpty() && waited.elapsed() < 30000) {
+            QTest::qWait(500);
+            for (const QString &folder : {QDir::homePath() + QStringLiteral("/PDF"), QStringLiteral("/var/spool/cups-pdf")})
+                for (QDirIterator it(folder, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                    if (const QString file = it.next(); it.fileInfo().lastModified() >= started.addSecs(-1))
+                        printed = file;
+        }
+        QVERIFY2(!printed.isEmpty(), "the queue wrote no PDF");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(content.contains(QStringLiteral("Staff Listing Title")) && content.contains(QStringLiteral("Smith")));
     }
 
     void selectingEntriesByCriteria()
