@@ -383,6 +383,14 @@ private slots:
         report->RefreshRepClick(0);
         ShareState::instance().UserViewWhich = 0;
         QCOMPARE(m_fixture->ui.dialogs.value(0).text, QStringLiteral("(C53) No entries to print for selected report"));
+
+        // A layout that fails is reported, and nothing can be printed.
+        m_fixture->ui.dialogs.clear();
+        report->ppReport1().detail.add(ReportEngine::ComponentKind::DBText, QStringLiteral("stray"))->field =
+            QStringLiteral("NoSuchField");
+        report->RefreshRepClick(0);
+        QVERIFY(m_fixture->ui.dialogs.value(0).text.startsWith(QStringLiteral("(PRG) ReportForm.RefreshRepClick\r\r")));
+        QVERIFY(!control<QToolButton>(*report, "BtnPrint")->isEnabled());
     }
 
     // With a CUPS-PDF queue, Print leaves a PDF of the same text.

@@ -129,7 +129,7 @@ bool ReportRun::UpdateReportProcessFile(const RunInput &input)
         TovrinCommon::CallError(QStringLiteral("(PRG) ReportForm.UpdateReportProcessFile\r\r") + error.message());
     } catch (const std::exception &error) {
         TovrinCommon::CallError(QStringLiteral("(PRG) ReportForm.UpdateReportProcessFile\r\r")
-                                + QString::fromLocal8Bit(error.what()));
+                                + QString::fromUtf8(error.what()));
     }
     reset();
     dropMemoryTable();

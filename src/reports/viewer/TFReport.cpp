@@ -842,6 +842,14 @@ void TFReport::tabExtendedChange()
         const ReportCustom::GaugeScope gauge(QStringLiteral("Processing"));
         if (m_memReport.state() != Engine::DataSetState::Browse)
             m_memReport.post();
+        // The report table computes its '@' fields, related copies included, while it is shown.
+        const bool selected = tabExtended->currentIndex() == SelectedTab;
+        m_calc.selectedPageShown = selected;
+        m_tables.repTable.onCalcFields = selected ? Engine::DataSet::Event([this](Engine::DataSet &table) {
+            ReportCustom::repTableCalcFields(table, m_calc);
+        }) : Engine::DataSet::Event();
+        if (selected && m_tables.repTable.isActive())
+            m_tables.repTable.refresh();
         if (tabExtended->currentIndex() != FormattingTab)
             GridShowFields(true);
         if (tabExtended->currentIndex() == CriteriaTab)

@@ -180,7 +180,7 @@ void TFReport::RefreshRepClick(int rowLimit)
         OptionsChange(1);
         const auto *engine = dynamic_cast<const Engine::EngineError *>(&error);
         TovrinCommon::CallError(QStringLiteral("(PRG) ReportForm.RefreshRepClick\r\r")
-                                + (engine ? engine->message() : QString::fromLocal8Bit(error.what())));
+                                + (engine ? engine->message() : QString::fromUtf8(error.what())));
     }
 }
 
