@@ -92,6 +92,14 @@ bool levelVisible(const QVariant &securityLevel, const ViewScope &scope)
     return scope.below ? level <= scope.level : level == scope.level;
 }
 
+QString listColumn(const QString &list)
+{
+    for (const FilteredTable &row : FilteredTables)
+        if (list.compare(QLatin1String(row.list), Qt::CaseInsensitive) == 0)
+            return QLatin1String(row.column);
+    return {};
+}
+
 bool limitedByList(const ViewScope &scope)
 {
     return viewsByList(scope);

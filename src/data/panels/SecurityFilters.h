@@ -45,6 +45,8 @@ QString areaFilter(bool hasAreaField, const QSet<qint64> &areas);
 // with their alias: which limits a view has, the column in the set ("1 = 0" for an empty set),
 // a staff row's level against the view's (a row without a level fails), and the area rule (no
 // AreaCode column: the code column).
+// The column of codes of a visible-code list ("memStaff": "StaffCode"); empty for another name.
+QString listColumn(const QString &list);
 bool limitedByList(const ViewScope &scope);
 bool limitedByLevel(const ViewScope &scope);
 bool limitedByArea(const ViewScope &scope);

@@ -6,28 +6,11 @@ namespace ReportQuery {
 
 namespace {
 
-// The list's column of codes.
-struct ListColumn
-{
-    const char *list;
-    const char *column;
-};
-const ListColumn ListColumns[] = {
-    {"memStaff", "StaffCode"},
-    {"memPosition", "PositionCode"},
-    {"memArea", "AreaCode"},
-    {"memLocation", "LocationCode"},
-};
-
 QSet<qint64> listCodes(const VisibilityInput &input)
 {
-    for (const ListColumn &list : ListColumns) {
-        if (input.selectionTable.compare(QLatin1String(list.list), Qt::CaseInsensitive) != 0)
-            continue;
-        const Engine::DataSet *set = input.listOf ? input.listOf(QLatin1String(list.list)) : nullptr;
-        return set && set->isActive() ? CustomData::visibleCodes(*set, QLatin1String(list.column)) : QSet<qint64>();
-    }
-    return {};
+    const QString column = CustomData::listColumn(input.selectionTable);
+    const Engine::DataSet *set = input.listOf && !column.isEmpty() ? input.listOf(input.selectionTable) : nullptr;
+    return set && set->isActive() ? CustomData::visibleCodes(*set, column) : QSet<qint64>();
 }
 
 QString aliased(const QString &field)

@@ -1,6 +1,7 @@
 #include "SqlCriteria.h"
 
 #include "engine/Errors.h"
+#include "foundation/DataSetHelpers.h"
 #include "foundation/DateRoutines.h"
 
 #include <QDate>
@@ -14,15 +15,9 @@ enum class Kind { Number, Date, Text };
 Kind kindOf(Engine::FieldType type)
 {
     using Engine::FieldType;
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
+    if (TovrinCommon::isNumberType(type))
         return Kind::Number;
+    switch (type) {
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime:

@@ -4,6 +4,7 @@
 #include "reportengine/RenderedPage.h"
 #include "reportengine/Report.h"
 #include "reports/catalogue/ReportTables.h"
+#include "reports/fields/Criteria.h"
 #include "reports/fields/FieldGrid.h"
 #include "reports/fields/ReportCalcFields.h"
 #include "reports/layout/ReportTemplate.h"
@@ -249,6 +250,7 @@ private:
     ReportEngine::Report m_report;
     ReportLayouts::LayoutState m_layoutState;
     ReportEngine::RenderedReport m_pages;
+    QList<ReportCriteria::Criterion> m_runCriteria; // of the last CriteriaStore of the Process command
     Toolkit::DataSource *m_fieldSource = nullptr;
     Toolkit::DataSource *m_selectedSource = nullptr;
 };

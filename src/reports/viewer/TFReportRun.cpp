@@ -18,7 +18,9 @@
 #include "reportengine/ReportLayout.h"
 #include "reportengine/ReportPrinter.h"
 #include "reportengine/ReportViewer.h"
+#include "screens/main/ModuleLookup.h"
 #include "screens/main/TFMain.h"
+#include "data/modules/CommonTables.h"
 #include "toolkit/DataGrid.h"
 
 #include <QCheckBox>
@@ -80,6 +82,9 @@ ReportQuery::Visibility TFReport::visibility() const
 
 void TFReport::applyVisibility()
 {
+    // The report table is the new data set's: the last one's limit goes first.
+    m_tables.repTable.setFiltered(false);
+    m_tables.repTable.setFilter(QString());
     const ReportQuery::Visibility seen = visibility();
     if (seen.restricted)
         CustomData::applySecurityFilter(m_tables.repTable, seen.filter);
@@ -159,7 +164,7 @@ void TFReport::RefreshRepClick(int rowLimit)
             GridShowFields(false);
         m_fieldGrid.CompactSortOrder();
         QString description;
-        ReportCriteria::CriteriaStore(m_fieldGrid, description);
+        m_runCriteria = ReportCriteria::CriteriaStore(m_fieldGrid, description);
         m_criteriaDescription = description;
         if (!UpdateReportProcessFile(description, mode))
             return;
@@ -192,8 +197,7 @@ bool TFReport::UpdateReportProcessFile(const QString &criteriaDescription, int m
     s.baseFile = m_tables.baseFile;
     s.tableFields = m_fieldGrid.tableFieldList();
     s.grid = ReportQuery::gridRows(m_fieldGrid);
-    QString unused;
-    s.criteria = ReportCriteria::CriteriaStore(m_fieldGrid, unused);
+    s.criteria = m_runCriteria;
     s.criteriaDescription = criteriaDescription;
     s.rowLimit = m_rowLimit;
     s.mode = mode;
@@ -207,6 +211,12 @@ bool TFReport::UpdateReportProcessFile(const QString &criteriaDescription, int m
             return nullptr;
         return questions->findField(name.mid(1).section(QLatin1Char('_'), 0, 0));
     };
+    if (TFMain::values().FieldDefinitions)
+        s.aliasOf = [](const QString &table, const QString &field, const QString &label) {
+            QString alias;
+            TCommonTables *common = ModuleLookup::commonTables();
+            return common && common->UserAliasFieldFound(table, field, alias) ? alias : label;
+        };
     const ReportQuery::Visibility seen = visibility();
     s.visibility = seen.sql;
     m_calc.selectedPageShown = m_extended && tabExtended->currentIndex() == SelectedTab;
