@@ -129,6 +129,22 @@ private slots:
         QVERIFY(row.fieldByName(QStringLiteral("@RPO_CompanyPhoneAll"))->asString().startsWith(QStringLiteral("Switchboard: ")));
     }
 
+    // Copied staff fields are filled from the staff row only while the Selected page shows.
+    void relatedRowCopies()
+    {
+        CalcSources::install(QStringLiteral("FStaff"), &m_fixture->table(QStringLiteral("Staff")));
+        ReportCustom::CalcContext context;
+        context.dataSet = 820;
+        context.copiedFields[QStringLiteral("TStaff")] = QStringList{"Surname", "SecurityLevel"};
+        for (const bool shown : {false, true}) {
+            context.selectedPageShown = shown;
+            Engine::MemTable row;
+            computeRow(row, {{"StaffCode", HrFixture::StaffBrown}}, {"Surname"},
+                       [&context](Engine::DataSet &set) { ReportCustom::CalcCommonFields(set, context); });
+            QCOMPARE(row.fieldByName(QStringLiteral("Surname"))->asString(), shown ? QStringLiteral("Brown") : QString());
+        }
+    }
+
     void positionEquivalentAndFte()
     {
         Engine::DataSet &positions = m_fixture->table(QStringLiteral("Position"));

@@ -393,6 +393,31 @@ private slots:
         QVERIFY(!control<QToolButton>(*report, "BtnPrint")->isEnabled());
     }
 
+    // On the Selected page the rows picked by hand are the report's.
+    void processingThePickedRows()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500, QStringLiteral("Staff Listing"));
+        addField(510, QStringLiteral("Surname"), 1, 1, true);
+        auto report = screen();
+        QVERIFY(report->focusReport(510));
+        report->MenuOptions(221);
+        control<QTabBar>(*report, "tabExtended")->setCurrentIndex(1);
+        auto *selected = control<Toolkit::DataGrid>(*report, "ExtendedGrid1");
+        QItemSelectionModel *selection = selected->view()->selectionModel();
+        Engine::DataSet &rows = report->tables().repTable;
+        for (int row = 0; row < rows.recordCount(); ++row)
+            if (rows.rowsAt(row + 1, 1).first().values.value(rows.fieldByName(QStringLiteral("Surname"))->index()) != QStringLiteral("Brown"))
+                selection->select(selected->view()->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        report->RefreshRepClick(0);
+        QVERIFY2(m_fixture->ui.dialogs.isEmpty(), qPrintable(m_fixture->ui.dialogs.value(0).text));
+        QStringList surnames;
+        Engine::DataSet &result = report->run().repQuery;
+        for (result.first(); !result.eof(); result.next())
+            surnames << result.fieldByName(QStringLiteral("Surname"))->asString();
+        QCOMPARE(surnames, (QStringList{"Nguyen", "Smith"}));
+    }
+
     // With a CUPS-PDF queue, Print leaves a PDF of the same text.
     void printingToACupsPdfQueue()
     {

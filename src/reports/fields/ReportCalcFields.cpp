@@ -291,7 +291,7 @@ void CalcCommonFields(Engine::DataSet &dataSet, const CalcContext &context)
         try {
             if (number == 450)
                 repCompanyCalcFields(dataSet, context);
-            else if (number == 500)
+            else if (number == 500 || number == 700) // 700 has the same fields and spare tables
                 repBiogCalcFields(dataSet, context);
         } catch (...) {
             // Passed over: the row shows without its blocks.
