@@ -359,8 +359,8 @@ private slots:
         addField(510, QStringLiteral("Surname"), 1, 1, true);
         addField(510, QStringLiteral("BirthDate"), 2, QVariant(), true);
         auto report = screen();
-        QVERIFY(report->focusReport(510));
-        report->RefreshRepClick(10);
+        report->Open(510, 10); // the main window's way: focused and run at once
+        QCOMPARE(report->rowLimit(), 10);
         QVERIFY2(m_fixture->ui.dialogs.isEmpty(), qPrintable(m_fixture->ui.dialogs.value(0).text));
         QCOMPARE(report->run().repQuery.recordCount(), 3);
         QVERIFY(report->pages().pageCount() >= 1);
@@ -435,6 +435,7 @@ private slots:
         auto *printers = control<QComboBox>(*report, "repPrinterDefault");
         printers->setCurrentIndex(printers->findText(queue));
         report->RefreshRepClick(0);
+        report->ppReport1().showPrintDialog = false;
         const QDateTime started = QDateTime::currentDateTime();
         report->Print();
         QString printed;

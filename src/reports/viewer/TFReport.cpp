@@ -181,8 +181,9 @@ void TFReport::install()
 
 void TFReport::Open(int reportNumber, int rowLimit)
 {
+    // A report asked for is run at once, then shown.
     if (reportNumber > 0 && focusReport(reportNumber))
-        m_rowLimit = rowLimit; // the run itself starts from the Process command
+        RefreshRepClick(rowLimit);
     if (isMinimized())
         showMaximized();
     else

@@ -304,7 +304,8 @@ void TFReport::Print()
             return;
         ReportEngine::DeviceTarget target;
         target.printerName = m_report.page.printerName;
-        target.showPrintDialog = false;
+        // The print dialog also offers printing to a PDF file.
+        target.showPrintDialog = m_report.showPrintDialog;
         ReportEngine::ReportPrinter::print(m_pages, QStringLiteral("Printer"), target);
     });
 }
