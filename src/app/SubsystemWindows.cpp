@@ -6,12 +6,16 @@
 #include "admin/options/OptionWindows.h"
 #include "admin/security/TFSecurity.h"
 #include "admin/upgrade/UpgradeDriver.h"
+#include "data/panels/LocationPositionSync.h"
 #include "email/TEmailTables.h"
 #include "foundation/SecurityData.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
 #include "reports/viewer/TFReport.h"
+#include "screens/companies/TFCompany.h"
+#include "screens/contacts/TFContact.h"
+#include "screens/countries/TFCountry.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/utilities/ScreenTools.h"
@@ -27,10 +31,14 @@ void installSubsystemWindows()
     Admin::OptionsAtStart::install();
     Admin::installOptionWindows();
     RecordWindow::install();
+    CustomData::installLocationPositionSync();
     Reports::TFReport::install();
     ScreenTools::install();
     TEmailTables::install();
     TFTables::install();
+    TFCountry::install();
+    TFCompany::install();
+    TFContact::install();
     TfrmFieldDescription::install();
     GraphViewer::install();
     WindowOpeners::install(QStringLiteral("FSecurity"), [](const QVariantList &) {

@@ -1,5 +1,7 @@
 #include "TEmailTables.h"
 
+#include "alerts/TFEmailDefault.h"
+
 #include "DeliveredTemplates.h"
 #include "EmailModuleServices.h"
 #include "HistoryEntries.h"
@@ -119,6 +121,7 @@ void TEmailTables::install()
 {
     EmailTablesModule::setFactory([] { return std::make_unique<TEmailTables>(); });
     EmailModuleServices::install();
+    TFEmailDefault::install();
     FirstTimeSetup::addDeliveredItems(QStringLiteral("Email merge templates"), [](Engine::Session &session) {
         DeliveredTemplates::Load(session.databaseByName(QStringLiteral("DBCommon")));
     });

@@ -1,5 +1,6 @@
 #include "MemTable.h"
 
+#include "Errors.h"
 #include "FieldConversion.h"
 
 #include <QHash>
@@ -42,6 +43,14 @@ struct MemTable::Private
     QHash<int, qint64> nextAutoInc; // by field index
     QList<int> autoIncFields;
     QList<SortKey> sortFields;
+
+    bool sameKey(const Row &left, const Row &right) const
+    {
+        for (const SortKey &key : sortFields)
+            if (compareValues(left.values.value(key.index), right.values.value(key.index)) != 0)
+                return false;
+        return true;
+    }
 
     bool less(const Row &left, const Row &right) const
     {
@@ -254,6 +263,23 @@ bool MemTable::backendFetchAt(int rowNumber, RowBuffer &row)
     return d->rowAt(rowNumber - 1, row);
 }
 
+void MemTable::checkUnique(const QList<QVariant> &row, qint64 ownId) const
+{
+    if (!m_uniqueIndex || d->sortFields.isEmpty())
+        return;
+    // Rows of an equal key sit together in the order: look around where this one would go.
+    const Private::Row probe{0, row};
+    const auto from = std::lower_bound(d->rows.begin(), d->rows.end(), probe,
+                                       [this](const Private::Row &a, const Private::Row &b) {
+                                           return d->less(a, b) && !d->sameKey(a, b);
+                                       });
+    for (auto at = from; at != d->rows.end() && d->sameKey(*at, probe); ++at)
+        if (at->id != ownId)
+            throw DuplicateKey(QStringLiteral("Key violation: %1 already has a row of %2 %3")
+                                   .arg(description(), m_indexFieldNames,
+                                        row.value(d->sortFields.first().index).toString()));
+}
+
 QVariant MemTable::backendInsert(const QList<QVariant> &values)
 {
     QList<QVariant> row = values;
@@ -267,6 +293,7 @@ QVariant MemTable::backendInsert(const QList<QVariant> &values)
             value = qlonglong(next);
         next = std::max(next, value.toLongLong() + 1);
     }
+    checkUnique(row, -1);
     const qint64 rowId = d->nextRowId++;
     d->place(Private::Row{rowId, std::move(row)});
     return qlonglong(rowId);
@@ -281,6 +308,7 @@ void MemTable::backendUpdate(const QVariant &rowId, const QList<QVariant> &value
     QList<QVariant> row = values;
     if (row.size() != fieldCount())
         row.resize(fieldCount());
+    checkUnique(row, rowId.toLongLong());
     if (d->sortFields.isEmpty()) {
         d->rows[size_t(at)].values = std::move(row);
         return;

@@ -18,6 +18,9 @@ public:
     // Rows live while the table is open: closing empties it.
     void setIndexFieldNames(const QString &fields);
     const QString &indexFieldNames() const { return m_indexFieldNames; }
+    // The order's fields as a unique key: a post that would give two rows the same key throws
+    // DuplicateKey and stores nothing. Off by default.
+    void setUniqueIndex(bool unique) { m_uniqueIndex = unique; }
 
     // Removes every row.
     void emptyTable();
@@ -53,6 +56,8 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     QString m_indexFieldNames;
+    bool m_uniqueIndex = false;
+    void checkUnique(const QList<QVariant> &row, qint64 ownId) const;
 };
 
 } // namespace Engine

@@ -31,6 +31,7 @@ Session::Session(const QString &name, Mode mode, std::shared_ptr<ConnectionPool>
 
 Session::~Session()
 {
+    m_detached.reset();
     m_databases.clear(); // closes them, and with them the connections
     auto it = registry().find(m_name.toUpper());
     if (it != registry().end()) {
@@ -38,6 +39,25 @@ Session::~Session()
         if (it->isEmpty())
             registry().erase(it);
     }
+}
+
+Session &Session::detachedSession()
+{
+    const ServerSettings &mine = m_server;
+    const auto sameServer = [&mine](const ServerSettings &other) {
+        return other.host == mine.host && other.port == mine.port && other.database == mine.database
+            && other.user == mine.user && other.password == mine.password;
+    };
+    if (!m_detached || m_detached->mode() != m_mode || !sameServer(m_detached->serverSettings())) {
+        m_detached.reset(); // settings changed: its connections belong to the old server
+        m_detached = std::make_unique<Session>(m_name + QStringLiteral("Detached"), m_mode,
+                                               std::make_shared<ConnectionPool>());
+        m_detached->setServerSettings(m_server);
+    }
+    m_detached->setLockRetryCount(m_lockRetryCount);
+    m_detached->setLockWaitTime(m_lockWaitTime);
+    m_detached->setBusyTimeout(m_busyTimeout);
+    return *m_detached;
 }
 
 Session *Session::find(const QString &name)

@@ -72,6 +72,11 @@ public:
 
     ConnectionPool &pool() const { return *m_pool; }
 
+    // A session on connections of its own with this one's settings, for a write that must
+    // commit at once while this session's unit of work is open (a key draw). Made on first use
+    // and kept with this session, so its connection is opened once, not for every write.
+    Session &detachedSession();
+
     // For Database: the connection a database lives on, shared by every database of the
     // program on the same folder (SQLite) or server database. Throws EngineError.
     std::shared_ptr<Connection> connectionFor(const Database &database);
@@ -87,6 +92,7 @@ private:
     QString m_privateDir;
     int m_busyTimeout = 5000;
     std::map<QString, std::unique_ptr<Database>> m_databases; // key: upper-cased name
+    std::unique_ptr<Session> m_detached;
 };
 
 } // namespace Engine

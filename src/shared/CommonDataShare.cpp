@@ -122,13 +122,14 @@ Engine::Table *counterOutsideUnit(Engine::DataSet &counters)
 qint64 nextKeyOutsideUnit(Engine::Table &checkCursor, Engine::Table &counters, qint64 counterCode,
                           const QString &tableName, qint64 step, bool silent)
 {
-    const Engine::Session &home = *counters.database()->session();
-    Engine::Session own(QStringLiteral("sesKeyDraw"), home.mode(), std::make_shared<Engine::ConnectionPool>());
-    own.setServerSettings(home.serverSettings());
-    own.setLockRetryCount(home.lockRetryCount());
-    own.setLockWaitTime(home.lockWaitTime());
+    const Engine::Database &home = *counters.database();
+    Engine::Session &own = home.session()->detachedSession();
+    Engine::Database *database = own.database(home.name());
+    if (!database)
+        database = own.addDatabase(home.name(), home.directory());
+    database->setDirectory(home.directory());
     Engine::Table counter;
-    counter.setDatabase(own.addDatabase(counters.database()->name(), counters.database()->directory()));
+    counter.setDatabase(database);
     counter.setTableName(counters.tableName());
     counter.open();
     if (!counter.locate(QStringLiteral("Code"), counterCode))

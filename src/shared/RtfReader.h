@@ -43,12 +43,14 @@ struct Run
 {
     QString text; // a paragraph's closing line break ends its last run as "\n"
     CharFormat format;
+    bool operator==(const Run &) const = default;
 };
 
 struct Paragraph
 {
     ParagraphFormat format;
     QList<Run> runs;
+    bool operator==(const Paragraph &) const = default;
 };
 
 // The document as a rich-text editor holds it: paragraphs of runs of equal attributes. A text that

@@ -1,6 +1,8 @@
 #include "DBRichEdit.h"
 
-#include "RtfWriter.h"
+#include "RichTextDocument.h"
+
+#include "shared/RtfWriter.h"
 
 #include "shared/RtfReader.h"
 
@@ -28,7 +30,10 @@ DBRichEdit::DBRichEdit(QWidget *parent)
 void DBRichEdit::setRtfText(const QString &text)
 {
     m_showing = true;
-    setPlainText(RtfReader::isRichText(text) ? RtfReader::plainText(text) : text);
+    if (RtfReader::isRichText(text))
+        RichTextDocument::fill(*document(), RtfReader::document(text));
+    else
+        setPlainText(text);
     m_showing = false;
 }
 
@@ -44,7 +49,7 @@ void DBRichEdit::showValue()
 void DBRichEdit::commit()
 {
     if (m_link->isModified())
-        m_link->writeText(RtfWriter::fromPlainText(toPlainText()));
+        m_link->writeText(RtfWriter::fromDocument(RichTextDocument::model(*document())));
 }
 
 void DBRichEdit::focusOutEvent(QFocusEvent *event)

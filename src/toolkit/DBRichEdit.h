@@ -7,7 +7,8 @@
 namespace Toolkit {
 
 // Rich-text memo: the field holds RTF (or plain text, shown as it is). The edit shows the
-// document's text; an edit is stored back as RTF through our writer.
+// document with its fonts, colours, styles, indents and bullets, and an edit is stored back as
+// RTF with them.
 class DBRichEdit : public QTextEdit, public DataAware
 {
     Q_OBJECT

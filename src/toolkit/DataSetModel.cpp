@@ -296,6 +296,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    case Qt::ForegroundRole: {
+        if (!m_textColour)
+            return {};
+        const QColor colour = m_textColour(index.row());
+        return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+    }
     case Qt::BackgroundRole: {
         if (m_plainRows)
             return {};

@@ -7,6 +7,7 @@
 #include "engine/SortFields.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 
 #include <functional>
@@ -53,6 +54,9 @@ public:
         m_cellReadOnly = std::move(rule);
     }
     bool isEditable() const { return m_editable; }
+    // The text colour of a row (by its 0-based row, the dataset's record row + 1); an invalid
+    // colour keeps the list's own.
+    void setTextColourRule(std::function<QColor(int row)> rule) { m_textColour = std::move(rule); }
 
     // Row of the current record; -1 when there is none.
     int currentRow() const;
@@ -98,6 +102,7 @@ private:
     bool m_plainRows = false;
     bool m_allRecordsLoaded = true;
     std::function<bool(int, const QString &)> m_cellReadOnly;
+    std::function<QColor(int)> m_textColour;
     bool m_editable = false;
     int m_rowCount = 0;
     int m_lastCurrent = -1;

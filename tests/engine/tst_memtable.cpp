@@ -163,6 +163,32 @@ private slots:
         QVERIFY(table->isEmpty());
     }
 
+    void uniqueIndexRefusesASecondRowOfAKey()
+    {
+        MemTable table;
+        table.addField(QStringLiteral("Key"), FieldType::Integer);
+        table.addField(QStringLiteral("Name"), FieldType::String, 10);
+        table.setIndexFieldNames(QStringLiteral("Name;Key DESC"));
+        table.setUniqueIndex(true);
+        table.open();
+        appendName(table, QStringLiteral("a"), 1);
+        appendName(table, QStringLiteral("b"), 2);
+        appendName(table, QStringLiteral("a"), 2); // another key in the pair
+        QVERIFY_THROWS_EXCEPTION(DuplicateKey, appendName(table, QStringLiteral("A"), 1));
+        table.cancel();
+        QCOMPARE(table.recordCount(), 3);
+        // A row may keep its own key; taking another's is refused and stores nothing.
+        QVERIFY(table.locate(QStringLiteral("Name;Key"), QVariantList{QStringLiteral("b"), 2}));
+        table.edit();
+        table.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("B"));
+        table.post();
+        table.edit();
+        table.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("a"));
+        QVERIFY_THROWS_EXCEPTION(DuplicateKey, table.post());
+        table.cancel();
+        QVERIFY(table.locate(QStringLiteral("Name;Key"), QVariantList{QStringLiteral("B"), 2}));
+    }
+
     void closingEmptiesTheTable()
     {
         auto table = Fixture::staff(Fixture::fiveStaff());

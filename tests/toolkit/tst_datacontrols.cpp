@@ -11,7 +11,10 @@
 #include "toolkit/DBNumberEdit.h"
 #include "toolkit/DBPictureView.h"
 #include "toolkit/DBSpinEdit.h"
+#include "toolkit/DBTimeEdit.h"
 #include "toolkit/DBRichEdit.h"
+#include "shared/RtfReader.h"
+#include "shared/RtfWriter.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FormHelpers.h"
 #include "toolkit/GridSettings.h"
@@ -19,6 +22,7 @@
 #include "toolkit/RefreshBatch.h"
 #include "toolkit/TypedDate.h"
 
+#include "engine/MemTable.h"
 #include "platform/Clock.h"
 
 #include <QCalendarWidget>
@@ -27,6 +31,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTest>
 #include <QToolButton>
 
@@ -331,6 +336,75 @@ private slots:
         Clock::setFixed(QDateTime());
     }
 
+    void typedTimesReadEveryWay_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("time"); // invalid: empty; "refused" rows have refused set
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty") << "  " << QTime() << false;
+        QTest::newRow("shown form") << "9:30 AM" << QTime(9, 30) << false;
+        QTest::newRow("afternoon") << "9:30 pm" << QTime(21, 30) << false;
+        QTest::newRow("midnight") << "12:00 AM" << QTime(0, 0) << false;
+        QTest::newRow("noon") << "12 p" << QTime(12, 0) << false;
+        QTest::newRow("24 hour") << "21:30" << QTime(21, 30) << false;
+        QTest::newRow("digits") << "2130" << QTime(21, 30) << false;
+        QTest::newRow("seconds") << "07:05:09" << QTime(7, 5, 9) << false;
+        QTest::newRow("no hour 25") << "25:00" << QTime() << true;
+        QTest::newRow("no 13 pm") << "13:00 pm" << QTime() << true;
+        QTest::newRow("words") << "soon" << QTime() << true;
+    }
+
+    void typedTimesReadEveryWay()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QTime, time);
+        QFETCH(bool, refused);
+        const std::optional<QTime> read = DBTimeEdit::typedTime(typed);
+        QCOMPARE(!read.has_value(), refused);
+        if (read)
+            QCOMPARE(*read, time);
+    }
+
+    // Up and Down step the shown time; leaving stores it, an emptied box stores no time and a
+    // time that cannot be is refused with the stored one shown again.
+    void timeEditStepsAndStores()
+    {
+        ScriptedUiServices ui;
+        Engine::MemTable table;
+        table.addField(QStringLiteral("At"), Engine::FieldType::Time);
+        table.open();
+        table.append();
+        table.fieldByName(QStringLiteral("At"))->setValue(QTime(9, 30));
+        table.post();
+        DataSource source(&table);
+        QWidget window;
+        auto *edit = new DBTimeEdit(&window);
+        edit->bind(&source, QStringLiteral("At"));
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(edit->text(), QStringLiteral("9:30 AM"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Up);
+        QTest::keyClick(edit, Qt::Key_Up);
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(edit->text(), QStringLiteral("9:35 AM"));
+        other->setFocus();
+        QCOMPARE(table.fieldByName(QStringLiteral("At"))->value().toTime(), QTime(9, 35));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("25:00"));
+        other->setFocus();
+        QCOMPARE(edit->text(), QStringLiteral("9:35 AM"));
+        QCOMPARE(ui.dialogs.last().caption, QStringLiteral("Invalid Time"));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        other->setFocus();
+        QVERIFY(table.fieldByName(QStringLiteral("At"))->isNull());
+        table.post();
+    }
+
     void numberEditStoresNullForEmptyText()
     {
         QWidget window;
@@ -434,6 +508,41 @@ private slots:
         m_staff->next();
         m_staff->prior();
         QCOMPARE(rich->toPlainText(), QString("Risk {high}"));
+    }
+
+    // A formatted document shown and stored again keeps its fonts, sizes, colours, styles,
+    // indents, alignment and bullets; the writer's output reads back as the same model.
+    void richEditKeepsTheFormatting()
+    {
+        const QString original = QStringLiteral(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+            "{\\colortbl ;\\red255\\green0\\blue0;}"
+            "\\pard\\qc\\f0\\fs28\\b Heading\\b0\\par"
+            "\\pard\\li720\\fi-360{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\f1\\fs20 First \\cf1\\i red\\i0\\cf0  point\\par"
+            "\\pard\\qj\\f0\\fs20\\ul under\\ulnone  and \\strike gone\\strike0\\par}");
+        const QList<RtfReader::Paragraph> model = RtfReader::document(original);
+        QCOMPARE(RtfReader::document(RtfWriter::fromDocument(model)), model);
+
+        QWidget window;
+        auto *rich = new DBRichEdit(&window);
+        rich->bind(m_source.get(), "Notes");
+        auto *other = new QLineEdit(&window);
+        m_staff->edit();
+        m_staff->fieldByName("Notes")->setAsString(original);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        rich->setFocus();
+        QTextCursor end(rich->document());
+        end.movePosition(QTextCursor::End);
+        rich->setTextCursor(end);
+        QTest::keyClicks(rich, "!");
+        other->setFocus();
+        QList<RtfReader::Paragraph> expected = model;
+        // Typed at the end, the character takes the format of the one before it.
+        QList<RtfReader::Run> &lastRuns = expected.last().runs;
+        lastRuns[lastRuns.size() - 2].text += QLatin1Char('!');
+        QCOMPARE(RtfReader::document(m_staff->fieldValue("Notes").toString()), expected);
+        m_staff->cancel();
     }
 
     void lookupShowsTheDescriptionAndStoresTheKey()

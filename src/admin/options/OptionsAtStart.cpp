@@ -1,5 +1,6 @@
 #include "OptionsAtStart.h"
 
+#include "data/contacts/ContactFields.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
@@ -297,7 +298,7 @@ void SetLevelFields()
 
 bool ContactIsNotStaff(const Engine::DataSet &contacts)
 {
-    return contacts.fieldByName(QStringLiteral("Type"))->asString() != QLatin1String("HRStaff");
+    return ContactAssociations::contactIsNotStaff(contacts);
 }
 
 void install()

@@ -43,4 +43,9 @@ void companyCodeValidate(Engine::Field &companyCode, Engine::DataSet &companies,
     }
 }
 
+bool contactIsNotStaff(const Engine::DataSet &contacts)
+{
+    return contacts.fieldByName(QStringLiteral("Type"))->asString() != QLatin1String("HRStaff");
+}
+
 } // namespace ContactAssociations

@@ -29,4 +29,8 @@ void contactChange(Engine::Field &changed, Engine::DataSet &contactStaff);
 void companyCodeValidate(Engine::Field &companyCode, Engine::DataSet &companies, Engine::Table &addresses,
                          Engine::Table &phones);
 
+// Custom.ContactIsNotStaff: the contact row is not an employee's (its Type is not "HRStaff"), so
+// its personal details are kept in the contacts window rather than through the employee.
+bool contactIsNotStaff(const Engine::DataSet &contacts);
+
 } // namespace ContactAssociations

@@ -1,5 +1,6 @@
 #include "ListFilters.h"
 
+#include "data/panels/SecurityFilters.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "platform/UiServices.h"
@@ -134,8 +135,8 @@ void ApplyListFilters(Engine::DataSet &table, const QString &listFilter, const Q
     if (!tabFilter.isEmpty())
         combined = combined.isEmpty() ? tabFilter : combined + QLatin1String(" and ") + tabFilter;
     BusyScope busy;
-    table.setFilter(combined);
-    table.setFiltered(!combined.isEmpty() || bool(table.onFilterRecord));
+    // A restricted user's security filter stays whatever the list shows.
+    setFilterKeepingSecurity(table, combined);
 }
 
 void EmptyChildFilter(Engine::DataSet &table, const QString &keyField)

@@ -24,7 +24,9 @@ ContactDialog::Factory &installed()
 QString ContactDialog::GetDisplayName(const QString &separator) const
 {
     const ContactDialogValues shown = values();
-    return shown.surname + QLatin1Char(',') + shown.firstName + separator + shown.title;
+    // A blank separator still parts the first name from the title.
+    const QString between = separator.trimmed().isEmpty() ? QStringLiteral(" ") : separator;
+    return shown.surname + QLatin1Char(',') + shown.firstName + between + shown.title;
 }
 
 void ContactDialog::setFactory(Factory factory)

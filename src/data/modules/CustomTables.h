@@ -136,7 +136,9 @@ public:
     void LocationAddressPhoneUpdateCheck(Engine::DataSet &dataSet);
     // The structure form raises them when a location's address or phone slot is edited.
     ContactAssociations::LocationMarks &locationMarks() { return m_locationMarks; }
-    void AddNewRegistration();
+    // The level-1 location of the company the common module's company table is on: its code, 0
+    // when it had one already, -1 after a failure (reported).
+    qint64 AddNewRegistration();
     void UpdateIncumbentFld(const QString &mode, Engine::DataSet &table, const QString &name, qint64 code);
     void StaffEmploymentCompanyUpdate(qint64 locationCode, qint64 positionCode, qint64 companyCode);
     QString GetParentDesc(Engine::DataSet &dataSet);
@@ -178,7 +180,8 @@ public:
     void AreaTimesheetSubtractFromParents(qint64 ancestorCode, qint64 removedCode);
     void CreateAutoInitReview(qint64 staffCode);
     void CreateAutoInitTrain(qint64 staffCode);
-    void RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode);
+    // False after a failure (reported): no employee was changed then.
+    bool RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode);
     Engine::DataSet *AssignIndexTable(int indexKind);
     static QVariant StrToVariantOrNull(const QString &text);
 

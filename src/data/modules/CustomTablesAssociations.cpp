@@ -133,15 +133,17 @@ void TCustomTables::LocationAddressPhoneUpdateCheck(Engine::DataSet &dataSet)
     });
 }
 
-void TCustomTables::AddNewRegistration()
+qint64 TCustomTables::AddNewRegistration()
 {
+    qint64 location = -1;
     TovrinCommon::Guarded(QStringLiteral("CustomData.AddNewRegistration"), [&] {
         DataModule &common = commonModule();
         TovrinCommon::OpenOrRefresh(dataSet(QStringLiteral("TLocation")));
-        ContactAssociations::addNewRegistration(
+        location = ContactAssociations::addNewRegistration(
             common.dataSet(QStringLiteral("TcomCompany")), workModule().dataSet(QStringLiteral("FLocationWork")),
             {common.table(QStringLiteral("TcomCheckKey")), common.dataSet(QStringLiteral("TcomTableCode"))});
     });
+    return location;
 }
 
 void TCustomTables::UpdateIncumbentFld(const QString &mode, Engine::DataSet &table, const QString &name, qint64 code)

@@ -5,6 +5,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "shared/ShareState.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 
@@ -12,13 +13,12 @@ namespace CustomData {
 
 namespace {
 
-constexpr int ViewSubordinates = 2;
-constexpr int ViewOwnDetails = 4;
-constexpr int ViewSecurityLevel = 8;
-constexpr int ViewChosen = 16;
+using namespace ViewBits;
 constexpr int ListPage = 1000;
 
-enum class Rule { Staff, Codes, Areas };
+// Areas: an area table, held by its own Code; AreaRecords: rows tied to an area by AreaCode. Told
+// apart here, since a lookup cursor gets its fields only when it opens.
+enum class Rule { Staff, Codes, Areas, AreaRecords };
 
 // Each filtered table, the list of codes it is held against and the rule.
 struct FilteredTable
@@ -38,12 +38,65 @@ const FilteredTable FilteredTables[] = {
     {SecurityFilterGroup::Areas, "TArea", "memArea", "AreaCode", Rule::Areas},
     {SecurityFilterGroup::Areas, "FAreaLookup", "memArea", "AreaCode", Rule::Areas},
     {SecurityFilterGroup::Areas, "FAreaWork", "memArea", "AreaCode", Rule::Areas},
-    {SecurityFilterGroup::Areas, "TCommittee", "memArea", "AreaCode", Rule::Areas},
-    {SecurityFilterGroup::Areas, "TEquipment", "memArea", "AreaCode", Rule::Areas},
-    {SecurityFilterGroup::Areas, "TIncident", "memArea", "AreaCode", Rule::Areas},
-    {SecurityFilterGroup::Areas, "THazard", "memArea", "AreaCode", Rule::Areas},
-    {SecurityFilterGroup::Areas, "TCommitteeAudit", "memArea", "AreaCode", Rule::Areas},
+    {SecurityFilterGroup::Areas, "TCommittee", "memArea", "AreaCode", Rule::AreaRecords},
+    {SecurityFilterGroup::Areas, "TEquipment", "memArea", "AreaCode", Rule::AreaRecords},
+    {SecurityFilterGroup::Areas, "TIncident", "memArea", "AreaCode", Rule::AreaRecords},
+    {SecurityFilterGroup::Areas, "THazard", "memArea", "AreaCode", Rule::AreaRecords},
+    {SecurityFilterGroup::Areas, "TCommitteeAudit", "memArea", "AreaCode", Rule::AreaRecords},
+    // The lookups behind the selection combos: a combo offers no row of a hidden area.
+    {SecurityFilterGroup::Areas, "FCommitteeLookup", "memArea", "AreaCode", Rule::AreaRecords},
+    {SecurityFilterGroup::Areas, "FEquipmentLookup", "memArea", "AreaCode", Rule::AreaRecords},
+    {SecurityFilterGroup::Areas, "FIncidentLookup", "memArea", "AreaCode", Rule::AreaRecords},
+    {SecurityFilterGroup::Areas, "FHazardLookup", "memArea", "AreaCode", Rule::AreaRecords},
 };
+
+// What was installed on each filtered dataset: its own filter text and the security filter,
+// and the combined text set, to tell whether someone changed the filter since. An entry goes
+// with its dataset.
+class InstalledFilters : public Engine::DataSetListener
+{
+public:
+    struct Entry
+    {
+        QString own;
+        QString security;
+        QString combined;
+    };
+
+    static InstalledFilters &instance()
+    {
+        static InstalledFilters filters;
+        return filters;
+    }
+
+    Entry entryOf(const Engine::DataSet &dataSet) const
+    {
+        Entry entry = m_entries.value(&dataSet);
+        if (entry.combined != dataSet.filter()) // set by someone else: that text is its own
+            entry.own = entry.security.isEmpty() || dataSet.filter() != entry.security ? dataSet.filter() : QString();
+        return entry;
+    }
+
+    void install(Engine::DataSet &dataSet, const QString &own, const QString &security)
+    {
+        QString combined = own.trimmed().isEmpty() ? security
+                           : security.isEmpty()    ? own
+                                                   : QStringLiteral("(%1) and (%2)").arg(own, security);
+        if (!m_entries.contains(&dataSet))
+            dataSet.addListener(this);
+        m_entries.insert(&dataSet, {own, security, combined});
+        dataSet.setFilter(combined);
+        dataSet.setFiltered(!combined.trimmed().isEmpty() || bool(dataSet.onFilterRecord));
+    }
+
+    void forget(Engine::DataSet &dataSet) { m_entries.remove(&dataSet); }
+
+    void dataSetDestroyed(Engine::DataSet &dataSet) override { m_entries.remove(&dataSet); }
+
+private:
+    QHash<const Engine::DataSet *, Entry> m_entries;
+};
+
 
 bool has(const ViewScope &scope, int bit)
 {
@@ -52,7 +105,7 @@ bool has(const ViewScope &scope, int bit)
 
 bool viewsByList(const ViewScope &scope)
 {
-    return has(scope, ViewSubordinates) || has(scope, ViewChosen) || has(scope, ViewOwnDetails);
+    return has(scope, Subordinates) || has(scope, Chosen) || has(scope, OwnDetails);
 }
 
 } // namespace
@@ -81,7 +134,7 @@ bool staffVisible(qint64 code, const QVariant &securityLevel, const QSet<qint64>
 {
     if (viewsByList(scope) && staff.contains(code))
         return true;
-    return has(scope, ViewSecurityLevel) && levelVisible(securityLevel, scope);
+    return has(scope, SecurityLevel) && levelVisible(securityLevel, scope);
 }
 
 bool levelVisible(const QVariant &securityLevel, const ViewScope &scope)
@@ -107,12 +160,12 @@ bool limitedByList(const ViewScope &scope)
 
 bool limitedByLevel(const ViewScope &scope)
 {
-    return has(scope, ViewSecurityLevel);
+    return has(scope, SecurityLevel);
 }
 
 bool limitedByArea(const ViewScope &scope)
 {
-    return has(scope, ViewChosen);
+    return has(scope, Chosen);
 }
 
 QString codeSetSql(const QString &column, const QSet<qint64> &codes)
@@ -163,7 +216,7 @@ QString staffFilter(const QSet<qint64> &staff, const ViewScope &scope)
     QStringList accepted;
     if (viewsByList(scope) && !staff.isEmpty())
         accepted << codeSetFilter(QStringLiteral("Code"), staff);
-    if (has(scope, ViewSecurityLevel))
+    if (has(scope, SecurityLevel))
         accepted << QStringLiteral("(SecurityLevel %1 %2)").arg(scope.below ? "<=" : "=").arg(scope.level);
     if (accepted.isEmpty())
         return codeSetFilter(QStringLiteral("Code"), {});
@@ -180,9 +233,35 @@ QString areaFilter(bool hasAreaField, const QSet<qint64> &areas)
     return text;
 }
 
+namespace {
+
+void filterOne(const FilteredTable &row, Engine::DataSet &table, const Engine::DataSet &list, const ViewScope &scope)
+{
+    const QSet<qint64> codes = visibleCodes(list, QLatin1String(row.column));
+    switch (row.rule) {
+    case Rule::Staff:
+        applySecurityFilter(table, staffFilter(codes, scope));
+        break;
+    case Rule::Codes:
+        applySecurityFilter(table, codeSetFilter(QStringLiteral("Code"), codes));
+        break;
+    case Rule::Areas:
+    case Rule::AreaRecords:
+        applySecurityFilter(table, areaFilter(row.rule == Rule::AreaRecords, codes));
+        break;
+    }
+}
+
+bool restricted(const ViewScope &scope)
+{
+    return scope.which != 0 && !has(scope, All);
+}
+
+} // namespace
+
 int SwitchSecurityFilters(SecurityFilterGroup group, const DataRules::DataSetFinder &find, const ViewScope &scope)
 {
-    if (scope.which == 0 || has(scope, 1))
+    if (!restricted(scope))
         return 0;
     int filtered = 0;
     for (const FilteredTable &row : FilteredTables) {
@@ -190,32 +269,51 @@ int SwitchSecurityFilters(SecurityFilterGroup group, const DataRules::DataSetFin
         const Engine::DataSet *list = table ? find(QLatin1String(row.list)) : nullptr;
         if (!list)
             continue;
-        const QSet<qint64> codes = visibleCodes(*list, QLatin1String(row.column));
-        switch (row.rule) {
-        case Rule::Staff:
-            applySecurityFilter(*table, staffFilter(codes, scope));
-            break;
-        case Rule::Codes:
-            applySecurityFilter(*table, codeSetFilter(QStringLiteral("Code"), codes));
-            break;
-        case Rule::Areas:
-            applySecurityFilter(*table, areaFilter(table->findField(QStringLiteral("AreaCode")) != nullptr, codes));
-            break;
-        }
+        filterOne(row, *table, *list, scope);
         ++filtered;
     }
     return filtered;
 }
 
+bool SwitchSecurityFilter(const QString &tableName, const DataRules::DataSetFinder &find, const ViewScope &scope)
+{
+    if (!restricted(scope))
+        return false;
+    for (const FilteredTable &row : FilteredTables) {
+        if (tableName.compare(QLatin1String(row.table), Qt::CaseInsensitive) != 0)
+            continue;
+        Engine::DataSet *table = find(QLatin1String(row.table));
+        const Engine::DataSet *list = table ? find(QLatin1String(row.list)) : nullptr;
+        if (!list)
+            return false;
+        filterOne(row, *table, *list, scope);
+        return true;
+    }
+    return false;
+}
+
 void applySecurityFilter(Engine::DataSet &dataSet, const QString &securityFilter)
 {
-    const QString current = dataSet.filter();
-    if (current.contains(securityFilter)) // switched on already
-        return;
-    dataSet.setFilter(current.trimmed().isEmpty()
-                          ? securityFilter
-                          : QStringLiteral("(%1) and (%2)").arg(current, securityFilter));
-    dataSet.setFiltered(true);
+    InstalledFilters &installed = InstalledFilters::instance();
+    installed.install(dataSet, installed.entryOf(dataSet).own, securityFilter);
+}
+
+QString securityFilterOf(const Engine::DataSet &dataSet)
+{
+    return InstalledFilters::instance().entryOf(dataSet).security;
+}
+
+void setFilterKeepingSecurity(Engine::DataSet &dataSet, const QString &filter)
+{
+    InstalledFilters &installed = InstalledFilters::instance();
+    installed.install(dataSet, filter, installed.entryOf(dataSet).security);
+}
+
+void clearFilterAndSecurity(Engine::DataSet &dataSet)
+{
+    InstalledFilters::instance().forget(dataSet);
+    dataSet.setFiltered(false);
+    dataSet.setFilter(QString());
 }
 
 } // namespace CustomData

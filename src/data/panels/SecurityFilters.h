@@ -12,6 +12,15 @@ class DataSet;
 
 namespace CustomData {
 
+// The bits of a user's view scope.
+namespace ViewBits {
+inline constexpr int All = 1;
+inline constexpr int Subordinates = 2;
+inline constexpr int OwnDetails = 4;
+inline constexpr int SecurityLevel = 8;
+inline constexpr int Chosen = 16; // chosen locations and areas
+} // namespace ViewBits
+
 // The view a restricted user has: the scope bits (1 all, 2 subordinates, 4 own details, 8
 // security level, 16 chosen locations and areas), the security level and whether levels below
 // it are seen too.
@@ -55,8 +64,16 @@ bool levelVisible(const QVariant &securityLevel, const ViewScope &scope);
 QString areaSql(const QString &areaColumn, const QString &codeColumn, const QSet<qint64> &areas);
 
 // Installs a security filter on a dataset, kept apart from any other filter text it has
-// (both must pass), and switches filtering on.
+// (both must pass), and switches filtering on. A later call replaces the dataset's earlier
+// security filter (its list may have changed) and keeps the other text.
 void applySecurityFilter(Engine::DataSet &dataSet, const QString &securityFilter);
+// The security filter installed on the dataset, empty when none.
+QString securityFilterOf(const Engine::DataSet &dataSet);
+// Sets the dataset's own filter text (the list and tab filters) with its security filter still
+// applied; filtering is on when either is set or the dataset has a record-filter callback.
+void setFilterKeepingSecurity(Engine::DataSet &dataSet, const QString &filter);
+// Drops the dataset's security filter and the rest of its filter text; filtering off.
+void clearFilterAndSecurity(Engine::DataSet &dataSet);
 
 // The groups of record filters a restricted view switches on: the staff, position, location and
 // contact filters, and the area filters of the area tables and the safety records tied to areas.
@@ -65,5 +82,8 @@ enum class SecurityFilterGroup { People = 1, Areas = 2 };
 // Switches on the group's filters over the visible-code lists, on every table of the group that
 // find reaches; returns how many tables were filtered. Nothing for a view that is not restricted.
 int SwitchSecurityFilters(SecurityFilterGroup group, const DataRules::DataSetFinder &find, const ViewScope &scope);
+// The same for one table of the groups (its list as find gives it); false when the table is not
+// one of them or find reaches it or its list not.
+bool SwitchSecurityFilter(const QString &table, const DataRules::DataSetFinder &find, const ViewScope &scope);
 
 } // namespace CustomData

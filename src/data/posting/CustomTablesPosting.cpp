@@ -119,9 +119,9 @@ void TCustomTables::CreateAutoInitTrain(qint64 staffCode)
     StaffPostRules::CreateAutoInitTrain(*this, staffCode);
 }
 
-void TCustomTables::RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode)
+bool TCustomTables::RegistrationChange(qint64 companyCode, const QString &companyName, const QString &registrationCode)
 {
-    TovrinCommon::Guarded(QStringLiteral("CustomData.RegistrationChange"), [&] {
+    return TovrinCommon::Guarded(QStringLiteral("CustomData.RegistrationChange"), [&] {
         StaffPostRules::RegistrationChange(PostingRules::context(*this), companyCode, companyName, registrationCode);
     });
 }

@@ -57,6 +57,10 @@ void CostContribChange(Engine::Field &changed);
 // holder without a staff row adds 0.
 void BuildAccessLevels(qint64 positionCode, Engine::DataSet &staffList, Engine::DataSet *positionList, bool below,
                        Engine::DataSet &positionStaff, Engine::DataSet &positions, Engine::DataSet &staff);
+// BuildAccessLevels for each position in turn, with one read of each cursor for them all.
+void BuildAccessLevelsOf(const QList<qint64> &positionCodes, Engine::DataSet &staffList,
+                         Engine::DataSet *positionList, bool below, Engine::DataSet &positionStaff,
+                         Engine::DataSet &positions, Engine::DataSet &staff);
 // The employee and everyone below each of the employee's current positions.
 void BuildCurrentPositions(qint64 staffCode, Engine::DataSet &staffList, Engine::DataSet *positionList,
                            Engine::DataSet &positionStaff, Engine::DataSet &positions, Engine::DataSet &staff);

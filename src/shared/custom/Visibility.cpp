@@ -102,7 +102,99 @@ public:
         }
     }
 
+    // addLevels for each position in turn: the position tree, the holdings and the staff rows are
+    // read once for them all.
+    void addLevelsOf(const QList<qint64> &positionCodes, bool below)
+    {
+        const PositionTree tree(m_positions);
+        QList<QList<qint64>> selections;
+        QList<qint64> all;
+        for (qint64 positionCode : positionCodes) {
+            const int level = tree.levelOf(positionCode);
+            if (level == 0)
+                continue;
+            selections << (tree.indexes(level) ? tree.under(positionCode, level, below)
+                                               : positionsUnder(positionCode, level, below));
+            all += selections.last();
+        }
+        const QHash<qint64, QList<QVariant>> holders = activeHolders(all);
+        resolveContacts(holders);
+        for (const QList<qint64> &selected : selections)
+            for (qint64 position : selected) {
+                for (const QVariant &contact : holders.value(position))
+                    addStaff(staffCodeOf(contact));
+                if (m_positionList)
+                    appendCode(*m_positionList, m_positionCode, position);
+            }
+    }
+
 private:
+    // The position cursor read once, unfiltered as the selections of addLevels read it: each
+    // row's level, and the rows under each code at each level in the cursor's order.
+    class PositionTree
+    {
+    public:
+        explicit PositionTree(Engine::DataSet &positions)
+        {
+            QStringList names{QStringLiteral("Code"), QStringLiteral("Level")};
+            QList<int> levels;
+            for (int level = 1; level <= MaxLevel; ++level)
+                if (positions.hasField(QStringLiteral("Level%1").arg(level))) {
+                    names << QStringLiteral("Level%1").arg(level);
+                    levels << level;
+                }
+            QList<QVariantList> rows;
+            {
+                ScopedFilter everything(positions, QString());
+                rows = RuleSupport::readRows(positions, names);
+            }
+            for (const QVariantList &row : rows) {
+                const qint64 code = row.at(0).toLongLong();
+                const QVariant level = row.at(1);
+                if (!m_levels.contains(code))
+                    m_levels.insert(code, level.isNull() ? 0 : level.toInt());
+                for (int column = 0; column < levels.size(); ++column) {
+                    const QVariant at = row.at(column + 2);
+                    if (!at.isNull() && !level.isNull())
+                        m_under[key(levels.at(column), at.toLongLong())] << Row{code, level.toInt()};
+                }
+            }
+            for (int level : levels)
+                m_indexed.insert(level);
+        }
+
+        // The row's level as levelOf reads it.
+        int levelOf(qint64 code) const
+        {
+            const int level = m_levels.value(code, 0);
+            return level >= 1 && level <= MaxLevel ? level : 0;
+        }
+
+        bool indexes(int level) const { return m_indexed.contains(level); }
+
+        // What positionsUnder selects: Level<level> = code, and Level = level (or above it).
+        QList<qint64> under(qint64 code, int level, bool below) const
+        {
+            QList<qint64> codes;
+            for (const Row &row : m_under.value(key(level, code)))
+                if (below ? row.level > level : row.level == level)
+                    codes << row.code;
+            return codes;
+        }
+
+    private:
+        struct Row
+        {
+            qint64 code;
+            int level;
+        };
+        static QPair<int, qint64> key(int level, qint64 code) { return {level, code}; }
+
+        QHash<qint64, int> m_levels;
+        QHash<QPair<int, qint64>, QList<Row>> m_under;
+        QSet<int> m_indexed;
+    };
+
     QList<qint64> positionsUnder(qint64 positionCode, int level, bool below)
     {
         ScopedFilter selection(m_positions, QStringLiteral("(Level%1 = %2) and (Level %3 %1)")
@@ -195,6 +287,16 @@ void BuildAccessLevels(qint64 positionCode, Engine::DataSet &staffList, Engine::
 {
     AccessLists lists(staffList, positionList, positionStaff, positions, staff);
     lists.addLevels(positionCode, below || ShareState::instance().WebLibrary);
+}
+
+void BuildAccessLevelsOf(const QList<qint64> &positionCodes, Engine::DataSet &staffList,
+                         Engine::DataSet *positionList, bool below, Engine::DataSet &positionStaff,
+                         Engine::DataSet &positions, Engine::DataSet &staff)
+{
+    if (positionCodes.isEmpty())
+        return;
+    AccessLists lists(staffList, positionList, positionStaff, positions, staff);
+    lists.addLevelsOf(positionCodes, below || ShareState::instance().WebLibrary);
 }
 
 void BuildCurrentPositions(qint64 staffCode, Engine::DataSet &staffList, Engine::DataSet *positionList,

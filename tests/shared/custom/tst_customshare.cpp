@@ -644,6 +644,39 @@ private slots:
         QCOMPARE(codesIn(*staffList), expected);
     }
 
+    // Many positions at once: the lists BuildAccessLevels builds position by position, in the
+    // same order, with the holdings' filter kept.
+    void accessLevelsOfMany_data()
+    {
+        QTest::addColumn<bool>("below");
+        QTest::newRow("each position itself") << false;
+        QTest::newRow("every position below each") << true;
+    }
+
+    void accessLevelsOfMany()
+    {
+        QFETCH(bool, below);
+        const QList<qint64> codes{HrFixture::QualityOfficer, 99, HrFixture::ManagingDirector,
+                                  HrFixture::LineSupervisor, HrFixture::ProductionManager, HrFixture::ManagingDirector};
+        TtvnDBISAMTable &holdings = table("PositionStaff");
+        holdings.setFilter("Ratio > 0");
+        holdings.setFiltered(true);
+        auto oneByOne = listOf("StaffCode");
+        auto positionsOneByOne = listOf("PositionCode");
+        for (qint64 code : codes)
+            BuildAccessLevels(code, *oneByOne, positionsOneByOne.get(), below, holdings, table("Position"),
+                              table("Staff"));
+        auto together = listOf("StaffCode");
+        auto positionsTogether = listOf("PositionCode");
+        BuildAccessLevelsOf(codes, *together, positionsTogether.get(), below, holdings, table("Position"),
+                            table("Staff"));
+        QVERIFY(!codesIn(*together).isEmpty());
+        QCOMPARE(codesIn(*together), codesIn(*oneByOne));
+        QCOMPARE(codesIn(*positionsTogether), codesIn(*positionsOneByOne));
+        QCOMPARE(holdings.filter(), QStringLiteral("Ratio > 0"));
+        QVERIFY(!table("Position").isFiltered());
+    }
+
     void currentPositions()
     {
         auto staffList = listOf("StaffCode");
