@@ -294,7 +294,8 @@ void TestCustomTables1::inventory()
     QCOMPARE(m_module->table(QStringLiteral("QIncRTW")).sessionName(), QStringLiteral("sesDBCustom"));
     QCOMPARE(m_module->table(QStringLiteral("QIncCat")).sessionName(), QStringLiteral("sesDBCommon"));
     QCOMPARE(m_module->dataSet(QStringLiteral("memQuestion")).fieldNames(),
-             QStringList({"Question", "Yes", "No", "CheckedByName", "When", "Notes", "CreatedBy"}));
+             QStringList({"Question", "Yes", "No", "CheckedByName", "When", "Notes", "CreatedBy", "CreatedByEmployee",
+                          "CreatedWhen"}));
     QCOMPARE(m_module->dataSet(QStringLiteral("memArea")).fieldNames(), QStringList({"AreaCode"}));
     QCOMPARE(TCustomTables1::instance(), m_module.get());
 }

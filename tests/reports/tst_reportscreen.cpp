@@ -34,6 +34,13 @@
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <QProcess>
+#include <QDir>
+#include <QDirIterator>
+#include <QPrinterInfo>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include "shared/ShareState.h"
 
 using Reports::TFReport;
 
@@ -342,6 +349,111 @@ private slots:
         report->show();
         report->MenuOptions(221); // the bottom panel
         QVERIFY(TestSupport::grabToPng(*report, QStringLiteral("reportviewer")));
+    }
+
+    // Process lays a staff listing out; its PDF holds the title, the captions and the summary.
+    void processedListingWritesItsPdf()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500, QStringLiteral("Staff Listing"));
+        addField(510, QStringLiteral("Surname"), 1, 1, true);
+        addField(510, QStringLiteral("BirthDate"), 2, QVariant(), true);
+        auto report = screen();
+        report->Open(510, 10); // the main window's way: focused and run at once
+        QCOMPARE(report->rowLimit(), 10);
+        QVERIFY2(m_fixture->ui.dialogs.isEmpty(), qPrintable(m_fixture->ui.dialogs.value(0).text));
+        QCOMPARE(report->run().repQuery.recordCount(), 3);
+        QVERIFY(report->pages().pageCount() >= 1);
+        QVERIFY(control<QToolButton>(*report, "BtnPrint")->isEnabled());
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));
+        QVERIFY(report->writePdf(pdf));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &expected : {QStringLiteral("Staff Listing Title"), QStringLiteral("Surname"),
+                                        QStringLiteral("Brown"), QStringLiteral("Sorted By: Surname"),
+                                        QStringLiteral("Sample of 10 entries")})
+            QVERIFY2(content.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + content));
+
+        // A user limited to his subordinates whose login is linked to no employee sees nothing.
+        ShareState::instance().UserViewWhich = 2;
+        report->RefreshRepClick(0);
+        ShareState::instance().UserViewWhich = 0;
+        QCOMPARE(m_fixture->ui.dialogs.value(0).text, QStringLiteral("(C53) No entries to print for selected report"));
+
+        // A layout that fails is reported, and nothing can be printed.
+        m_fixture->ui.dialogs.clear();
+        report->ppReport1().detail.add(ReportEngine::ComponentKind::DBText, QStringLiteral("stray"))->field =
+            QStringLiteral("NoSuchField");
+        report->RefreshRepClick(0);
+        QVERIFY(m_fixture->ui.dialogs.value(0).text.startsWith(QStringLiteral("(PRG) ReportForm.RefreshRepClick\r\r")));
+        QVERIFY(!control<QToolButton>(*report, "BtnPrint")->isEnabled());
+    }
+
+    // On the Selected page the rows picked by hand are the report's.
+    void processingThePickedRows()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500, QStringLiteral("Staff Listing"));
+        addField(510, QStringLiteral("Surname"), 1, 1, true);
+        auto report = screen();
+        QVERIFY(report->focusReport(510));
+        report->MenuOptions(221);
+        control<QTabBar>(*report, "tabExtended")->setCurrentIndex(1);
+        auto *selected = control<Toolkit::DataGrid>(*report, "ExtendedGrid1");
+        QItemSelectionModel *selection = selected->view()->selectionModel();
+        Engine::DataSet &rows = report->tables().repTable;
+        for (int row = 0; row < rows.recordCount(); ++row)
+            if (rows.rowsAt(row + 1, 1).first().values.value(rows.fieldByName(QStringLiteral("Surname"))->index()) != QStringLiteral("Brown"))
+                selection->select(selected->view()->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        report->RefreshRepClick(0);
+        QVERIFY2(m_fixture->ui.dialogs.isEmpty(), qPrintable(m_fixture->ui.dialogs.value(0).text));
+        QStringList surnames;
+        Engine::DataSet &result = report->run().repQuery;
+        for (result.first(); !result.eof(); result.next())
+            surnames << result.fieldByName(QStringLiteral("Surname"))->asString();
+        QCOMPARE(surnames, (QStringList{"Nguyen", "Smith"}));
+    }
+
+    // With a CUPS-PDF queue, Print leaves a PDF of the same text.
+    void printingToACupsPdfQueue()
+    {
+        QString queue;
+        for (const QString &name : QPrinterInfo::availablePrinterNames())
+            if (name.contains(QLatin1String("PDF"), Qt::CaseInsensitive))
+                queue = name;
+        if (queue.isEmpty())
+            QSKIP("no CUPS-PDF queue is set up");
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500, QStringLiteral("Staff Listing"));
+        addField(510, QStringLiteral("Surname"), 1, 1, true);
+        auto report = screen();
+        QVERIFY(report->focusReport(510));
+        auto *printers = control<QComboBox>(*report, "repPrinterDefault");
+        printers->setCurrentIndex(printers->findText(queue));
+        report->RefreshRepClick(0);
+        report->ppReport1().showPrintDialog = false;
+        const QDateTime started = QDateTime::currentDateTime();
+        report->Print();
+        QString printed;
+        QElapsedTimer waited;
+        waited.start();
+        while (printed.isEmpty() && waited.elapsed() < 30000) {
+            QTest::qWait(500);
+            for (const QString &folder : {QDir::homePath() + QStringLiteral("/PDF"), QStringLiteral("/var/spool/cups-pdf")})
+                for (QDirIterator it(folder, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                    if (const QString file = it.next(); it.fileInfo().lastModified() >= started.addSecs(-1))
+                        printed = file;
+        }
+        QVERIFY2(!printed.isEmpty(), "the queue wrote no PDF");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(content.contains(QStringLiteral("Staff Listing Title")) && content.contains(QStringLiteral("Smith")));
     }
 
     void selectingEntriesByCriteria()

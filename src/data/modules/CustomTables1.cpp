@@ -173,6 +173,9 @@ void TCustomTables1::defineMemoryLists()
     questions.addField(QStringLiteral("When"), Engine::FieldType::DateTime);
     questions.addField(QStringLiteral("Notes"), Engine::FieldType::String, 30);
     questions.addField(QStringLiteral("CreatedBy"), Engine::FieldType::String, 20);
+    // The report's checklist columns name these too ("@CreatedWhen_1").
+    questions.addField(QStringLiteral("CreatedByEmployee"), Engine::FieldType::String, 100);
+    questions.addField(QStringLiteral("CreatedWhen"), Engine::FieldType::DateTime);
 }
 
 void TCustomTables1::registerHandlers()

@@ -134,10 +134,61 @@ bool staffVisible(qint64 code, const QVariant &securityLevel, const QSet<qint64>
 {
     if (viewsByList(scope) && staff.contains(code))
         return true;
-    if (!has(scope, SecurityLevel) || !securityLevel.isValid() || securityLevel.isNull())
+    return has(scope, SecurityLevel) && levelVisible(securityLevel, scope);
+}
+
+bool levelVisible(const QVariant &securityLevel, const ViewScope &scope)
+{
+    if (!securityLevel.isValid() || securityLevel.isNull())
         return false;
     const qint64 level = securityLevel.toLongLong();
     return scope.below ? level <= scope.level : level == scope.level;
+}
+
+QString listColumn(const QString &list)
+{
+    for (const FilteredTable &row : FilteredTables)
+        if (list.compare(QLatin1String(row.list), Qt::CaseInsensitive) == 0)
+            return QLatin1String(row.column);
+    return {};
+}
+
+bool limitedByList(const ViewScope &scope)
+{
+    return viewsByList(scope);
+}
+
+bool limitedByLevel(const ViewScope &scope)
+{
+    return has(scope, SecurityLevel);
+}
+
+bool limitedByArea(const ViewScope &scope)
+{
+    return has(scope, Chosen);
+}
+
+QString codeSetSql(const QString &column, const QSet<qint64> &codes)
+{
+    if (codes.isEmpty())
+        return QStringLiteral("1 = 0");
+    QList<qint64> sorted(codes.begin(), codes.end());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList numbers;
+    numbers.reserve(sorted.size());
+    for (qint64 code : std::as_const(sorted))
+        numbers << QString::number(code);
+    return column + QStringLiteral(" IN (") + numbers.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString areaSql(const QString &areaColumn, const QString &codeColumn, const QSet<qint64> &areas)
+{
+    if (areaColumn.isEmpty())
+        return codeSetSql(codeColumn, areas);
+    QString text = QStringLiteral("(%1 IS NULL) or (%1 = 0)").arg(areaColumn);
+    if (!areas.isEmpty())
+        text += QStringLiteral(" or (") + codeSetSql(areaColumn, areas) + QLatin1Char(')');
+    return text;
 }
 
 bool areaCodeVisible(const QVariant &areaCode, const QSet<qint64> &areas)

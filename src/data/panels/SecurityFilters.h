@@ -50,6 +50,19 @@ QString codeSetFilter(const QString &field, const QSet<qint64> &codes);
 QString staffFilter(const QSet<qint64> &staff, const ViewScope &scope);
 QString areaFilter(bool hasAreaField, const QSet<qint64> &areas);
 
+// The same limits for statements over several tables, in the SQL dialect, on columns written
+// with their alias: which limits a view has, the column in the set ("1 = 0" for an empty set),
+// a staff row's level against the view's (a row without a level fails), and the area rule (no
+// AreaCode column: the code column).
+// The column of codes of a visible-code list ("memStaff": "StaffCode"); empty for another name.
+QString listColumn(const QString &list);
+bool limitedByList(const ViewScope &scope);
+bool limitedByLevel(const ViewScope &scope);
+bool limitedByArea(const ViewScope &scope);
+QString codeSetSql(const QString &column, const QSet<qint64> &codes);
+bool levelVisible(const QVariant &securityLevel, const ViewScope &scope);
+QString areaSql(const QString &areaColumn, const QString &codeColumn, const QSet<qint64> &areas);
+
 // Installs a security filter on a dataset, kept apart from any other filter text it has
 // (both must pass), and switches filtering on. A later call replaces the dataset's earlier
 // security filter (its list may have changed) and keeps the other text.

@@ -84,6 +84,7 @@ constexpr const char *Staff = "TStaff";
 constexpr const char *MemStaff = "memStaff";
 constexpr const char *MemPosition = "memPosition";
 constexpr const char *MemArea = "memArea";
+constexpr const char *MemLocation = "memLocation";
 
 const QList<DataSetInfo> DataSets = {
     {40, "TStaffIssue", "Issue.DAT", "StaffCode", MemStaff, Staff, 4},
@@ -109,8 +110,10 @@ const QList<DataSetInfo> DataSets = {
     {1200, "TStaffPerformance", "Performance.DAT", "StaffCode", MemStaff, Staff, 3},
     {1300, "TStaffMembership", "Membership.DAT", "StaffCode", MemStaff, Staff, 3},
     {1400, "TStaffSkill", "Skill.DAT", "StaffCode", MemStaff, Staff, 3},
-    {4000, "TLocation", "Location.DAT", "", "", "TLocation", 11},
-    {4100, "TLocationPolicy", "LocationPolicy.DAT", "", "", "TLocation", 11},
+    // The locations, their policies and the areas' own lists are held to the user's chosen
+    // locations and areas like the record windows.
+    {4000, "TLocation", "Location.DAT", "Code", MemLocation, "TLocation", 11},
+    {4100, "TLocationPolicy", "LocationPolicy.DAT", "LocationCode", MemLocation, "TLocation", 11},
     {5000, "TPosition", "Position.DAT", "Code", MemPosition, "TPosition", 12},
     {5100, "TPositionSkill", "PositionSkill.DAT", "PositionCode", MemPosition, "TPosition", 12},
     {5200, "TPositionStaff", "PositionStaff.DAT", "PositionCode", MemPosition, "TPosition", 12},
@@ -131,9 +134,9 @@ const QList<DataSetInfo> DataSets = {
     {6330, "TCommitteeIssue", "CommitteeIssue.DAT", "AreaCode", MemArea, "TCommittee", 9},
     {6340, "TCommitteePosition", "CommitteePosition.DAT", "AreaCode", MemArea, "TCommittee", 9},
     {6400, "TArea", "Area.DAT", "Code", MemArea, "TArea", 10},
-    {6410, "TAreaGuideline", "AreaGuideline.DAT", "", "", "TArea", 10},
-    {6420, "TAreaContact", "AreaContact.DAT", "", "", "TArea", 10},
-    {6430, "TAreaTimesheet", "AreaTimesheet.DAT", "", "", "TArea", 10},
+    {6410, "TAreaGuideline", "AreaGuideline.DAT", "AreaCode", MemArea, "TArea", 10},
+    {6420, "TAreaContact", "AreaContact.DAT", "AreaCode", MemArea, "TArea", 10},
+    {6430, "TAreaTimesheet", "AreaTimesheet.DAT", "AreaCode", MemArea, "TArea", 10},
 };
 
 bool formVisible(int kind)

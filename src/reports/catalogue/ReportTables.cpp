@@ -30,6 +30,10 @@ const ExtraTable ExtraTables[] = {
     {500, &ReportTables::repTableOther, "FcomContactLookup"},
     {500, &ReportTables::repTableOther2, "TStaffEmergency"},
     {500, &ReportTables::repTableOther3, "TPosition"},
+    // The medical listing shows the same contact blocks as the biography listing.
+    {700, &ReportTables::repTableOther, "FcomContactLookup"},
+    {700, &ReportTables::repTableOther2, "TStaffEmergency"},
+    {700, &ReportTables::repTableOther3, "TPosition"},
     {5300, &ReportTables::repTableOther, "TPositionSkill"},
 };
 
@@ -73,6 +77,8 @@ void repTableAssign(ReportTables &tables, Engine::DataSet &source, const QString
         bindLike(repTable, source);
         clearFields(repTable);
         TovrinCommon::CloneFieldDefs(source, repTable);
+        if (tables.addCalcFields)
+            tables.addCalcFields(repTable);
         tables.selectedKeyField = keyField;
         repTable.open();
     });

@@ -21,6 +21,8 @@ struct ReportTables
     QString selectionTable;     // memStaff, memPosition or memArea
     QString ownerTable;         // where fields the base table lacks are looked for
     QString selectedKeyField;   // the Selected grid's key ("@CodeCalc")
+    // Adds the data set's calculated fields to the closed report table (AddNewCalcFields).
+    std::function<void(Engine::DataSet &repTable)> addCalcFields;
 
     ReportTables();
 };

@@ -3,6 +3,7 @@
 #include "OptionChoices.h"
 #include "reports/catalogue/ReportCatalogue.h"
 #include "reports/catalogue/ReportErrors.h"
+#include "reports/fields/CalcFieldSources.h"
 #include "reports/fields/Criteria.h"
 #include "reports/fields/FieldTypes.h"
 #include "reports/fields/ReportFields.h"
@@ -126,6 +127,8 @@ TFReport::TFReport(const ReportLinks &links, QWidget *parent)
         QTimer::singleShot(0, this, [this, name] { fieldEdited(name); });
     });
     fieldGridRules();
+    ReportLayouts::buildTemplate(m_report);
+    fillPrinters();
     connect(RStatusBar1, &Toolkit::StatusBar::lastErrorRequested, this, [] { MainWindowServices::ReDisplayErrorMsg(); });
     FormCreate();
     connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] {
@@ -178,8 +181,9 @@ void TFReport::install()
 
 void TFReport::Open(int reportNumber, int rowLimit)
 {
+    // A report asked for is run at once, then shown.
     if (reportNumber > 0 && focusReport(reportNumber))
-        m_rowLimit = rowLimit; // the run itself starts from the Process command
+        RefreshRepClick(rowLimit);
     if (isMinimized())
         showMaximized();
     else
@@ -380,8 +384,15 @@ Engine::DataSet *TFReport::reportFieldRows() const
 void TFReport::loadDataSet()
 {
     ExtendedGrid1->setDataSource(nullptr);
+    m_calc.dataSet = m_dataSet;
+    m_calc.tables = &m_tables;
+    m_calc.componentOf = componentOf();
+    m_tables.addCalcFields = [this](Engine::DataSet &table) {
+        ReportCustom::AddNewCalcFields(table, m_tables.baseFile, m_calc);
+    };
     ReportCustom::TableSetAll(m_tables, m_dataSet, componentOf());
     Engine::DataSet &repTable = m_tables.repTable;
+    applyVisibility();
     const QString baseFile = m_tables.baseFile;
     m_fieldGrid.GridInitialize(
         repTable, [&repTable](const Engine::Field &field) { return Toolkit::fieldCaption(repTable, field); },
@@ -406,6 +417,8 @@ void TFReport::QuestionFieldsAdd()
         const ScopedValue<bool> quiet(m_treeChangeSuppressed, true);
         m_memReport.locate(QStringLiteral("Code"), code);
     }
+    m_calc.formCode = formCode;
+    m_calc.tabCode = tabCode;
     if (formCode <= 0 || tabCode <= 0)
         return;
     Engine::DataSet *questions = m_links.questionList;
@@ -615,8 +628,10 @@ void TFReport::GridShowFields(bool withColumns)
             if (!field)
                 continue;
             add(table + QLatin1Char('^') + name);
-            if (name.startsWith(QLatin1Char('@')))
+            if (name.startsWith(QLatin1Char('@'))) {
                 calculated << name;
+                ReportCustom::CalcFieldSourcesAdd(m_dataSet, table, name, entries);
+            }
             if (!withColumns)
                 continue;
             Toolkit::GridColumn column;
@@ -640,6 +655,7 @@ void TFReport::GridShowFields(bool withColumns)
             }
             columns << column;
         }
+        ReportCustom::BaseTableIndex(m_dataSet, entries);
         if (withColumns)
             ExtendedGrid1->setColumns(columns);
         if (m_tables.repTable.isActive()) {
@@ -827,6 +843,14 @@ void TFReport::tabExtendedChange()
         const ReportCustom::GaugeScope gauge(QStringLiteral("Processing"));
         if (m_memReport.state() != Engine::DataSetState::Browse)
             m_memReport.post();
+        // The report table computes its '@' fields, related copies included, while it is shown.
+        const bool selected = tabExtended->currentIndex() == SelectedTab;
+        m_calc.selectedPageShown = selected;
+        m_tables.repTable.onCalcFields = selected ? Engine::DataSet::Event([this](Engine::DataSet &table) {
+            ReportCustom::repTableCalcFields(table, m_calc);
+        }) : Engine::DataSet::Event();
+        if (selected && m_tables.repTable.isActive())
+            m_tables.repTable.refresh();
         if (tabExtended->currentIndex() != FormattingTab)
             GridShowFields(true);
         if (tabExtended->currentIndex() == CriteriaTab)
@@ -893,16 +917,6 @@ void TFReport::pageButton(int tag)
     UpdatePage();
 }
 
-void TFReport::Print()
-{
-    ReportCustom::FormGuarded(QStringLiteral("BtnPrintClick"), [] {
-        const ReportCustom::GaugeScope gauge{QString()};
-        if (TFMain *main = TFMain::instance())
-            main->StatusBarWrite(QStringLiteral("Printing Report..."));
-        // The run and its printer device belong to the report run; nothing has been run here yet.
-    });
-}
-
 void TFReport::MenuOptions(int tag)
 {
     ReportCustom::FormGuarded(QStringLiteral("MenuOptions"), [this, tag] {
@@ -919,7 +933,8 @@ void TFReport::MenuOptions(int tag)
         case 240: case 241: case 242: case 243: m_fieldGrid.MoveRow(tag - 239); ChangeSet(); break;
         case 250: case 251: case 252: selectEntries(tag); break;
         case 255: EntryDisplay(); break;
-        case 320: case 330: case 332: case 245: case 231:
+        case 320: RefreshRepClick(0); break;
+        case 330: case 332: case 245: case 231:
             break; // the run, saved reports, the field grid and the dialogs fill these
         default:
             if (TFMain *main = TFMain::instance())

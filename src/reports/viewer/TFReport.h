@@ -1,8 +1,15 @@
 #pragma once
 
 #include "engine/MemTable.h"
+#include "reportengine/RenderedPage.h"
+#include "reportengine/Report.h"
 #include "reports/catalogue/ReportTables.h"
+#include "reports/fields/Criteria.h"
 #include "reports/fields/FieldGrid.h"
+#include "reports/fields/ReportCalcFields.h"
+#include "reports/layout/ReportTemplate.h"
+#include "reports/query/ReportRun.h"
+#include "reports/query/ReportVisibility.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -92,6 +99,18 @@ public:
     void OptionsClear();
     void ResizeOptionsToFit();
 
+    // The Process command: builds and runs the report's statement with the row limit and lays
+    // the result out into the preview.
+    void RefreshRepClick(int rowLimit);
+    bool UpdateReportProcessFile(const QString &criteriaDescription, int mode);
+    // Prints the run's pages on the Formatting tab's printer, or writes them to a PDF file.
+    void Print();
+    bool writePdf(const QString &fileName);
+    ReportQuery::ReportRun &run() { return m_run; }
+    ReportEngine::Report &ppReport1() { return m_report; }
+    const ReportEngine::RenderedReport &pages() const { return m_pages; }
+    int rowLimit() const { return m_rowLimit; }
+
     // Screen state.
     double currentReport() const { return m_currentReport; }
     int currentDataSet() const { return m_dataSet; }
@@ -125,8 +144,13 @@ private:
     void tabExtendedChange();
     void btnExtendedClick();
     void BtnFullPageClick();
-    void Print();
     void pageButton(int tag);
+    void applyVisibility();
+    ReportQuery::Visibility visibility() const;
+    ReportLayouts::LayoutInput layoutInput() const;
+    void applyPrintSettings();
+    void SetCurrentPrinter();
+    void fillPrinters();
     void trackChanges(QWidget *control);
     void loadDataSet();
     void QuestionFieldsAdd();
@@ -221,6 +245,12 @@ private:
 
     ReportTables m_tables;
     ReportFieldGrid m_fieldGrid;
+    ReportCustom::CalcContext m_calc;
+    ReportQuery::ReportRun m_run;
+    ReportEngine::Report m_report;
+    ReportLayouts::LayoutState m_layoutState;
+    ReportEngine::RenderedReport m_pages;
+    QList<ReportCriteria::Criterion> m_runCriteria; // of the last CriteriaStore of the Process command
     Toolkit::DataSource *m_fieldSource = nullptr;
     Toolkit::DataSource *m_selectedSource = nullptr;
 };

@@ -205,9 +205,10 @@ QWidget *TFReport::buildNavigation()
     for (const auto &[caption, tag] : limits) {
         QAction *entry = popProcess->addAction(caption);
         entry->setProperty("tag", tag);
-        connect(entry, &QAction::triggered, this, [this, tag] { m_rowLimit = tag; });
+        connect(entry, &QAction::triggered, this, [this, tag] { RefreshRepClick(tag); });
     }
     BtnProcess->setMenu(popProcess);
+    connect(BtnProcess, &QToolButton::clicked, this, [this] { RefreshRepClick(0); });
     BtnProcess->setPopupMode(QToolButton::MenuButtonPopup);
     BtnPrint = button(navigate, "BtnPrint", tr("Print"));
     connect(BtnPrint, &QToolButton::clicked, this, &TFReport::Print);
