@@ -10,6 +10,7 @@
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
 #include "screens/main/RecordWindowHost.h"
+#include "screens/record/handlers/FormHandlers.h"
 
 #include "toolkit/DataSource.h"
 
@@ -172,6 +173,7 @@ void install()
     SubFormServices::installOnce();
     installRoutines();
     RecordEntrySteps::install();
+    FormHandlers::install();
     RecordWindowHost::setFactory([](TFMain &) { return std::make_unique<SubFormHost>(); });
 }
 

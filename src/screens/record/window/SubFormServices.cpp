@@ -7,6 +7,7 @@
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"
 #include "screens/record/TabFilters.h"
+#include "screens/record/handlers/FormHandlers.h"
 #include "screens/record/FormSources.h"
 #include "toolkit/DataAware.h"
 #include "toolkit/DataSource.h"
@@ -214,6 +215,8 @@ void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantLi
     if (!window)
         return;
     if (RecordEntrySteps::run(*window, routine, arguments))
+        return;
+    if (window->kindForm() && FormHandlers::run(*window->kindForm(), routine, arguments))
         return;
     if (routine == QLatin1String("Custom.AllowControl"))
         Custom::AllowControl(arguments.value(0).toString());
