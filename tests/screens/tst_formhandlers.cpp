@@ -90,6 +90,8 @@ private slots:
 
     void firstAidYesMakesOneLinkedAction();
     void firstAidWithoutActionOnlyTicks();
+    void failedLinkedEntryIsDropped();
+    void personCombosOfferTheIncidentsPersons();
     void followUpCareReturnToWorkShowsMedicalCertificate();
     void actionCloseUpGivesThePreferredUnit();
     void emergencyTypeWithoutRowLeavesItsGroupEmpty();
@@ -207,6 +209,45 @@ void TestFormHandlers::firstAidWithoutActionOnlyTicks()
     QCOMPARE(persons.fieldByName(QStringLiteral("faActionCode"))->asInteger(), qint64(0));
     QCOMPARE(dataSet("TIncidentAction").recordCount(), actions);
     QVERIFY(m_fixture->ui.dialogs.isEmpty());
+}
+
+// The action that cannot be posted after its dialog is dropped, and the person keeps no link.
+void TestFormHandlers::failedLinkedEntryIsDropped()
+{
+    OptionValues::setBoolean(m_fixture->options(), QStringLiteral("incFirstAidToActions"), true);
+    OptionValues::setText(m_fixture->options(), QStringLiteral("incFirstAidAction"), QStringLiteral("12"));
+    TFSub &window = open(7);
+    window.pageControl()->setCurrentIndex(2);
+    Engine::DataSet &persons = dataSet("TIncidentEmployee");
+    Engine::DataSet &actions = dataSet("TIncidentAction");
+    const int rows = actions.recordCount();
+    const auto before = actions.beforePost;
+    actions.beforePost = [](Engine::DataSet &) { throw Engine::EngineError(QStringLiteral("the disk is full")); };
+    TovrinCommon::LastError.clear();
+    whenDialogShows();
+    clickBox("incChkFirstAidAdministeredYes");
+    actions.beforePost = before;
+    QVERIFY2(TovrinCommon::LastError.contains(QLatin1String("the disk is full")), qPrintable(TovrinCommon::LastError));
+    QCOMPARE(actions.state(), Engine::DataSetState::Browse);
+    QCOMPARE(actions.recordCount(), rows);
+    QVERIFY(persons.fieldByName(QStringLiteral("faActionCode"))->isNull());
+    QVERIFY(persons.fieldByName(QStringLiteral("FirstAidYes"))->asBoolean());
+}
+
+void TestFormHandlers::personCombosOfferTheIncidentsPersons()
+{
+    TFSub &window = open(7);
+    window.pageControl()->setCurrentIndex(3);
+    auto *person = control<Toolkit::DBLookupCombo>("incLookupCombo9");
+    QVERIFY(person && person->lookupDataSet());
+    Engine::DataSet &contacts = *person->lookupDataSet();
+    const int everyone = contacts.recordCount();
+    Custom::SetVictimFilter(*person);
+    QCOMPARE(contacts.recordCount(), 2);
+    QVERIFY(contacts.locate(QStringLiteral("Code"), HrFixture::ContactJones));
+    QVERIFY(!contacts.locate(QStringLiteral("Code"), HrFixture::ContactSmith));
+    Custom::CancelContactFilter(*person);
+    QCOMPARE(contacts.recordCount(), everyone);
 }
 
 void TestFormHandlers::followUpCareReturnToWorkShowsMedicalCertificate()

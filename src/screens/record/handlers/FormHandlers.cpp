@@ -168,7 +168,8 @@ protected:
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;
-        m_handler(m_form, m_control, false);
+        TovrinCommon::Guarded(m_form.objectName() + QLatin1Char('.') + m_control.objectName(),
+                              [this] { m_handler(m_form, m_control, false); });
         return false;
     }
 
@@ -195,7 +196,12 @@ const char *propertyOf(Event event)
 
 void connectHandler(TKindForm &form, QWidget &control, Event event, Handler handler)
 {
-    const auto run = [&form, &control, handler](bool flag) { handler(form, control, flag); };
+    // A failure the handler does not report itself is reported with the form's and control's
+    // names; the form stays usable.
+    const auto run = [&form, &control, handler](bool flag) {
+        TovrinCommon::Guarded(form.objectName() + QLatin1Char('.') + control.objectName(),
+                              [&] { handler(form, control, flag); });
+    };
     switch (event) {
     case Event::Enter:
     case Event::Exit:
@@ -303,6 +309,8 @@ void openTimesheet(const QVariantList &arguments)
     Engine::DataSet *area = RecordForms::formDataSet(QStringLiteral("TArea"));
     if (!work || !areas)
         return;
+    if (shown && shown->isActive() && shown->isEditing())
+        shown->post();
     const qint64 current = area && area->isActive() && !area->isEmpty()
                                ? area->fieldByName(QStringLiteral("Code"))->asInteger()
                                : 0;

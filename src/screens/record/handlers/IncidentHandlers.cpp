@@ -19,6 +19,7 @@
 #include "shared/ShareState.h"
 #include "shared/ShareDates.h"
 #include "shared/custom/CustomDataShare.h"
+#include "shared/custom/RuleSupport.h"
 #include "toolkit/DBLookupCombo.h"
 #include "toolkit/DataAware.h"
 #include "toolkit/DataSource.h"
@@ -249,44 +250,26 @@ void incBtnAtTimeDetailsClick(TKindForm &form)
         IconFormDisplayClick(form);
 }
 
-void SetVictimFilter(Toolkit::DBLookupCombo &combo)
-{
-    TovrinCommon::Guarded(QStringLiteral("Custom.SetVictimFilter"), [&] {
-        Engine::DataSet *persons = RecordForms::formDataSet(QStringLiteral("TIncidentEmployee"));
-        Engine::DataSet *lookup = lookupOf(combo);
-        if (!persons || !lookup)
-            return;
-        lookup->setFilter(persons->filter());
-        lookup->setFiltered(true);
-    });
-}
+namespace {
 
-void CancelContactFilter(Toolkit::DBLookupCombo &combo)
-{
-    TovrinCommon::Guarded(QStringLiteral("Custom.CancelContactFilter"), [&] {
-        if (Engine::DataSet *lookup = lookupOf(combo)) {
-            lookup->setFiltered(false);
-            lookup->setFilter(QString());
-        }
-    });
-}
+// A lookup's own filter is kept on the combo from its drop-down to its close-up.
+constexpr const char *KeptFilter = "keptLookupFilter";
+constexpr const char *KeptFiltered = "keptLookupFiltered";
 
-// The hazard list's own filter is kept on the combo from its drop-down to its close-up.
-constexpr const char *KeptFilter = "linkedHazardKeptFilter";
-constexpr const char *KeptFiltered = "linkedHazardKeptFiltered";
-
-void LinkedHazardFilter(Toolkit::DBLookupCombo &combo)
+void narrowLookup(Toolkit::DBLookupCombo &combo, const QString &filter)
 {
     Engine::DataSet *lookup = lookupOf(combo);
-    if (!lookup || combo.property(KeptFilter).isValid())
+    if (!lookup)
         return;
-    combo.setProperty(KeptFilter, lookup->filter());
-    combo.setProperty(KeptFiltered, lookup->isFiltered());
-    lookup->setFilter(QStringLiteral("CaseCode <> ''"));
+    if (!combo.property(KeptFilter).isValid()) {
+        combo.setProperty(KeptFilter, lookup->filter());
+        combo.setProperty(KeptFiltered, lookup->isFiltered());
+    }
+    lookup->setFilter(filter);
     lookup->setFiltered(true);
 }
 
-void CancelLinkedHazardFilter(Toolkit::DBLookupCombo &combo)
+void restoreLookup(Toolkit::DBLookupCombo &combo)
 {
     const QVariant kept = combo.property(KeptFilter);
     Engine::DataSet *lookup = lookupOf(combo);
@@ -295,6 +278,50 @@ void CancelLinkedHazardFilter(Toolkit::DBLookupCombo &combo)
     lookup->setFilter(kept.toString());
     lookup->setFiltered(combo.property(KeptFiltered).toBool());
     combo.setProperty(KeptFilter, QVariant());
+}
+
+} // namespace
+
+void SetVictimFilter(Toolkit::DBLookupCombo &combo)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.SetVictimFilter"), [&] {
+        Engine::DataSet *persons = RecordForms::formDataSet(QStringLiteral("TIncidentEmployee"));
+        if (!persons || !persons->isActive())
+            return;
+        // The incident-person lookup follows the incident's persons; a combo over the contacts
+        // offers those persons only.
+        if (Engine::DataSet *victims = RecordForms::formDataSet(QStringLiteral("FIncidentEmployeeLookup"));
+            victims && victims != lookupOf(combo) && victims->isActive()) {
+            victims->setFilter(persons->filter());
+            victims->setFiltered(true);
+        }
+        QStringList codes;
+        for (const QVariantList &row : RuleSupport::readRows(*persons, {QStringLiteral("ContactCode")}))
+            if (row.first().toLongLong() > 0)
+                codes << QStringLiteral("(Code = %1)").arg(row.first().toLongLong());
+        narrowLookup(combo, codes.isEmpty() ? QStringLiteral("Code = -1") : codes.join(QStringLiteral(" or ")));
+    });
+}
+
+void CancelContactFilter(Toolkit::DBLookupCombo &combo)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.CancelContactFilter"), [&] {
+        if (Engine::DataSet *victims = RecordForms::formDataSet(QStringLiteral("FIncidentEmployeeLookup")); victims && victims->isActive()) {
+            victims->setFiltered(false);
+            victims->setFilter(QString());
+        }
+        restoreLookup(combo);
+    });
+}
+
+void LinkedHazardFilter(Toolkit::DBLookupCombo &combo)
+{
+    narrowLookup(combo, QStringLiteral("CaseCode <> ''"));
+}
+
+void CancelLinkedHazardFilter(Toolkit::DBLookupCombo &combo)
+{
+    restoreLookup(combo);
 }
 
 void incActionCloseup(Toolkit::DBLookupCombo &combo, bool changed)
