@@ -247,7 +247,9 @@ void TestTimesheet::windowLevelsBandsAndYears()
     QVERIFY(window.bandsShown());
     QTreeWidget *tree = window.tree();
     QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Workshop"));
-    QCOMPARE(tree->headerItem()->text(TFTimesheet::workedColumn(4)), QStringLiteral("April/May/June \nWorked"));
+    QCOMPARE(window.bandCaption(4), QStringLiteral("April/May/June "));
+    QCOMPARE(tree->headerItem()->text(TFTimesheet::workedColumn(4)), QStringLiteral("Worked"));
+    QCOMPARE(tree->headerItem()->text(TFTimesheet::headColumn(4)), QStringLiteral("Head"));
     QCOMPARE(tree->currentItem()->text(TFTimesheet::workedColumn(4)), QStringLiteral("5"));
     QVERIFY(tree->isColumnHidden(TFTimesheet::workedColumn(5)));
     QVERIFY(!tree->isColumnHidden(TFTimesheet::headColumn(4)));

@@ -20,7 +20,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -66,6 +68,53 @@ QSet<qint64> visibleAreas()
         areas.insert(list->fieldByName(QStringLiteral("AreaCode"))->asInteger());
     return areas;
 }
+
+constexpr int CellWidth = 80;
+
+// The bands over the tree's header: each period's caption across its "Worked" and "Head"
+// columns, following the columns as they are resized, hidden or scrolled.
+class BandBar : public QWidget
+{
+public:
+    explicit BandBar(QTreeWidget &tree, QWidget *parent)
+        : QWidget(parent)
+        , m_tree(tree)
+    {
+        setObjectName(QStringLiteral("pnlBands"));
+        setFixedHeight(fontMetrics().height() + 6);
+        QHeaderView *header = tree.header();
+        connect(header, &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+        connect(header, &QHeaderView::geometriesChanged, this, qOverload<>(&QWidget::update));
+        connect(tree.horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    QStringList captions; // per month
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QHeaderView *header = m_tree.header();
+        const int offset = m_tree.viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
+        for (int month = 1; month <= 12 && month <= captions.size(); ++month) {
+            int left = -1, right = -1;
+            for (int column : {TFTimesheet::workedColumn(month), TFTimesheet::headColumn(month)}) {
+                if (m_tree.isColumnHidden(column))
+                    continue;
+                const int x = header->sectionViewportPosition(column) + offset;
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x + header->sectionSize(column));
+            }
+            if (left < 0)
+                continue;
+            const QRect band(left, 0, right - left - 1, height() - 1);
+            painter.drawRect(band);
+            painter.drawText(band, Qt::AlignCenter, captions.at(month - 1).trimmed());
+        }
+    }
+
+private:
+    QTreeWidget &m_tree;
+};
 
 } // namespace
 
@@ -116,6 +165,11 @@ TFTimesheet::TFTimesheet(QWidget *parent)
     m_tree->setColumnCount(25);
     m_tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
+    m_tree->header()->setDefaultSectionSize(CellWidth);
+    m_tree->header()->setStretchLastSection(false);
+    m_bandBar = new BandBar(*m_tree, this);
+    m_bandBar->hide();
+    layout->addWidget(m_bandBar);
     layout->addWidget(m_tree, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -227,6 +281,7 @@ void TFTimesheet::fillTree()
     m_filling = false;
     refreshValues();
     m_tree->expandAll();
+    m_tree->resizeColumnToContents(0);
 }
 
 void TFTimesheet::refreshValues()
@@ -258,12 +313,17 @@ void TFTimesheet::applyColumns()
     const int months = m_year->periodMonths();
     const bool valid = Periods::isValidLength(months);
     QStringList captions{QStringLiteral("Area")};
+    QStringList bands;
     for (int month = 1; month <= 12; ++month) {
         const QString band = Periods::caption(months, month);
-        captions << (m_bands ? band + QStringLiteral("\nWorked") : band)
-                 << (m_bands ? band + QStringLiteral("\nHead") : band);
+        bands << band;
+        captions << (m_bands ? QStringLiteral("Worked") : band) << (m_bands ? QStringLiteral("Head") : band);
     }
     m_tree->setHeaderLabels(captions);
+    auto *bar = static_cast<BandBar *>(m_bandBar);
+    bar->captions = bands;
+    bar->setVisible(m_bands);
+    bar->update();
     for (int month = 1; month <= 12; ++month) {
         const bool period = !valid || Periods::startsPeriod(months, month);
         const QString caption = Periods::caption(months, month).trimmed();
@@ -394,4 +454,10 @@ void TFTimesheet::done(int result)
     if (m_year && m_year->changed())
         return; // not saved: the window stays open with the edits
     QDialog::done(result);
+}
+
+QString TFTimesheet::bandCaption(int month) const
+{
+    const auto *bar = static_cast<const BandBar *>(m_bandBar);
+    return m_bands && month >= 1 && month <= bar->captions.size() ? bar->captions.at(month - 1) : QString();
 }

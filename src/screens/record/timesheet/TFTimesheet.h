@@ -37,6 +37,8 @@ public:
     Posting::TimesheetYear *year() const { return m_year.get(); }
     int TimesheetLevel() const { return m_level; }
     bool bandsShown() const { return m_bands; }
+    // The band caption over a month's columns (empty without bands).
+    QString bandCaption(int month) const;
     QTreeWidget *tree() const { return m_tree; }
 
     // The window's commands, as the buttons run them.
@@ -77,6 +79,7 @@ private:
     QHash<qint64, QTreeWidgetItem *> m_items;
 
     QTreeWidget *m_tree = nullptr;
+    QWidget *m_bandBar = nullptr;
     QLabel *m_yearLabel = nullptr;
     QLabel *m_levelLabel = nullptr;
     QToolButton *m_levelButton = nullptr;
