@@ -94,6 +94,7 @@ private slots:
     void personCombosOfferTheIncidentsPersons();
     void followUpCareReturnToWorkShowsMedicalCertificate();
     void actionCloseUpGivesThePreferredUnit();
+    void personAtTimeOfTheIncidentOrToday();
     void emergencyTypeWithoutRowLeavesItsGroupEmpty();
     void secondAddressEditorIsRightAligned();
     void onlyTheStreetAddressMarksTheLocation();
@@ -288,6 +289,35 @@ void TestFormHandlers::actionCloseUpGivesThePreferredUnit()
         OptionValues::setInteger(m_fixture->options(), QStringLiteral("bioLeavePrefUnit"), place);
         Custom::incActionCloseup(*combo, false);
         QCOMPARE(actions.fieldByName(QStringLiteral("DurationType"))->asString(), QLatin1String(unit));
+    }
+}
+
+// Brown held the Quality Officer's post through 2016 and 2017, and holds two others today.
+void TestFormHandlers::personAtTimeOfTheIncidentOrToday()
+{
+    TFSub &window = open(7);
+    window.pageControl()->setCurrentIndex(2);
+    Engine::DataSet &incident = dataSet("TIncident");
+    Engine::DataSet &persons = dataSet("TIncidentEmployee");
+    auto *person = control<Toolkit::DBLookupCombo>("incLookupCombo4");
+    QVERIFY(person);
+    struct Case
+    {
+        QVariant occurred;
+        const char *held;
+        const char *notHeld;
+    };
+    for (const Case &at : {Case{QDate(2016, 6, 1), "Quality Officer", "Production Manager"},
+                           Case{QVariant(), "Production Manager", "Quality Officer"}}) {
+        incident.edit();
+        incident.fieldByName(QStringLiteral("OccurDate"))->setValue(at.occurred);
+        incident.post();
+        QVERIFY(persons.locate(QStringLiteral("Code"), HrFixture::VictimBrown));
+        Custom::PersonAtTimeCloseUp(7, *person);
+        const QString position = persons.fieldByName(QStringLiteral("PositionAtTime"))->asString();
+        QVERIFY2(position.contains(QLatin1String(at.held)) && !position.contains(QLatin1String(at.notHeld)),
+                 qPrintable(position));
+        persons.cancel();
     }
 }
 

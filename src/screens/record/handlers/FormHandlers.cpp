@@ -76,6 +76,11 @@ void personAtTime(TKindForm &f, QWidget &w, bool changed)
     if (changed)
         Custom::PersonAtTimeCloseUp(f.kind(), as<Toolkit::DBLookupCombo>(w));
 }
+void rtwHistory(TKindForm &, QWidget &w, bool)
+{
+    if (TCustomTables *custom = TCustomTables::instance())
+        custom->IncidentRTWHistoryHandle(as<QAbstractButton>(w).isChecked());
+}
 void hazardMatrix(TKindForm &, QWidget &w, bool) { Custom::HazardMatrixClick(w); }
 void incidentMatrix(TKindForm &, QWidget &w, bool) { Custom::IncidentMatrixClick(w); }
 void checkBox(TKindForm &f, QWidget &w, bool) { Custom::CheckBoxClick(f, as<QAbstractButton>(w)); }
@@ -122,6 +127,7 @@ const Binding Bindings[] = {
     {7, {"incLookupCombo15"}, Event::DropDown, hazardFilter},
     {7, {"incLookupCombo15"}, Event::CloseUp, cancelHazardFilter},
     {7, {"incLookupCombo6"}, Event::CloseUp, actionCloseUp},
+    {7, {"incChkRTWIncInHistory"}, Event::Click, rtwHistory},
     {7, {"incLookupCombo4"}, Event::CloseUp, personAtTime},
     {7, {"sbBodyPart"}, Event::Step, step},
     // Committees: the incumbent's company close-up is bound by the set-up's close-ups.
