@@ -14,6 +14,7 @@
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
+#include "platform/AppState.h"
 #include "foundation/neighbours/MainWindowServices.h"
 #include "screens/main/ScreenState.h"
 #include "screens/record/FormSources.h"
@@ -98,6 +99,7 @@ private slots:
     void emergencyTypeWithoutRowLeavesItsGroupEmpty();
     void secondAddressEditorIsRightAligned();
     void onlyTheStreetAddressMarksTheLocation();
+    void locationShowsItsInheritedAddress();
     void passportStepperAppendsAfterTheLast();
     void areaContactsAndGuidelinePolicy();
     void missingFileIsReported();
@@ -177,7 +179,7 @@ void TestFormHandlers::firstAidYesMakesOneLinkedAction()
     QVERIFY(!persons.fieldByName(QStringLiteral("FirstAidNo"))->asBoolean());
 
     // No, then Yes again: the question is answered No, and the same action opens again.
-    m_fixture->ui.answers = {{DialogResult::No}};
+    m_fixture->ui.answers = {{DialogResult::No, QString()}};
     clickBox("incChkFirstAidAdministeredNo");
     QCOMPARE(m_fixture->ui.dialogs.size(), 1);
     QCOMPARE(m_fixture->ui.dialogs.first().caption, QStringLiteral("Delete?"));
@@ -191,7 +193,7 @@ void TestFormHandlers::firstAidYesMakesOneLinkedAction()
 
     // Once the action is gone, No asks nothing.
     QVERIFY(actions.locate(QStringLiteral("Code"), linked));
-    m_fixture->ui.answers = {{DialogResult::Yes}};
+    m_fixture->ui.answers = {{DialogResult::Yes, QString()}};
     actions.deleteRecord();
     const qsizetype asked = m_fixture->ui.dialogs.size();
     clickBox("incChkFirstAidAdministeredNo");
@@ -383,6 +385,45 @@ void TestFormHandlers::onlyTheStreetAddressMarksTheLocation()
     locations.cancel();
 }
 
+void TestFormHandlers::locationShowsItsInheritedAddress()
+{
+    m_fixture->addLocationSets();
+    TtvnDBISAMTable &stored = m_fixture->table(QStringLiteral("Location"));
+    QVERIFY(stored.locate(QStringLiteral("Code"), HrFixture::Factory));
+    stored.edit();
+    stored.fieldByName(QStringLiteral("SetAddress1"))->setAsInteger(110);
+    stored.fieldByName(QStringLiteral("SetAddress2"))->setAsInteger(111);
+    stored.post();
+    TtvnDBISAMTable &addresses = m_fixture->table(QStringLiteral("Address"));
+    for (const auto &[set, type, memo] : {std::tuple{7011, 110, "1 Factory Lane"}, std::tuple{7100, 111, "PO Box 100"}}) {
+        QVERIFY(addresses.locate(QStringLiteral("Code;Type"), QVariantList{set, type}));
+        addresses.edit();
+        addresses.fieldByName(QStringLiteral("AddressMemo"))->setAsString(QLatin1String(memo));
+        addresses.post();
+    }
+    open(11);
+    // Each scroll shows the record's rows.
+    for (const qint64 location : {HrFixture::HeadOffice, HrFixture::Factory})
+        QVERIFY(dataSet("TLocation").locate(QStringLiteral("Code"), location));
+    // Factory owns its street address; its postal row passes to Head Office's, shown locked.
+    struct Expected
+    {
+        const char *box;
+        const char *memo;
+        bool inherited;
+        const char *text;
+    };
+    for (const Expected &expected : {Expected{"CheckBox1", "Memo1", false, "1 Factory Lane"},
+                                     Expected{"CheckBox2", "Memo2", true, "PO Box 100"}}) {
+        auto *box = control<QAbstractButton>(expected.box);
+        auto *memo = control<QPlainTextEdit>(expected.memo);
+        QVERIFY(box && memo);
+        QCOMPARE(box->isChecked(), expected.inherited);
+        QCOMPARE(memo->isEnabled(), !expected.inherited);
+        QVERIFY2(memo->toPlainText().contains(QLatin1String(expected.text)), qPrintable(memo->toPlainText()));
+    }
+}
+
 void TestFormHandlers::passportStepperAppendsAfterTheLast()
 {
     for (const qint64 staff : {HrFixture::StaffSmith, HrFixture::StaffBrown, HrFixture::StaffNguyen})
@@ -465,7 +506,7 @@ void TestFormHandlers::areaContactsAndGuidelinePolicy()
              QStringLiteral("Manual handling"));
     QVERIFY(m_fixture->stored(QStringLiteral("LocationPolicy"), policy, QStringLiteral("IsGuideline")).toBool());
     // Unticked and answered No: the policy stays, no longer a guideline's.
-    m_fixture->ui.answers = {{DialogResult::No}};
+    m_fixture->ui.answers = {{DialogResult::No, QString()}};
     clickBox("areCheckBox1");
     QCOMPARE(m_fixture->ui.dialogs.last().text,
              QStringLiteral("Policy will be unlinked from this guideline.\nDo you wish to also delete policy entry?"));

@@ -291,14 +291,14 @@ void TestTimesheet::windowLevelsBandsAndYears()
     }
 
     // Moving to a year without rows asks first; No stays on the year, with the edits.
-    m_fixture->ui.answers = {{DialogResult::Yes}, {DialogResult::No}};
+    m_fixture->ui.answers = {{DialogResult::Yes, QString()}, {DialogResult::No, QString()}};
     QVERIFY(!window.ChangeYear(1));
     QCOMPARE(m_fixture->ui.dialogs.size(), 2);
     QVERIFY(m_fixture->ui.dialogs.at(1).text.startsWith(QLatin1String("There are no prior entries for timesheet year 2025")));
     QCOMPARE(window.year()->year(), 2024);
     QVERIFY(window.year()->changed());
     // Cancel with changes asks; No keeps the window; Yes closes without saving.
-    m_fixture->ui.answers = {{DialogResult::No}, {DialogResult::Yes}};
+    m_fixture->ui.answers = {{DialogResult::No, QString()}, {DialogResult::Yes, QString()}};
     window.show();
     window.reject();
     QVERIFY(window.isVisible());

@@ -126,6 +126,22 @@ void SubFormServices::setControlColour(const QString &control, Colour colour)
     }
 }
 
+bool SubFormServices::controlChecked(const QString &control) const
+{
+    const auto *box = qobject_cast<QAbstractButton *>(find(control));
+    return box && box->isChecked();
+}
+
+void SubFormServices::setControlChecked(const QString &control, bool checked)
+{
+    auto *box = qobject_cast<QAbstractButton *>(find(control));
+    if (!box || box->isChecked() == checked)
+        return;
+    box->setChecked(checked);
+    // Set from a rule, the box still runs its own click handler, as a user's click would.
+    emit box->clicked(checked);
+}
+
 void SubFormServices::setControlText(const QString &control, const QString &text)
 {
     QWidget *widget = find(control);
