@@ -106,6 +106,7 @@ private slots:
 
 private:
     TFSub &open(int kind);
+    void openFirstAid(const QString &action);
     Engine::DataSet &dataSet(const char *name) { return *RecordForms::formDataSet(QLatin1String(name)); }
     template<typename T>
     T *control(const char *name)
@@ -147,6 +148,15 @@ TFSub &TestFormHandlers::open(int kind)
     return *m_window;
 }
 
+// The incident window on its persons page, first aid making actions of the type (none when empty).
+void TestFormHandlers::openFirstAid(const QString &action)
+{
+    OptionValues::setBoolean(m_fixture->options(), QStringLiteral("incFirstAidToActions"), true);
+    if (!action.isEmpty())
+        OptionValues::setText(m_fixture->options(), QStringLiteral("incFirstAidAction"), action);
+    open(7).pageControl()->setCurrentIndex(2);
+}
+
 void TestFormHandlers::clickBox(const char *name)
 {
     auto *box = control<QAbstractButton>(name);
@@ -156,10 +166,7 @@ void TestFormHandlers::clickBox(const char *name)
 
 void TestFormHandlers::firstAidYesMakesOneLinkedAction()
 {
-    OptionValues::setBoolean(m_fixture->options(), QStringLiteral("incFirstAidToActions"), true);
-    OptionValues::setText(m_fixture->options(), QStringLiteral("incFirstAidAction"), QStringLiteral("12"));
-    TFSub &window = open(7);
-    window.pageControl()->setCurrentIndex(2);
+    openFirstAid(QStringLiteral("12"));
     Engine::DataSet &persons = dataSet("TIncidentEmployee");
     Engine::DataSet &actions = dataSet("TIncidentAction");
     QVERIFY(persons.locate(QStringLiteral("Code"), HrFixture::VictimBrown));
@@ -202,9 +209,7 @@ void TestFormHandlers::firstAidYesMakesOneLinkedAction()
 
 void TestFormHandlers::firstAidWithoutActionOnlyTicks()
 {
-    OptionValues::setBoolean(m_fixture->options(), QStringLiteral("incFirstAidToActions"), true);
-    TFSub &window = open(7);
-    window.pageControl()->setCurrentIndex(2);
+    openFirstAid(QString());
     Engine::DataSet &persons = dataSet("TIncidentEmployee");
     const int actions = dataSet("TIncidentAction").recordCount();
     clickBox("incChkFirstAidAdministeredYes");
@@ -217,10 +222,7 @@ void TestFormHandlers::firstAidWithoutActionOnlyTicks()
 // The action that cannot be posted after its dialog is dropped, and the person keeps no link.
 void TestFormHandlers::failedLinkedEntryIsDropped()
 {
-    OptionValues::setBoolean(m_fixture->options(), QStringLiteral("incFirstAidToActions"), true);
-    OptionValues::setText(m_fixture->options(), QStringLiteral("incFirstAidAction"), QStringLiteral("12"));
-    TFSub &window = open(7);
-    window.pageControl()->setCurrentIndex(2);
+    openFirstAid(QStringLiteral("12"));
     Engine::DataSet &persons = dataSet("TIncidentEmployee");
     Engine::DataSet &actions = dataSet("TIncidentAction");
     const int rows = actions.recordCount();

@@ -1,4 +1,5 @@
 #include "AddressPhoneHandlers.h"
+#include "HandlerKinds.h"
 
 #include "data/RecordWindowServices.h"
 #include "data/contacts/SetEditWindows.h"
@@ -23,8 +24,6 @@ namespace Custom {
 
 namespace {
 
-constexpr int BiographyKind = 2;
-constexpr int StructureKind = 11;
 constexpr qint64 StreetAddress = 110;
 constexpr qint64 LocationPhone = 115;
 
@@ -104,13 +103,13 @@ SlotTarget slotTarget(int kind, int slot, bool address)
     const QString setField = address ? QStringLiteral("AddressCode") : QStringLiteral("PhoneCode");
     const QString ownType = (address ? QStringLiteral("SetAddress%1") : QStringLiteral("SetPhone%1")).arg(slot);
     SlotTarget target;
-    if (kind == StructureKind && slot <= 2) {
+    if (kind == HandlerKinds::Structure && slot <= 2) {
         Engine::DataSet *location = RecordForms::formDataSet(QStringLiteral("TLocation"));
         target = {integerOf(location, setField), integerOf(location, ownType), location};
-    } else if (kind == BiographyKind && slot <= 2) {
+    } else if (kind == HandlerKinds::Biography && slot <= 2) {
         Engine::DataSet *staff = RecordForms::formDataSet(QStringLiteral("TStaff"));
         target = {setOfContact(integerOf(staff, QStringLiteral("ContactCode")), setField), integerOf(staff, ownType), staff};
-    } else if (kind == BiographyKind) {
+    } else if (kind == HandlerKinds::Biography) {
         Engine::DataSet *emergency =
             RecordForms::formDataSet(slot == 3 ? QStringLiteral("TStaffEmergency") : QStringLiteral("TStaffEmergency2"));
         target = {setOfContact(integerOf(emergency, QStringLiteral("ContactCode")), setField),
@@ -152,7 +151,7 @@ void editSlot(TKindForm &form, QWidget &control, bool address)
         CommonDataShare::AssignPhoneFields(*target.flatRow, sets, target.setCode);
     // A location's street address and phone pass down the structure when it is saved.
     TCustomTables *custom = TCustomTables::instance();
-    if (form.kind() == StructureKind && custom) {
+    if (form.kind() == HandlerKinds::Structure && custom) {
         if (address && target.type == StreetAddress)
             custom->locationMarks().addressChanged = true;
         if (!address && target.type == LocationPhone)
@@ -230,9 +229,9 @@ void ShowPhone(TKindForm &form, QWidget &edit)
 bool isSetCombo(int kind, const QString &name)
 {
     const int number = comboNumber(name);
-    if (kind == StructureKind)
+    if (kind == HandlerKinds::Structure)
         return number == 3 || number == 4 || number == 12 || number == 25;
-    return kind == BiographyKind && number != 1 && number != 2 && groupOf(number);
+    return kind == HandlerKinds::Biography && number != 1 && number != 2 && groupOf(number);
 }
 
 void ChangeSetParams(TKindForm &form, Toolkit::DBLookupCombo &combo)
@@ -247,13 +246,13 @@ void SetDetails(TKindForm &form, Toolkit::DBLookupCombo &combo)
         if (!custom)
             return;
         const int number = comboNumber(combo.objectName());
-        if (form.kind() == StructureKind) {
+        if (form.kind() == HandlerKinds::Structure) {
             for (const auto &[combos, slot] : StructureSlots)
                 if (combos == number)
                     custom->SynchronizeAddressPhone(slot);
             return;
         }
-        if (form.kind() != BiographyKind)
+        if (form.kind() != HandlerKinds::Biography)
             return;
         // The emergency contact type positions that type's row first.
         if (number == 17 || number == 18) {

@@ -1,4 +1,5 @@
 #include "AreaHandlers.h"
+#include "HandlerKinds.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
@@ -25,10 +26,6 @@ namespace Custom {
 
 namespace {
 
-constexpr int CommitteeKind = 9;
-constexpr int AreaKind = 10;
-constexpr int StructureKind = 11;
-
 // Per kind its file-name edit, the row and field the name is written to, its web-address edit.
 struct FileControls
 {
@@ -40,9 +37,9 @@ struct FileControls
     const char *webEdit;
 };
 const FileControls Files[] = {
-    {CommitteeKind, "comFilenameEdit1", "TCommitteeMeeting", "MinuteFileLocation", nullptr, nullptr},
-    {AreaKind, "areFilenameEdit1", "TAreaGuideline", "FileLocation", "areBtn1", "areDBEdit2"},
-    {StructureKind, "locFilenameEdit1", "TLocationPolicy", "FileLocation", "locBtn1", "locDBEdit2"},
+    {HandlerKinds::Committee, "comFilenameEdit1", "TCommitteeMeeting", "MinuteFileLocation", nullptr, nullptr},
+    {HandlerKinds::Area, "areFilenameEdit1", "TAreaGuideline", "FileLocation", "areBtn1", "areDBEdit2"},
+    {HandlerKinds::Structure, "locFilenameEdit1", "TLocationPolicy", "FileLocation", "locBtn1", "locDBEdit2"},
 };
 
 const FileControls *filesOf(int kind)
@@ -151,11 +148,11 @@ void CheckBoxClick(TKindForm &form, QAbstractButton &box)
         return;
     const QString name = box.objectName();
     const bool ticked = box.isChecked();
-    if (form.kind() == AreaKind && (name == QLatin1String("DBCheckBox1") || name == QLatin1String("DBCheckBox2")))
+    if (form.kind() == HandlerKinds::Area && (name == QLatin1String("DBCheckBox1") || name == QLatin1String("DBCheckBox2")))
         areaContactBox(form, numberAt(name, 10), ticked);
-    else if (form.kind() == AreaKind && name == QLatin1String("areCheckBox1"))
+    else if (form.kind() == HandlerKinds::Area && name == QLatin1String("areCheckBox1"))
         guidelinePolicyBox(ticked);
-    else if (form.kind() == StructureKind && name.startsWith(QLatin1String("CheckBox")))
+    else if (form.kind() == HandlerKinds::Structure && name.startsWith(QLatin1String("CheckBox")))
         locationInheritBox(numberAt(name, 8), ticked);
 }
 

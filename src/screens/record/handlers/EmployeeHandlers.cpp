@@ -78,11 +78,22 @@ Engine::DataSet *ChildTableByName(const QString &shortName)
     return nullptr;
 }
 
+namespace {
+
+// The stepper's child table once its pending row is left; null when there is none to move in.
+Engine::DataSet *steppedTable(const QString &shortName, bool backwards)
+{
+    Engine::DataSet *table = ChildTableByName(shortName);
+    return table && table->isActive() && leaveRow(*table, backwards) ? table : nullptr;
+}
+
+} // namespace
+
 void ChildRecordNext(TKindForm &form, QWidget &stepper)
 {
     const QString shortName = shortNameOf(stepper, 2);
-    Engine::DataSet *table = ChildTableByName(shortName);
-    if (!table || !table->isActive() || !leaveRow(*table, false))
+    Engine::DataSet *table = steppedTable(shortName, false);
+    if (!table)
         return;
     try {
         table->next();
@@ -99,8 +110,8 @@ void ChildRecordNext(TKindForm &form, QWidget &stepper)
 void ChildRecordPrior(TKindForm &form, QWidget &stepper)
 {
     const QString shortName = shortNameOf(stepper, 2);
-    Engine::DataSet *table = ChildTableByName(shortName);
-    if (!table || !table->isActive() || !leaveRow(*table, true))
+    Engine::DataSet *table = steppedTable(shortName, true);
+    if (!table)
         return;
     try {
         table->prior();

@@ -1,4 +1,5 @@
 #include "IncidentDialogs.h"
+#include "HandlerKinds.h"
 
 #include "data/modules/CommonTables.h"
 #include "engine/DataSet.h"
@@ -40,7 +41,6 @@ QString yesNoCaption(const QString &alias)
 
 namespace {
 
-constexpr int IncidentKind = 7;
 constexpr int PersonsTab = 3;
 constexpr int MonetaryView = 4;
 constexpr int MonetaryFirstTabView = 70;
@@ -93,7 +93,7 @@ void contactCombo(Toolkit::DBLookupCombo &combo)
 {
     Custom::StaffLookupColumns(combo);
     QObject::connect(&combo, &Toolkit::DBLookupCombo::closeUp, &combo,
-                     [&combo](bool changed) { Custom::ContactCompanyCloseUp(IncidentKind, combo, changed); });
+                     [&combo](bool changed) { Custom::ContactCompanyCloseUp(Custom::HandlerKinds::Incident, combo, changed); });
 }
 
 void companyColumn(Toolkit::DBLookupCombo &combo, int width)
@@ -157,7 +157,7 @@ TFPersonAtTime::TFPersonAtTime(QWidget *parent)
     layout->addWidget(closeButton(*this));
     // FormCreate: the at-time details with the change right of the persons' tab, the pay with the
     // view right of the monetary kind's first tab.
-    atTime->setEnabled(Custom::HasRight(IncidentKind, PersonsTab, Custom::RightChange));
+    atTime->setEnabled(Custom::HasRight(Custom::HandlerKinds::Incident, PersonsTab, Custom::RightChange));
     pay->setVisible(Rights::user(MonetaryView) && Rights::user(MonetaryFirstTabView));
 }
 

@@ -1,4 +1,5 @@
 #include "IncidentHandlers.h"
+#include "HandlerKinds.h"
 
 #include "IncidentDialogs.h"
 
@@ -26,13 +27,10 @@
 
 #include <QAbstractButton>
 
-
 namespace Custom {
 
 namespace {
 
-constexpr int IncidentKind = 7;
-constexpr int CommitteeKind = 9;
 constexpr int ActionsTab = 4;
 constexpr int RTWTab = 5;
 constexpr int DialogYes = 6;
@@ -135,7 +133,7 @@ void answerYes(const LinkedEntry &entry, qint64 actionCode, Engine::DataSet &row
         target->edit();
     } else {
         const qint64 code =
-            MainWindowServices::NewSubRecord(IncidentKind, target, false, codeOf(row, QStringLiteral("IncidentCode")), entry.tab);
+            MainWindowServices::NewSubRecord(HandlerKinds::Incident, target, false, codeOf(row, QStringLiteral("IncidentCode")), entry.tab);
         if (code <= 0 || target->state() != Engine::DataSetState::Insert) {
             if (target->state() == Engine::DataSetState::Insert)
                 target->cancel();
@@ -368,11 +366,11 @@ void PersonAtTimeCloseUp(int kind, Toolkit::DBLookupCombo &combo)
             return;
         double date = TovrinCommonShare::EmptyDate();
         QString contactField = QStringLiteral("ContactCode");
-        if (kind == IncidentKind) {
+        if (kind == HandlerKinds::Incident) {
             Engine::DataSet *incident = RecordForms::formDataSet(QStringLiteral("TIncident"));
             if (incident && incident->isActive() && !incident->isEmpty())
                 date = TovrinCommonShare::DateNumber(*incident->fieldByName(QStringLiteral("OccurDate")));
-        } else if (kind == CommitteeKind) {
+        } else if (kind == HandlerKinds::Committee) {
             date = TovrinCommonShare::DateNumber(*row->fieldByName(QStringLiteral("StartDate")));
             contactField = QStringLiteral("Incumbent");
         }
@@ -387,7 +385,7 @@ void PersonAtTimeCloseUp(int kind, Toolkit::DBLookupCombo &combo)
             if (!work->isActive())
                 work->open();
         CustomDataShare::PositionAtTime(contact, *row, *holdings, date, *staff, *contacts, *positions);
-        if (kind == IncidentKind)
+        if (kind == HandlerKinds::Incident)
             if (const auto &afterScroll = RecordWindowRoutines::instance().AllSubAfterScroll)
                 afterScroll(*row);
     });
@@ -395,8 +393,8 @@ void PersonAtTimeCloseUp(int kind, Toolkit::DBLookupCombo &combo)
 
 void IncumbentCloseUp(Toolkit::DBLookupCombo &combo, bool changed)
 {
-    PersonAtTimeCloseUp(CommitteeKind, combo);
-    ContactCompanyCloseUp(CommitteeKind, combo, changed);
+    PersonAtTimeCloseUp(HandlerKinds::Committee, combo);
+    ContactCompanyCloseUp(HandlerKinds::Committee, combo, changed);
 }
 
 void IncidentVictimNotInList(Toolkit::DBLookupCombo &combo, const QString &text, bool &accept)
@@ -408,13 +406,13 @@ void IncidentVictimNotInList(Toolkit::DBLookupCombo &combo, const QString &text,
             return;
         routine(QStringLiteral("ContactNotInList"), combo, text, accept);
         if (accept)
-            PersonAtTimeCloseUp(IncidentKind, combo);
+            PersonAtTimeCloseUp(HandlerKinds::Incident, combo);
     });
 }
 
 void VictimStaffCheck(TKindForm &form)
 {
-    if (!HasRight(IncidentKind, ActionsTab, RightChange))
+    if (!HasRight(HandlerKinds::Incident, ActionsTab, RightChange))
         return;
     const bool employee = showsEmployee(form.controlAs<Toolkit::DBLookupCombo>(QStringLiteral("incLookupCombo9")));
     enableBox(form, "incCheckBox5", employee);
@@ -423,7 +421,7 @@ void VictimStaffCheck(TKindForm &form)
 
 void RTWVictimStaffCheck(TKindForm &form)
 {
-    if (!HasRight(IncidentKind, RTWTab, RightChange))
+    if (!HasRight(HandlerKinds::Incident, RTWTab, RightChange))
         return;
     enableBox(form, "incChkRTWIncInHistory",
               showsEmployee(form.controlAs<Toolkit::DBLookupCombo>(QStringLiteral("incLookupComboRTWVictim"))));
