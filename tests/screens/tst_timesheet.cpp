@@ -25,6 +25,7 @@
 #include "shared/MemIniFile.h"
 
 #include <QDir>
+#include <QSet>
 #include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
@@ -48,6 +49,7 @@ private slots:
     void editsRollUpAndDown();
     void firstSaveMakesEveryPeriodOnce();
     void failingPostWritesNothing();
+    void newKeysPassTheCodesInUse();
     void windowLevelsBandsAndYears();
 
 private:
@@ -234,6 +236,25 @@ void TestTimesheet::failingPostWritesNothing()
     year.save();
     QCOMPARE(storedRows(), 3);
     QCOMPARE(m_fixture->stored(QStringLiteral("AreaTimesheet"), 9001, QStringLiteral("Duration")).toDouble(), 6.0);
+}
+
+// The block of keys a first save draws passes over a code another year's row holds.
+void TestTimesheet::newKeysPassTheCodesInUse()
+{
+    addPeriod(9102, HrFixture::Workshop, QDate(2023, 1, 1), 1);
+    TimesheetYear year(*m_context, work(), areas(), 6);
+    year.loadYear(2024);
+    QVERIFY(year.memory().locate(QStringLiteral("AreaCode"), HrFixture::Plant));
+    year.setCell(QStringLiteral("Month1"), 2);
+    year.save();
+    QCOMPARE(storedRows(), 7);
+    QSet<qint64> codes;
+    for (work().first(); !work().eof(); work().next())
+        codes.insert(work().fieldByName(QStringLiteral("Code"))->asInteger());
+    QCOMPARE(codes.size(), 7);
+    QCOMPARE(m_fixture->stored(QStringLiteral("AreaTimesheet"), 9102, QStringLiteral("PeriodStart")).toDate(),
+             QDate(2023, 1, 1));
+    QCOMPARE(m_fixture->stored(QStringLiteral("AreaTimesheet"), 9102, QStringLiteral("Duration")).toDouble(), 1.0);
 }
 
 void TestTimesheet::windowLevelsBandsAndYears()

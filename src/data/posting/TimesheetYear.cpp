@@ -7,14 +7,18 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/MemTable.h"
+#include "engine/Query.h"
 #include "engine/Table.h"
+#include "foundation/KeyGenerator.h"
 #include "foundation/neighbours/MainWindowServices.h"
+#include "shared/CommonDataShare.h"
 #include "shared/OptionValues.h"
 #include "shared/ShareState.h"
 #include "shared/custom/CustomShare.h"
 #include "shared/custom/RuleSupport.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <array>
 
@@ -170,6 +174,49 @@ struct PeriodWrite
     double headCount = 0;
 };
 
+// The area timesheets' key counter.
+constexpr qint64 TimesheetCounter = 837;
+
+// Keys for the new writes: one block drawn from the counter, and a key of its own for each code
+// of the block that the table holds already (written by hand or by an import).
+void drawKeys(const RuleContext &context, Engine::DataSet &timesheets, QList<PeriodWrite> &writes)
+{
+    int count = 0;
+    for (const PeriodWrite &write : std::as_const(writes))
+        count += write.isNew ? 1 : 0;
+    if (count == 0)
+        return;
+    const auto fail = [] { throw Engine::EngineError(QStringLiteral("No key could be drawn for a new timesheet period")); };
+    const qint64 last = TovrinCommon::NextKey(context.table(QStringLiteral("TcomCheckKey")),
+                                              context.dataSet(QStringLiteral("TcomTableCode")), TimesheetCounter,
+                                              QString(), QString(), QString(), CommonDataShare::NextKey, count, false);
+    if (last < count)
+        fail();
+    QSet<qint64> taken;
+    if (auto *table = dynamic_cast<Engine::Table *>(&timesheets)) {
+        Engine::Query used;
+        used.setDatabase(table->database());
+        used.setSql(QStringLiteral("SELECT \"Code\" FROM \"%1\" WHERE \"Code\" BETWEEN %2 AND %3")
+                        .arg(table->tableName())
+                        .arg(last - count + 1)
+                        .arg(last));
+        used.open();
+        for (used.first(); !used.eof(); used.next())
+            taken.insert(used.fieldByName(QStringLiteral("Code"))->asInteger());
+    }
+    qint64 next = last - count + 1;
+    for (PeriodWrite &write : writes) {
+        if (!write.isNew)
+            continue;
+        write.code = next++;
+        if (taken.contains(write.code)) {
+            write.code = MainWindowServices::NewSubRecord(AreaKind, nullptr, false, write.area, TimesheetTab);
+            if (write.code < 1)
+                fail();
+        }
+    }
+}
+
 } // namespace
 
 TimesheetYear::TimesheetYear(const RuleContext &context, Engine::DataSet &timesheets, Engine::DataSet &areas,
@@ -199,26 +246,16 @@ void TimesheetYear::loadYear(int year)
         RuleSupport::ScopedFilter all(m_areas, QString());
         areas = RuleSupport::readRows(m_areas, {QStringLiteral("Code"), ParentCode, Level, QStringLiteral("Name")});
     }
-    QHash<qint64, QVariant> rowOfArea;
-    memory.disableControls();
-    try {
-        for (const QVariantList &area : std::as_const(areas)) {
-            memory.append();
-            memory.fieldByName(AreaCode)->setValue(area.at(0));
-            memory.fieldByName(ParentCode)->setValue(area.at(1));
-            memory.fieldByName(Level)->setValue(area.at(2));
-            memory.fieldByName(QStringLiteral("Name"))->setAsString(area.at(3).toString().left(NameLength));
-            for (int month = 1; month <= 12; ++month) {
-                memory.fieldByName(monthField(month))->setAsFloat(0);
-                memory.fieldByName(codeField(month))->setAsInteger(-1);
-                memory.fieldByName(headCountField(month))->setAsFloat(0);
-            }
-            memory.fieldByName(ChangedFlag)->setAsBoolean(false);
-            memory.post();
-            rowOfArea.insert(area.at(0).toLongLong(), memory.bookmark().rowId);
-            m_deepestLevel = std::max(m_deepestLevel, area.at(2).toInt());
-        }
-
+    // Each area's periods first, so that every memory row is appended whole.
+    struct Cell
+    {
+        double duration = 0;
+        qint64 code = -1;
+        double headCount = 0;
+    };
+    using YearCells = std::array<Cell, 12>;
+    QHash<qint64, YearCells> cellsOfArea;
+    {
         QList<QVariantList> periods;
         {
             YearRange range(m_timesheets, year);
@@ -226,18 +263,49 @@ void TimesheetYear::loadYear(int year)
                                                            QStringLiteral("Duration"), QStringLiteral("HeadCount")});
         }
         for (const QVariantList &period : std::as_const(periods)) {
-            const auto row = rowOfArea.constFind(period.at(1).toLongLong());
             const QDate start = period.at(2).toDate();
-            // A period of an area the area table lacks is neither shown nor changed.
-            if (row == rowOfArea.constEnd() || start.year() != year)
+            if (start.year() != year)
                 continue;
-            memory.gotoBookmark(Engine::Bookmark{*row});
             const int month = TimesheetPeriods::periodStartOf(m_periodMonths, start.month());
-            memory.edit();
-            memory.fieldByName(monthField(month))->setAsFloat(number(period.at(3)));
-            memory.fieldByName(codeField(month))->setValue(period.at(0));
-            memory.fieldByName(headCountField(month))->setAsFloat(number(period.at(4)));
+            cellsOfArea[period.at(1).toLongLong()][size_t(month - 1)] =
+                Cell{number(period.at(3)), period.at(0).toLongLong(), number(period.at(4))};
+        }
+    }
+
+    struct MonthFields
+    {
+        Engine::Field *duration, *code, *headCount;
+    };
+    std::array<MonthFields, 12> months{};
+    for (int month = 1; month <= 12; ++month)
+        months[size_t(month - 1)] = {memory.fieldByName(monthField(month)), memory.fieldByName(codeField(month)),
+                                     memory.fieldByName(headCountField(month))};
+    Engine::Field *areaField = memory.fieldByName(AreaCode);
+    Engine::Field *parentField = memory.fieldByName(ParentCode);
+    Engine::Field *levelField = memory.fieldByName(Level);
+    Engine::Field *nameField = memory.fieldByName(QStringLiteral("Name"));
+    Engine::Field *changedField = memory.fieldByName(ChangedFlag);
+    const YearCells empty{};
+    memory.disableControls();
+    try {
+        // A period of an area the area table lacks is neither shown nor changed.
+        for (const QVariantList &area : std::as_const(areas)) {
+            const YearCells &cells = cellsOfArea.contains(area.at(0).toLongLong())
+                                         ? *cellsOfArea.constFind(area.at(0).toLongLong())
+                                         : empty;
+            memory.append();
+            areaField->setValue(area.at(0));
+            parentField->setValue(area.at(1));
+            levelField->setValue(area.at(2));
+            nameField->setAsString(area.at(3).toString().left(NameLength));
+            for (size_t month = 0; month < months.size(); ++month) {
+                months[month].duration->setAsFloat(cells[month].duration);
+                months[month].code->setAsInteger(cells[month].code);
+                months[month].headCount->setAsFloat(cells[month].headCount);
+            }
+            changedField->setAsBoolean(false);
             memory.post();
+            m_deepestLevel = std::max(m_deepestLevel, area.at(2).toInt());
         }
     } catch (...) {
         memory.enableControls();
@@ -291,15 +359,11 @@ void TimesheetYear::save()
                 write.isNew = write.code == -1;
                 if (!write.isNew && !rowChanged)
                     continue;
-                if (write.isNew) {
-                    write.code = MainWindowServices::NewSubRecord(AreaKind, nullptr, false, area, TimesheetTab);
-                    if (write.code < 1)
-                        throw Engine::EngineError(QStringLiteral("No key could be drawn for a new timesheet period"));
-                }
                 writes << write;
                 rowIds << memory.bookmark().rowId;
             }
         }
+        drawKeys(m_context, m_timesheets, writes);
     } catch (...) {
         memory.gotoBookmark(kept);
         memory.enableControls();
