@@ -3,6 +3,7 @@
 // rows (24,000 periods made, each with its drawn key) beside the same rows INSERTed in one
 // transaction. On the back end of PS_TEST_BACKEND (SQLite by default), offscreen.
 
+#include "BenchRows.h"
 #include "RecordWindowFixture.h"
 
 #include "data/modules/CustomTables.h"
@@ -37,33 +38,11 @@ constexpr qint64 FirstPeriod = 1000000;
 constexpr int Year = 2024;
 constexpr qint64 UnitHours = HrFixture::UnitHours;
 
+using BenchSupport::fillTable;
+
 QString quoted(const Engine::Database &database, const QString &table)
 {
-    const QString schema = database.schemaName();
-    return schema.isEmpty() ? QStringLiteral("\"%1\"").arg(table) : QStringLiteral("\"%1\".\"%2\"").arg(schema, table);
-}
-
-// Rows 1..count in one transaction through one prepared INSERT.
-void insertRows(Engine::Database &database, const QString &table, const QStringList &columns, int count,
-                const std::function<QVariantList(int)> &values)
-{
-    QStringList marks, names;
-    for (const QString &column : columns) {
-        marks << QStringLiteral("?");
-        names << QLatin1Char('"') + column + QLatin1Char('"');
-    }
-    QSqlDatabase connection = database.connection();
-    connection.transaction();
-    QSqlQuery insert(connection);
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(quoted(database, table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int row = 1; row <= count; ++row) {
-        for (const QVariant &value : values(row))
-            insert.addBindValue(value);
-        if (!insert.exec())
-            qFatal("insert into %s failed: %s", qPrintable(table), qPrintable(insert.lastError().text()));
-    }
-    connection.commit();
+    return BenchSupport::qualifiedName(database, table);
 }
 
 void runSql(Engine::Database &database, const QString &sql)
@@ -103,7 +82,7 @@ struct Data
         RecordWindow::install();
         ShareState::instance().UnitTypes = {{UnitHours, QStringLiteral("Hours"), 1}};
         OptionValues::setInteger(fixture.options(), QStringLiteral("areaTimePrefUnit"), 3);
-        insertRows(custom(), QStringLiteral("Area"), {"Code", "Name", "ParentCode", "Level", "Active"}, Areas, &areaRow);
+        fillTable(custom(), QStringLiteral("Area"), {"Code", "Name", "ParentCode", "Level", "Active"}, Areas, &areaRow);
         context = std::make_unique<Posting::RuleContext>(PostingRules::context(fixture.custom()));
         work().open();
         areas().open();
@@ -123,7 +102,7 @@ struct Data
     void storeYear()
     {
         clearYear();
-        insertRows(custom(), QStringLiteral("AreaTimesheet"), PeriodColumns, Areas * 12,
+        fillTable(custom(), QStringLiteral("AreaTimesheet"), PeriodColumns, Areas * 12,
                    [](int n) { return periodRow(n, FirstPeriod); });
         work().refresh();
     }
@@ -208,7 +187,7 @@ void BM_FirstSave(benchmark::State &state)
 }
 BENCHMARK(BM_FirstSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same rows by plain INSERTs in one transaction.
+// The same rows by plain INSERTs in one transaction (analysed after on a server).
 void BM_RawInserts(benchmark::State &state)
 {
     Data &made = data();
@@ -216,7 +195,7 @@ void BM_RawInserts(benchmark::State &state)
         state.PauseTiming();
         made.clearYear();
         state.ResumeTiming();
-        insertRows(made.custom(), QStringLiteral("AreaTimesheet"), PeriodColumns, Areas * 12,
+        fillTable(made.custom(), QStringLiteral("AreaTimesheet"), PeriodColumns, Areas * 12,
                    [](int n) { return periodRow(n, FirstPeriod); });
     }
     state.counters["rows"] = Areas * 12;
