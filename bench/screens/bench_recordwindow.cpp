@@ -5,6 +5,7 @@
 // the same pages switched in a plain page control, without the window's part. Offscreen,
 // on the back end of PS_TEST_BACKEND (SQLite by default).
 
+#include "BenchRows.h"
 #include "HrFixture.h"
 
 #include "data/modules/CommonTables.h"
@@ -43,37 +44,11 @@ constexpr int RowsPerChild = 2;
 const int ChildPages[] = {5, 6, 7, 8};
 const char *const ChildTables[] = {"Prescription", "MedicalHistory", "LeaveAccrual", "Leave"};
 
+using BenchSupport::fillTable;
+
 QString quoted(const Engine::Database &database, const QString &table)
 {
-    return QStringLiteral("\"%1\".\"%2\"").arg(database.schemaName(), table);
-}
-
-// The HR fixture's databases are schemas on the server, so the rows go in by qualified name.
-void insertRows(Engine::Database &database, const QString &table, const QStringList &columns, int count,
-                const std::function<QVariantList(int)> &values)
-{
-    QStringList marks, names;
-    for (const QString &column : columns) {
-        marks << QStringLiteral("?");
-        names << QLatin1Char('"') + column + QLatin1Char('"');
-    }
-    QSqlDatabase connection = database.connection();
-    connection.transaction();
-    QSqlQuery insert(connection);
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(quoted(database, table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    for (int row = 1; row <= count; ++row) {
-        for (const QVariant &value : values(row))
-            insert.addBindValue(value);
-        if (!insert.exec())
-            qFatal("insert into %s failed: %s", qPrintable(table), qPrintable(insert.lastError().text()));
-    }
-    connection.commit();
-    // A server's autovacuum has the statistics of tables this size long before anyone opens a
-    // window; loaded just now, the planner would take them for empty and sort instead of walking
-    // the list's index.
-    if (database.backend() == Engine::Backend::PostgreSQL && !QSqlQuery(connection).exec(QStringLiteral("ANALYZE %1").arg(quoted(database, table))))
-        qFatal("analyze %s failed", qPrintable(table));
+    return BenchSupport::qualifiedName(database, table);
 }
 
 struct Data
@@ -103,12 +78,12 @@ struct Data
     {
         Engine::Database &commonDb = *fixture.database(QStringLiteral("DBCommon"));
         Engine::Database &customDb = *fixture.database(QStringLiteral("DBCustom"));
-        insertRows(commonDb, QStringLiteral("Contact"), {"Code", "Type", "Surname", "FirstName"}, Employees,
+        fillTable(commonDb, QStringLiteral("Contact"), {"Code", "Type", "Surname", "FirstName"}, Employees,
                    [](int row) {
                        return QVariantList{FirstStaff + row, QStringLiteral("HRStaff"),
                                            QStringLiteral("Surname%1").arg(row), QStringLiteral("First%1").arg(row % 97)};
                    });
-        insertRows(customDb, QStringLiteral("Staff"), {"Code", "ContactCode", "Surname", "FirstName", "FullName"},
+        fillTable(customDb, QStringLiteral("Staff"), {"Code", "ContactCode", "Surname", "FirstName", "FullName"},
                    Employees, [](int row) {
                        return QVariantList{FirstStaff + row, FirstStaff + row, QStringLiteral("Surname%1").arg(row),
                                            QStringLiteral("First%1").arg(row % 97),
@@ -116,7 +91,7 @@ struct Data
                    });
         qint64 code = 1000000;
         for (const char *table : ChildTables)
-            insertRows(customDb, QLatin1String(table), {"Code", "StaffCode"}, Employees * RowsPerChild,
+            fillTable(customDb, QLatin1String(table), {"Code", "StaffCode"}, Employees * RowsPerChild,
                        [&code](int row) { return QVariantList{++code, FirstStaff + (row - 1) / RowsPerChild + 1}; });
     }
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,37 @@ void insertRows(Engine::Database &database, const QString &table, const QStringL
             insert.addBindValue(value);
         insert.exec();
     }
+}
+
+QString qualifiedName(const Engine::Database &database, const QString &table)
+{
+    const QString schema = database.schemaName();
+    return schema.isEmpty() ? QStringLiteral("\"%1\"").arg(table) : QStringLiteral("\"%1\".\"%2\"").arg(schema, table);
+}
+
+void fillTable(Engine::Database &database, const QString &table, const QStringList &columns, int count,
+               const std::function<QVariantList(int row)> &values)
+{
+    QStringList marks, names;
+    for (const QString &column : columns) {
+        marks << QStringLiteral("?");
+        names << QLatin1Char('"') + column + QLatin1Char('"');
+    }
+    QSqlDatabase connection = database.connection();
+    connection.transaction();
+    QSqlQuery insert(connection);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(qualifiedName(database, table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (int row = 1; row <= count; ++row) {
+        for (const QVariant &value : values(row))
+            insert.addBindValue(value);
+        if (!insert.exec())
+            qFatal("insert into %s failed: %s", qPrintable(table), qPrintable(insert.lastError().text()));
+    }
+    connection.commit();
+    if (database.backend() == Engine::Backend::PostgreSQL
+        && !QSqlQuery(connection).exec(QStringLiteral("ANALYZE %1").arg(qualifiedName(database, table))))
+        qFatal("analyze %s failed", qPrintable(table));
 }
 
 void runSql(Engine::Database &database, const QString &sql)

@@ -26,6 +26,15 @@ void insertRows(Engine::Database &database, const QString &table, const QStringL
 
 void runSql(Engine::Database &database, const QString &sql);
 
+// The table's name quoted within the database's schema, as the HR fixture's databases are schemas
+// on the server.
+QString qualifiedName(const Engine::Database &database, const QString &table);
+// Rows 1..count of the table by qualified name, in one transaction through one prepared INSERT,
+// `values(row)` in the order of `columns`; a failed row stops the program. On a server the table
+// is analysed after, as its autovacuum would have done long before anyone reads it.
+void fillTable(Engine::Database &database, const QString &table, const QStringList &columns, int count,
+               const std::function<QVariantList(int row)> &values);
+
 // The table made anew in its declared layout (CREATE, INSERT ... SELECT of the columns it kept,
 // DROP, RENAME): what a placed column costs in plain SQL.
 void rebuildAsDeclared(Engine::Database &db, const Engine::TableDef &table);

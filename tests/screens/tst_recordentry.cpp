@@ -279,7 +279,7 @@ void TestRecordEntry::typedDatesAreStoredAsTyped()
 }
 
 // A hazard posted through another cursor after the incident window opened is in the incident's
-// hazard list when it drops down.
+// hazard list when it drops down, when it has a case number.
 void TestRecordEntry::aNewHazardIsInTheIncidentsList()
 {
     ScreenState::instance().CurrentKindSlot = 6;
@@ -292,10 +292,13 @@ void TestRecordEntry::aNewHazardIsInTheIncidentsList()
     hazards->hidePopup();
     const int listed = hazards->count();
     QVERIFY(hazards->findText(QStringLiteral("Loose handrail")) < 0);
-    m_fixture->addRow(QStringLiteral("Hazard"), {{"Code", 6002}, {"Description", "Loose handrail"}});
+    // The list offers hazards with a case number only.
+    m_fixture->addRow(QStringLiteral("Hazard"), {{"Code", 6002}, {"Description", "Loose handrail"}, {"CaseCode", "H-2"}});
+    m_fixture->addRow(QStringLiteral("Hazard"), {{"Code", 6003}, {"Description", "Wet floor"}});
     hazards->showPopup();
     QCOMPARE(hazards->count(), listed + 1);
     QVERIFY(hazards->findText(QStringLiteral("Loose handrail")) >= 0);
+    QVERIFY(hazards->findText(QStringLiteral("Wet floor")) < 0);
     hazards->hidePopup();
     QVERIFY(window.FormCloseQuery());
 }

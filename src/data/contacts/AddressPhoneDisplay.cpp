@@ -72,8 +72,14 @@ void showEmergency(const DisplaySources &sources)
     };
     const EmergencySlot emergencySlots[] = {{sources.emergency1, "Memo3", "Edit3", 1}, {sources.emergency2, "Memo4", "Edit4", 2}};
     for (const EmergencySlot &slot : emergencySlots) {
-        if (!slot.rows.isActive() || slot.rows.isEmpty())
+        // A contact type without its emergency row shows nothing, and the group's controls stand
+        // disabled (the routine finds no contact).
+        if (!slot.rows.isActive() || slot.rows.isEmpty()) {
+            window().setControlText(QLatin1String(slot.memo), QString());
+            window().setControlText(QLatin1String(slot.edit), QString());
+            window().RecordKindRoutine(QStringLiteral("Custom.DisplayAddressPhone"), {slot.number, window().pageLocked()});
             continue;
+        }
         slot.rows.first();
         const qint64 contact = integerOf(slot.rows, QStringLiteral("ContactCode"));
         window().setControlText(QLatin1String(slot.memo),

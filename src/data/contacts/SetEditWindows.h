@@ -22,6 +22,9 @@ public:
     // controls' pending typing to the row.
     virtual int showAddress(int left, int top) { Q_UNUSED(left) Q_UNUSED(top) return ModalCancel; }
     virtual int showPhone(int left, int top) { Q_UNUSED(left) Q_UNUSED(top) return ModalCancel; }
+    // The windows' widths, for callers that align a window's right edge with a control.
+    virtual int addressWidth() const { return 0; }
+    virtual int phoneWidth() const { return 0; }
 
     static SetEditWindows &instance();
     static void install(SetEditWindows *windows); // not owned; nullptr restores the default

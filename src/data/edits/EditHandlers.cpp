@@ -4,6 +4,7 @@
 #include "MultiEntryPosts.h"
 
 #include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
 #include "data/panels/MultiEntryPanels.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
@@ -46,6 +47,11 @@ Synchronizer synchronizerOver(SyncState &state)
     SyncRoutines routines;
     routines.TransactionProcess = &commonTransactionProcess;
     routines.registration = find(QStringLiteral("FcomRegistration"));
+    // A scroll shows the new record's address and phone rows.
+    routines.SynchronizeAddressPhone = [](int which) {
+        if (TCustomTables *custom = TCustomTables::instance())
+            custom->SynchronizeAddressPhone(which);
+    };
     return Synchronizer(find, routines, state);
 }
 

@@ -173,7 +173,8 @@ void AreaTimesheetAddToParents(const RuleContext &context, Engine::DataSet &time
                                bool memoryCopy, double amount)
 {
     Engine::DataSet &areas = context.dataSet(QStringLiteral("FAreaLookup"));
-    const QVariant period = timesheet.fieldByName(PeriodStart)->value();
+    // The screen's copy holds one row per area and no period.
+    const QVariant period = memoryCopy ? QVariant() : timesheet.fieldByName(PeriodStart)->value();
     QSet<qint64> seen{areaOf(timesheet)};
     for (int level = 0; level < MaxLevels; ++level) {
         const qint64 area = areaOf(timesheet);
@@ -193,7 +194,8 @@ void AreaTimesheetAddToChildren(const RuleContext &context, Engine::DataSet &tim
                                 bool memoryCopy, double amount)
 {
     Engine::DataSet &areas = context.dataSet(QStringLiteral("FAreaLookup"));
-    const QVariant period = timesheet.fieldByName(PeriodStart)->value();
+    // The screen's copy holds one row per area and no period.
+    const QVariant period = memoryCopy ? QVariant() : timesheet.fieldByName(PeriodStart)->value();
     QSet<qint64> seen{areaOf(timesheet)};
     for (int level = 0; level < MaxLevels; ++level) {
         const qint64 area = areaOf(timesheet);

@@ -40,3 +40,13 @@ int SetEditDialogs::showPhone(int left, int top)
     m_phone->updateRecord();
     return result;
 }
+
+int SetEditDialogs::addressWidth() const
+{
+    return m_address->frameGeometry().width();
+}
+
+int SetEditDialogs::phoneWidth() const
+{
+    return m_phone->frameGeometry().width();
+}

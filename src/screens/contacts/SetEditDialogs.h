@@ -31,6 +31,8 @@ public:
 
     int showAddress(int left, int top) override;
     int showPhone(int left, int top) override;
+    int addressWidth() const override;
+    int phoneWidth() const override;
 
     TFAddress &addressWindow() { return *m_address; }
     TFPhone &phoneWindow() { return *m_phone; }

@@ -53,20 +53,20 @@ PageDecl additional()
                L("wwDBLookupCombo28", "ResidencyStatus", "Residency Status")}},
              {"pnlFamily", "Children", "SStaffChildren",
               {F("Name", "Name", "edtChildName"), F("BirthDate", "Birth Date", "dteChildBirth"),
-               F("@ChildAge", "Age"), Button("sbChildren", "Add"), Button("emlChildren", "Email"),
+               F("@ChildAge", "Age"), Stepper("sbChildren"), Button("emlChildren", "Email"),
                K(Ctl::Caption, nullptr, "No entries", "lblChildren")}},
              {"pnlCitizenship", "Citizenship", "SStaffCitizenship",
-              {F("Name", "Country", "edtCitizenship"), Button("sbCitizenship", "Add"),
+              {F("Name", "Country", "edtCitizenship"), Stepper("sbCitizenship"),
                Button("emlCitizenship", "Email"), K(Ctl::Caption, nullptr, "No entries", "lblCitizenship")}},
              {"pnlVisa", "Visa", "SStaffVisa",
               {L("wwDBLookupCombo32", "Type", "Type"), F("Id", "Id", "edtVisaId"),
                F("ExpiryDate", "Expiry Date", "dteVisaExpiry"), F("Cost", "Cost", "edtVisaCost"),
-               F("Additional", "Additional"), Button("sbVisa", "Add"), Button("emlVisa", "Email"),
+               F("Additional", "Additional"), Stepper("sbVisa"), Button("emlVisa", "Email"),
                K(Ctl::Caption, nullptr, "No entries", "lblVisa")}},
              {"pnlPassport", "Passport", "SStaffPassport",
               {L("wwDBLookupCombo33", "Name", "Passport"), F("Id", "Id", "edtPassportId"),
                F("Issued", "Issued"), F("ExpiryDate", "Expiry Date", "dtePassportExpiry"),
-               Button("sbPassport", "Add"), Button("emlPassport", "Email"),
+               Stepper("sbPassport"), Button("emlPassport", "Email"),
                K(Ctl::Caption, nullptr, "No entries", "lblPassport")}}},
             {"dxDBGrid1", 21, "SStaffPosition", nullptr, "pnlPositions"},
             false, false, "SStaff", "FullName"};
@@ -104,7 +104,7 @@ PageDecl medical()
                          {L(combo, "Type", "Type"),
                           F("MedicineFlag", "Medicine"),
                           F("MedicineType", "Medicine Type", nullptr), F("MedicineDosage", "Dosage", nullptr),
-                          F("AsOf", "As Of", nullptr), Button(button, "Add"), Button(mail, "Email"),
+                          F("AsOf", "As Of", nullptr), Stepper(button), Button(mail, "Email"),
                           K(Ctl::Caption, nullptr, "No entries", label)}};
     };
     PanelDecl allergy = medicalRow("pnlAllergy", "Allergies", "SMedical", "wwDBLookupCombo35", "sbAllergy",
@@ -128,7 +128,7 @@ PageDecl medical()
              disability,
              {"pnlInoculation", "Inoculations", "SInoculation",
               {L("wwDBLookupCombo39", "Type", "Type"), F("Date", "Date", "dteInoculation"), F("Reason", "Reason"),
-               F("BoosterDate", "Booster"), F("NextDate", "Next"), Button("sbInoculation", "Add"),
+               F("BoosterDate", "Booster"), F("NextDate", "Next"), Stepper("sbInoculation"),
                Button("emlInoculation", "Email"), K(Ctl::Caption, nullptr, "No entries", "lblInoculation")}},
              {"pnlMedicalNotes", nullptr, "SStaff", {Notes("MedicalNotes", "Medical Notes", "wwDBRichEdit2")}}}};
 }

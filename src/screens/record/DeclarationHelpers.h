@@ -28,6 +28,10 @@ inline ControlDecl Button(const char *name, const char *caption)
 {
     return {nullptr, caption, name, Ctl::Button, nullptr, false};
 }
+inline ControlDecl Stepper(const char *name)
+{
+    return {nullptr, nullptr, name, Ctl::Stepper, nullptr, false};
+}
 inline ControlDecl FileEdit(const char *name, const char *caption)
 {
     return {nullptr, caption, name, Ctl::FileEdit, nullptr, true};

@@ -24,6 +24,7 @@ enum class Ctl {
     Button,   // plain push button, unbound
     FileEdit, // file-name edit with its browse button, unbound
     Caption,  // a plain label that heads a group of controls
+    Stepper,  // up and down arrows stepping through a child table's rows
 };
 
 struct ControlDecl

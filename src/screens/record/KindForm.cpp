@@ -15,6 +15,7 @@
 #include "toolkit/DBNumberEdit.h"
 #include "toolkit/DBPictureView.h"
 #include "toolkit/DBRichEdit.h"
+#include "toolkit/StepButtons.h"
 #include "screens/main/TFMain.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
@@ -72,6 +73,7 @@ QWidget *makeControl(Ctl kind, const QString &caption, QWidget *parent)
     }
     case Ctl::Button: return new QPushButton(caption, parent);
     case Ctl::Caption: return new QLabel(caption, parent);
+    case Ctl::Stepper: return new Toolkit::StepButtons(parent);
     case Ctl::FileEdit: return new QLineEdit(parent);
     default: return new Toolkit::DBLineEdit(parent);
     }
@@ -503,7 +505,7 @@ QWidget *TKindForm::buildControl(int tab, QString *label, QWidget *parent)
     widget->setObjectName(uniqueName(resolved.wanted, tab));
     remember(widget, tab);
     const Ctl kind = resolved.kind;
-    *label = kind == Ctl::Check || kind == Ctl::Button || kind == Ctl::Caption ? QString() : resolved.caption;
+    *label = kind == Ctl::Check || kind == Ctl::Button || kind == Ctl::Caption || kind == Ctl::Stepper ? QString() : resolved.caption;
 
     if (Toolkit::DataAware *aware = dataAware(widget)) {
         if (Toolkit::DataSource *source = resolved.source.isEmpty() ? nullptr : formSource(resolved.source))

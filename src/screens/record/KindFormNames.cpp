@@ -37,6 +37,7 @@ const char *prefixOf(Ctl kind)
     case Ctl::Button: return "btn";
     case Ctl::FileEdit: return "fed";
     case Ctl::Caption: return "lbl";
+    case Ctl::Stepper: return "sb";
     default: return "edt";
     }
 }
@@ -91,7 +92,7 @@ Ctl kindOfField(const Engine::Field *field)
 bool hasCaptionLabel(const ResolvedControl &control)
 {
     return control.kind != Ctl::Check && control.kind != Ctl::Button && control.kind != Ctl::Caption
-           && !control.caption.isEmpty();
+           && control.kind != Ctl::Stepper && !control.caption.isEmpty();
 }
 
 // The key of a bound control: "DATASET.FIELD" of the data source's dataset; empty when the
@@ -121,7 +122,7 @@ QString plainName(const QString &text)
 
 bool isDataAware(Ctl kind)
 {
-    return kind != Ctl::Button && kind != Ctl::Caption && kind != Ctl::FileEdit;
+    return kind != Ctl::Button && kind != Ctl::Caption && kind != Ctl::FileEdit && kind != Ctl::Stepper;
 }
 
 ResolvedControl resolveControl(const ControlDecl &decl, const char *panelSource)

@@ -4,6 +4,7 @@
 #include "KindForm.h"
 #include "LookupColumns.h"
 #include "TabFilters.h"
+#include "handlers/FormHandlers.h"
 #include "window/RecordWindowRoutines.h"
 #include "window/TFSub.h"
 
@@ -510,6 +511,8 @@ void addFormExtra1(int kind, TFSub &window, const PageScope &scope)
         }
     if (kind == EmailButtons.kind)
         setVisible(scope, EmailButtons.names, RecordWindowRoutines::instance().emailShown());
+    if (TKindForm *form = window.kindForm())
+        FormHandlers::wire(kind, *form, [&scope](const QString &name) { return scope.control(name); });
 }
 
 // The security level is shown to the users who see the main window's security button.

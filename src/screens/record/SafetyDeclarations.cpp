@@ -89,7 +89,7 @@ PageDecl incidentVictims()
                F("ReportingTo", "Reporting To"), L("incLookupCombo26", "TravellingFrom", "Travelling From"),
                L("incLookupCombo27", "TravellingTo", "Travelling To"),
                L("incLookupCombo28", "TravellingMode", "Travelling Mode"),
-               L("incLookupCombo29", "BodyParts", "Body Parts"), K(Ctl::Caption, nullptr, "No entries", "lblBodyPart"),
+               L("incLookupCombo29", "BodyParts", "Body Parts"), Stepper("sbBodyPart"), K(Ctl::Caption, nullptr, "No entries", "lblBodyPart"),
                F("FirstAidYes", "First Aid", "incChkFirstAidAdministeredYes"),
                F("FirstAidNo", "No First Aid", "incChkFirstAidAdministeredNo"),
                F("FollowupCareYes", "Follow-up Care", "incChkFollowupCareYes"),
@@ -116,8 +116,8 @@ PageDecl incidentActions()
                L("incLookupCombo36", "LostTimeType", "Unit"), F("Cost", "Cost"), F("Contrib$", "Contrib $"),
                F("Contrib%", "Contrib %"), F("MeasureIncFlag", "Measure"),
                F("CompletedFlag", "Completed", "chkIncActionsCompleted"), F("CompletedOn", "Completed On"),
-               F("EvaluatedFlag", "Evaluated"), F("ShowInLeaveFlag", "Show in Leave"),
-               F("ShowInCompFlag", "Show in Compensation"), F("ShowInHistoryFlag", "Show in History"), Notes()}}},
+               F("EvaluatedFlag", "Evaluated"), F("ShowInLeaveFlag", "Show in Leave", "incCheckBox7"),
+               F("ShowInCompFlag", "Show in Compensation"), F("ShowInHistoryFlag", "Show in History", "incCheckBox5"), Notes()}}},
             {"incGrid2", 28, "SIncidentAction", "tbcActionTabFilter", "pnlIncActionList"},
             true, true, "SIncident", "Description"};
 }

@@ -12,6 +12,7 @@
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
 #include "screens/main/RecordWindowHost.h"
+#include "screens/record/handlers/FormHandlers.h"
 
 #include "toolkit/DataSource.h"
 
@@ -175,6 +176,7 @@ void install()
     installRoutines();
     installLinkedWindows();
     RecordEntrySteps::install();
+    FormHandlers::install();
     RecordWindowHost::setFactory([](TFMain &) { return std::make_unique<SubFormHost>(); });
 }
 

@@ -8,6 +8,7 @@
 #include "screens/record/KindFormSetUp.h"
 #include "screens/record/TabFilters.h"
 #include "screens/record/processes/SubProcessMenus.h"
+#include "screens/record/handlers/FormHandlers.h"
 #include "screens/record/FormSources.h"
 #include "toolkit/DataAware.h"
 #include "toolkit/DataSource.h"
@@ -126,6 +127,22 @@ void SubFormServices::setControlColour(const QString &control, Colour colour)
     }
 }
 
+bool SubFormServices::controlChecked(const QString &control) const
+{
+    const auto *box = qobject_cast<QAbstractButton *>(find(control));
+    return box && box->isChecked();
+}
+
+void SubFormServices::setControlChecked(const QString &control, bool checked)
+{
+    auto *box = qobject_cast<QAbstractButton *>(find(control));
+    if (!box || box->isChecked() == checked)
+        return;
+    box->setChecked(checked);
+    // Set from a rule, the box still runs its own click handler, as a user's click would.
+    emit box->clicked(checked);
+}
+
 void SubFormServices::setControlText(const QString &control, const QString &text)
 {
     QWidget *widget = find(control);
@@ -215,6 +232,8 @@ void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantLi
     if (!window)
         return;
     if (RecordEntrySteps::run(*window, routine, arguments))
+        return;
+    if (window->kindForm() && FormHandlers::run(*window->kindForm(), routine, arguments))
         return;
     if (routine == QLatin1String("Custom.AllowControl"))
         Custom::AllowControl(arguments.value(0).toString());

@@ -12,6 +12,8 @@ public:
     void setControlVisible(const QString &control, bool visible) override;
     void setControlColour(const QString &control, Colour colour) override;
     void setControlText(const QString &control, const QString &text) override;
+    bool controlChecked(const QString &control) const override;
+    void setControlChecked(const QString &control, bool checked) override;
     void bindControl(const QString &control, const QString &dataSource) override;
     QString controlOfField(const QString &dataSet, const QString &field) const override;
     bool pageLocked() const override;
