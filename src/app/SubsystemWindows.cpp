@@ -11,6 +11,7 @@
 #include "foundation/neighbours/WindowOpeners.h"
 #include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
+#include "processes/Processes.h"
 #include "reports/viewer/TFReport.h"
 #include "screens/main/TFMain.h"
 #include "screens/record/window/SubFormHost.h"
@@ -23,6 +24,7 @@ void installSubsystemWindows()
     FirstTimeCommon::install();
     FirstTimeCustom::installUpgrade();
     PayrollLinkServices::install();
+    Processes::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
     Admin::installOptionWindows();

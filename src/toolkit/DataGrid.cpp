@@ -1,5 +1,6 @@
 #include "DataGrid.h"
 
+#include "BandHeader.h"
 #include "DataSetModel.h"
 #include "DataSource.h"
 #include "GridColours.h"
@@ -92,6 +93,14 @@ DataGrid::DataGrid(QWidget *parent)
         if (m_autoSort)
             sortByColumn(column, m_multiSort && QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
     });
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (!m_model || !index.isValid())
+            return;
+        const GridColumn &column = m_model->column(index.column());
+        emit cellClicked(index.row(), column.fieldName);
+        if (column.kind == ColumnKind::Button)
+            emit buttonClicked(index.row(), column.fieldName);
+    });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::layoutChanged);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::layoutChanged);
 }
@@ -133,6 +142,8 @@ void DataGrid::setDataSource(DataSource *source)
     m_model->setPlainRows(palette().color(QPalette::Base) == palette().color(QPalette::Button));
     m_model->setEditable(editable);
     m_model->setCellReadOnlyRule(m_cellReadOnly);
+    m_model->setCheckToggleRule(m_checkToggle);
+    connect(m_model, &DataSetModel::rowEdited, this, &DataGrid::rowEdited);
     if (!kept.isEmpty())
         m_model->setColumns(kept);
     m_view->setModel(m_model);
@@ -531,6 +542,26 @@ void DataGrid::setCellEditorRule(CellEditorRule rule)
         const QList<GridColumn> shown = columns();
         return column >= 0 && column < shown.size() ? shown.at(column).fieldName : QString();
     }, m_view));
+}
+
+void DataGrid::setCheckToggleRule(CheckToggleRule rule)
+{
+    m_checkToggle = std::move(rule);
+    if (m_model)
+        m_model->setCheckToggleRule(m_checkToggle);
+}
+
+void DataGrid::setBands(const QList<GridBand> &bands)
+{
+    m_bands = bands;
+    if (!m_bandHeader && !bands.isEmpty()) {
+        m_bandHeader = new BandHeader(m_view->horizontalHeader(), this);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(m_stack), m_bandHeader);
+    }
+    if (m_bandHeader) {
+        m_bandHeader->setBands(bands);
+        m_bandHeader->setVisible(!bands.isEmpty());
+    }
 }
 
 void DataGrid::setCellReadOnlyRule(CellReadOnlyRule rule)

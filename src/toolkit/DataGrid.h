@@ -17,6 +17,7 @@ class QStackedWidget;
 
 namespace Toolkit {
 
+class BandHeader;
 class DataSetModel;
 class DataSource;
 class GridFooter;
@@ -70,6 +71,13 @@ public:
     // Editors and read-only cells chosen row by row (kept when the data source changes).
     void setCellEditorRule(CellEditorRule rule);
     void setCellReadOnlyRule(CellReadOnlyRule rule);
+    // Asked before a check cell toggles, with the row and the value it would take; false refuses.
+    using CheckToggleRule = std::function<bool(int row, const QString &fieldName, bool newValue)>;
+    void setCheckToggleRule(CheckToggleRule rule);
+
+    // Header rows over groups of columns; none by default.
+    void setBands(const QList<GridBand> &bands);
+    QList<GridBand> bands() const { return m_bands; }
 
     // Behaviour options, on unless a screen turns them off. Automatic sort: a click on a
     // column header orders the dataset by the column (again: the other way round), and with
@@ -131,6 +139,11 @@ signals:
     void footerMenuRequested(int column, const QPoint &globalPosition);
     // The user grouped the list by the column (dragged into the group panel).
     void columnGrouped(int column);
+    // A click on a cell, by its field; on a button column also buttonClicked.
+    void cellClicked(int row, const QString &fieldName);
+    void buttonClicked(int row, const QString &fieldName);
+    // The user changed a cell of the row in place.
+    void rowEdited(int row, const QString &fieldName);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -159,6 +172,9 @@ private:
     QStringList m_groupFields;
     QList<int> m_selectionOrder;
     CellReadOnlyRule m_cellReadOnly;
+    CheckToggleRule m_checkToggle;
+    QList<GridBand> m_bands;
+    BandHeader *m_bandHeader = nullptr;
     bool m_autoWidth = false;
     bool m_loadAllRecords = true;
     bool m_rowSelect = false;

@@ -53,6 +53,11 @@ public:
         m_cellReadOnly = std::move(rule);
     }
     bool isEditable() const { return m_editable; }
+    // Asked before a check cell takes its new value; false keeps the old one.
+    void setCheckToggleRule(std::function<bool(int row, const QString &fieldName, bool newValue)> rule)
+    {
+        m_checkToggle = std::move(rule);
+    }
 
     // Row of the current record; -1 when there is none.
     int currentRow() const;
@@ -76,6 +81,8 @@ public:
 signals:
     // The dataset's current record moved to this row.
     void currentRowChanged(int row);
+    // The user changed a cell in place (a check toggled, a value edited).
+    void rowEdited(int row, const QString &fieldName);
 
 private:
     void rebuild();
@@ -98,6 +105,7 @@ private:
     bool m_plainRows = false;
     bool m_allRecordsLoaded = true;
     std::function<bool(int, const QString &)> m_cellReadOnly;
+    std::function<bool(int, const QString &, bool)> m_checkToggle;
     bool m_editable = false;
     int m_rowCount = 0;
     int m_lastCurrent = -1;

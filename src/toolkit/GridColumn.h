@@ -20,6 +20,16 @@ struct GridColumn
     int width = 0;    // pixels; 0: the view's default
     int minWidth = 0; // characters
     bool visible = true;
+    bool readOnly = false;       // never edited in place, whatever the grid allows
+    bool disabledColour = false; // painted in the options' disabled colour
+};
+
+// A header row over a group of adjacent columns ("Base Chg" over its "%" and "$").
+struct GridBand
+{
+    QString caption;
+    int firstColumn = 0; // logical column
+    int columnCount = 1;
 };
 
 } // namespace Toolkit
