@@ -244,7 +244,6 @@ private slots:
         fixture->addRow(QStringLiteral("Remuneration"),
                         {{"Code", 9301}, {"StaffCode", HrFixture::StaffBrown}, {"ComponentCode", 9201}, {"SuperFlag", false}});
         auto components = fixture->listCursor(421);
-        QVERIFY(components->locate(QStringLiteral("Code"), 9201));
         TtvnDBISAMTable &pay = fixture->table(QStringLiteral("Remuneration"));
         QVERIFY(pay.locate(QStringLiteral("Code"), 9301));
         StaffPay::PaySettings &settings = StaffPay::PaySettings::instance();

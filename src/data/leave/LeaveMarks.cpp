@@ -197,11 +197,15 @@ double LostTimeCost(Engine::DataSet &staff, qint64 unitCode, qint64 staffCode, b
     return CustomShare::DurationToHours(unitCode, duration) * rate;
 }
 
-bool RemComponentCloseUp(const Engine::DataSet &component, Engine::DataSet &remuneration, bool selected)
+bool RemComponentCloseUp(Engine::DataSet &components, Engine::DataSet &remuneration, bool selected)
 {
-    if (!selected || !StaffPay::PaySettings::instance().autoCalcSuper || component.isEmpty())
+    if (!selected || !StaffPay::PaySettings::instance().autoCalcSuper || !components.isActive())
         return false;
-    const bool super = flag(component, "ParameterLogic1");
+    const QVariantList found = components.lookup(QStringLiteral("Code"), {field(remuneration, QStringLiteral("ComponentCode")).value()},
+                                                 QStringLiteral("ParameterLogic1"));
+    if (found.isEmpty() || !found.first().isValid())
+        return false;
+    const bool super = found.first().toBool();
     if (super == flag(remuneration, "SuperFlag"))
         return false;
     remuneration.edit();

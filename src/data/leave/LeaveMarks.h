@@ -103,9 +103,10 @@ double LostTimeCost(Engine::DataSet &staff, qint64 unitCode, qint64 staffCode, b
 inline const QString NoRateText = QStringLiteral(
     "Rate has not been set for employee.  Please set their rate in the remuneration screen first and try again");
 
-// A remuneration component chosen in the lookup (its row current in component, code list 421):
-// with auto-calculated super on, the remuneration row's SuperFlag follows the component's
-// ParameterLogic1 and the row is posted. True when the flag changed.
-bool RemComponentCloseUp(const Engine::DataSet &component, Engine::DataSet &remuneration, bool selected);
+// A remuneration component chosen in the lookup over the components (code list 421): with
+// auto-calculated super on, the remuneration row's SuperFlag follows the chosen ComponentCode's
+// ParameterLogic1 and the row is posted. The components cursor does not move. True when the
+// flag changed.
+bool RemComponentCloseUp(Engine::DataSet &components, Engine::DataSet &remuneration, bool selected);
 
 } // namespace LeaveMarks
