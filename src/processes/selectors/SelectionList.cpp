@@ -118,22 +118,23 @@ void SelectionList::fill(const QList<Item> &items)
 {
     Bulk bulk(*this);
     m_table.emptyTable();
+    // Field order: Code, then per column tick, code and name, then the terminated flags.
+    const int width = 1 + 3 * Columns + (m_withTerminated ? Columns : 0);
+    QList<QVariantList> rows;
+    rows.reserve((items.size() + Columns - 1) / Columns);
     for (int i = 0; i < items.size(); ++i) {
-        const int column = i % Columns + 1;
-        if (column == 1)
-            m_table.append();
+        const int column = i % Columns;
+        if (column == 0)
+            rows.append(QVariantList(width));
+        QVariantList &row = rows.last();
         const Item &item = items.at(i);
-        m_table.fieldByName(tickField(column))->setAsBoolean(false);
-        m_table.fieldByName(codeField(column))->setAsInteger(item.code);
-        m_table.fieldByName(nameField(column))->setAsString(item.name.left(NameLength));
+        row[1 + 3 * column] = false;
+        row[2 + 3 * column] = item.code;
+        row[3 + 3 * column] = item.name.left(NameLength);
         if (m_withTerminated)
-            m_table.fieldByName(QStringLiteral("TerminateFlag") + QString::number(column))->setAsBoolean(item.terminated);
-        if (column == Columns)
-            m_table.post();
+            row[1 + 3 * Columns + column] = item.terminated;
     }
-    if (m_table.isEditing())
-        m_table.post();
-    m_table.first();
+    m_table.appendRows(rows);
 }
 
 void SelectionList::fill(Engine::DataSet &source, const QString &codeField, const QString &nameField)

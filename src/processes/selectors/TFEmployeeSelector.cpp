@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int CodesPerInsert = 500;
+constexpr int CodesPerInsert = 250;
 const QString KeyField = QStringLiteral("Code");
 
 // Restores the cursor whatever happens.
@@ -134,15 +134,22 @@ void TFEmployeeSelector::FillMemoryEmp(Engine::Query &query)
 {
     runScript(query, QStringLiteral("drop table if exists memory Emp; create table memory Emp (Code integer);"));
     const QList<qint64> codes = m_list.tickedCodes();
-    // The codes are the list's own integers, written into the text a few hundred a statement,
-    // and the statements run as one script.
-    QStringList statements;
+    // Many codes a statement, the statement prepared once and bound again for each batch.
+    Engine::Query insert;
+    insert.setDatabase(query.database());
+    qsizetype prepared = 0;
     for (qsizetype start = 0; start < codes.size(); start += CodesPerInsert) {
-        QStringList values;
-        for (qsizetype i = start; i < qMin(codes.size(), start + CodesPerInsert); ++i)
-            values << QStringLiteral("(") + QString::number(codes.at(i)) + QStringLiteral(")");
-        statements << QStringLiteral("insert into memory Emp values ") + values.join(QStringLiteral(", "));
+        const qsizetype count = qMin<qsizetype>(CodesPerInsert, codes.size() - start);
+        if (count != prepared) {
+            QStringList values;
+            for (qsizetype i = 0; i < count; ++i)
+                values << QStringLiteral("(:C") + QString::number(i) + QStringLiteral(")");
+            insert.setSql(QStringLiteral("insert into memory Emp values ") + values.join(QStringLiteral(", ")));
+            insert.prepare();
+            prepared = count;
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            insert.setParam(QStringLiteral("C") + QString::number(i), codes.at(start + i));
+        insert.execSql();
     }
-    if (!statements.isEmpty())
-        runScript(query, statements.join(QStringLiteral(";\n")) + QStringLiteral(";"));
 }
