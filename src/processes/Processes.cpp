@@ -1,6 +1,8 @@
 #include "Processes.h"
 
+#include "remuneration/RemunerationWizard.h"
 #include "wizard/TFWizard.h"
+#include "wizard/WizardCatalogue.h"
 
 #include "data/modules/CustomTables.h"
 #include "engine/Query.h"
@@ -44,6 +46,7 @@ Toolkit::DataGrid *currentKindGrid()
 
 void install()
 {
+    WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),
                    arguments.value(3).toString());

@@ -1,5 +1,6 @@
 // Screenshots on a real X server: the wizard shell's choice list, an employee selector lent to a
-// wizard page, and the biography's leave Status page.
+// wizard page, the remuneration wizard's options, banded component grid and result rows, and the
+// biography's leave Status page.
 
 #include "RecordWindowFixture.h"
 #include "TestBackend.h"
@@ -9,6 +10,7 @@
 #include "data/modules/CustomTables.h"
 #include "engine/Query.h"
 #include "foundation/neighbours/MainWindowServices.h"
+#include "processes/remuneration/RemunerationWizard.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/TFWizard.h"
 #include "screens/main/ScreenState.h"
@@ -20,6 +22,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+
+#include <tuple>
 
 class TestProcessesSmoke : public QObject
 {
@@ -70,6 +74,51 @@ private slots:
         selector.RetrieveSelectedStaff(QString(), nullptr, shell.pages()->currentWidget(), work);
         selector.FindEmployeeByCode(HrFixture::StaffBrown, true);
         shoot(shell, "wizard_selector_page");
+    }
+
+    void remunerationPages()
+    {
+        HrFixture fixture;
+        RegisteredTestTypes rights({}); // every right, no test types
+        for (const auto &[code, name] : {std::pair{9401, "Base Salary"}, {9402, "Vehicle Allowance"}})
+            fixture.addRow(QStringLiteral("TableCode"), {{"Code", code}, {"ParentCode", 421}, {"DescriptionLong", name}});
+        for (const auto &[code, component, amount] : {std::tuple{9501, 9401, 1000.0}, {9502, 9402, 500.0}})
+            fixture.addRow(QStringLiteral("Remuneration"),
+                           {{"Code", code}, {"StaffCode", HrFixture::StaffBrown}, {"ComponentCode", component},
+                            {"Amount", amount}, {"OnCost", 0.0}, {"AmountTotal", amount}, {"AmountTotalPlusFBT", amount},
+                            {"FBT", 0.0}, {"SuperAmount", 0.0}, {"SuperFlag", false},
+                            {"EffectiveDate", QDate(2023, 7, 1)}, {"Indicator", 1059}, {"Active", true}});
+        auto components = fixture.listCursor(421);
+        auto staffWork = fixture.newCursor(QStringLiteral("Staff"));
+        WizardCatalogue::registerType(7, [&] {
+            return std::make_unique<RemunerationWizard>([&] {
+                RemunerationSources sources;
+                sources.components = components.get();
+                sources.staffWork = staffWork.get();
+                return sources;
+            });
+        });
+        Engine::Query work;
+        work.setDatabase(fixture.database(QStringLiteral("DBCustom")));
+        {
+            TFWizard shell(nullptr, &work);
+            shell.Execute(7, QString(), false, QString());
+            shoot(shell, "wizard_remuneration_options");
+            shell.navigator().Next();
+            shell.navigator().employeeSelector().FindEmployeeByCode(HrFixture::StaffBrown, true);
+            shell.navigator().Next();
+            auto *type = dynamic_cast<RemunerationWizard *>(shell.navigator().currentType());
+            QVERIFY(type && type->workForm());
+            Engine::MemTable &items = type->workForm()->memRemItemPick();
+            items.first();
+            items.edit();
+            items.fieldByName(QStringLiteral("BasePercent"))->setAsFloat(10);
+            items.post();
+            shoot(shell, "wizard_remuneration_components");
+            shell.navigator().Next();
+            shoot(shell, "wizard_remuneration_results");
+        }
+        WizardCatalogue::registerType(7, {});
     }
 
     void biographyStatusPage()

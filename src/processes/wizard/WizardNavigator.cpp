@@ -142,7 +142,7 @@ void WizardNavigator::PreparePage(int page)
     if (m_dataCode != QLatin1String("Q") && page >= 1 && page <= pageCount())
         m_activeIndex = page - 1;
     m_previousVisible = page > 1 && !(entry->lastPageHidesPrevious && m_activeIndex == pageCount() - 1);
-    m_nextVisible = pageCount() > page;
+    m_nextVisible = pageCount() > page && !m_current->keepsNextHidden(page);
     notify();
 }
 

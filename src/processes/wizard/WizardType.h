@@ -38,6 +38,13 @@ public:
     virtual void Initialise(WizardNavigator &wizard) { Q_UNUSED(wizard) }
     // A page entered (1-based): as a rule its content is built only while its visited mark is 0.
     virtual void PreparePage(WizardNavigator &wizard, int page) { Q_UNUSED(wizard) Q_UNUSED(page) }
+    // After the page's preparation: true keeps Next hidden on it, when the page found nothing to
+    // go on with; otherwise Next shows on every page but the last.
+    virtual bool keepsNextHidden(int page) const
+    {
+        Q_UNUSED(page)
+        return false;
+    }
     // May the page of that 0-based index be entered? index is the 1-based number of the page
     // before it. A refusal's message is shown unless empty.
     virtual bool AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message)
