@@ -367,16 +367,37 @@ void handleCurrent(const CommitCursors &cursors, const Pending &row, const Optio
     remuneration.checkBrowseMode();
 }
 
+// The keys of the new entries, drawn from the counter a block at a time (one counter write per
+// block, not per entry); a key some entry already holds is passed over and made up by the next
+// block.
 QList<qint64> drawKeys(const CommitCursors &cursors, int count)
 {
     QList<qint64> keys;
-    for (int i = 0; i < count; ++i) {
-        const qint64 key = CommonDataShare::GetUniqueKey(cursors.checkKey, cursors.counters, RemunerationCounter,
-                                                         QStringLiteral("Remuneration.DAT"), cursors.database.name(),
-                                                         cursors.database.session()->name(), CommonDataShare::NextKey, 1, false);
-        if (key < 0)
-            throw Engine::EngineError(QStringLiteral("No key could be drawn for a remuneration entry"));
-        keys << key;
+    Engine::Query used;
+    used.setDatabase(&cursors.database);
+    used.setSql(QStringLiteral("SELECT Code FROM Remuneration WHERE Code >= :First AND Code <= :Last"));
+    while (keys.size() < count) {
+        const int wanted = count - int(keys.size());
+        const qint64 last = CommonDataShare::GetUniqueKey(cursors.checkKey, cursors.counters, RemunerationCounter,
+                                                          QString(), cursors.database.name(),
+                                                          cursors.database.session()->name(), CommonDataShare::NextKey,
+                                                          wanted, false);
+        if (last < wanted)
+            throw Engine::EngineError(QStringLiteral("No key could be drawn for a remuneration entry (counter %1 gave %2)")
+                                          .arg(RemunerationCounter)
+                                          .arg(last));
+        const qint64 first = last - wanted + 1;
+        used.close();
+        used.setParam(QStringLiteral("First"), first);
+        used.setParam(QStringLiteral("Last"), last);
+        used.open();
+        QSet<qint64> taken;
+        for (const QVariantList &row : used.columnValues({used.fieldByName(QStringLiteral("Code"))}))
+            taken.insert(row.at(0).toLongLong());
+        used.close();
+        for (qint64 key = first; key <= last; ++key)
+            if (!taken.contains(key))
+                keys << key;
     }
     return keys;
 }
