@@ -88,6 +88,14 @@ Data &data()
     return made;
 }
 
+QList<qint64> everyEmployee()
+{
+    QList<qint64> staff;
+    for (int code = 1; code <= Employees; ++code)
+        staff << code;
+    return staff;
+}
+
 Options keepingTheEntries()
 {
     return {true, false, QDate(2026, 6, 30), QDate(2026, 7, 1)};
@@ -98,9 +106,7 @@ void BM_ProcessRemUpdate(benchmark::State &state)
     Data &d = data();
     Engine::Query work;
     work.setDatabase(d.db);
-    QList<qint64> staff;
-    for (int code = 1; code <= Employees; ++code)
-        staff << code;
+    const QList<qint64> staff = everyEmployee();
     for (auto _ : state)
         benchmark::DoNotOptimize(ProcessRemUpdate(work, d.items, d.processed, staff, *d.staff, keepingTheEntries()));
 }
@@ -111,9 +117,7 @@ void BM_CommitToActiveData(benchmark::State &state)
     Data &d = data();
     Engine::Query work;
     work.setDatabase(d.db);
-    QList<qint64> staff;
-    for (int code = 1; code <= Employees; ++code)
-        staff << code;
+    const QList<qint64> staff = everyEmployee();
     const StaffPay::PayCursors pay{*d.calc, *d.staff, nullptr};
     for (auto _ : state) {
         state.PauseTiming();

@@ -3,6 +3,7 @@
 // employees' totals rebuilt and a failure leaving everything as it was.
 
 #include "HrFixture.h"
+#include "RemunerationTestData.h"
 
 #include "data/staffpay/Remuneration.h"
 #include "engine/MemTable.h"
@@ -17,8 +18,7 @@ using StaffPay::Money;
 
 namespace {
 
-constexpr qint64 ComponentA = 9401, ComponentB = 9402, ComponentC = 9403;
-constexpr qint64 EntryA = 9501, EntryB = 9502;
+using namespace RemunerationTestData;
 
 Money money(double value)
 {
@@ -40,19 +40,7 @@ class TestRemunerationBulk : public QObject
 
     void entry(qint64 code, qint64 staff, qint64 component, double amount, qint64 indicator, bool super = false)
     {
-        fixture->addRow(QStringLiteral("Remuneration"), {{"Code", code},
-                                                         {"StaffCode", staff},
-                                                         {"ComponentCode", component},
-                                                         {"Amount", amount},
-                                                         {"OnCost", 0.0},
-                                                         {"AmountTotal", amount},
-                                                         {"AmountTotalPlusFBT", amount},
-                                                         {"FBT", 0.0},
-                                                         {"SuperAmount", 0.0},
-                                                         {"SuperFlag", super},
-                                                         {"EffectiveDate", QDate(2023, 7, 1)},
-                                                         {"Indicator", indicator},
-                                                         {"Active", true}});
+        RemunerationTestData::addEntry(*fixture, code, staff, component, amount, indicator, super);
     }
     QVariant stored(qint64 code, const char *field)
     {
@@ -62,19 +50,9 @@ class TestRemunerationBulk : public QObject
     {
         return fixture->stored(QStringLiteral("Staff"), staff, QStringLiteral("RemAmount")).toDouble();
     }
-    // The codes of the employee's entries of the indicator, and their amounts.
     QList<double> amounts(qint64 staff, qint64 indicator)
     {
-        Engine::Query read;
-        read.setDatabase(fixture->database(QStringLiteral("DBCustom")));
-        read.setSql(QStringLiteral("select Amount from Remuneration where StaffCode = :S and Indicator = :I order by Amount"));
-        read.setParam(QStringLiteral("S"), staff);
-        read.setParam(QStringLiteral("I"), indicator);
-        read.open();
-        QList<double> found;
-        for (const QVariantList &row : read.columnValues({read.fieldByName(QStringLiteral("Amount"))}))
-            found << row.at(0).toDouble();
-        return found;
+        return RemunerationTestData::amounts(*fixture, staff, indicator);
     }
     void setChange(qint64 component, const char *field, double value)
     {
@@ -106,9 +84,7 @@ private slots:
     void init()
     {
         fixture = std::make_unique<HrFixture>();
-        for (const auto &[code, name] : {std::pair{ComponentA, "A"}, {ComponentB, "B"}, {ComponentC, "C"}})
-            fixture->addRow(QStringLiteral("TableCode"), {{"Code", code}, {"ParentCode", 421}, {"DescriptionLong", name}});
-        fixture->addRow(QStringLiteral("TableCode"), {{"Code", RemunerationCounter}, {"ParameterNumber1", 9600}});
+        RemunerationTestData::addComponents(*fixture, true);
         entry(EntryA, HrFixture::StaffBrown, ComponentA, 1000, IndicatorCurrent);
         entry(EntryB, HrFixture::StaffBrown, ComponentB, 500, IndicatorCurrent);
         calc = fixture->newCursor(QStringLiteral("Remuneration"));

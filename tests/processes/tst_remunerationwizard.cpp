@@ -3,6 +3,7 @@
 // to process", and the update writing the entries and spending the Process button.
 
 #include "HrFixture.h"
+#include "RemunerationTestData.h"
 
 #include "data/staffpay/Remuneration.h"
 #include "engine/Query.h"
@@ -25,8 +26,7 @@ using namespace RemunerationBulk;
 
 namespace {
 
-constexpr qint64 ComponentA = 9401, ComponentB = 9402;
-constexpr qint64 EntryA = 9501, EntryB = 9502;
+using namespace RemunerationTestData;
 constexpr int RemunerationType = 7;
 
 } // namespace
@@ -42,22 +42,6 @@ class TestRemunerationWizard : public QObject
     QString keptRights;
     double keptSuper = 9;
 
-    void entry(qint64 code, qint64 staff, qint64 component, double amount)
-    {
-        fixture->addRow(QStringLiteral("Remuneration"), {{"Code", code},
-                                                         {"StaffCode", staff},
-                                                         {"ComponentCode", component},
-                                                         {"Amount", amount},
-                                                         {"OnCost", 0.0},
-                                                         {"AmountTotal", amount},
-                                                         {"AmountTotalPlusFBT", amount},
-                                                         {"FBT", 0.0},
-                                                         {"SuperAmount", 0.0},
-                                                         {"SuperFlag", false},
-                                                         {"EffectiveDate", QDate(2023, 7, 1)},
-                                                         {"Indicator", IndicatorCurrent},
-                                                         {"Active", true}});
-    }
     RemunerationWizard *type() const { return dynamic_cast<RemunerationWizard *>(wizard->currentType()); }
     int shown() const { return int(fixture->ui.dialogs.size()); }
     QString lastShown() const { return fixture->ui.dialogs.isEmpty() ? QString() : fixture->ui.dialogs.last().text; }
@@ -71,16 +55,7 @@ class TestRemunerationWizard : public QObject
     }
     QList<double> amounts(qint64 indicator)
     {
-        Engine::Query read;
-        read.setDatabase(fixture->database(QStringLiteral("DBCustom")));
-        read.setSql(QStringLiteral("select Amount from Remuneration where StaffCode = :S and Indicator = :I order by Amount"));
-        read.setParam(QStringLiteral("S"), HrFixture::StaffBrown);
-        read.setParam(QStringLiteral("I"), indicator);
-        read.open();
-        QList<double> found;
-        for (const QVariantList &row : read.columnValues({read.fieldByName(QStringLiteral("Amount"))}))
-            found << row.at(0).toDouble();
-        return found;
+        return RemunerationTestData::amounts(*fixture, HrFixture::StaffBrown, indicator);
     }
     // Steps 1 to 3 with Brown ticked and both components raised by 10%.
     void toComponents()
@@ -102,11 +77,9 @@ private slots:
         AdministrationServices::values().UserRights = Rights::all(true);
         keptSuper = StaffPay::PaySettings::instance().superPercent;
         StaffPay::PaySettings::instance().superPercent = 9;
-        for (const auto &[code, name] : {std::pair{ComponentA, "A"}, {ComponentB, "B"}})
-            fixture->addRow(QStringLiteral("TableCode"), {{"Code", code}, {"ParentCode", 421}, {"DescriptionLong", name}});
-        fixture->addRow(QStringLiteral("TableCode"), {{"Code", RemunerationCounter}, {"ParameterNumber1", 9600}});
-        entry(EntryA, HrFixture::StaffBrown, ComponentA, 1000);
-        entry(EntryB, HrFixture::StaffBrown, ComponentB, 500);
+        addComponents(*fixture, false);
+        addEntry(*fixture, EntryA, HrFixture::StaffBrown, ComponentA, 1000, IndicatorCurrent);
+        addEntry(*fixture, EntryB, HrFixture::StaffBrown, ComponentB, 500, IndicatorCurrent);
         components = fixture->listCursor(ComponentList);
         calc = fixture->newCursor(QStringLiteral("Remuneration"));
         staffWork = fixture->newCursor(QStringLiteral("Staff"));
