@@ -12,6 +12,7 @@
 #include "foundation/neighbours/WindowOpeners.h"
 #include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
+#include "processes/Processes.h"
 #include "reports/viewer/TFReport.h"
 #include "screens/companies/TFCompany.h"
 #include "screens/contacts/TFContact.h"
@@ -27,6 +28,7 @@ void installSubsystemWindows()
     FirstTimeCommon::install();
     FirstTimeCustom::installUpgrade();
     PayrollLinkServices::install();
+    Processes::install();
     Admin::installSplashLogin();
     Admin::OptionsAtStart::install();
     Admin::installOptionWindows();

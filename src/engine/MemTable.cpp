@@ -180,18 +180,37 @@ void MemTable::copyRowsFrom(DataSet &source)
     try {
         for (int from = 1;; from += pageSize) {
             const QList<RowValues> page = source.rowsAt(from, pageSize);
-            for (const RowValues &sourceRow : page) {
-                QList<QVariant> values(fieldCount());
-                for (int i = 0; i < columns; ++i) {
-                    Field *target = field(i);
-                    if (target->fieldKind() == FieldKind::Data)
-                        values[i] = target->convert(sourceRow.values.value(i));
-                }
-                backendInsert(values);
-            }
+            for (const RowValues &sourceRow : page)
+                insertConverted(sourceRow.values, columns);
             if (page.size() < pageSize)
                 break;
         }
+    } catch (...) {
+        resync();
+        throw;
+    }
+    first();
+    notifyDataChanged();
+}
+
+void MemTable::insertConverted(const QVariantList &values, int columns)
+{
+    QList<QVariant> row(fieldCount());
+    for (int i = 0; i < columns; ++i) {
+        Field *target = field(i);
+        if (target->fieldKind() == FieldKind::Data)
+            row[i] = target->convert(values.value(i));
+    }
+    backendInsert(row);
+}
+
+void MemTable::appendRows(const QList<QVariantList> &rows)
+{
+    open();
+    checkBrowseMode();
+    try {
+        for (const QVariantList &values : rows)
+            insertConverted(values, fieldCount());
     } catch (...) {
         resync();
         throw;

@@ -28,6 +28,9 @@ public:
     // table's fields), without the dataset events: a bulk load. The source neither moves nor
     // runs its events.
     void copyRowsFrom(DataSet &source);
+    // Appends rows given as values in field order (missing ones null, each converted to its
+    // field), without the dataset events: a bulk load made by the caller.
+    void appendRows(const QList<QVariantList> &rows);
 
 protected:
     QList<ColumnInfo> backendColumns() override;
@@ -53,6 +56,8 @@ private:
         bool descending;
     };
     QList<SortKey> sortFieldsOf(const QString &names) const;
+    // Converts the first values to the data fields and inserts the row, behind the cursor.
+    void insertConverted(const QVariantList &values, int columns);
     struct Private;
     std::unique_ptr<Private> d;
     QString m_indexFieldNames;

@@ -55,6 +55,14 @@ QString displayText(const QString &text)
 
 } // namespace
 
+void TFDialog::setCallerPanel(QWidget *panel)
+{
+    delete m_callerPanel;
+    m_callerPanel = panel;
+    if (panel)
+        m_textColumn->insertWidget(1, panel);
+}
+
 TFDialog::TFDialog(QWidget *parent)
     : QDialog(parent)
     , m_picture(new QLabel(this))
@@ -63,6 +71,7 @@ TFDialog::TFDialog(QWidget *parent)
 {
     setObjectName(QStringLiteral("FDialog"));
     auto *textColumn = new QVBoxLayout;
+    m_textColumn = textColumn;
     for (QLabel *&line : m_lines) {
         line = new QLabel(this);
         line->setWordWrap(true);
@@ -161,6 +170,8 @@ void TFDialog::AssignStrings(const QString &first, const QString &second, const 
         m_lines[i]->setMinimumHeight(lineHeight);
         height += lineHeight + 6;
     }
+    if (m_callerPanel)
+        height += m_callerPanel->sizeHint().height() + 6;
     resize(BoxWidth, height + ButtonBarHeight);
 }
 

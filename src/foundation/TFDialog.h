@@ -27,6 +27,11 @@ public:
     // part or 14 words.
     static int estimatedHeight(const QString &text);
 
+    // A caller's panel (options of a quick run) shown between the first and the second line;
+    // the box owns it from now on.
+    void setCallerPanel(QWidget *panel);
+    QWidget *callerPanel() const { return m_callerPanel; }
+
 private:
     void ClearSettings();
     void applyKind(const DialogRequest &request);
@@ -35,6 +40,8 @@ private:
     QLabel *m_picture;
     QLabel *m_lines[3];
     QLineEdit *m_entry;
+    QVBoxLayout *m_textColumn;
+    QWidget *m_callerPanel = nullptr;
     QWidget *m_buttonBar;
     QList<QPushButton *> m_buttons;
     DialogResult m_result = DialogResult::Cancel;

@@ -38,6 +38,13 @@ void DBCheckBox::nextCheckState()
     Engine::Field *field = m_link->field();
     if (!field || !m_link->canModify())
         return; // a read-only box does not toggle
+    if (m_beforeToggle) {
+        const Toggle answer = m_beforeToggle(checked);
+        if (answer != Toggle::Write) {
+            showValue();
+            return;
+        }
+    }
     if (field->dataType() == Engine::FieldType::Boolean)
         m_link->write(checked);
     else

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 
+#include <functional>
+
 namespace Toolkit {
 
 // Check box of a field: a Boolean field, or a text field holding valueChecked or
@@ -24,6 +26,13 @@ public:
     const QString &valueUnchecked() const { return m_valueUnchecked; }
     void setValueUnchecked(const QString &value) { m_valueUnchecked = value; }
 
+    // Asked when the user toggles the box (left button or Space), before its field changes, with
+    // the value it would take: Write lets the box write it, Handled means the hook wrote what it
+    // wanted itself, Refuse leaves the field as it was.
+    enum class Toggle { Write, Handled, Refuse };
+    using BeforeToggle = std::function<Toggle(bool newValue)>;
+    void setBeforeToggle(BeforeToggle hook) { m_beforeToggle = std::move(hook); }
+
 protected:
     void nextCheckState() override;
 
@@ -31,6 +40,7 @@ private:
     void showValue();
     QString m_valueChecked = QStringLiteral("True");
     QString m_valueUnchecked = QStringLiteral("False");
+    BeforeToggle m_beforeToggle;
 };
 
 } // namespace Toolkit

@@ -100,6 +100,14 @@ DataGrid::DataGrid(QWidget *parent)
         if (m_autoSort)
             sortByColumn(column, m_multiSort && QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
     });
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (!m_model || !index.isValid())
+            return;
+        const GridColumn &column = m_model->column(index.column());
+        emit cellClicked(index.row(), column.fieldName);
+        if (column.kind == ColumnKind::Button)
+            emit buttonClicked(index.row(), column.fieldName);
+    });
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, &DataGrid::layoutChanged);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, this, &DataGrid::layoutChanged);
 }
@@ -142,6 +150,8 @@ void DataGrid::setDataSource(DataSource *source)
     m_model->setEditable(editable);
     m_model->setCellReadOnlyRule(m_cellReadOnly);
     m_model->setRowBoldRule(m_rowBold);
+    m_model->setCheckToggleRule(m_checkToggle);
+    connect(m_model, &DataSetModel::rowEdited, this, &DataGrid::rowEdited);
     if (!kept.isEmpty())
         m_model->setColumns(kept);
     m_view->setModel(m_model);
@@ -685,6 +695,13 @@ void DataGrid::setCellEditorRule(CellEditorRule rule)
         const QList<GridColumn> shown = columns();
         return column >= 0 && column < shown.size() ? shown.at(column).fieldName : QString();
     }, m_view));
+}
+
+void DataGrid::setCheckToggleRule(CheckToggleRule rule)
+{
+    m_checkToggle = std::move(rule);
+    if (m_model)
+        m_model->setCheckToggleRule(m_checkToggle);
 }
 
 void DataGrid::setCellReadOnlyRule(CellReadOnlyRule rule)

@@ -72,6 +72,9 @@ public:
     // Editors and read-only cells chosen row by row (kept when the data source changes).
     void setCellEditorRule(CellEditorRule rule);
     void setCellReadOnlyRule(CellReadOnlyRule rule);
+    // Asked before a check cell toggles, with the row and the value it would take; false refuses.
+    using CheckToggleRule = std::function<bool(int row, const QString &fieldName, bool newValue)>;
+    void setCheckToggleRule(CheckToggleRule rule);
 
     // Behaviour options, on unless a screen turns them off. Automatic sort: a click on a
     // column header orders the dataset by the column (again: the other way round), and with
@@ -146,6 +149,11 @@ signals:
     void footerMenuRequested(int column, const QPoint &globalPosition);
     // The user grouped the list by the column (dragged into the group panel).
     void columnGrouped(int column);
+    // A click on a cell, by its field; on a button column also buttonClicked.
+    void cellClicked(int row, const QString &fieldName);
+    void buttonClicked(int row, const QString &fieldName);
+    // The user changed a cell of the row in place.
+    void rowEdited(int row, const QString &fieldName);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -179,6 +187,7 @@ private:
     QList<int> m_selectionOrder;
     CellReadOnlyRule m_cellReadOnly;
     std::function<bool(int)> m_rowBold;
+    CheckToggleRule m_checkToggle;
     BandHeader *m_bandHeader = nullptr;
     QStringList m_hiddenFields;
     bool m_buildingGroups = false;

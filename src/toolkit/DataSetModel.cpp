@@ -311,9 +311,11 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
     }
     case Qt::BackgroundRole: {
+        const GridColours &colours = GridColours::instance();
+        if (column.disabledColour)
+            return QBrush(colours.disabled());
         if (m_plainRows)
             return {};
-        const GridColours &colours = GridColours::instance();
         if (index.row() == currentRow())
             return QBrush(colours.gridRowSelected());
         return QBrush(colours.alternateRow(index.row(), m_allRecordsLoaded));
@@ -354,7 +356,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     Engine::Field *field = fieldAt(index.column());
     const bool writable = m_editable && field && !field->isReadOnly() && !field->isCalculated()
-        && m_source && !m_source->isReadOnly()
+        && m_source && !m_source->isReadOnly() && !m_columns.at(index.column()).readOnly
         && !(m_cellReadOnly && m_cellReadOnly(index.row(), m_columns.at(index.column()).fieldName));
     if (writable && m_columns.at(index.column()).kind == ColumnKind::Check)
         flags |= Qt::ItemIsUserCheckable;
@@ -371,15 +373,23 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const bool check = role == Qt::CheckStateRole;
     if (!check && role != Qt::EditRole)
         return false;
-    return guarded(QStringLiteral("DataSetModel.SetData"), [&] {
+    bool edited = false;
+    const bool ran = guarded(QStringLiteral("DataSetModel.SetData"), [&] {
         moveTo(index.row());
+        const bool checked = value.toInt() == Qt::Checked;
+        if (check && m_checkToggle && !m_checkToggle(index.row(), field->fieldName(), checked))
+            return;
         if (!m_source->edit())
             return;
         if (check)
-            field->setAsBoolean(value.toInt() == Qt::Checked);
+            field->setAsBoolean(checked);
         else
             field->setValue(value);
+        edited = true;
     });
+    if (edited)
+        emit rowEdited(index.row(), field->fieldName());
+    return ran && edited;
 }
 
 } // namespace Toolkit

@@ -59,6 +59,11 @@ public:
     void setTextColourRule(std::function<QColor(int row)> rule) { m_textColour = std::move(rule); }
     // Rows the rule names are drawn in bold.
     void setRowBoldRule(std::function<bool(int row)> rule) { m_rowBold = std::move(rule); }
+    // Asked before a check cell takes its new value; false keeps the old one.
+    void setCheckToggleRule(std::function<bool(int row, const QString &fieldName, bool newValue)> rule)
+    {
+        m_checkToggle = std::move(rule);
+    }
 
     // Row of the current record; -1 when there is none.
     int currentRow() const;
@@ -82,6 +87,8 @@ public:
 signals:
     // The dataset's current record moved to this row.
     void currentRowChanged(int row);
+    // The user changed a cell in place (a check toggled, a value edited).
+    void rowEdited(int row, const QString &fieldName);
 
 private:
     void rebuild();
@@ -106,6 +113,7 @@ private:
     std::function<bool(int, const QString &)> m_cellReadOnly;
     std::function<QColor(int)> m_textColour;
     std::function<bool(int)> m_rowBold;
+    std::function<bool(int, const QString &, bool)> m_checkToggle;
     bool m_editable = false;
     int m_rowCount = 0;
     int m_lastCurrent = -1;

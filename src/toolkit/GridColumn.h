@@ -20,6 +20,8 @@ struct GridColumn
     int width = 0;    // pixels; 0: the view's default
     int minWidth = 0; // characters
     bool visible = true;
+    bool readOnly = false;       // never edited in place, whatever the grid allows
+    bool disabledColour = false; // painted in the options' disabled colour
 };
 
 } // namespace Toolkit

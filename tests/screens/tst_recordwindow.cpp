@@ -1396,7 +1396,7 @@ void TestRecordWindow::lostTimeCostNeedsTheMonetaryView()
         setRight(deniedPosition, false);
     auto window = open(2);
     TKindForm *form = window->kindForm();
-    for (const char *name : {"edtCostLostTime", "lbl_edtCostLostTime"}) {
+    for (const char *name : {"edtBiogLostTime", "lbl_edtBiogLostTime", "btnBiogLostTime"}) {
         QWidget *widget = form->control(QLatin1String(name));
         QVERIFY2(widget, name);
         QCOMPARE(widget->isVisibleTo(form->page(form->pageOf(QLatin1String(name)))), shown);

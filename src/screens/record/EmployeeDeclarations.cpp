@@ -109,7 +109,7 @@ PageDecl remuneration()
                L("wwDBLookupCombo5", "Reason", "Reason"), F("EffectiveDate", "Effective", "DBDateEdit3"),
                F("ExpiryDate", "Expiry", "DBDateEdit4"), F("Amount", "Amount"), F("OnCost", "On Cost"),
                F("AmountTotal", "Total"), F("FBT", "FBT"), F("AmountTotalPlusFBT", "Total + FBT"),
-               F("SuperAmount", "Super", "edtSuperAmount"), F("SuperFlag", "Super", "chkSuperFlag"), Notes()}}},
+               F("SuperAmount", "Super", "edtSuperAmount"), F("SuperFlag", "Super", "cbRemSuper"), Notes()}}},
             {"dxDBGrid1", 29, "SStaffRemuneration", "tbcRemunerationTabFilter", "pnlRemunerationList"},
             true, true, "SStaff", "FullName"};
 }

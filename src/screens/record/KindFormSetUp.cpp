@@ -2,6 +2,7 @@
 
 #include "FormSources.h"
 #include "KindForm.h"
+#include "LeaveMarkControls.h"
 #include "LookupColumns.h"
 #include "TabFilters.h"
 #include "handlers/FormHandlers.h"
@@ -51,14 +52,14 @@ struct ControlGroup
 };
 const ControlGroup EmailButtons{2, {"emlChildren", "emlCitizenship", "emlPassport", "emlVisa", "emlAllergy",
                                     "emlInoculation", "emlAilment", "emlDisability"}};
-const ControlGroup LostTimeCost{2, {"edtCostLostTime", "lbl_edtCostLostTime"}};
+const ControlGroup LostTimeCost{2, {"edtBiogLostTime", "lbl_edtBiogLostTime", "btnBiogLostTime"}};
 const ControlGroup SinglePosition{2, {"pnlPosition"}};
 const ControlGroup MultiPosition{2, {"pnlPositions"}};
 const ControlGroup SecurityLevel{2, {"spnSecurityLevel", "lbl_spnSecurityLevel"}};
 const ControlGroup PayrollNumber{2, {"wwDBLookupCombo10"}};
 const ControlGroup EmploymentControls{3, {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5",
                                           "DBDateEdit8", "DBDateEdit9"}};
-const ControlGroup SuperFlag{5, {"chkSuperFlag"}};
+const ControlGroup SuperFlag{5, {"cbRemSuper"}};
 const ControlGroup SuperAmount{5, {"edtSuperAmount"}};
 const ControlGroup IncidentPersons{7, {"incLookupCombo9", "incLookupComboRTWVictim", "incLookupCombo13"}};
 const ControlGroup WorkedTime{10, {"edtWorkedTime", "lbl_edtWorkedTime", "lblWorkedUnit", "lbl_lblWorkedUnit"}};
@@ -495,6 +496,7 @@ void addFormExtra1(int kind, TFSub &window, const PageScope &scope)
         wireDropDown(*combo, form.lookupOf(combo).kind);
     }
     wireCloseUps(kind, scope);
+    LeaveMarkControls::wire(form);
     for (const TabRange &range : SubNavigatorTabs)
         if (range.kind == kind)
             for (int tab = range.first; tab <= range.last; ++tab)

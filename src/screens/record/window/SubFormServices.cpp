@@ -6,6 +6,7 @@
 #include "foundation/ErrorReport.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"
+#include "screens/record/LeaveMarkControls.h"
 #include "screens/record/TabFilters.h"
 #include "screens/record/processes/SubProcessMenus.h"
 #include "screens/record/handlers/FormHandlers.h"
@@ -226,6 +227,26 @@ void SubFormServices::TabFilterChange(const QString &handler)
     Custom::TabFilterChange(handler);
 }
 
+namespace {
+
+// The record-kind routines the rules call by name, beside the entry steps.
+struct NamedRoutine
+{
+    const char *name;
+    void (*run)(TFSub &window, const QVariantList &arguments);
+};
+const NamedRoutine NamedRoutines[] = {
+    {"Custom.AllowControl", [](TFSub &, const QVariantList &arguments) { Custom::AllowControl(arguments.value(0).toString()); }},
+    {"Custom.TabPageSetup", [](TFSub &window, const QVariantList &) { Custom::TabSheetChange(window); }},
+    {"Custom.LeaveCheckBoxesEnable",
+     [](TFSub &, const QVariantList &arguments) { LeaveMarkControls::LeaveCheckBoxesEnable(arguments); }},
+    {"Custom.LeaveStatusLabels", [](TFSub &, const QVariantList &) { LeaveMarkControls::LeaveStatusLabels(); }},
+    {"Custom.SetLeavePanels", [](TFSub &, const QVariantList &) { LeaveMarkControls::SetLeavePanels(); }},
+    {"Custom.SubProcessMenus", [](TFSub &, const QVariantList &) { Custom::SubProcessMenus(); }},
+};
+
+} // namespace
+
 void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantList &arguments)
 {
     TFSub *window = TFSub::instance();
@@ -235,12 +256,11 @@ void SubFormServices::RecordKindRoutine(const QString &routine, const QVariantLi
         return;
     if (window->kindForm() && FormHandlers::run(*window->kindForm(), routine, arguments))
         return;
-    if (routine == QLatin1String("Custom.AllowControl"))
-        Custom::AllowControl(arguments.value(0).toString());
-    else if (routine == QLatin1String("Custom.TabPageSetup"))
-        Custom::TabSheetChange(*window);
-    else if (routine == QLatin1String("Custom.SubProcessMenus"))
-        Custom::SubProcessMenus();
+    for (const NamedRoutine &named : NamedRoutines)
+        if (routine == QLatin1String(named.name)) {
+            named.run(*window, arguments);
+            return;
+        }
 }
 
 void SubFormServices::installOnce()
