@@ -219,6 +219,42 @@ private slots:
         QCOMPARE(QApplication::clipboard()->image().size(), viewer.currentChart()->size());
     }
 
+    // Rotate and Move make a drag on the chart turn the pies or move the plot; Normal leaves the
+    // mouse to the chart.
+    void dragsFollowTheMode()
+    {
+        TFGraph viewer(*db, source);
+        choose(viewer, 505);
+        fill(3, 2);
+        viewer.pcbGraphSelectChange(2);
+        viewer.RefreshGraphClick();
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        ChartHost *chart = viewer.currentChart();
+        QCOMPARE(chart->objectName(), QStringLiteral("chartPie"));
+        const auto dragAcross = [chart](int pixels) {
+            QWidget *surface = chart->viewport();
+            const QPoint from = surface->rect().center();
+            QTest::mousePress(surface, Qt::LeftButton, {}, from);
+            QTest::mouseMove(surface, from + QPoint(pixels / 2, 0));
+            QTest::mouseMove(surface, from + QPoint(pixels, 0));
+            QTest::mouseRelease(surface, Qt::LeftButton, {}, from + QPoint(pixels, 0));
+        };
+        viewer.setMode(TFGraph::Mode::Rotate);
+        dragAcross(30);
+        QCOMPARE(chart->pieStartAngle(), 30);
+        viewer.setMode(TFGraph::Mode::Move);
+        dragAcross(40);
+        QCOMPARE(chart->pieStartAngle(), 30);
+        QCOMPARE(chart->drag(), ChartHost::Drag::Move);
+        viewer.setMode(TFGraph::Mode::Normal);
+        QCOMPARE(chart->drag(), ChartHost::Drag::None);
+        viewer.pcbGraphSelectChange(0);
+        viewer.setMode(TFGraph::Mode::Rotate);
+        viewer.pcbGraphSelectChange(2);
+        QCOMPARE(viewer.currentChart()->drag(), ChartHost::Drag::Rotate);
+    }
+
     void chartEditor()
     {
         TFGraph viewer(*db, source);

@@ -1,5 +1,7 @@
 #include "ChartHost.h"
 
+#include <QMouseEvent>
+
 #include "graphs/run/GraphChoices.h"
 
 #include <QAreaSeries>
@@ -153,12 +155,49 @@ void ChartHost::setThreeD(bool on)
 
 void ChartHost::rotatePies(int degrees)
 {
-    m_startAngle = (m_startAngle + degrees) % 360;
+    m_startAngle = ((m_startAngle + degrees) % 360 + 360) % 360;
     for (QAbstractSeries *series : chart()->series())
         if (auto *pie = qobject_cast<QPieSeries *>(series)) {
             pie->setPieStartAngle(m_startAngle);
             pie->setPieEndAngle(m_startAngle + 360);
         }
+}
+
+void ChartHost::mousePressEvent(QMouseEvent *event)
+{
+    if (m_drag != Drag::None && event->button() == Qt::LeftButton) {
+        m_dragFrom = event->position().toPoint();
+        m_dragging = true;
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void ChartHost::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging) {
+        QChartView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const QPoint by = at - m_dragFrom;
+    m_dragFrom = at;
+    if (m_drag == Drag::Move)
+        chart()->scroll(-by.x(), by.y());
+    else if (m_drag == Drag::Rotate)
+        rotatePies(by.x());
+    event->accept();
+}
+
+void ChartHost::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragging && event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        event->accept();
+        return;
+    }
+    QChartView::mouseReleaseEvent(event);
 }
 
 void ChartHost::resizeEvent(QResizeEvent *event)

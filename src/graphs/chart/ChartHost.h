@@ -34,6 +34,12 @@ public:
     void setThreeD(bool on);
     // Turns the pies' start angle by degrees.
     void rotatePies(int degrees);
+    int pieStartAngle() const { return m_startAngle; }
+    // What a drag with the left button does: nothing (the chart's own), move the plot, or turn
+    // the pies (a degree a pixel across).
+    enum class Drag { None, Move, Rotate };
+    void setDrag(Drag drag) { m_drag = drag; }
+    Drag drag() const { return m_drag; }
     struct PieTitle
     {
         QString text;
@@ -57,6 +63,9 @@ private:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     int m_kind;
@@ -66,6 +75,9 @@ private:
     int m_labelAngle = 0;
     bool m_threeD;
     int m_startAngle = 0;
+    Drag m_drag = Drag::None;
+    QPoint m_dragFrom;
+    bool m_dragging = false;
     QList<PieTitle> m_pieTitles;
     QList<QGraphicsSimpleTextItem *> m_pieTitleItems;
 };

@@ -97,7 +97,6 @@ const CommanderButton commanderButtons[] = {
     {"btnMove", "Move", int(TFGraph::Mode::Move)}, {"btnRotate", "Rotate", int(TFGraph::Mode::Rotate)},
     {"btnDepth", "Depth", int(TFGraph::Mode::Depth)}, {"btnZoom", "Zoom", int(TFGraph::Mode::Zoom)},
 };
-constexpr int RotateStep = 15; // degrees a press of Rotate turns the pies
 
 } // namespace
 
@@ -231,6 +230,7 @@ void TFGraph::pcbGraphSelectChange(int index)
     if (index == ChartKind)
         return;
     chooseChart(index);
+    setMode(m_mode); // the chart now shown takes the commander's mode
     for (int i = 0; i < int(pageScrollbars.size()); ++i)
         showInToolBar(pageScrollbars[size_t(i)], i == ChartKind && currentChart()->pageCount() > 1);
     if (BtnPrint->isEnabled())
@@ -300,8 +300,9 @@ void TFGraph::setMode(Mode mode)
     m_mode = mode;
     ChartHost *chart = currentChart();
     chart->setRubberBand(mode == Mode::Zoom ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
-    if (mode == Mode::Rotate)
-        chart->rotatePies(RotateStep);
+    chart->setDrag(mode == Mode::Move ? ChartHost::Drag::Move
+                   : mode == Mode::Rotate ? ChartHost::Drag::Rotate
+                                          : ChartHost::Drag::None);
     if (QWidget *commander = findChild<QWidget *>(QStringLiteral("chartCommander")))
         for (QToolButton *button : commander->findChildren<QToolButton *>())
             if (button->isCheckable())
