@@ -12,6 +12,7 @@
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "platform/ScopedValue.h"
+#include "screens/main/TFMain.h"
 #include "toolkit/DBDateEdit.h"
 #include "toolkit/DBLookupCombo.h"
 #include "toolkit/DataSource.h"
@@ -159,6 +160,8 @@ void TFGraph::FormCreate()
     GraphCode = -1;
     SetGraphHints();
     UpdateGraphScreen();
+    if (TFMain *main = TFMain::instance())
+        main->ResizeScreen(); // the main window's status panel follows its width again
 }
 
 void TFGraph::buildLeftPanel(QWidget *host)

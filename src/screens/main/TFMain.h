@@ -179,6 +179,9 @@ public:
     // never the value.
     static QString ProxyPassword();
 
+    // The status bar's first panel follows the window's width (also asked by the graph viewer).
+    void ResizeScreen();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -202,7 +205,6 @@ private:
     void ReadConnectionValues();
     void BuildHelpContextList();
     void AssignTableHooks();
-    void ResizeScreen();
     void DockStationResize();
     void AppOnHint(const QString &hint);
     void AppEvents1Idle();
