@@ -1,5 +1,7 @@
 // The timer's pass over 20,000 failed Haldrow updates that fail again, on an in-process Haldrow,
-// beside the raw work: the queue read once, one call and one error update for each entry.
+// beside the raw work: the queue read once, one call and one error update for each entry. And
+// 20,000 staff rows of a company without a Haldrow link posted with the tracking hooks beside
+// without them.
 
 #include "HrFixture.h"
 #include "ScriptedUiServices.h"
@@ -10,6 +12,7 @@
 #include "payroll/link/Payrolls.h"
 
 #include "engine/Database.h"
+#include "engine/Field.h"
 #include "engine/SqlSupport.h"
 #include "platform/Clock.h"
 #include "shared/TtvnDBISAMTable.h"
@@ -142,6 +145,48 @@ void BM_RawQueueRetry(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RawQueueRetry)->Unit(benchmark::kMillisecond);
+
+// New staff rows of Bolt Contractors (no payroll link), each appended and posted, removed again
+// outside the timing.
+void postStaffRows(benchmark::State &state, bool hooked)
+{
+    Data &d = data();
+    HaldrowLink link(*d.module);
+    auto staff = d.fixture.newCursor(QStringLiteral("Staff"));
+    if (hooked) {
+        staff->Audit = true;
+        staff->AuditBeforePost = [&link](TtvnDBISAMTable &t) { link.PayrollTrackBeforePost(t); };
+        staff->AuditAfterPost = [&link](TtvnDBISAMTable &t) { link.PayrollTrackAfterPost(t); };
+    }
+    staff->open();
+    Engine::Database &custom = *d.fixture.database(QStringLiteral("DBCustom"));
+    for (auto _ : state) {
+        for (int i = 1; i <= Entries; ++i) {
+            staff->append();
+            staff->fieldByName(QStringLiteral("Code"))->setValue(500000 + i);
+            staff->fieldByName(QStringLiteral("Surname"))->setValue(QStringLiteral("Posted%1").arg(i));
+            staff->fieldByName(QStringLiteral("CompanyRegCode"))->setValue(QStringLiteral("BC02"));
+            staff->post();
+        }
+        state.PauseTiming();
+        QSqlQuery(custom.connection())
+            .exec(QStringLiteral("DELETE FROM %1 WHERE \"Code\" > 500000").arg(Data::quoted(QStringLiteral("Staff"), custom)));
+        staff->refresh();
+        state.ResumeTiming();
+    }
+}
+
+void BM_PostStaffWithHooks(benchmark::State &state)
+{
+    postStaffRows(state, true);
+}
+BENCHMARK(BM_PostStaffWithHooks)->Unit(benchmark::kMillisecond);
+
+void BM_PostStaffWithoutHooks(benchmark::State &state)
+{
+    postStaffRows(state, false);
+}
+BENCHMARK(BM_PostStaffWithoutHooks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
