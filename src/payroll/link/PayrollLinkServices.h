@@ -23,6 +23,12 @@ public:
     bool ExportTemplate(const QString &templateId, const QString &fileName) override;
     QString ImportTemplate(const QString &fileName, QWidget *parent) override;
 
+    // The Haldrow link (payroll/haldrow/HaldrowServices.cpp).
+    void PayrollTrackBeforePost(TtvnDBISAMTable &table) override;
+    void PayrollTrackAfterPost(TtvnDBISAMTable &table) override;
+    bool HaldrowModuleLoaded() const override;
+    void PayrollSynchronize() override;
+
     // Installs these services and the payroll-link module's factory for the start-up.
     static void install();
 };

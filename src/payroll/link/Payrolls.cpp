@@ -53,6 +53,7 @@ QSqlDatabase TPayroll::Connection() const
 
 void TPayroll::CloseConnection()
 {
+    Gateway.reset();
     if (m_connectionName.isEmpty())
         return;
     {
@@ -141,6 +142,8 @@ void TPayroll::Connect(const QString &userName, const QString &password, const Q
         if (haldrow)
             connectionText = DataLinkFile::OdbcText(DataLinkFile::InitString(dataLinkFile));
         openLink(connectionText, templateId);
+        if (haldrow)
+            Gateway = HaldrowGateway::overConnection(Connection());
     } catch (...) {
         EmployeeQuery.Close();
         Connection().close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "payroll/connections/PayrollQuery.h"
+#include "payroll/haldrow/HaldrowGateway.h"
 #include "payroll/templates/MapFields.h"
 
 #include <QSqlDatabase>
@@ -29,6 +30,9 @@ public:
     // The connection the last Connect made (invalid before the first); a new one each time.
     QSqlDatabase Connection() const;
     PayrollQuery EmployeeQuery;
+    // The Haldrow procedures on this company's own connection; made by a Haldrow Connect that
+    // opened, gone with the connection.
+    std::unique_ptr<HaldrowGateway> Gateway;
 
     void CloseConnection();
     // Opens or closes the link. The password is the stored form; the data source is the ODBC

@@ -152,9 +152,14 @@ TFMain::TFMain(const Links &links, QWidget *parent)
 
     m_tmCheckMachineId.setInterval(60000);
     connect(&m_tmCheckMachineId, &QTimer::timeout, this, &TFMain::tmCheckMachinerTimer);
-    connect(&m_tmCustom1, &QTimer::timeout, this, [] {
+    connect(&m_tmCustom1, &QTimer::timeout, this, [this] {
+        // Off while the pass runs, so that a slow pass never overlaps the next tick.
+        const bool wasActive = m_tmCustom1.isActive();
+        m_tmCustom1.stop();
         TovrinCommon::Guarded(QStringLiteral("Custom.PayrollSynchronize"),
                               [] { PayrollServices::instance().PayrollSynchronize(); });
+        if (wasActive)
+            m_tmCustom1.start();
     });
     if (qApp)
         qApp->installEventFilter(this);
