@@ -30,13 +30,7 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     connect(m_link, &FieldDataLink::refresh, this, &DBDateEdit::showValue);
     connect(m_link, &FieldDataLink::editableChanged, this, [this](bool editable) { setReadOnly(!editable); });
     connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBDateEdit::commit);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link->edit()) {
-            showValue();
-            return;
-        }
-        m_link->setModified(true);
-    });
+    m_link->editOnTyping(this, [this] { showValue(); });
     setReadOnly(true);
 }
 

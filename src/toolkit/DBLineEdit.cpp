@@ -11,13 +11,7 @@ DBLineEdit::DBLineEdit(QWidget *parent)
     connect(m_link, &FieldDataLink::refresh, this, &DBLineEdit::showValue);
     connect(m_link, &FieldDataLink::editableChanged, this, [this](bool editable) { setReadOnly(!editable); });
     connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBLineEdit::commit);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link->edit()) {
-            showValue();
-            return;
-        }
-        m_link->setModified(true);
-    });
+    m_link->editOnTyping(this, [this] { showValue(); });
     connect(this, &QLineEdit::returnPressed, this, &DBLineEdit::commit);
     setReadOnly(true);
 }

@@ -16,13 +16,7 @@ DBNumberEdit::DBNumberEdit(QWidget *parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(m_link, &FieldDataLink::refresh, this, &DBNumberEdit::showValue);
     connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBNumberEdit::commit);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link->edit()) {
-            showValue();
-            return;
-        }
-        m_link->setModified(true);
-    });
+    m_link->editOnTyping(this, [this] { showValue(); });
     connect(this, &QLineEdit::returnPressed, this, &DBNumberEdit::commit);
 }
 

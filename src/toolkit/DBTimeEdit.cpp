@@ -23,13 +23,7 @@ DBTimeEdit::DBTimeEdit(QWidget *parent)
     connect(m_link, &FieldDataLink::refresh, this, &DBTimeEdit::showValue);
     connect(m_link, &FieldDataLink::editableChanged, this, [this](bool editable) { setReadOnly(!editable); });
     connect(m_link, &FieldDataLink::updateRecordRequested, this, &DBTimeEdit::commit);
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link->edit()) {
-            showValue();
-            return;
-        }
-        m_link->setModified(true);
-    });
+    m_link->editOnTyping(this, [this] { showValue(); });
     setReadOnly(true);
 }
 

@@ -1,5 +1,7 @@
 #include "FieldDataLink.h"
 
+#include <QLineEdit>
+
 #include "DataSource.h"
 #include "ErrorReport.h"
 #include "RefreshBatch.h"
@@ -157,6 +159,17 @@ void FieldDataLink::showStored()
         emit editableChanged(editable);
     }
     emit refresh();
+}
+
+void FieldDataLink::editOnTyping(QLineEdit *box, std::function<void()> showStored)
+{
+    connect(box, &QLineEdit::textEdited, this, [this, showStored = std::move(showStored)] {
+        if (!edit()) {
+            showStored();
+            return;
+        }
+        setModified(true);
+    });
 }
 
 } // namespace Toolkit

@@ -3,8 +3,12 @@
 #include "engine/Field.h"
 
 #include <QObject>
+
+#include <functional>
 #include <QPointer>
 #include <QVariant>
+
+class QLineEdit;
 
 namespace Toolkit {
 
@@ -48,6 +52,9 @@ public:
 
     // The control has an edit that write() has not yet received.
     void setModified(bool modified) { m_modified = modified; }
+    // Typing into the box puts the record into edit and marks the value changed; when the record
+    // cannot go into edit, the stored value is shown again.
+    void editOnTyping(QLineEdit *box, std::function<void()> showStored);
     bool isModified() const { return m_modified; }
 
 signals:
