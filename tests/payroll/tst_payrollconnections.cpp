@@ -309,7 +309,7 @@ void TestPayrollConnections::creationFillsTheFileAndRegistryTexts()
 {
     addProgram("epayday", "SQLite3", "[EXE_PATH]\\epay.ini\r\nDSN=[DSN_NAME]\r\nPath=[DB_PATH]\r\nPwd=[PASSWORD]",
                "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\ePayDay]\r\n"
-               "\"DSN\"=\"[DSN_NAME]\"\r\n\"Data\"=[DB_PATH]\r\n\"Password\"=[PASSWORD]");
+               "\"DSN\"=\"[DSN_NAME]\"\r\n\"Data\"=[DB_PATH]\r\n\"Password\"=[PASSWORD]\r\n\"pwd\"=\"x\"");
     const QString data = QStringLiteral("C:\\Pay\\Data \"2\"");
     QVERIFY(m_module->CreatePayrollDSN("epayday", "acme1", "Acme", data, m_folders.path(), "pay",
                                        SealedSecret::seal("secret"), "SQLite3", false));
@@ -320,7 +320,9 @@ void TestPayrollConnections::creationFillsTheFileAndRegistryTexts()
     QVERIFY(key);
     QCOMPARE(key->value("DSN")->text(), QStringLiteral("epayday_acme1"));
     QCOMPARE(key->value("Data")->text(), data);
-    QCOMPARE(key->value("Password")->text(), QString());
+    // Password values stay out of the settings store, whatever their spelling.
+    QVERIFY(!key->value("Password"));
+    QVERIFY(!key->value("pwd"));
 
     // A registry text the importer refuses fails the creation with its code.
     m_module->RunSql("update PLProgram set Registry = :Registry where Id = 'epayday'", {},

@@ -1,5 +1,6 @@
 #include "TFOptionCustom.h"
 
+#include "IntegrationPage.h"
 #include "OptionRules.h"
 #include "TFHazardMatrixSetup.h"
 
@@ -276,6 +277,7 @@ TFOptionCustom::TFOptionCustom(TFOption &host)
     : OptionPageProvider(host, {QStringLiteral("Options.OptionTreeViewChange"), QStringLiteral("Options.OptionTreeViewChanging")})
 {
     buildGeneral();
+    m_integration = std::make_unique<IntegrationPage>(addPanel(Integration, QString()), m_host.environment());
     buildBiographical();
     buildKnowledge();
     buildMonetary();
@@ -285,6 +287,8 @@ TFOptionCustom::TFOptionCustom(TFOption &host)
     buildStructure();
     buildPosition();
 }
+
+TFOptionCustom::~TFOptionCustom() = default;
 
 bool TFOptionCustom::OptionAccept(int page)
 {
@@ -565,6 +569,9 @@ void TFOptionCustom::afterFill(int pageNumber)
 {
     QWidget *page = panel(pageNumber);
     switch (pageNumber) {
+    case Integration:
+        m_integration->fill();
+        break;
     case Biographical: {
         const qint64 address = OptionValues::integer(options(), QStringLiteral("bioAddress"));
         child<QCheckBox>(page, "chkDefaultCompany")->setChecked(address == 1);
@@ -618,6 +625,8 @@ void TFOptionCustom::beforeStore(int pageNumber)
 {
     if (pageNumber == Monetary)
         SuperPercentLeft();
+    else if (pageNumber == Integration)
+        m_integration->leave();
     else if (pageNumber == Biographical)
         storeBiographical();
 }

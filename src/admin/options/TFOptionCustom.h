@@ -3,11 +3,14 @@
 #include "OptionPageProvider.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 struct TMatrix;
 
 namespace Admin {
+
+class IntegrationPage;
 
 // The record-kind pages 5-17 under "Screens", each offered unless the user's option-page right
 // (405 + page) holds 'N'.
@@ -31,6 +34,7 @@ public:
     };
 
     explicit TFOptionCustom(TFOption &host);
+    ~TFOptionCustom() override;
 
     void Options(QTreeWidgetItem *group, int groupIndex) override;
     static bool OptionAccept(int page);
@@ -44,6 +48,7 @@ public:
     void CopyMatrixInto(int page);
     void AutoCalcSuperClicked();
     void SuperPercentLeft();
+    IntegrationPage *integration() const { return m_integration.get(); }
 
 protected:
     void beforeFill(int page) override;
@@ -70,6 +75,7 @@ private:
 
     std::array<QString, 2> m_numberingState; // hazards, incidents: as filled
     double m_superPercent = 0;               // as the Monetary page was filled
+    std::unique_ptr<IntegrationPage> m_integration;
 };
 
 } // namespace Admin

@@ -6,8 +6,9 @@
 class QWidget;
 class TtvnDBISAMTable;
 namespace Engine {
+class DataSet;
 class Field;
-}
+} // namespace Engine
 
 // What the foundation needs of the payroll link: its tracking hooks, its running marks and the
 // ready-made templates. The payroll link installs its own; until
@@ -101,6 +102,15 @@ public:
         Q_UNUSED(companyCode) Q_UNUSED(parent)
         return false;
     }
+
+    // The options' Integration page works on the payroll-link module's cursors: the company
+    // settings (PLSetting, with the CompanyName and LookupTemplate lookups and the module's
+    // events) and the template list. Null until the payroll link.
+    virtual Engine::DataSet *PayrollSettings() { return nullptr; }
+    virtual Engine::DataSet *PayrollTemplateList() { return nullptr; }
+    // TTemplate.Load for the company's connection, after its template or the field set-up
+    // changed. Nothing until the payroll link.
+    virtual void ReloadCompanyTemplate(const QString &companyCode) { Q_UNUSED(companyCode) }
 
     // The template as a ".sql" file ("name;program", then its rows as INSERTs); false, with the
     // error shown, when it could not be written.

@@ -125,6 +125,15 @@ void addMyobSchemaEntry(const QString &dataSourceName)
     schema.write((entry.join(QLatin1String("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
+// A registry line setting a password value: a password stays out of the settings store, as it
+// stays out of odbc.ini; the connection is given it when it connects.
+bool setsPassword(const QString &line)
+{
+    static const QRegularExpression value(QStringLiteral("^\\s*\"(pwd|password)\"\\s*="),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return value.match(line).hasMatch();
+}
+
 } // namespace
 
 bool TPaylinkTables::CreatePayrollDSN(const QString &programId, const QString &companyId, const QString &companyName,
@@ -164,8 +173,9 @@ bool TPaylinkTables::CreatePayrollDSN(const QString &programId, const QString &c
 
         if (const QVariant registry = program->fieldValue(QStringLiteral("Registry"));
             !registry.isNull() && !registry.toString().isEmpty()) {
-            const QStringList lines =
+            QStringList lines =
                 filled(linesOf(registry), programId + QLatin1Char('_') + companyId, values, &RegistryStore::QuotedText);
+            lines.removeIf(setsPassword);
             QBuffer text;
             text.setData(lines.join(QLatin1String("\r\n")).toUtf8());
             text.open(QIODevice::ReadOnly);

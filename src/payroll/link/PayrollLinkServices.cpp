@@ -15,6 +15,7 @@
 
 #include "engine/Errors.h"
 #include "foundation/ErrorReport.h"
+#include "shared/DataSetShare.h"
 #include "toolkit/BusyCursor.h"
 
 #include <QFile>
@@ -57,6 +58,8 @@ QString PayrollLinkServices::DatasourceSetup(const QString &companyCode, const Q
         return {};
     TfrmCreateDS window(*module, parent);
     window.Execute(companyCode, templateId);
+    // The window may have made or changed the company's data-source row.
+    TovrinCommonShare::OpenOrRefresh(module->dataSet(QStringLiteral("qryConnInfo")));
     return window.SelectedDatasource;
 }
 
@@ -102,6 +105,30 @@ bool PayrollLinkServices::AutoDataset(const QString &companyCode, QWidget *paren
 {
     TPaylinkTables *module = TPaylinkTables::instance();
     return module && TFAutoDataset::ExecuteForCompany(*module, companyCode, parent);
+}
+
+Engine::DataSet *PayrollLinkServices::PayrollSettings()
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    return module ? &module->dataSet(QStringLiteral("tblSettings")) : nullptr;
+}
+
+Engine::DataSet *PayrollLinkServices::PayrollTemplateList()
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    return module ? &module->dataSet(QStringLiteral("qryTemplates")) : nullptr;
+}
+
+void PayrollLinkServices::ReloadCompanyTemplate(const QString &companyCode)
+{
+    TPaylinkTables *module = TPaylinkTables::instance();
+    if (!module)
+        return;
+    TPayroll *payroll = module->Payrolls().Find(companyCode);
+    if (!payroll || payroll->Template.Id.isEmpty())
+        return;
+    payroll->Template.DBFunctions = &module->DBFunctions();
+    payroll->Template.Load(payroll->Template.Id);
 }
 
 bool PayrollLinkServices::ExportTemplate(const QString &templateId, const QString &fileName)

@@ -20,6 +20,9 @@ public:
     void FieldSetupExecute(QWidget *parent) override;
     QString NewTemplate(const QString &programId, QWidget *parent) override;
     bool AutoDataset(const QString &companyCode, QWidget *parent) override;
+    Engine::DataSet *PayrollSettings() override;
+    Engine::DataSet *PayrollTemplateList() override;
+    void ReloadCompanyTemplate(const QString &companyCode) override;
     bool ExportTemplate(const QString &templateId, const QString &fileName) override;
     QString ImportTemplate(const QString &fileName, QWidget *parent) override;
 

@@ -1,8 +1,29 @@
 #include "PayrollTemplateRows.h"
 
+#include "PayrollPrograms.h"
+
 namespace PayrollTemplateRows {
 
-// The rows come with the payroll templates; until then the places write nothing.
-void apply(const QString &, int) {}
+namespace {
+
+struct Place
+{
+    const char *version;
+    int step;
+    void (*write)();
+};
+// The places whose rows are written so far.
+const Place places[] = {
+    {"4.0.0", 6, &PayrollPrograms::insertFirstPrograms},
+};
+
+} // namespace
+
+void apply(const QString &version, int step)
+{
+    for (const Place &place : places)
+        if (place.step == step && version == QLatin1String(place.version))
+            place.write();
+}
 
 } // namespace PayrollTemplateRows
