@@ -12,6 +12,7 @@
 #include "foundation/neighbours/WindowOpeners.h"
 #include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
+#include "reports/library/ReportBuilderHost.h"
 #include "reports/viewer/TFReport.h"
 #include "screens/companies/TFCompany.h"
 #include "screens/contacts/TFContact.h"
@@ -33,6 +34,7 @@ void installSubsystemWindows()
     RecordWindow::install();
     CustomData::installLocationPositionSync();
     Reports::TFReport::install();
+    ReportLibrary::ReportBuilderHost::install();
     ScreenTools::install();
     TEmailTables::install();
     TFTables::install();
