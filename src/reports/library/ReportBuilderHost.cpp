@@ -1,5 +1,7 @@
 #include "ReportBuilderHost.h"
 
+#include "ReportExplorer.h"
+
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -102,6 +104,7 @@ void ReportBuilderHost::showExplorer()
 
 void ReportBuilderHost::install()
 {
+    ReportExplorer::install();
     WindowOpeners::install(QStringLiteral("FReportBuilder"), [](const QVariantList &arguments) {
         if (!g_host) {
             Engine::Session *session = Engine::Session::find(ReportQuery::ReportSession);
