@@ -8,6 +8,7 @@
 #include "foundation/neighbours/ReportServices.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "platform/AppState.h"
+#include "reportengine/Expression.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
 #include "reportengine/TemplateFile.h"
@@ -306,6 +307,9 @@ private slots:
         QCOMPARE(shown, 1);
         QCOMPARE(host.fieldAlias(), QStringLiteral("UserAlias"));
         QCOMPARE(names(host.library().folders()).size(), 4);
+        // No report function opens stored secrets.
+        QVERIFY_THROWS_EXCEPTION(ReportEngine::ReportError,
+                                 ReportEngine::Expression::parse(QStringLiteral("DecodePassword('x')")));
     }
 
     void mergeHook()
