@@ -126,6 +126,25 @@ private slots:
         QCOMPARE(explorer.statusText(), QStringLiteral("1 items"));
     }
 
+    void dropsMoveFoldersAndReports()
+    {
+        ReportExplorer explorer(*m_host);
+        const int user = folderId(QStringLiteral("JSMITH (User)"));
+        explorer.moveFolderTo(m_safety, user);
+        QCOMPARE(m_host->library().folder(m_safety).parentId, user);
+        QCOMPARE(explorer.selectedFolder(), m_safety);
+        explorer.moveItemsTo({QStringLiteral("Hazards")}, RecycleBin);
+        QVERIFY(explorer.tree()->topLevelItem(1)->data(0, ReportExplorer::BinFullRole).toBool());
+        // A report dropped on "All Folders" stays where it is.
+        explorer.selectFolder(RecycleBin);
+        explorer.moveItemsTo({QStringLiteral("Hazards")}, RootFolder);
+        QCOMPARE(shownErrors().last(), QStringLiteral("You cannot move report to selected position"));
+        // A folder dropped on the bin is deleted; the next node is selected.
+        explorer.moveFolderTo(m_safety, RecycleBin);
+        QVERIFY(!m_host->library().isVisible(m_safety));
+        QCOMPARE(explorer.selectedFolder(), user);
+    }
+
     void viewOnlyUser()
     {
         makeHost(false);
@@ -217,6 +236,7 @@ private slots:
             ReportExplorer explorer(*m_host);
             explorer.setGeometry(40, 50, 700, 500);
             explorer.list()->setColumnWidth(1, 77);
+            explorer.action(QStringLiteral("actViewDetails"))->trigger();
             explorer.selectFolder(m_safety);
             explorer.selectItems({QStringLiteral("Hazards")});
         }
@@ -224,6 +244,8 @@ private slots:
         QCOMPARE(again.selectedFolder(), m_safety);
         QCOMPARE(again.selectedItems(), QStringList{"Hazards"});
         QCOMPARE(again.list()->columnWidth(1), 77);
+        QVERIFY(!again.list()->isHeaderHidden());
+        QVERIFY(again.action(QStringLiteral("actViewDetails"))->isChecked());
         QCOMPARE(again.geometry().size(), QSize(700, 500));
     }
 };

@@ -123,6 +123,11 @@ int LibraryService::ensureRootFolders()
 
 int LibraryService::CreateNewFolder(const QString &name, const QString &type, int parentId)
 {
+    return appendFolder(name, type, parentId, false);
+}
+
+int LibraryService::appendFolder(const QString &name, const QString &type, int parentId, bool canDelete)
+{
     Engine::Table table;
     table.setDatabase(m_database);
     table.setTableName(QStringLiteral("rbFolder"));
@@ -130,10 +135,23 @@ int LibraryService::CreateNewFolder(const QString &name, const QString &type, in
     table.append();
     table.fieldByName(QStringLiteral("Name"))->setAsString(name);
     table.fieldByName(QStringLiteral("ParentId"))->setAsInteger(parentId);
-    table.fieldByName(QStringLiteral("CanDelete"))->setAsBoolean(parentId > 0);
+    table.fieldByName(QStringLiteral("CanDelete"))->setAsBoolean(canDelete);
     table.fieldByName(QStringLiteral("Type"))->setAsString(type);
     table.post();
     return number(table, "FolderId");
+}
+
+TreeService LibraryService::folderTree() const
+{
+    QList<TreeService::Node> nodes;
+    for (const Folder &each : folders())
+        nodes << TreeService::Node{each.id, each.parentId};
+    return TreeService(nodes);
+}
+
+Item LibraryService::itemById(int itemId) const
+{
+    return rows<Item>(m_database, itemColumns + QStringLiteral("WHERE ItemId = :p0"), {itemId}, itemOf).value(0);
 }
 
 QList<Folder> LibraryService::allFolders() const
@@ -308,17 +326,7 @@ int LibraryService::addFolder(int parentId, const QString &name)
         throw LibraryError(cannotModifyFolder);
     checkFolderName(parentId, name, 0);
     // A new folder belongs where its parent does, so a user's subfolders stay his.
-    Engine::Table table;
-    table.setDatabase(m_database);
-    table.setTableName(QStringLiteral("rbFolder"));
-    table.open();
-    table.append();
-    table.fieldByName(QStringLiteral("Name"))->setAsString(name.trimmed());
-    table.fieldByName(QStringLiteral("ParentId"))->setAsInteger(parentId);
-    table.fieldByName(QStringLiteral("CanDelete"))->setAsBoolean(true);
-    table.fieldByName(QStringLiteral("Type"))->setAsString(parent.type);
-    table.post();
-    return number(table, "FolderId");
+    return appendFolder(name.trimmed(), parent.type, parentId, true);
 }
 
 void LibraryService::renameFolder(int folderId, const QString &name)
@@ -343,10 +351,7 @@ void LibraryService::moveFolder(int folderId, int newParentId)
         throw LibraryError(cannotModifyFolder);
     if (newParentId <= 0 || !isVisible(newParentId) || newParentId == folderId || newParentId == f.parentId)
         throw LibraryError(cannotMoveFolder);
-    QList<TreeService::Node> nodes;
-    for (const Folder &each : folders())
-        nodes << TreeService::Node{each.id, each.parentId};
-    if (TreeService(nodes).isCircularReference(folderId, newParentId))
+    if (folderTree().isCircularReference(folderId, newParentId))
         throw LibraryError(cannotMoveFolder);
     checkFolderName(newParentId, f.name, folderId);
     exec(QStringLiteral("UPDATE rbFolder SET ParentId = :p0 WHERE FolderId = :p1"), {newParentId, folderId});
@@ -358,11 +363,8 @@ void LibraryService::deleteFolder(int folderId)
     const Folder f = folder(folderId);
     if (f.id == 0 || f.parentId <= 0)
         throw LibraryError(cannotDeleteFolder);
-    QList<TreeService::Node> nodes;
-    for (const Folder &each : folders())
-        nodes << TreeService::Node{each.id, each.parentId};
     QList<qint64> gone{folderId};
-    gone << TreeService(nodes).collectNodeKeys(folderId);
+    gone << folderTree().collectNodeKeys(folderId);
     Engine::TransactionScope unit(m_database);
     const QDateTime now = QDateTime::currentDateTime();
     for (qint64 id : gone) {
@@ -387,12 +389,12 @@ void LibraryService::renameItem(int itemId, const QString &name)
 {
     requireChange();
     const QString trimmed = name.trimmed();
-    const QList<Item> found = rows<Item>(m_database, itemColumns + QStringLiteral("WHERE ItemId = :p0"), {itemId}, itemOf);
-    if (found.isEmpty())
+    const Item found = itemById(itemId);
+    if (found.id == 0)
         return;
     if (trimmed.isEmpty())
         throw LibraryError(QStringLiteral("A report needs a name."));
-    const Item other = item(trimmed, found.first().folderId);
+    const Item other = item(trimmed, found.folderId);
     if (other.id != 0 && other.id != itemId)
         throw LibraryError(QStringLiteral("There is already a report named \"%1\" in this folder.").arg(trimmed));
     exec(QStringLiteral("UPDATE rbItem SET Name = :p0 WHERE ItemId = :p1"), {trimmed, itemId});
@@ -401,10 +403,10 @@ void LibraryService::renameItem(int itemId, const QString &name)
 void LibraryService::deleteItem(int itemId)
 {
     requireChange();
-    const QList<Item> found = rows<Item>(m_database, itemColumns + QStringLiteral("WHERE ItemId = :p0"), {itemId}, itemOf);
-    if (found.isEmpty())
+    const Item found = itemById(itemId);
+    if (found.id == 0)
         return;
-    if (found.first().folderId == RecycleBin)
+    if (found.folderId == RecycleBin)
         exec(QStringLiteral("DELETE FROM rbItem WHERE ItemId = :p0"), {itemId});
     else
         moveItem(itemId, RecycleBin);

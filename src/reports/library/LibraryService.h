@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class TreeService;
 namespace Engine {
 class Database;
 }
@@ -115,6 +116,9 @@ public:
 
 private:
     QList<Folder> allFolders() const;
+    int appendFolder(const QString &name, const QString &type, int parentId, bool canDelete);
+    TreeService folderTree() const;
+    Item itemById(int itemId) const;
     void checkFolderName(int parentId, const QString &name, int exceptId) const;
     void requireOwnFolder(int folderId) const;
     void exec(const QString &sql, const QVariantList &values) const;

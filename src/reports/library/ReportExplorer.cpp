@@ -15,7 +15,9 @@
 #include "reportengine/TemplateStore.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,6 +37,7 @@
 
 #include <QHash>
 
+#include <tuple>
 #include <utility>
 
 namespace ReportLibrary {
@@ -99,6 +102,22 @@ QString nodeName(const QTreeWidgetItem *node)
     return node ? node->text(0) : QString();
 }
 
+// The folder tree takes drops: a folder node onto another folder, or list entries onto a folder.
+class FolderTree : public QTreeWidget
+{
+public:
+    std::function<void(QTreeWidgetItem *node, QDropEvent *event)> onDrop;
+
+protected:
+    void dropEvent(QDropEvent *event) override
+    {
+        if (QTreeWidgetItem *node = itemAt(event->position().toPoint()); node && onDrop)
+            onDrop(node, event);
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+    }
+};
+
 } // namespace
 
 ReportExplorer::ReportExplorer(ReportBuilderHost &host, QWidget *parent)
@@ -109,14 +128,25 @@ ReportExplorer::ReportExplorer(ReportBuilderHost &host, QWidget *parent)
     setObjectName(QStringLiteral("ReportExplorer"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_tree = new QTreeWidget;
+    auto *tree = new FolderTree;
+    tree->onDrop = [this](QTreeWidgetItem *node, QDropEvent *event) {
+        const int target = node->data(0, NodeFolderRole).toInt();
+        if (event->source() == m_list)
+            moveItemsTo(selectedItems(), target);
+        else if (event->source() == m_tree)
+            moveFolderTo(selectedFolder(), target);
+    };
+    m_tree = tree;
     m_tree->setObjectName(QStringLiteral("trvFolders"));
+    m_tree->setDragDropMode(QAbstractItemView::DragDrop);
+    m_tree->setAcceptDrops(true);
     m_tree->setHeaderHidden(true);
     m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("lvReports"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setRootIsDecorated(false);
+    m_list->setDragEnabled(true);
     m_list->setHeaderLabels({tr("Name"), tr("Size"), tr("Type"), tr("Modified")});
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_title = new QLabel;
@@ -249,6 +279,24 @@ void ReportExplorer::createMenus()
         file->addAction(action(QString::fromUtf8(name)));
     file->addSeparator();
     file->addAction(tr("&Close"), this, &QWidget::close);
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    QToolBar *bar = findChild<QToolBar *>(QStringLiteral("tbrExplorer"));
+    QAction *toolbar = bar->toggleViewAction();
+    toolbar->setObjectName(QStringLiteral("actViewToolbar"));
+    view->addAction(toolbar);
+    auto *statusShown = view->addAction(tr("&Status Bar"), this, [this](bool on) { statusBar()->setVisible(on); });
+    statusShown->setObjectName(QStringLiteral("actViewStatusBar"));
+    statusShown->setCheckable(true);
+    statusShown->setChecked(true);
+    view->addSeparator();
+    auto *styles = new QActionGroup(this);
+    for (const auto &[name, caption, list] : {std::tuple{"actViewList", "&List", true}, std::tuple{"actViewDetails", "&Details", false}}) {
+        QAction *act = view->addAction(tr(caption), this, [this, list = list] { m_list->setHeaderHidden(list); });
+        act->setObjectName(QString::fromUtf8(name));
+        act->setCheckable(true);
+        styles->addAction(act);
+        bar->addAction(act);
+    }
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     // Our own help page, not the engine's help file.
     help->addAction(tr("Help Topics"), this, [] { WindowOpeners::open(QStringLiteral("Help"), {QStringLiteral("ReportExplorer")}); });
@@ -518,6 +566,40 @@ void ReportExplorer::deleteSelected()
     });
 }
 
+void ReportExplorer::moveFolderTo(int folderId, int targetId)
+{
+    attempt([&] {
+        QTreeWidgetItem *node = nodeOf(folderId);
+        QTreeWidgetItem *target = nodeOf(targetId);
+        // Not onto itself or its own parent; the root and the bin are not dragged.
+        if (!node || !target || folderId <= 0 || node == target || node->parent() == target)
+            return;
+        int selectAfter = folderId;
+        if (targetId == RecycleBin) {
+            QTreeWidgetItem *parent = node->parent();
+            const int index = parent->indexOfChild(node);
+            QTreeWidgetItem *next = parent->child(index + 1) ? parent->child(index + 1)
+                                  : index > 0 ? parent->child(index - 1) : parent;
+            selectAfter = next->data(0, NodeFolderRole).toInt();
+        }
+        m_library.moveFolder(folderId, targetId);
+        buildTree();
+        selectFolder(selectAfter);
+    });
+}
+
+void ReportExplorer::moveItemsTo(const QStringList &names, int targetId)
+{
+    const int source = selectedFolder();
+    attempt([&] {
+        for (const QString &name : names)
+            m_library.moveItem(m_library.item(name, source).id, targetId);
+    });
+    fillList(source);
+    if (source == RecycleBin || targetId == RecycleBin)
+        refreshBinPicture();
+}
+
 void ReportExplorer::emptyRecycleBin()
 {
     attempt([this] {
@@ -677,6 +759,10 @@ void ReportExplorer::loadState()
         ini.endGroup();
         ini.beginGroup(stateSection);
         m_list->setHeaderHidden(ini.value(QStringLiteral("ViewList"), true).toBool());
+        findChild<QToolBar *>(QStringLiteral("tbrExplorer"))->setVisible(ini.value(QStringLiteral("ViewToolbar"), true).toBool());
+        const bool statusShown = ini.value(QStringLiteral("ViewStatusBar"), true).toBool();
+        statusBar()->setVisible(statusShown);
+        action(QStringLiteral("actViewStatusBar"))->setChecked(statusShown);
         for (int i = 0; i < 4; ++i)
             m_list->setColumnWidth(i, ini.value(QStringLiteral("ListViewColumn%1Width").arg(i + 1), defaultColumnWidths[i]).toInt());
         folderId = ini.value(QStringLiteral("Selected Folder"), 0).toInt();
@@ -685,6 +771,7 @@ void ReportExplorer::loadState()
     } else {
         m_list->setHeaderHidden(true);
     }
+    action(m_list->isHeaderHidden() ? QStringLiteral("actViewList") : QStringLiteral("actViewDetails"))->setChecked(true);
     selectFolder(folderId);
     if (!item.isEmpty())
         selectItems({item});
@@ -703,8 +790,8 @@ void ReportExplorer::saveState() const
     ini.endGroup();
     ini.beginGroup(stateSection);
     ini.setValue(QStringLiteral("ViewList"), m_list->isHeaderHidden());
-    ini.setValue(QStringLiteral("ViewToolbar"), true);
-    ini.setValue(QStringLiteral("ViewStatusBar"), statusBar()->isVisible() || !isVisible());
+    ini.setValue(QStringLiteral("ViewToolbar"), !findChild<QToolBar *>(QStringLiteral("tbrExplorer"))->isHidden());
+    ini.setValue(QStringLiteral("ViewStatusBar"), action(QStringLiteral("actViewStatusBar"))->isChecked());
     ini.setValue(QStringLiteral("SortMode"), 1);
     for (int i = 0; i < 4; ++i)
         ini.setValue(QStringLiteral("ListViewColumn%1Width").arg(i + 1), m_list->columnWidth(i));

@@ -56,6 +56,9 @@ public:
     void importReport();
     void exportReport();
     void emptyRecycleBin();
+    // What a drop on a folder node does.
+    void moveFolderTo(int folderId, int targetId);
+    void moveItemsTo(const QStringList &names, int targetId);
     void upOneLevel();
 
 protected:
