@@ -13,6 +13,7 @@
 #include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
 #include "processes/Processes.h"
+#include "reports/library/ReportBuilderHost.h"
 #include "reports/viewer/TFReport.h"
 #include "screens/companies/TFCompany.h"
 #include "screens/contacts/TFContact.h"
@@ -35,6 +36,7 @@ void installSubsystemWindows()
     RecordWindow::install();
     CustomData::installLocationPositionSync();
     Reports::TFReport::install();
+    ReportLibrary::ReportBuilderHost::install();
     ScreenTools::install();
     TEmailTables::install();
     TFTables::install();

@@ -180,8 +180,9 @@ void TestCatalogue::columnNamesAreUniqueInEachTable()
 
 void TestCatalogue::everyTableHasOnePrimaryIndexFirst()
 {
-    // The payroll link's keyless tables, as older installations made them.
-    const QStringList keyless = {"PLDelphiDatasets", "PLGlobal", "PLImportSetting", "PayrollUpdate"};
+    // The payroll link's keyless tables, as older installations made them, and the report
+    // dictionary's joins, which have no key of their own.
+    const QStringList keyless = {"PLDelphiDatasets", "PLGlobal", "PLImportSetting", "PayrollUpdate", "rbJoin"};
     for (const Engine::TableDef &table : Catalogue::tables()) {
         QCOMPARE(table.primaryIndex() == nullptr, keyless.contains(table.name));
         if (!table.primaryIndex())

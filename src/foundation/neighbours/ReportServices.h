@@ -12,6 +12,15 @@ namespace ReportServices {
 struct Values
 {
     bool CustomMenuChanged = false;
+    // Up while a custom report or the leave export prepares a report: the designer host then
+    // does not open the explorer.
+    bool ReportPrintingFlag = false;
+    // The folder of the e-mail module's default merge template, found when the designer host
+    // is created; 0 when there is none.
+    int DefaultMergeFolder = 0;
+    // The record being merged: its key column and key, set by the e-mail module.
+    QString MergeKeyField;
+    qint64 MergeKeyValue = 0;
 };
 Values &values();
 
