@@ -12,6 +12,8 @@
 #include "foundation/neighbours/WindowOpeners.h"
 #include "graphs/viewer/GraphViewerOpener.h"
 #include "payroll/link/PayrollLinkServices.h"
+#include "reports/custom/TfrmCustomFilter.h"
+#include "reports/custom/TfrmCustomReport.h"
 #include "reports/viewer/TFReport.h"
 #include "screens/companies/TFCompany.h"
 #include "screens/contacts/TFContact.h"
@@ -33,6 +35,8 @@ void installSubsystemWindows()
     RecordWindow::install();
     CustomData::installLocationPositionSync();
     Reports::TFReport::install();
+    CustomReports::TfrmCustomFilter::install();
+    CustomReports::TfrmCustomReport::install();
     ScreenTools::install();
     TEmailTables::install();
     TFTables::install();

@@ -12,6 +12,8 @@ namespace ReportServices {
 struct Values
 {
     bool CustomMenuChanged = false;
+    // Up while a custom report prepares its run: the report library then opens no explorer.
+    bool ReportPrintingFlag = false;
 };
 Values &values();
 
