@@ -82,10 +82,11 @@ void CustomReportEditing::LoadReport(const QString &name)
 QStringList CustomReportEditing::LoadCategories() const
 {
     QStringList categories;
-    for (const QList<QVariant> &row :
-         rows(*m_database, QStringLiteral("select distinct MenuCategory from rbItem order by MenuCategory"), {}))
+    // Sorted here: the translated ORDER BY of a DISTINCT is refused by PostgreSQL.
+    for (const QList<QVariant> &row : rows(*m_database, QStringLiteral("select distinct MenuCategory from rbItem"), {}))
         if (!row.value(0).toString().isEmpty())
             categories << row.value(0).toString();
+    categories.sort(Qt::CaseInsensitive);
     return categories;
 }
 
