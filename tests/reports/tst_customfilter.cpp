@@ -1,6 +1,6 @@
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
-#include "TestDatabase.h"
+#include "CustomReportFixture.h"
 
 #include "reports/custom/ExportTypes.h"
 #include "reports/custom/TfrmCustomFilter.h"
@@ -39,28 +39,11 @@ class TestCustomFilter : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_data;
+    CustomReportFixture m_fixture;
     Engine::Database *m_db = nullptr;
     QTemporaryDir m_dir;
 
-    QString count(const QString &sql)
-    {
-        return Engine::DatabaseSql::run(*m_db, sql, {}, true).rows.value(0).value(0).toString();
-    }
-
-    void storeItem(const TCustomReportSql &definition)
-    {
-        Report report;
-        report.dataViews.append(DataView{"Staff", "Data", QString(), "SELECT Surname FROM MEMORY memCustom ORDER BY Surname"});
-        Component *surname = report.detail.add(ComponentKind::DBText, QStringLiteral("Surname"));
-        surname->field = QStringLiteral("Surname");
-        surname->rect = QRectF(0, 0, 50, 5);
-        surname->save = true;
-        TemplateStore(m_db).save(report, QStringLiteral("Staff"), 10002);
-        const QString xml = definition.SaveToXml();
-        Engine::DatabaseSql::run(*m_db, QStringLiteral("UPDATE rbItem SET CustomDesc = 'Staff List', CustomSettings = :s"),
-                                 [&xml](const QString &) { return QVariant(xml); }, false);
-    }
+    QString count(const QString &sql) { return m_fixture.value(sql).toString(); }
 
     static TCustomReportSql staffDefinition()
     {
@@ -93,25 +76,18 @@ private slots:
 
     void init()
     {
-        m_data = std::make_unique<TestDatabase>();
-        m_db = m_data->addDatabase(QStringLiteral("DBCommon"));
-        m_db->ensureTable(*Engine::SchemaCatalogue::instance().find(TemplateStore::tableName()));
-        Engine::DatabaseSql::run(
-            *m_db,
+        m_fixture.open();
+        m_db = m_fixture.db();
+        m_fixture.exec(
             QStringLiteral("CREATE TABLE T (Code INTEGER, Surname CHAR(30), Branch CHAR(10), Started DATE, PRIMARY KEY (Code));"
                            "CREATE TABLE Runs (A INTEGER);"
                            "INSERT INTO T VALUES (1, 'Adams', 'North', '2020-03-01');"
                            "INSERT INTO T VALUES (2, 'Brown', 'North', '2019-03-01');"
-                           "INSERT INTO T VALUES (3, 'Clark', 'South', '2020-05-01')"),
-            {}, false);
-        storeItem(staffDefinition());
+                           "INSERT INTO T VALUES (3, 'Clark', 'South', '2020-05-01')"));
+        m_fixture.storeItem(QStringLiteral("Staff"), QStringLiteral("Staff List"), staffDefinition().SaveToXml());
     }
 
-    void cleanup()
-    {
-        m_db = nullptr;
-        m_data.reset();
-    }
+    void cleanup() { m_fixture.close(); }
 
     void rowsFollowTheCriteria()
     {
@@ -223,8 +199,7 @@ private slots:
     void editorKeepsEditsInMemoryUntilExit()
     {
         ScriptedUiServices ui;
-        const QString stored = Engine::DatabaseSql::run(*m_db, QStringLiteral("SELECT CustomSettings FROM rbItem"), {}, true)
-                                   .rows.value(0).value(0).toString();
+        const QString stored = count(QStringLiteral("SELECT CustomSettings FROM rbItem"));
         {
             TfrmCustomReport form(m_db);
             form.editing().mayDefine = [] { return true; };
@@ -236,8 +211,7 @@ private slots:
             QCOMPARE(form.findChild<QTableWidget *>(QStringLiteral("tlCriteria"))->rowCount(), 0);
             form.CancelClick();
         }
-        QCOMPARE(Engine::DatabaseSql::run(*m_db, QStringLiteral("SELECT CustomSettings FROM rbItem"), {}, true)
-                     .rows.value(0).value(0).toString(),
+        QCOMPARE(count(QStringLiteral("SELECT CustomSettings FROM rbItem")),
                  stored);
 
         TfrmCustomReport form(m_db);
@@ -246,8 +220,7 @@ private slots:
         form.findChild<QComboBox *>(QStringLiteral("cmbCategory"))->setCurrentText(QStringLiteral("Staff\\"));
         QVERIFY(form.ExitClick());
         QVERIFY(form.MenuChanged());
-        QCOMPARE(Engine::DatabaseSql::run(*m_db, QStringLiteral("SELECT MenuCategory FROM rbItem"), {}, true)
-                     .rows.value(0).value(0).toString(),
+        QCOMPARE(count(QStringLiteral("SELECT MenuCategory FROM rbItem")),
                  QStringLiteral("Staff\\"));
     }
 

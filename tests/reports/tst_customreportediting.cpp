@@ -1,6 +1,7 @@
 #include "TestBackend.h"
-#include "TestDatabase.h"
+#include "CustomReportFixture.h"
 
+#include "reports/custom/CustomMenu.h"
 #include "reports/custom/CustomReportEditing.h"
 
 #include "engine/Database.h"
@@ -22,15 +23,12 @@ class TestCustomReportEditing : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_data;
+    CustomReportFixture m_fixture;
     Engine::Database *m_db = nullptr;
 
     QVariant column(const QString &name, const QString &column)
     {
-        return Engine::DatabaseSql::run(*m_db, QStringLiteral("SELECT %1 FROM rbItem WHERE Name = :n").arg(column),
-                                        [&name](const QString &) { return QVariant(name); }, true)
-            .rows.value(0)
-            .value(0);
+        return m_fixture.value(QStringLiteral("SELECT %1 FROM rbItem WHERE Name = :n").arg(column), {{QStringLiteral("n"), name}});
     }
 
     void addItem(const QString &name, const QString &documentName)
@@ -57,18 +55,13 @@ private slots:
 
     void init()
     {
-        m_data = std::make_unique<TestDatabase>();
-        m_db = m_data->addDatabase(QStringLiteral("DBCommon"));
-        m_db->ensureTable(*Engine::SchemaCatalogue::instance().find(TemplateStore::tableName()));
+        m_fixture.open();
+        m_db = m_fixture.db();
         addItem(QStringLiteral("First"), QStringLiteral("one"));
         addItem(QStringLiteral("Second"), QStringLiteral("two"));
     }
 
-    void cleanup()
-    {
-        m_db = nullptr;
-        m_data.reset();
-    }
+    void cleanup() { m_fixture.close(); }
 
     void saveKeepsColumnsAndXmlEqual()
     {
@@ -169,6 +162,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EditRefused, second->SaveDefinition());
         QVERIFY_THROWS_EXCEPTION(EditRefused, second->ImportDefinition(file));
         QVERIFY(column(QStringLiteral("Second"), QStringLiteral("CustomDesc")).isNull());
+    }
+
+    void menuListsOnlyFoldersTheUserSees()
+    {
+        m_db->ensureTable(*Engine::SchemaCatalogue::instance().find(QStringLiteral("rbFolder")));
+        struct Folder
+        {
+            int id, parent;
+            const char *name, *type;
+        };
+        const Folder folders[] = {{1, 0, "Common", "C"},       {2, 0, "JS (User)", "U"}, {3, 0, "AB (User)", "U"},
+                                  {4, 1, "Staff", "C"},        {5, 3, "Private", "C"},   {6, 0, "Payroll (Group)", "G"},
+                                  {7, 0, "Email", "E"}};
+        for (const Folder &f : folders)
+            m_fixture.exec(QStringLiteral("INSERT INTO rbFolder (FolderId, ParentId, Name, Type) VALUES (:i, :p, :n, :t)"),
+                           {{QStringLiteral("i"), f.id}, {QStringLiteral("p"), f.parent},
+                            {QStringLiteral("n"), QLatin1String(f.name)}, {QStringLiteral("t"), QLatin1String(f.type)}});
+        QCOMPARE(VisibleFolderIds(*m_db, QStringLiteral("JS"), QString()), (QSet<qint64>{1, 2, 4, 7}));
+        QCOMPARE(VisibleFolderIds(*m_db, QStringLiteral("AB"), QStringLiteral("Payroll")), (QSet<qint64>{1, 3, 4, 5, 6, 7}));
     }
 };
 

@@ -1,5 +1,5 @@
 #include "TestBackend.h"
-#include "TestDatabase.h"
+#include "CustomReportFixture.h"
 
 #include "reports/custom/CustomReportRun.h"
 
@@ -24,33 +24,8 @@ class TestCustomReportRun : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestDatabase> m_data;
+    CustomReportFixture m_fixture;
     Engine::Database *m_db = nullptr;
-
-    QStringList rows(const QString &sql)
-    {
-        QStringList texts;
-        for (const QList<QVariant> &row : Engine::DatabaseSql::run(*m_db, sql, {}, true).rows)
-            texts << row.value(0).toString();
-        return texts;
-    }
-    void exec(const QString &sql) { Engine::DatabaseSql::run(*m_db, sql, {}, false); }
-
-    // A library item whose template lists memCustom through its data view.
-    void storeItem(const QString &name, const QString &settings)
-    {
-        Report report;
-        report.dataViews.append(DataView{"Staff", "Data", QString(), "SELECT Surname FROM MEMORY memCustom ORDER BY Surname"});
-        Component *surname = report.detail.add(ComponentKind::DBText, QStringLiteral("Surname"));
-        surname->field = QStringLiteral("Surname");
-        surname->rect = QRectF(0, 0, 50, 5);
-        report.title.add(ComponentKind::Memo, QStringLiteral("varCriteriaMemo"))->rect = QRectF(0, 0, 100, 10);
-        TemplateStore(m_db).save(report, name, 10002);
-        const QVariantMap values{{QStringLiteral("d"), QStringLiteral("Staff List")}, {QStringLiteral("s"), settings},
-                                 {QStringLiteral("n"), name}};
-        Engine::DatabaseSql::run(*m_db, QStringLiteral("UPDATE rbItem SET CustomDesc = :d, CustomSettings = :s WHERE Name = :n"),
-                                 [&values](const QString &key) { return values.value(key); }, false);
-    }
 
 private slots:
     void initTestCase()
@@ -61,19 +36,14 @@ private slots:
 
     void init()
     {
-        m_data = std::make_unique<TestDatabase>();
-        m_db = m_data->addDatabase(QStringLiteral("DBCommon"));
-        m_db->ensureTable(*Engine::SchemaCatalogue::instance().find(TemplateStore::tableName()));
-        exec(QStringLiteral("CREATE TABLE T (Code INTEGER, Surname CHAR(30), Branch CHAR(10), PRIMARY KEY (Code));"
-                            "INSERT INTO T VALUES (1, 'O''Brien', 'North'); INSERT INTO T VALUES (2, 'Smith', 'South');"
-                            "INSERT INTO T VALUES (3, 'Jones', 'North')"));
+        m_fixture.open();
+        m_db = m_fixture.db();
+        m_fixture.exec(QStringLiteral("CREATE TABLE T (Code INTEGER, Surname CHAR(30), Branch CHAR(10), PRIMARY KEY (Code));"
+                                      "INSERT INTO T VALUES (1, 'O''Brien', 'North'); INSERT INTO T VALUES (2, 'Smith', 'South');"
+                                      "INSERT INTO T VALUES (3, 'Jones', 'North')"));
     }
 
-    void cleanup()
-    {
-        m_db = nullptr;
-        m_data.reset();
-    }
+    void cleanup() { m_fixture.close(); }
 
     void setupSqlIntoMemoryFeedsTheDataView()
     {
@@ -89,7 +59,7 @@ private slots:
         surname->operator_ = QStringLiteral("<>");
         surname->description = QStringLiteral("Surname");
         const QString name = QStringLiteral("Staff O'List");
-        storeItem(name, definition.SaveToXml());
+        m_fixture.storeItem(name, QStringLiteral("Staff List"), definition.SaveToXml());
 
         const CustomReportItem item = LoadReport(*m_db, name);
         QCOMPARE(item.description, QStringLiteral("Staff List"));
@@ -119,7 +89,7 @@ private slots:
         PreparedSetup setup;
         setup.sql = QStringLiteral("insert into T values (4, 'Brown', 'East'); insert into Nowhere values (1)");
         QVERIFY_THROWS_EXCEPTION(Engine::EngineError, RunSetupSql(*m_db, setup));
-        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM T")), QStringList{"3"});
+        QCOMPARE(m_fixture.value(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 3);
     }
 
     void missingItemAndTemplateAreNamed()

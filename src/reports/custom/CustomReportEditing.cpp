@@ -17,11 +17,6 @@
 
 namespace CustomReports {
 
-EditRefused::EditRefused(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-{
-}
-
 QString definitionFileName(const QString &fileName)
 {
     QString name = fileName;

@@ -2,6 +2,8 @@
 
 #include "CustomReportSql.h"
 
+#include "engine/Errors.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,16 +22,10 @@ class Report;
 namespace CustomReports {
 
 // A change refused: a description in use or a missing right. Nothing was written.
-class EditRefused : public std::exception
+class EditRefused : public Engine::EngineError
 {
 public:
-    explicit EditRefused(QString message);
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using EngineError::EngineError;
 };
 
 class CustomReportEditing

@@ -1,10 +1,12 @@
 #include "CustomReportRun.h"
 
 #include "reports/catalogue/ReportErrors.h"
+#include "reports/query/ReportRun.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "engine/Session.h"
 #include "engine/TransactionScope.h"
 #include "foundation/Rights.h"
 #include "reportengine/Component.h"
@@ -14,6 +16,15 @@
 #include "reportengine/TemplateStore.h"
 
 namespace CustomReports {
+
+Engine::Database *ReportDatabase()
+{
+    Engine::Session *session = Engine::Session::find(ReportQuery::ReportSession);
+    if (!session)
+        return nullptr;
+    ReportQuery::prepareReportSession(*session);
+    return session->databaseByName(ReportQuery::ReportDatabase);
+}
 
 CustomReportItem LoadReport(Engine::Database &database, const QString &name)
 {

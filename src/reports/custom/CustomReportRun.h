@@ -27,6 +27,9 @@ struct CustomReportItem
     int folderId = -1;
 };
 
+// The report session's common database (opened with the custom one beside it), or none.
+Engine::Database *ReportDatabase();
+
 // Throws Engine::NotFound naming the item when there is none of that name.
 CustomReportItem LoadReport(Engine::Database &database, const QString &name);
 

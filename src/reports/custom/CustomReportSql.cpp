@@ -37,11 +37,6 @@ TCustomSqlField *TCustomSqlFields::GetItem(int index) const
     return index >= 0 && index < Count() ? m_items.at(size_t(index)).get() : nullptr;
 }
 
-DefinitionError::DefinitionError(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
-{
-}
-
 QString joinSqlLines(const QStringList &lines)
 {
     QString text;

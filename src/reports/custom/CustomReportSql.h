@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Errors.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,16 +48,10 @@ private:
 };
 
 // A definition text the XML reader refuses; the definition is left as it was.
-class DefinitionError : public std::exception
+class DefinitionError : public Engine::EngineError
 {
 public:
-    explicit DefinitionError(QString message);
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using EngineError::EngineError;
 };
 
 class TCustomReportSql

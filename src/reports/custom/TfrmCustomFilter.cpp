@@ -4,11 +4,9 @@
 #include "TfrmExportOptions.h"
 
 #include "reports/catalogue/ReportErrors.h"
-#include "reports/query/ReportRun.h"
 
 #include "engine/Database.h"
 #include "engine/Query.h"
-#include "engine/Session.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/FileRoutines.h"
 #include "foundation/neighbours/ReportServices.h"
@@ -91,14 +89,6 @@ const ButtonSpec buttonSpecs[] = {
     {"btnCancel", "  &Cancel", "Cancel changes and quit"},
 };
 
-Engine::Database *commonDatabase()
-{
-    Engine::Session *session = Engine::Session::find(ReportQuery::ReportSession);
-    if (!session)
-        return nullptr;
-    ReportQuery::prepareReportSession(*session);
-    return session->databaseByName(ReportQuery::ReportDatabase);
-}
 
 } // namespace
 
@@ -163,7 +153,7 @@ TfrmCustomFilter::~TfrmCustomFilter() = default;
 void TfrmCustomFilter::install()
 {
     WindowOpeners::install(QStringLiteral("frmCustomFilter"), [](const QVariantList &arguments) {
-        TfrmCustomFilter dialog(commonDatabase(), TFMain::instance());
+        TfrmCustomFilter dialog(ReportDatabase(), TFMain::instance());
         const bool show = arguments.value(2, true).toBool();
         dialog.Execute(arguments.value(0).toString(), arguments.value(1).toBool(), show);
         if (show)

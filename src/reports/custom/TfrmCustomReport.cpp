@@ -5,9 +5,7 @@
 #include "TfrmCustomFilter.h"
 
 #include "reports/catalogue/ReportErrors.h"
-#include "reports/query/ReportRun.h"
 
-#include "engine/Session.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/neighbours/ReportServices.h"
@@ -117,14 +115,6 @@ QPlainTextEdit *sqlEditor(QWidget *parent, const QString &name)
     return editor;
 }
 
-Engine::Database *commonDatabase()
-{
-    Engine::Session *session = Engine::Session::find(ReportQuery::ReportSession);
-    if (!session)
-        return nullptr;
-    ReportQuery::prepareReportSession(*session);
-    return session->databaseByName(ReportQuery::ReportDatabase);
-}
 
 } // namespace
 
@@ -219,7 +209,7 @@ TfrmCustomReport::TfrmCustomReport(Engine::Database *database, QWidget *parent)
 void TfrmCustomReport::install()
 {
     WindowOpeners::install(QStringLiteral("frmCustomReport"), [](const QVariantList &arguments) {
-        TfrmCustomReport form(commonDatabase(), TFMain::instance());
+        TfrmCustomReport form(ReportDatabase(), TFMain::instance());
         form.LoadReport(arguments.value(0).toString());
         if (arguments.size() > 1 && !arguments.at(1).toString().isEmpty())
             form.ImportClick(arguments.at(1).toString());
