@@ -26,6 +26,7 @@
 #include "screens/contacts/PhoneBox.h"
 #include "screens/contacts/SetEditDialogs.h"
 #include "screens/main/TFMain.h"
+#include "reports/custom/CustomMenu.h"
 #include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"
 #include "shared/ShareDates.h"
@@ -264,6 +265,7 @@ ApplicationContext::Next ApplicationContext::CreateMainScreen()
     links.reportItems = &m_common->dataSet(QStringLiteral("TcomReportItem"));
     TCommonTables *common = m_common;
     links.keepSessionsAlive = [common] { keepSessionsAlive(*common); };
+    links.customReportQuery = &CustomReports::CustomMenuQuery;
     m_main = own(QStringLiteral("MainScreen"), std::make_unique<TFMain>(links));
     return Next::Go;
 }

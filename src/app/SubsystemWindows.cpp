@@ -14,6 +14,8 @@
 #include "payroll/link/PayrollLinkServices.h"
 #include "processes/Processes.h"
 #include "reports/library/ReportBuilderHost.h"
+#include "reports/custom/TfrmCustomFilter.h"
+#include "reports/custom/TfrmCustomReport.h"
 #include "reports/viewer/TFReport.h"
 #include "screens/companies/TFCompany.h"
 #include "screens/contacts/TFContact.h"
@@ -37,6 +39,8 @@ void installSubsystemWindows()
     CustomData::installLocationPositionSync();
     Reports::TFReport::install();
     ReportLibrary::ReportBuilderHost::install();
+    CustomReports::TfrmCustomFilter::install();
+    CustomReports::TfrmCustomReport::install();
     ScreenTools::install();
     TEmailTables::install();
     TFTables::install();
