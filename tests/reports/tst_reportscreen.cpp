@@ -1,5 +1,6 @@
 #include "HrFixture.h"
 #include "ReportTestCatalogue.h"
+#include "SaveDialogScript.h"
 #include "WidgetShot.h"
 
 #include "reports/viewer/OptionChoices.h"
@@ -227,6 +228,7 @@ private slots:
         QVERIFY(report->changed());
         QVERIFY(save->isEnabled());
 
+        answerSaveDialog("btnDontSave");
         QVERIFY(report->focusReport(812 + 10)); // loading another report starts unmarked
         QVERIFY(!report->changed());
 

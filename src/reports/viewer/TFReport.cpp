@@ -8,6 +8,7 @@
 #include "reports/fields/FieldTypes.h"
 #include "reports/fields/ReportFields.h"
 #include "reports/fields/ReportLoading.h"
+#include "reports/saved/ReportStore.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
@@ -131,13 +132,7 @@ TFReport::TFReport(const ReportLinks &links, QWidget *parent)
     fillPrinters();
     connect(RStatusBar1, &Toolkit::StatusBar::lastErrorRequested, this, [] { MainWindowServices::ReDisplayErrorMsg(); });
     FormCreate();
-    connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] {
-        if (m_treeChangeSuppressed || m_processing)
-            return;
-        UpdateReportScreen();
-        if (m_extended)
-            SetCriteriaTab();
-    });
+    connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] { treeMoved(); });
     for (QLineEdit *edit : {repTitle, repDateText, repPageText})
         edit->installEventFilter(this);
     for (QCheckBox *box : formattingChecks)
@@ -349,9 +344,8 @@ void TFReport::UpdateReportScreen()
         AssignReportDefault();
         ChooseAutoFields();
         EnableSelectionPanel(true);
-        const bool custom = m_kind != QLatin1String("S") && !form;
-        commandOf(commands, 330)->setEnabled(custom);
-        commandOf(commands, 332)->setEnabled(custom);
+        commandOf(commands, 330)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Delete)));
+        commandOf(commands, 332)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Rename)));
     });
     // Loading a report is not a change to it.
     m_changed = false;
@@ -817,11 +811,6 @@ void TFReport::SetFormatList(QComboBox &box, const QString &kind)
     box.addItems(FormatLists::formats(kind));
 }
 
-bool TFReport::CheckSave()
-{
-    return true;
-}
-
 void TFReport::SetCriteriaTab()
 {
     const int tab = tabExtended->currentIndex();
@@ -934,7 +923,9 @@ void TFReport::MenuOptions(int tag)
         case 250: case 251: case 252: selectEntries(tag); break;
         case 255: EntryDisplay(); break;
         case 320: RefreshRepClick(0); break;
-        case 330: case 332: case 245: case 231:
+        case 330: DeleteReport(); break;
+        case 332: RenameReport(); break;
+        case 245: case 231:
             break; // the run, saved reports, the field grid and the dialogs fill these
         default:
             if (TFMain *main = TFMain::instance())

@@ -7,6 +7,7 @@
 #include "reports/fields/Criteria.h"
 #include "reports/fields/FieldGrid.h"
 #include "reports/fields/ReportCalcFields.h"
+#include "reports/fields/ReportLoading.h"
 #include "reports/layout/ReportTemplate.h"
 #include "reports/query/ReportRun.h"
 #include "reports/query/ReportVisibility.h"
@@ -47,6 +48,8 @@ struct ReportLinks
     Engine::DataSet *reports = nullptr;      // Report.DAT; the common module's TcomReport when null
     Engine::DataSet *reportFields = nullptr; // ReportFields.DAT; TcomReportField when null
     Engine::DataSet *questionList = nullptr; // a checklist's questions; qryQuestionList when null
+    Engine::DataSet *reportDefaults = nullptr;      // ReportDefault.DAT; TcomReportDefault when null
+    Engine::DataSet *reportFieldDefaults = nullptr; // ReportFieldsDefault.DAT; TcomReportFieldsDefault when null
     ReportTables::ComponentOf componentOf;   // the data modules' components; the live ones when empty
 };
 
@@ -78,6 +81,12 @@ public:
     void ChangeSet();
     void SetFormatList(QComboBox &box, const QString &kind);
     bool CheckSave();
+    // The user's own reports: delete and rename ask first; restore brings the shipped rows back.
+    void DeleteReport();
+    void RenameReport();
+    void btnDefaultClick();
+    // Whether the current report may be changed so (its kind, owner and the user's rights).
+    bool mayChangeCurrent(int change) const;
     void MenuOptions(int tag);
     // The run's lists from the rows in use; with columns also the Selected grid's columns.
     void GridShowFields(bool withColumns);
@@ -166,6 +175,11 @@ private:
     Engine::DataSet *reportRows() const;
     Engine::DataSet *reportFieldRows() const;
     bool treeNodeIsReport() const;
+    void treeMoved();
+    ReportLoading::ReportSettings formattingSettings() const;
+    QString currentReportColumn(const char *column) const;
+    bool saveAsNew(int choice, const QString &name);
+    Engine::DataSet *commonComponent(Engine::DataSet *linked, const char *component) const;
 
     ReportLinks m_links;
     Engine::MemTable m_memReport;
@@ -183,6 +197,7 @@ private:
     bool m_treeChangeSuppressed = false;
     bool m_processing = false;
     bool m_fieldRulesBusy = false;
+    bool m_checkSaveBusy = false;
     int m_rowLimit = 0;
     QString m_criteriaDescription;
     QStringList m_lookupList;

@@ -1,5 +1,7 @@
 #include "TFReport.h"
 
+#include "reports/saved/ReportStore.h"
+
 #include "reportengine/ReportViewer.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataTreeList.h"
@@ -169,10 +171,9 @@ QWidget *TFReport::buildLeftPanel()
     DBTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBTreeView, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
         // Delete and Rename are for the user's own reports; Save follows the Save button.
-        const bool custom = !m_kind.isEmpty() && m_kind != QLatin1String("S") && m_kind != QLatin1String("F");
         const QList<QAction *> actions = popup->actions();
-        actions.at(0)->setEnabled(custom);
-        actions.at(1)->setEnabled(custom);
+        actions.at(0)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Delete)));
+        actions.at(1)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Rename)));
         actions.at(2)->setEnabled(btnSave->isEnabled());
         popup->popup(DBTreeView->viewport()->mapToGlobal(at));
     });
@@ -300,6 +301,9 @@ QWidget *TFReport::buildSideBar()
     btnDefault = button(pnlSave, "btnDefault", tr("Default"));
     btnSave = button(pnlSave, "btnSave", tr("Save"));
     connect(btnSave, &QToolButton::clicked, this, [this] { CheckSave(); });
+    btnDefault->setToolTip(QStringLiteral("Restore Default"));
+    btnDefault->setStatusTip(QStringLiteral("Restores Default settings for this report"));
+    connect(btnDefault, &QToolButton::clicked, this, [this] { btnDefaultClick(); });
     saves->addWidget(btnDefault);
     saves->addWidget(btnSave);
     column->addStretch(1);
