@@ -342,7 +342,7 @@ void TFReport::UpdateReportScreen()
             loadDataSet();
         }
         AssignReportDefault();
-        ChooseAutoFields();
+        OptionsCreate();
         EnableSelectionPanel(true);
         commandOf(commands, 330)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Delete)));
         commandOf(commands, 332)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Rename)));

@@ -9,6 +9,7 @@
 #include "reports/fields/ReportCalcFields.h"
 #include "reports/fields/ReportLoading.h"
 #include "reports/layout/ReportTemplate.h"
+#include "reports/options/OptionPanels.h"
 #include "reports/query/ReportRun.h"
 #include "reports/query/ReportVisibility.h"
 
@@ -106,6 +107,10 @@ public:
     bool RadioGroupYearChoices(int number, int itemIndex, const QString &caption);
     bool RadioGroupChoiceByTime(int itemIndex);
     void OptionsClear();
+    // The report's option panel, then its saved field settings; a click or date writes the grid.
+    void OptionsCreate();
+    void OptRadioClick(int groupNumber, int item);
+    void optDBDateChange(const QString &picker, const QString &text);
     void ResizeOptionsToFit();
 
     // The Process command: builds and runs the report's statement with the row limit and lays
@@ -176,6 +181,7 @@ private:
     Engine::DataSet *reportFieldRows() const;
     bool treeNodeIsReport() const;
     void treeMoved();
+    ReportOptions::OptionContext optionContext();
     ReportLoading::ReportSettings formattingSettings() const;
     QString currentReportColumn(const char *column) const;
     bool saveAsNew(int choice, const QString &name);
