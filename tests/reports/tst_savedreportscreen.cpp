@@ -13,6 +13,7 @@
 #include "platform/AppState.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -205,6 +206,35 @@ private slots:
         });
         QVERIFY(!report->CheckSave());
         QCOMPARE(enabled, (QList<bool>{false, false, true, true}));
+    }
+
+    void anOptionClickGroupsAndMarks()
+    {
+        auto report = screen();
+        QVERIFY(report->focusReport(812));
+        auto *group = report->findChild<QGroupBox *>(QStringLiteral("optRadioGroup1"));
+        QVERIFY(group);
+        QCOMPARE(group->title(), QStringLiteral("Group By"));
+        const QList<QRadioButton *> items = group->findChildren<QRadioButton *>();
+        QCOMPARE(items.size(), 3);
+        QVERIFY(!report->changed());
+        items.at(1)->click();
+        QVERIFY(report->changed());
+        QCOMPARE(report->fieldGrid().groupList(), QStringList{QStringLiteral("FullName")});
+        items.at(0)->click();
+        QVERIFY(report->fieldGrid().groupList().isEmpty());
+    }
+
+    void criteriaValueLists()
+    {
+        auto report = screen();
+        QVERIFY(report->focusReport(812));
+        QVERIFY(!report->SetCriteriaDropDown(QStringLiteral("Indicator"), false));
+        QVERIFY(!report->SetCriteriaDropDown(QStringLiteral("Indicator"))); // the focus is elsewhere
+        QVERIFY(report->SetCriteriaDropDown(QStringLiteral("Indicator"), true));
+        QCOMPARE(report->lookupList(), (QStringList{"A", "D", "L"}));
+        QVERIFY(!report->SetCriteriaDropDown(QStringLiteral("Notes"), true));
+        QVERIFY(report->lookupList().isEmpty());
     }
 
     void renameAndDelete()

@@ -517,10 +517,20 @@ void TFReport::showFieldColumns(bool formKind)
 
 QString TFReport::letterAt(int row) const
 {
+    return gridValueAt(row, QStringLiteral("FldType"));
+}
+
+QString TFReport::fieldAt(int row) const
+{
+    return gridValueAt(row, QStringLiteral("FieldName"));
+}
+
+QString TFReport::gridValueAt(int row, const QString &column) const
+{
     Engine::MemTable &rows = const_cast<ReportFieldGrid &>(m_fieldGrid).table();
     const QList<Engine::RowValues> found = rows.rowsAt(row + 1, 1);
-    const qsizetype column = rows.fieldNames().indexOf(QStringLiteral("FldType"));
-    return found.isEmpty() || column < 0 ? QString() : found.first().values.value(column).toString();
+    const qsizetype at = rows.fieldNames().indexOf(column);
+    return found.isEmpty() || at < 0 ? QString() : found.first().values.value(at).toString();
 }
 
 // What each cell of the field grid edits, by the row's type letter.
@@ -553,6 +563,7 @@ void TFReport::fieldGridRules()
                 return CellEditor{CellEditor::BooleanPickList, {}, 0};
             if (letter == QLatin1String("D"))
                 return CellEditor{CellEditor::Calendar, {}, 0};
+            SetCriteriaDropDown(fieldAt(row), true);
             if (!m_lookupList.isEmpty())
                 return CellEditor{CellEditor::PickList, m_lookupList, 0};
         }

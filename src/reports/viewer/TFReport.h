@@ -95,6 +95,10 @@ public:
     // values; sorted. False when the filling failed.
     bool SetFieldLookupList(Engine::DataSet *table, const QString &fieldOrValues, bool clearFirst);
     const QStringList &lookupList() const { return m_lookupList; }
+    // Fills the criteria drop-down of the field's row from its sources; only while a criteria
+    // column has the focus (false otherwise, and when no list was filled).
+    bool SetCriteriaDropDown(const QString &fieldName);
+    bool SetCriteriaDropDown(const QString &fieldName, bool criteriaFocused);
     // Entry Display: the current entry's fields in "Entry View".
     void EntryDisplay();
     // Enables or disables every direct child of the panel.
@@ -176,11 +180,15 @@ private:
     void fieldGridRules();
     void fieldEdited(const QString &fieldName);
     QString letterAt(int row) const;
+    QString fieldAt(int row) const;
+    QString gridValueAt(int row, const QString &column) const;
     ReportTables::ComponentOf componentOf() const;
     Engine::DataSet *reportRows() const;
     Engine::DataSet *reportFieldRows() const;
     bool treeNodeIsReport() const;
     void treeMoved();
+    bool criteriaColumnFocused() const;
+    Engine::DataSet *listSource(const QString &component) const;
     ReportOptions::OptionContext optionContext();
     ReportLoading::ReportSettings formattingSettings() const;
     QString currentReportColumn(const char *column) const;
