@@ -8,6 +8,7 @@
 #include "reports/fields/FieldTypes.h"
 #include "reports/fields/ReportFields.h"
 #include "reports/fields/ReportLoading.h"
+#include "reports/export/TFGridExport.h"
 #include "reports/saved/ReportStore.h"
 
 #include "data/modules/CommonTables.h"
@@ -169,6 +170,7 @@ void TFReport::destroyInstance()
 
 void TFReport::install()
 {
+    GridExport::TFGridExport::install();
     WindowOpeners::install(QStringLiteral("FReport"), [](const QVariantList &arguments) {
         instance()->Open(arguments.value(0).toInt(), arguments.value(1).toInt());
     });
@@ -936,7 +938,10 @@ void TFReport::MenuOptions(int tag)
         case 320: RefreshRepClick(0); break;
         case 330: DeleteReport(); break;
         case 332: RenameReport(); break;
-        case 245: case 231:
+        case 231:
+            WindowOpeners::open(QStringLiteral("FGridExport"), {QVariant::fromValue<QObject *>(ExtendedGrid1)});
+            break;
+        case 245:
             break; // the run, saved reports, the field grid and the dialogs fill these
         default:
             if (TFMain *main = TFMain::instance())

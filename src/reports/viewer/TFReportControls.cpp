@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QMenuBar>
 #include <QSlider>
 #include <QSplitter>
@@ -338,6 +339,18 @@ QWidget *TFReport::buildBottomPanel()
     ExtendedGrid1 = new Toolkit::DataGrid(pnlOptionsExtended);
     ExtendedGrid1->setObjectName(QStringLiteral("ExtendedGrid1"));
     ExtendedGrid1->setMultiSelect(true);
+    {
+        // The Selected grid's pop-up: its rows to files.
+        auto *popExport = new QMenu(ExtendedGrid1);
+        popExport->setObjectName(QStringLiteral("popExport"));
+        QAction *exportGrid = popExport->addAction(QStringLiteral("Export Grid"));
+        exportGrid->setProperty("tag", 231);
+        connect(exportGrid, &QAction::triggered, this, [this] { MenuOptions(231); });
+        ExtendedGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(ExtendedGrid1->view(), &QWidget::customContextMenuRequested, this, [this, popExport](const QPoint &at) {
+            popExport->popup(ExtendedGrid1->view()->viewport()->mapToGlobal(at));
+        });
+    }
     calMonth = new QCalendarWidget(pnlOptionsExtended);
     calMonth->setObjectName(QStringLiteral("calMonth"));
     calMonth->hide();
