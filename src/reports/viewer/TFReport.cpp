@@ -8,6 +8,7 @@
 #include "reports/fields/FieldTypes.h"
 #include "reports/fields/ReportFields.h"
 #include "reports/fields/ReportLoading.h"
+#include "TFReportFields.h"
 #include "reports/export/TFGridExport.h"
 #include "reports/saved/ReportStore.h"
 
@@ -941,13 +942,22 @@ void TFReport::MenuOptions(int tag)
         case 231:
             WindowOpeners::open(QStringLiteral("FGridExport"), {QVariant::fromValue<QObject *>(ExtendedGrid1)});
             break;
-        case 245:
-            break; // the run, saved reports, the field grid and the dialogs fill these
+        case 245: FieldOptions(); break;
         default:
             if (TFMain *main = TFMain::instance())
                 main->ActivateChoice(tag);
         }
     });
+}
+
+void TFReport::FieldOptions()
+{
+    Engine::MemTable &rows = m_fieldGrid.table();
+    if (rows.recordCount() == 0)
+        return;
+    TFReportFields dialog(rows, this);
+    if (dialog.exec() == QDialog::Accepted && dialog.edited())
+        ChangeSet();
 }
 
 bool TFReport::RadioGroupCreate(int number, int itemIndex, const QString &items, const QString &caption)

@@ -89,6 +89,8 @@ public:
     // Whether the current report may be changed so (its kind, owner and the user's rights).
     bool mayChangeCurrent(int change) const;
     void MenuOptions(int tag);
+    // "Extra Field Options" for the field grid's current row.
+    void FieldOptions();
     // The run's lists from the rows in use; with columns also the Selected grid's columns.
     void GridShowFields(bool withColumns);
     // The criteria pick lists: a table's values of a field (table given) or a ';' list of
