@@ -1,4 +1,5 @@
 #include "HrFixture.h"
+#include "ReportScreenLinks.h"
 #include "ReportTestCatalogue.h"
 #include "SaveDialogScript.h"
 #include "ScriptedUiServices.h"
@@ -52,18 +53,7 @@ class TestSavedReportScreen : public QObject
 
     std::unique_ptr<TFReport> screen()
     {
-        Reports::ReportLinks links;
-        links.reports = &m_fixture->table(QStringLiteral("Report"));
-        links.reportFields = &m_fixture->table(QStringLiteral("ReportFields"));
-        links.reportDefaults = &m_fixture->table(QStringLiteral("ReportDefault"));
-        links.reportFieldDefaults = &m_fixture->table(QStringLiteral("ReportFieldsDefault"));
-        links.componentOf = [this](const QString &name) -> Engine::DataSet * {
-            for (const ReportCustom::DataSetInfo &info : ReportCustom::dataSets())
-                if (name == QLatin1String(info.baseTable))
-                    return &m_fixture->table(QString::fromLatin1(info.file).chopped(4));
-            return nullptr;
-        };
-        return std::make_unique<TFReport>(links);
+        return std::make_unique<TFReport>(fixtureReportLinks(*m_fixture));
     }
 
     QVariant reportValue(int number, const char *column)

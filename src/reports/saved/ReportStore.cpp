@@ -5,6 +5,7 @@
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Query.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
@@ -34,6 +35,14 @@ const QPair<const char *, const char *> FieldColumns[] = {
 QVariant flagValue(const std::optional<bool> &flag)
 {
     return flag ? QVariant(*flag) : QVariant();
+}
+
+using ColumnValues = QList<QPair<const char *, QVariant>>;
+
+void setColumns(Engine::DataSet &set, const ColumnValues &values)
+{
+    for (const auto &[name, value] : values)
+        set.fieldByName(QLatin1String(name))->setValue(value);
 }
 
 QString saveRoutine()
@@ -136,7 +145,7 @@ void ReportStore::locateReport(int number)
 
 void ReportStore::writeSettings(const ReportLoading::ReportSettings &s)
 {
-    const QList<QPair<const char *, QVariant>> values = {
+    const ColumnValues values = {
         {"Title", s.title},
         {"TitleAlign", s.titleAlign},
         {"DateDisplay", flagValue(s.dateFlag)},
@@ -160,14 +169,23 @@ void ReportStore::writeSettings(const ReportLoading::ReportSettings &s)
         {"RichTextAsImage", s.richTextAsImage},
     };
     m_reports.edit();
-    for (const auto &[name, value] : values)
-        m_reports.fieldByName(QLatin1String(name))->setValue(value);
+    setColumns(m_reports, values);
     m_reports.post();
 }
 
 void ReportStore::deleteFieldRows(int number)
 {
     TovrinCommon::CheckTableOpen(&m_fields);
+    // One statement rather than a delete a row; the cursor then reads what is left.
+    if (auto *table = dynamic_cast<Engine::Table *>(&m_fields); table && table->database()) {
+        Engine::Query statement;
+        statement.setDatabase(table->database());
+        statement.setSql(QStringLiteral("DELETE FROM '%1' WHERE Number = :Number").arg(table->tableName()));
+        statement.setParam(QStringLiteral("Number"), number);
+        statement.execSql();
+        m_fields.refresh();
+        return;
+    }
     const TovrinCommon::ScopedFilter own(m_fields, QStringLiteral("Number = ") + QString::number(number));
     m_fields.first();
     while (!m_fields.eof())
@@ -222,7 +240,7 @@ int ReportStore::CreateReport(const NewReport &report, const ReportLoading::Repo
                 number = GetNextReportNbr();
                 const Unfiltered all(m_reports);
                 m_reports.append();
-                const QList<QPair<const char *, QVariant>> values = {
+                setColumns(m_reports, {
                     {"Number", number},
                     {"Name", report.name},
                     {"Type", report.type},
@@ -230,9 +248,7 @@ int ReportStore::CreateReport(const NewReport &report, const ReportLoading::Repo
                     {"ParentNumber", report.type == QLatin1String("G") ? 1 : 2},
                     {"ParentTop", report.parentTop},
                     {"EquivKey", report.equivKey},
-                };
-                for (const auto &[name, value] : values)
-                    m_reports.fieldByName(QLatin1String(name))->setValue(value);
+                });
                 m_reports.post();
                 writeSettings(settings);
                 replaceFieldRows(number, grid);
