@@ -56,7 +56,7 @@ void TFReport::OptionsCreate()
             if (!group)
                 continue;
             if (radio.issueType)
-                group->setGeometry(0, 0, pnlOptions->width(), 66);
+                group->resize(pnlOptions->width(), 66);
             if (auto *buttons = group->findChild<QButtonGroup *>())
                 connect(buttons, &QButtonGroup::idClicked, this,
                         [this, number = radio.number](int item) { OptRadioClick(number, item); });
