@@ -1,5 +1,7 @@
 #include "HrFixture.h"
+#include "ReportScreenLinks.h"
 #include "ReportTestCatalogue.h"
+#include "SaveDialogScript.h"
 #include "WidgetShot.h"
 
 #include "reports/viewer/OptionChoices.h"
@@ -66,17 +68,7 @@ class TestReportScreen : public QObject
 
     std::unique_ptr<TFReport> screen()
     {
-        Reports::ReportLinks links;
-        links.reports = &m_fixture->table(QStringLiteral("Report"));
-        links.reportFields = &m_fixture->table(QStringLiteral("ReportFields"));
-        // The base tables of the data sets are the fixture's cursors on their files.
-        links.componentOf = [this](const QString &name) -> Engine::DataSet * {
-            for (const ReportCustom::DataSetInfo &info : ReportCustom::dataSets())
-                if (name == QLatin1String(info.baseTable))
-                    return &m_fixture->table(QString::fromLatin1(info.file).chopped(4));
-            return nullptr;
-        };
-        return std::make_unique<TFReport>(links);
+        return std::make_unique<TFReport>(fixtureReportLinks(*m_fixture));
     }
 
     void addField(int number, const QString &fieldName, int order, const QVariant &sortOrder, bool display,
@@ -227,6 +219,7 @@ private slots:
         QVERIFY(report->changed());
         QVERIFY(save->isEnabled());
 
+        answerSaveDialog("btnDontSave");
         QVERIFY(report->focusReport(812 + 10)); // loading another report starts unmarked
         QVERIFY(!report->changed());
 

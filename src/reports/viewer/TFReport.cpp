@@ -8,6 +8,9 @@
 #include "reports/fields/FieldTypes.h"
 #include "reports/fields/ReportFields.h"
 #include "reports/fields/ReportLoading.h"
+#include "TFReportFields.h"
+#include "reports/export/TFGridExport.h"
+#include "reports/saved/ReportStore.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
@@ -131,13 +134,7 @@ TFReport::TFReport(const ReportLinks &links, QWidget *parent)
     fillPrinters();
     connect(RStatusBar1, &Toolkit::StatusBar::lastErrorRequested, this, [] { MainWindowServices::ReDisplayErrorMsg(); });
     FormCreate();
-    connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] {
-        if (m_treeChangeSuppressed || m_processing)
-            return;
-        UpdateReportScreen();
-        if (m_extended)
-            SetCriteriaTab();
-    });
+    connect(m_treeSource, &Toolkit::DataSource::scrolled, this, [this] { treeMoved(); });
     for (QLineEdit *edit : {repTitle, repDateText, repPageText})
         edit->installEventFilter(this);
     for (QCheckBox *box : formattingChecks)
@@ -174,6 +171,7 @@ void TFReport::destroyInstance()
 
 void TFReport::install()
 {
+    GridExport::TFGridExport::install();
     WindowOpeners::install(QStringLiteral("FReport"), [](const QVariantList &arguments) {
         instance()->Open(arguments.value(0).toInt(), arguments.value(1).toInt());
     });
@@ -347,11 +345,10 @@ void TFReport::UpdateReportScreen()
             loadDataSet();
         }
         AssignReportDefault();
-        ChooseAutoFields();
+        OptionsCreate();
         EnableSelectionPanel(true);
-        const bool custom = m_kind != QLatin1String("S") && !form;
-        commandOf(commands, 330)->setEnabled(custom);
-        commandOf(commands, 332)->setEnabled(custom);
+        commandOf(commands, 330)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Delete)));
+        commandOf(commands, 332)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Rename)));
     });
     // Loading a report is not a change to it.
     m_changed = false;
@@ -523,10 +520,20 @@ void TFReport::showFieldColumns(bool formKind)
 
 QString TFReport::letterAt(int row) const
 {
+    return gridValueAt(row, QStringLiteral("FldType"));
+}
+
+QString TFReport::fieldAt(int row) const
+{
+    return gridValueAt(row, QStringLiteral("FieldName"));
+}
+
+QString TFReport::gridValueAt(int row, const QString &column) const
+{
     Engine::MemTable &rows = const_cast<ReportFieldGrid &>(m_fieldGrid).table();
     const QList<Engine::RowValues> found = rows.rowsAt(row + 1, 1);
-    const qsizetype column = rows.fieldNames().indexOf(QStringLiteral("FldType"));
-    return found.isEmpty() || column < 0 ? QString() : found.first().values.value(column).toString();
+    const qsizetype at = rows.fieldNames().indexOf(column);
+    return found.isEmpty() || at < 0 ? QString() : found.first().values.value(at).toString();
 }
 
 // What each cell of the field grid edits, by the row's type letter.
@@ -559,6 +566,7 @@ void TFReport::fieldGridRules()
                 return CellEditor{CellEditor::BooleanPickList, {}, 0};
             if (letter == QLatin1String("D"))
                 return CellEditor{CellEditor::Calendar, {}, 0};
+            SetCriteriaDropDown(fieldAt(row), true);
             if (!m_lookupList.isEmpty())
                 return CellEditor{CellEditor::PickList, m_lookupList, 0};
         }
@@ -817,11 +825,6 @@ void TFReport::SetFormatList(QComboBox &box, const QString &kind)
     box.addItems(FormatLists::formats(kind));
 }
 
-bool TFReport::CheckSave()
-{
-    return true;
-}
-
 void TFReport::SetCriteriaTab()
 {
     const int tab = tabExtended->currentIndex();
@@ -934,13 +937,27 @@ void TFReport::MenuOptions(int tag)
         case 250: case 251: case 252: selectEntries(tag); break;
         case 255: EntryDisplay(); break;
         case 320: RefreshRepClick(0); break;
-        case 330: case 332: case 245: case 231:
-            break; // the run, saved reports, the field grid and the dialogs fill these
+        case 330: DeleteReport(); break;
+        case 332: RenameReport(); break;
+        case 231:
+            WindowOpeners::open(QStringLiteral("FGridExport"), {QVariant::fromValue<QObject *>(ExtendedGrid1)});
+            break;
+        case 245: FieldOptions(); break;
         default:
             if (TFMain *main = TFMain::instance())
                 main->ActivateChoice(tag);
         }
     });
+}
+
+void TFReport::FieldOptions()
+{
+    Engine::MemTable &rows = m_fieldGrid.table();
+    if (rows.recordCount() == 0)
+        return;
+    TFReportFields dialog(rows, this);
+    if (dialog.exec() == QDialog::Accepted && dialog.edited())
+        ChangeSet();
 }
 
 bool TFReport::RadioGroupCreate(int number, int itemIndex, const QString &items, const QString &caption)

@@ -7,7 +7,9 @@
 #include "reports/fields/Criteria.h"
 #include "reports/fields/FieldGrid.h"
 #include "reports/fields/ReportCalcFields.h"
+#include "reports/fields/ReportLoading.h"
 #include "reports/layout/ReportTemplate.h"
+#include "reports/options/OptionPanels.h"
 #include "reports/query/ReportRun.h"
 #include "reports/query/ReportVisibility.h"
 
@@ -47,6 +49,8 @@ struct ReportLinks
     Engine::DataSet *reports = nullptr;      // Report.DAT; the common module's TcomReport when null
     Engine::DataSet *reportFields = nullptr; // ReportFields.DAT; TcomReportField when null
     Engine::DataSet *questionList = nullptr; // a checklist's questions; qryQuestionList when null
+    Engine::DataSet *reportDefaults = nullptr;      // ReportDefault.DAT; TcomReportDefault when null
+    Engine::DataSet *reportFieldDefaults = nullptr; // ReportFieldsDefault.DAT; TcomReportFieldsDefault when null
     ReportTables::ComponentOf componentOf;   // the data modules' components; the live ones when empty
 };
 
@@ -78,13 +82,25 @@ public:
     void ChangeSet();
     void SetFormatList(QComboBox &box, const QString &kind);
     bool CheckSave();
+    // The user's own reports: delete and rename ask first; restore brings the shipped rows back.
+    void DeleteReport();
+    void RenameReport();
+    void btnDefaultClick();
+    // Whether the current report may be changed so (its kind, owner and the user's rights).
+    bool mayChangeCurrent(int change) const;
     void MenuOptions(int tag);
+    // "Extra Field Options" for the field grid's current row.
+    void FieldOptions();
     // The run's lists from the rows in use; with columns also the Selected grid's columns.
     void GridShowFields(bool withColumns);
     // The criteria pick lists: a table's values of a field (table given) or a ';' list of
     // values; sorted. False when the filling failed.
     bool SetFieldLookupList(Engine::DataSet *table, const QString &fieldOrValues, bool clearFirst);
     const QStringList &lookupList() const { return m_lookupList; }
+    // Fills the criteria drop-down of the field's row from its sources; only while a criteria
+    // column has the focus (false otherwise, and when no list was filled).
+    bool SetCriteriaDropDown(const QString &fieldName);
+    bool SetCriteriaDropDown(const QString &fieldName, bool criteriaFocused);
     // Entry Display: the current entry's fields in "Entry View".
     void EntryDisplay();
     // Enables or disables every direct child of the panel.
@@ -97,6 +113,10 @@ public:
     bool RadioGroupYearChoices(int number, int itemIndex, const QString &caption);
     bool RadioGroupChoiceByTime(int itemIndex);
     void OptionsClear();
+    // The report's option panel, then its saved field settings; a click or date writes the grid.
+    void OptionsCreate();
+    void OptRadioClick(int groupNumber, int item);
+    void optDBDateChange(const QString &picker, const QString &text);
     void ResizeOptionsToFit();
 
     // The Process command: builds and runs the report's statement with the row limit and lays
@@ -162,10 +182,20 @@ private:
     void fieldGridRules();
     void fieldEdited(const QString &fieldName);
     QString letterAt(int row) const;
+    QString fieldAt(int row) const;
+    QString gridValueAt(int row, const QString &column) const;
     ReportTables::ComponentOf componentOf() const;
     Engine::DataSet *reportRows() const;
     Engine::DataSet *reportFieldRows() const;
     bool treeNodeIsReport() const;
+    void treeMoved();
+    bool criteriaColumnFocused() const;
+    Engine::DataSet *listSource(const QString &component) const;
+    ReportOptions::OptionContext optionContext();
+    ReportLoading::ReportSettings formattingSettings() const;
+    QString currentReportColumn(const char *column) const;
+    bool saveAsNew(int choice, const QString &name);
+    Engine::DataSet *commonComponent(Engine::DataSet *linked, const char *component) const;
 
     ReportLinks m_links;
     Engine::MemTable m_memReport;
@@ -183,6 +213,7 @@ private:
     bool m_treeChangeSuppressed = false;
     bool m_processing = false;
     bool m_fieldRulesBusy = false;
+    bool m_checkSaveBusy = false;
     int m_rowLimit = 0;
     QString m_criteriaDescription;
     QStringList m_lookupList;

@@ -1,5 +1,7 @@
 #include "TFReport.h"
 
+#include "reports/saved/ReportStore.h"
+
 #include "reportengine/ReportViewer.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataTreeList.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QMenuBar>
 #include <QSlider>
 #include <QSplitter>
@@ -169,10 +172,9 @@ QWidget *TFReport::buildLeftPanel()
     DBTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBTreeView, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint &at) {
         // Delete and Rename are for the user's own reports; Save follows the Save button.
-        const bool custom = !m_kind.isEmpty() && m_kind != QLatin1String("S") && m_kind != QLatin1String("F");
         const QList<QAction *> actions = popup->actions();
-        actions.at(0)->setEnabled(custom);
-        actions.at(1)->setEnabled(custom);
+        actions.at(0)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Delete)));
+        actions.at(1)->setEnabled(mayChangeCurrent(int(ReportSaved::ReportChange::Rename)));
         actions.at(2)->setEnabled(btnSave->isEnabled());
         popup->popup(DBTreeView->viewport()->mapToGlobal(at));
     });
@@ -300,6 +302,9 @@ QWidget *TFReport::buildSideBar()
     btnDefault = button(pnlSave, "btnDefault", tr("Default"));
     btnSave = button(pnlSave, "btnSave", tr("Save"));
     connect(btnSave, &QToolButton::clicked, this, [this] { CheckSave(); });
+    btnDefault->setToolTip(QStringLiteral("Restore Default"));
+    btnDefault->setStatusTip(QStringLiteral("Restores Default settings for this report"));
+    connect(btnDefault, &QToolButton::clicked, this, [this] { btnDefaultClick(); });
     saves->addWidget(btnDefault);
     saves->addWidget(btnSave);
     column->addStretch(1);
@@ -334,6 +339,18 @@ QWidget *TFReport::buildBottomPanel()
     ExtendedGrid1 = new Toolkit::DataGrid(pnlOptionsExtended);
     ExtendedGrid1->setObjectName(QStringLiteral("ExtendedGrid1"));
     ExtendedGrid1->setMultiSelect(true);
+    {
+        // The Selected grid's pop-up: its rows to files.
+        auto *popExport = new QMenu(ExtendedGrid1);
+        popExport->setObjectName(QStringLiteral("popExport"));
+        QAction *exportGrid = popExport->addAction(QStringLiteral("Export Grid"));
+        exportGrid->setProperty("tag", 231);
+        connect(exportGrid, &QAction::triggered, this, [this] { MenuOptions(231); });
+        ExtendedGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(ExtendedGrid1->view(), &QWidget::customContextMenuRequested, this, [this, popExport](const QPoint &at) {
+            popExport->popup(ExtendedGrid1->view()->viewport()->mapToGlobal(at));
+        });
+    }
     calMonth = new QCalendarWidget(pnlOptionsExtended);
     calMonth->setObjectName(QStringLiteral("calMonth"));
     calMonth->hide();

@@ -39,15 +39,6 @@ namespace {
 
 enum Tab { CriteriaTab = 0, SelectedTab = 1, FormattingTab = 2 };
 
-std::optional<bool> boxState(const QCheckBox *box)
-{
-    switch (box->checkState()) {
-    case Qt::PartiallyChecked: return std::nullopt;
-    case Qt::Checked: return true;
-    default: return false;
-    }
-}
-
 QList<QPair<qint64, QVariant>> staffLevels()
 {
     QList<QPair<qint64, QVariant>> levels;
@@ -247,24 +238,7 @@ ReportLayouts::LayoutInput TFReport::layoutInput() const
     input.printableWidth = ReportLayouts::printableWidth(m_report);
     input.grid = ReportQuery::gridRows(const_cast<ReportFieldGrid &>(m_fieldGrid));
     input.summary = statement.summary;
-    ReportLoading::ReportSettings &s = input.settings;
-    s.title = repTitle->text();
-    s.titleAlign = repTitleAlign->currentText();
-    s.dateAlign = repDateAlign->currentText();
-    s.pageAlign = repPageAlign->currentText();
-    s.companyAlign = repCompanyAlign->currentText();
-    s.dateFlag = boxState(repDateFlag);
-    s.pageFlag = boxState(repPageFlag);
-    s.companyFlag = boxState(repCompanyFlag);
-    s.dateText = repDateText->text();
-    s.pageText = repPageText->text();
-    s.companyText = repCompanyText->currentText();
-    s.moneyFormat = repMoneyFormat->currentText();
-    s.numberFormat = repNumberFormat->currentText();
-    s.floatFormat = repFloatFormat->currentText();
-    s.dateFormat = repDateFormat->currentText();
-    s.alternateRow = repAlternateRow->isChecked();
-    s.richTextAsImage = repRichTextAsImage->isChecked();
+    input.settings = formattingSettings();
     const TFMain::Values &options = TFMain::values();
     ReportLayouts::ReportDefaults &d = input.defaults;
     const auto orDefault = [](const QString &value, const QString &fallback) { return value.isEmpty() ? fallback : value; };
