@@ -10,6 +10,7 @@
 #include "email/record/RecordEmailTexts.h"
 #include "email/record/TFEmail.h"
 #include "email/record/TFEmailChoice.h"
+#include "email/send/MailMessage.h"
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "foundation/neighbours/EmailServices.h"
@@ -408,6 +409,44 @@ private slots:
         expected.sort();
         QCOMPARE(history(), expected);
         QVERIFY(!AppState::instance().emailWindowOpen);
+    }
+
+    void aContactDeletedMeanwhileWritesNothing()
+    {
+        addEmail(ModifyAlert, {{HrFixture::ContactJones, "To", "open"}});
+        QVERIFY(open());
+        auto contacts = m->newCursor(QStringLiteral("Contact"));
+        QVERIFY(contacts->locate(QStringLiteral("Code"), HrFixture::ContactJones));
+        contacts->deleteRecord();
+        const QStringList before = history();
+        window->btnSendClick();
+        QVERIFY2(lastDialog().startsWith(QStringLiteral("The contact of c3004@acme.example, <C3004> no longer exists.")),
+                 qPrintable(lastDialog()));
+        QCOMPARE(history(), before);
+        QVERIFY(!window->sendDone());
+    }
+
+    // A body line longer than SMTP takes goes quoted-printable, broken softly.
+    void longBodyLinesAreQuotedPrintable()
+    {
+        MailMessage message;
+        message.to = {QStringLiteral("smith@acme.example")};
+        message.from = QStringLiteral("hr@acme.example");
+        message.html = true;
+        message.body = QStringLiteral("<p>") + QString(1500, QLatin1Char('x')) + QStringLiteral("=</p>\nshort");
+        QByteArray text;
+        QString error;
+        QVERIFY(message.compose(text, error));
+        QVERIFY(text.contains("Content-Transfer-Encoding: quoted-printable\r\n"));
+        const QByteArray body = text.mid(text.indexOf("\r\n\r\n") + 4);
+        for (const QByteArray &line : body.split('\n'))
+            QVERIFY(line.size() <= 77);
+        QByteArray joined = body;
+        joined.replace("=\r\n", "");
+        QVERIFY(joined.contains(QString(1500, QLatin1Char('x')).toLatin1() + "=3D</p>\r\nshort"));
+        message.body = QStringLiteral("short");
+        QVERIFY(message.compose(text, error));
+        QVERIFY(text.contains("Content-Transfer-Encoding: 8bit\r\n"));
     }
 
     void aLockedEntryStopsTheSend()
