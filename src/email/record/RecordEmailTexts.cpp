@@ -89,24 +89,4 @@ std::unique_ptr<Engine::Table> cursorOver(const Engine::DataSet &like, const QSt
     return cursor;
 }
 
-void showBox(DialogKind kind, const QString &caption, const QString &text, const QString &second)
-{
-    DialogRequest request;
-    request.kind = kind;
-    request.caption = caption;
-    request.text = second.isEmpty() ? text : text + QStringLiteral("\r\r") + second;
-    request.lines = request.text.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
-    UiServices::instance().showDialog(request);
-}
-
-bool confirm(const QString &caption, const QString &text)
-{
-    DialogRequest request;
-    request.kind = DialogKind::YesNo;
-    request.caption = caption;
-    request.text = text;
-    request.lines = text.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
-    return UiServices::instance().showDialog(request).result == DialogResult::Yes;
-}
-
 } // namespace RecordEmail

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UiServices.h"
+#include "email/EmailBoxes.h"
 
 #include <QColor>
 #include <QSet>
@@ -37,7 +37,7 @@ QString lockKeyOf(const Engine::DataSet &dataSet);
 // A cursor of its own over the stored table of `like`, with the filter, opened.
 std::unique_ptr<Engine::Table> cursorOver(const Engine::DataSet &like, const QString &filter);
 
-void showBox(DialogKind kind, const QString &caption, const QString &text, const QString &second = QString());
-bool confirm(const QString &caption, const QString &text);
+using EmailBoxes::confirm;
+using EmailBoxes::showBox;
 
 } // namespace RecordEmail

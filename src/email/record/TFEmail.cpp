@@ -790,8 +790,11 @@ void TFEmail::FormClose()
         return;
     if (emailEditing())
         m_email.cancel();
-    m_history.setFiltered(false);
-    m_history.setFilter(QString());
+    // The module's queue reads these cursors too: none keeps this record's filter.
+    for (Engine::DataSet *table : {&m_email, static_cast<Engine::DataSet *>(&m_history)}) {
+        table->setFiltered(false);
+        table->setFilter(QString());
+    }
     m_recipients->close();
     // Lowered on every close, a send or a delete included.
     AppState::instance().emailWindowOpen = false;
