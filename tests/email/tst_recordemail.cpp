@@ -6,6 +6,7 @@
 #include "TestBackend.h"
 
 #include "email/DeliveredTemplates.h"
+#include "email/EmailModuleServices.h"
 #include "email/TEmailTables.h"
 #include "email/record/RecordEmailTexts.h"
 #include "email/record/TFEmail.h"
@@ -14,6 +15,7 @@
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "foundation/neighbours/EmailServices.h"
+#include "foundation/neighbours/WindowOpeners.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "shared/EmailDataShare.h"
@@ -23,6 +25,8 @@
 #include "toolkit/EmailSendDialog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -220,6 +224,37 @@ private slots:
             return row.startsWith(queued) && row.size() > queued.size() && !row.endsWith(QStringLiteral("New Entry"));
         }));
         QVERIFY(AppState::instance().emailWindowOpen);
+    }
+
+    // The record window's command: the leave tab of a staff record names the group; the opener
+    // shows the window that waits, and closing it asks and removes the new e-mail.
+    void recordWindowOpensTheTabsEmail()
+    {
+        EmailModuleServices services;
+        TFEmail::install();
+        auto answerModal = [](bool accept) {
+            QTimer::singleShot(0, [accept] {
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    accept ? dialog->accept() : dialog->reject();
+            });
+        };
+        QVERIFY(leave().locate(QStringLiteral("Code"), LeaveOfNguyen));
+        const QString caption = QStringLiteral("Email for Staff - Nguyen - Leave");
+        answerModal(true);
+        QVERIFY(services.EmailWindowExecute(caption, QStringLiteral("HRStaffBiog"), &leave(), 8, 2, LeaveOfNguyen));
+        TFEmail *pending = TFEmail::pending();
+        QVERIFY(pending);
+        QCOMPARE(pending->windowTitle(), caption);
+        QVERIFY(pending->chosenAlert() > 0);
+        QCOMPARE(emailCount(), 1);
+        answer(DialogResult::Yes);
+        answerModal(false);
+        QVERIFY(WindowOpeners::open(QStringLiteral("FEmail")));
+        QVERIFY(!TFEmail::pending());
+        QCOMPARE(emailCount(), 0);
+        QVERIFY(!AppState::instance().emailWindowOpen);
+        Engine::DataSet &email = *module->component(QStringLiteral("TcomEmail"));
+        QVERIFY(!email.isFiltered());
     }
 
     void noEnabledAlertIsAWarning()
