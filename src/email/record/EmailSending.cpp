@@ -19,7 +19,10 @@
 #include "toolkit/DataSource.h"
 #include "toolkit/EmailSendDialog.h"
 
+#include <QHash>
 #include <QListWidget>
+
+#include <algorithm>
 
 using namespace RecordEmail;
 
@@ -45,12 +48,14 @@ namespace {
 
 using Item = TFEmail::SynopsisItem;
 
-// Which current entries an item of each list may stand for.
-const char *const CurrentFilters[] = {
-    "SuccessFlag = False and CancelFlag = False",
-    "SuccessFlag = True",
-    "CancelFlag = True and SuccessFlag = False",
-};
+// The list, contact and send type an entry's current one is found by.
+QString entryKey(int list, const Engine::DataSet &entry)
+{
+    return QStringLiteral("%1|%2|%3")
+        .arg(list)
+        .arg(entry.fieldByName(QStringLiteral("ContactCode"))->asInteger())
+        .arg(entry.fieldByName(QStringLiteral("SendType"))->asString());
+}
 
 QList<Item> itemsOf(const Toolkit::EmailSendDialog &synopsis)
 {
@@ -159,13 +164,24 @@ bool TFEmail::CopyMemToHistory()
 QString TFEmail::missingContact(const QList<SynopsisItem> &items)
 {
     Engine::MemTable &list = *m_recipients;
+    QHash<qint64, QString> wanted;
     for (const SynopsisItem &item : items) {
         if (!item.ticked || !list.locate(QStringLiteral("Code"), item.code))
             continue;
-        const qint64 contact = list.fieldByName(QStringLiteral("ContactCode"))->asInteger();
-        if (contact > 0 && cursorOver(m_contacts, QStringLiteral("Code = %1").arg(contact))->isEmpty())
-            return item.name;
+        if (const qint64 contact = list.fieldByName(QStringLiteral("ContactCode"))->asInteger(); contact > 0)
+            wanted.insert(contact, item.name);
     }
+    if (wanted.isEmpty())
+        return QString();
+    QStringList codes;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+        codes << QStringLiteral("(Code = %1)").arg(it.key());
+    const auto found = cursorOver(m_contacts, codes.join(QStringLiteral(" or ")));
+    for (found->first(); !found->eof(); found->next())
+        wanted.remove(found->fieldByName(QStringLiteral("Code"))->asInteger());
+    for (const SynopsisItem &item : items)
+        if (std::find(wanted.cbegin(), wanted.cend(), item.name) != wanted.cend())
+            return item.name;
     return QString();
 }
 
@@ -176,20 +192,28 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     QList<Item> items = itemsOf(synopsis);
     Engine::MemTable &list = *m_recipients;
     const qint64 code = emailCode();
+    // The e-mail's current entries, read once: by list, contact and send type, the first found.
+    QHash<QString, QPair<QVariant, QString>> current;
+    {
+        TovrinCommon::ScopedFilter mine(m_history, QStringLiteral("EmailCode = %1 and OverriddenFlag = False").arg(code));
+        for (m_history.first(); !m_history.eof(); m_history.next()) {
+            const int kind = flagOf(m_history, "SuccessFlag") ? Item::Sent
+                             : flagOf(m_history, "CancelFlag") ? Item::Cancelled
+                                                               : Item::NeverSent;
+            const QString key = entryKey(kind, m_history);
+            if (!current.contains(key))
+                current.insert(key, {m_history.bookmark().rowId, lockKeyOf(m_history)});
+        }
+    }
     QStringList keys;
     for (Item &item : items) {
         if (!list.locate(QStringLiteral("Code"), item.code))
             continue;
-        const QString filter = QStringLiteral("ContactCode = %1 and SendType = '%2' and OverriddenFlag = False and %3")
-                                   .arg(list.fieldByName(QStringLiteral("ContactCode"))->asInteger())
-                                   .arg(list.fieldByName(QStringLiteral("SendType"))->asString().replace(u'\'', QStringLiteral("''")))
-                                   .arg(QLatin1String(CurrentFilters[item.list]));
         item.name = list.fieldByName(QStringLiteral("EmailAddress"))->asString() + QStringLiteral(", ")
                     + list.fieldByName(QStringLiteral("EmailAlias"))->asString();
-        TovrinCommon::ScopedFilter current(m_history, QStringLiteral("EmailCode = %1 and %2").arg(code).arg(filter));
-        if (!m_history.isEmpty()) {
-            item.historyId = m_history.bookmark().rowId;
-            item.historyKey = lockKeyOf(m_history);
+        if (const auto found = current.constFind(entryKey(item.list, list)); found != current.cend()) {
+            item.historyId = found->first;
+            item.historyKey = found->second;
             keys << item.historyKey;
         }
     }
