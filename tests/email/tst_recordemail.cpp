@@ -424,6 +424,19 @@ private slots:
         QVERIFY(!window->sendDone());
     }
 
+    // An open entry taken out of the list is cancelled at Send instead of still going out.
+    void aRemovedOpenEntryIsCancelled()
+    {
+        addEmail(ModifyAlert, {{3003, "To", "open"}, {HrFixture::ContactBrown, "CC", "open"}});
+        QVERIFY(open());
+        QVERIFY(window->recipients().locate(QStringLiteral("ContactCode"), 3003));
+        window->RemoveFromHistory();
+        window->btnSendClick();
+        QVERIFY2(window->sendDone(), qPrintable(lastDialog()));
+        QCOMPARE(history(), (QStringList{QStringLiteral("CC %1 open").arg(HrFixture::ContactBrown),
+                                         QStringLiteral("To 3003 cancelled by JSMITH")}));
+    }
+
     void sendWritesTheSynopsis()
     {
         addEmail(ModifyAlert, {{3004, "To", "open"}, {3002, "To", "sent"}, {3003, "CC", "cancelled"}});

@@ -194,6 +194,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     const qint64 code = emailCode();
     // The e-mail's current entries, read once: by list, contact and send type, the first found.
     QHash<QString, QPair<QVariant, QString>> current;
+    QList<QPair<QVariant, QString>> openEntries;
     {
         TovrinCommon::ScopedFilter mine(m_history, QStringLiteral("EmailCode = %1 and OverriddenFlag = False").arg(code));
         for (m_history.first(); !m_history.eof(); m_history.next()) {
@@ -201,8 +202,11 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
                              : flagOf(m_history, "CancelFlag") ? Item::Cancelled
                                                                : Item::NeverSent;
             const QString key = entryKey(kind, m_history);
+            const QPair<QVariant, QString> entry{m_history.bookmark().rowId, lockKeyOf(m_history)};
             if (!current.contains(key))
-                current.insert(key, {m_history.bookmark().rowId, lockKeyOf(m_history)});
+                current.insert(key, entry);
+            if (kind == Item::NeverSent)
+                openEntries << entry;
         }
     }
     QStringList keys;
@@ -217,6 +221,13 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
             keys << item.historyKey;
         }
     }
+    // An open entry taken out of the list is not sent any more: it is cancelled with the others.
+    QList<QVariant> dropped;
+    for (const auto &entry : std::as_const(openEntries))
+        if (!keys.contains(entry.second)) {
+            dropped << entry.first;
+            keys << entry.second;
+        }
     if (const QString gone = missingContact(items); !gone.isEmpty()) {
         showBox(DialogKind::Error, QStringLiteral("Error!"), QStringLiteral("The contact of ") + gone
                 + QStringLiteral(" no longer exists."), QStringLiteral("Remove it from the list and send again."));
@@ -286,6 +297,14 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         }
         m_history.post();
     };
+    auto cancelCurrent = [&] {
+        m_history.edit();
+        setField(m_history, "CancelFlag", true);
+        setField(m_history, "CancelBy", AppState::instance().userCode);
+        setField(m_history, "CancelDate", Clock::today());
+        setField(m_history, "CancelTime", Clock::now().time());
+        m_history.post();
+    };
     for (const Item &item : std::as_const(items)) {
         if (!list.locate(QStringLiteral("Code"), item.code))
             continue;
@@ -297,12 +316,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
                 setField(m_history, "EmailCode", code);
                 m_history.post();
             } else if (present) {
-                m_history.edit();
-                setField(m_history, "CancelFlag", true);
-                setField(m_history, "CancelBy", AppState::instance().userCode);
-                setField(m_history, "CancelDate", Clock::today());
-                setField(m_history, "CancelTime", Clock::now().time());
-                m_history.post();
+                cancelCurrent();
             } else if (item.ticked) {
                 appendFrom(false);
             }
@@ -314,6 +328,11 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
             }
             appendFrom(true);
         }
+    }
+    for (const QVariant &rowId : std::as_const(dropped)) {
+        m_history.setFiltered(false);
+        m_history.gotoBookmark(Engine::Bookmark{rowId});
+        cancelCurrent();
     }
     unit.commit();
     m_module.UpdateEmailStatus(code);
