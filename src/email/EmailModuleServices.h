@@ -29,6 +29,8 @@ public:
     bool SmtpConnect(const SmtpSendSettings &settings, QString &error) override;
     void EmailSettingsWindow(const QString &userCode) override;
     bool EmailOptionsWindow(MemIniFile &options) override;
+    bool EmailWindowExecute(const QString &caption, const QString &keyPrefix, Engine::DataSet *dataSet, int tab,
+                            int kind, qint64 code) override;
 };
 
 // The open entries of the contact's e-mails are cancelled: nothing still pending is sent to a

@@ -1,6 +1,7 @@
 #include "TEmailTables.h"
 
 #include "alerts/TFEmailDefault.h"
+#include "record/TFEmail.h"
 
 #include "DeliveredTemplates.h"
 #include "EmailModuleServices.h"
@@ -122,6 +123,7 @@ void TEmailTables::install()
     EmailTablesModule::setFactory([] { return std::make_unique<TEmailTables>(); });
     EmailModuleServices::install();
     TFEmailDefault::install();
+    TFEmail::install();
     FirstTimeSetup::addDeliveredItems(QStringLiteral("Email merge templates"), [](Engine::Session &session) {
         DeliveredTemplates::Load(session.databaseByName(QStringLiteral("DBCommon")));
     });

@@ -4,6 +4,7 @@
 #include "AlertDefinitionRules.h"
 #include "StandardAlertTree.h"
 
+#include "email/EmailBoxes.h"
 #include "email/TEmailTables.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -65,25 +66,8 @@ QString asText(Engine::DataSet &dataSet, const char *field)
     return dataSet.fieldByName(QLatin1String(field))->asString();
 }
 
-void showError(const QString &caption, const QString &text)
-{
-    DialogRequest request;
-    request.kind = DialogKind::Error;
-    request.caption = caption;
-    request.text = text;
-    request.lines = text.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
-    UiServices::instance().showDialog(request);
-}
-
-bool confirm(const QString &caption, const QString &text)
-{
-    DialogRequest request;
-    request.kind = DialogKind::YesNo;
-    request.caption = caption;
-    request.text = text;
-    request.lines = text.split(QLatin1Char('\r'), Qt::SkipEmptyParts);
-    return UiServices::instance().showDialog(request).result == DialogResult::Yes;
-}
+using EmailBoxes::confirm;
+using EmailBoxes::showError;
 
 QList<Engine::Field *> storedFields(const Engine::DataSet &dataSet)
 {

@@ -40,6 +40,46 @@ QByteArray headerText(const QString &text)
     return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
 }
 
+// SMTP takes lines of at most 998 octets; a body with a longer one (HTML from a template often is
+// one line) goes quoted-printable, which breaks it softly.
+constexpr int LongestLine = 998;
+
+bool holdsLongLine(const QByteArray &body)
+{
+    for (const QByteArray &line : body.split('\n'))
+        if (line.size() > LongestLine)
+            return true;
+    return false;
+}
+
+QByteArray quotedPrintable(const QByteArray &body)
+{
+    QByteArray out;
+    const QList<QByteArray> lines = body.split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QByteArray line = lines.at(n);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        int width = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line.at(i));
+            const bool last = i == line.size() - 1;
+            const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+            const QByteArray piece = plain ? QByteArray(1, char(c))
+                                           : QByteArray("=") + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+            if (width + piece.size() > 75) {
+                out += "=\r\n";
+                width = 0;
+            }
+            out += piece;
+            width += int(piece.size());
+        }
+        if (n + 1 < lines.size())
+            out += "\r\n";
+    }
+    return out;
+}
+
 } // namespace
 
 QString mailAddressOf(const QString &text)
@@ -98,9 +138,11 @@ bool MailMessage::compose(QByteArray &text, QString &error) const
     header("MIME-Version", "1.0");
     header("Content-Type", QByteArray(html ? "text/html" : "text/plain") + "; charset="
                                + (latin1 ? "\"iso-8859-1\"" : "\"UTF-8\""));
-    header("Content-Transfer-Encoding", "8bit");
-    text += "\r\n";
     const QString lines = crlfLines(body);
-    text += latin1 ? lines.toLatin1() : lines.toUtf8();
+    const QByteArray encoded = latin1 ? lines.toLatin1() : lines.toUtf8();
+    const bool longLines = holdsLongLine(encoded);
+    header("Content-Transfer-Encoding", longLines ? "quoted-printable" : "8bit");
+    text += "\r\n";
+    text += longLines ? quotedPrintable(encoded) : encoded;
     return true;
 }

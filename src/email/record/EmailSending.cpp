@@ -1,0 +1,340 @@
+// Send: the window's recipients become EmailHistory entries, confirmed entry by entry in the
+// synopsis; in manual mode this e-mail's entries go at once.
+
+#include "RecordEmailTexts.h"
+#include "TFEmail.h"
+
+#include "email/TEmailTables.h"
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "engine/MemTable.h"
+#include "engine/Table.h"
+#include "engine/TransactionScope.h"
+#include "foundation/DataSetHelpers.h"
+#include "foundation/ErrorReport.h"
+#include "platform/AppState.h"
+#include "platform/Clock.h"
+#include "shared/OptionValues.h"
+#include "toolkit/DataSource.h"
+#include "toolkit/EmailSendDialog.h"
+
+#include <QHash>
+#include <QListWidget>
+
+#include <algorithm>
+
+using namespace RecordEmail;
+
+namespace {
+
+constexpr int ManualMode = 2;
+
+} // namespace
+
+// One item of the synopsis: its entry of the recipient list and that entry's current one in
+// EmailHistory, if any.
+struct TFEmail::SynopsisItem
+{
+    enum List { NeverSent, Sent, Cancelled } list = NeverSent;
+    qint64 code = 0;
+    bool ticked = false;
+    QString historyKey; // lock key of the current entry; empty when there is none
+    QVariant historyId;
+    QString name;
+};
+
+namespace {
+
+using Item = TFEmail::SynopsisItem;
+
+// The list, contact and send type an entry's current one is found by.
+QString entryKey(int list, const Engine::DataSet &entry)
+{
+    return QStringLiteral("%1|%2|%3")
+        .arg(list)
+        .arg(entry.fieldByName(QStringLiteral("ContactCode"))->asInteger())
+        .arg(entry.fieldByName(QStringLiteral("SendType"))->asString());
+}
+
+QList<Item> itemsOf(const Toolkit::EmailSendDialog &synopsis)
+{
+    QList<Item> items;
+    const struct
+    {
+        Item::List list;
+        const QListWidget *widget;
+        const QStringList &codes;
+    } lists[] = {{Item::NeverSent, synopsis.newList(), synopsis.newCodes()},
+                 {Item::Sent, synopsis.sentList(), synopsis.sentCodes()},
+                 {Item::Cancelled, synopsis.cancelledList(), synopsis.cancelledCodes()}};
+    for (const auto &list : lists)
+        for (int i = 0; i < list.codes.size(); ++i) {
+            Item item;
+            item.list = list.list;
+            item.code = list.codes.at(i).toLongLong();
+            item.ticked = i < list.widget->count() && list.widget->item(i)->checkState() == Qt::Checked;
+            items << item;
+        }
+    return items;
+}
+
+void setField(Engine::DataSet &dataSet, const char *field, const QVariant &value)
+{
+    dataSet.fieldByName(QLatin1String(field))->setValue(value);
+}
+
+} // namespace
+
+void TFEmail::btnSendClick()
+{
+    int result = QDialog::Accepted;
+    if (m_recipients->isEmpty()) {
+        if (confirm(QStringLiteral("Question?"),
+                    QStringLiteral("There is no-one to send to.  Do you wish to delete the email instead?")))
+            DeleteEmail(false);
+        result = 0;
+    }
+    if (m_emailGone || result != QDialog::Accepted)
+        return;
+    m_emailSource->updateRecord();
+    try {
+        const qint64 code = emailCode();
+        if (cursorOver(m_email, QStringLiteral("Group = %1 and emailkey = %2").arg(m_chosenAlert).arg(m_recordKey))
+                ->recordCount()
+            >= 2) {
+            if (m_newEmail) {
+                m_email.cancel();
+                if (m_email.locate(QStringLiteral("Code"), code))
+                    m_email.deleteRecord();
+                m_emailGone = true;
+            }
+            TovrinCommon::CallError(DuplicateEmailMessage);
+            return;
+        }
+        editEmail();
+        if (!CopyMemToHistory())
+            return;
+        m_sendDone = true;
+        m_newEmail = false;
+        if (OptionValues::integer(QStringLiteral("emailMode")) == ManualMode)
+            sendNow();
+    } catch (const Engine::EngineError &error) {
+        // The window stays as it was; what went wrong is said, not swallowed.
+        TovrinCommon::CallError(QStringLiteral("Issue sending email\r\r") + error.message());
+        return;
+    } catch (const Engine::Abort &) {
+        return;
+    }
+    if (m_sendDone)
+        done(QDialog::Accepted);
+}
+
+// Manual mode: this e-mail's entries go now; success only when none failed.
+void TFEmail::sendNow()
+{
+    QString problem;
+    const TEmailTables::SendResult result = m_module.SendPendingEmails(problem, emailCode());
+    QStringList failures = result.failures;
+    if (!problem.isEmpty())
+        failures.prepend(problem);
+    if (!failures.isEmpty()) {
+        TovrinCommon::CallError(QStringLiteral("Issue sending email\r\r") + failures.join(QLatin1Char('\r')));
+        m_sendDone = false; // the window stays open for another try
+        return;
+    }
+    showBox(DialogKind::Ok, QStringLiteral("Email Confirmation"), QStringLiteral("Email has been sent successfully"));
+}
+
+bool TFEmail::CopyMemToHistory()
+{
+    CopyEmailToHistory(m_email.fieldByName(QStringLiteral("QueueFlag"))->asBoolean());
+    Toolkit::EmailSendDialog synopsis(this);
+    synopsis.execute(*m_recipients);
+    const int answer = runSynopsis ? runSynopsis(synopsis) : synopsis.exec();
+    if (answer != Toolkit::EmailSendDialog::ResultSend) {
+        if (emailEditing())
+            m_email.post();
+        return false;
+    }
+    return writeHistory(synopsis);
+}
+
+// The name of the first ticked entry whose contact was deleted meanwhile; empty when none.
+QString TFEmail::missingContact(const QList<SynopsisItem> &items)
+{
+    Engine::MemTable &list = *m_recipients;
+    QHash<qint64, QString> wanted;
+    for (const SynopsisItem &item : items) {
+        if (!item.ticked || !list.locate(QStringLiteral("Code"), item.code))
+            continue;
+        if (const qint64 contact = list.fieldByName(QStringLiteral("ContactCode"))->asInteger(); contact > 0)
+            wanted.insert(contact, item.name);
+    }
+    if (wanted.isEmpty())
+        return QString();
+    QStringList codes;
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+        codes << QStringLiteral("(Code = %1)").arg(it.key());
+    const auto found = cursorOver(m_contacts, codes.join(QStringLiteral(" or ")));
+    for (found->first(); !found->eof(); found->next())
+        wanted.remove(found->fieldByName(QStringLiteral("Code"))->asInteger());
+    for (const SynopsisItem &item : items)
+        if (std::find(wanted.cbegin(), wanted.cend(), item.name) != wanted.cend())
+            return item.name;
+    return QString();
+}
+
+// The current entries are locked as one set; the entries and the e-mail row are written in one
+// transaction.
+bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
+{
+    QList<Item> items = itemsOf(synopsis);
+    Engine::MemTable &list = *m_recipients;
+    const qint64 code = emailCode();
+    // The e-mail's current entries, read once: by list, contact and send type, the first found.
+    QHash<QString, QPair<QVariant, QString>> current;
+    QList<QPair<QVariant, QString>> openEntries;
+    {
+        TovrinCommon::ScopedFilter mine(m_history, QStringLiteral("EmailCode = %1 and OverriddenFlag = False").arg(code));
+        for (m_history.first(); !m_history.eof(); m_history.next()) {
+            const int kind = flagOf(m_history, "SuccessFlag") ? Item::Sent
+                             : flagOf(m_history, "CancelFlag") ? Item::Cancelled
+                                                               : Item::NeverSent;
+            const QString key = entryKey(kind, m_history);
+            const QPair<QVariant, QString> entry{m_history.bookmark().rowId, lockKeyOf(m_history)};
+            if (!current.contains(key))
+                current.insert(key, entry);
+            if (kind == Item::NeverSent)
+                openEntries << entry;
+        }
+    }
+    QStringList keys;
+    for (Item &item : items) {
+        if (!list.locate(QStringLiteral("Code"), item.code))
+            continue;
+        item.name = list.fieldByName(QStringLiteral("EmailAddress"))->asString() + QStringLiteral(", ")
+                    + list.fieldByName(QStringLiteral("EmailAlias"))->asString();
+        if (const auto found = current.constFind(entryKey(item.list, list)); found != current.cend()) {
+            item.historyId = found->first;
+            item.historyKey = found->second;
+            keys << item.historyKey;
+        }
+    }
+    // An open entry taken out of the list is not sent any more: it is cancelled with the others.
+    QList<QVariant> dropped;
+    for (const auto &entry : std::as_const(openEntries))
+        if (!keys.contains(entry.second)) {
+            dropped << entry.first;
+            keys << entry.second;
+        }
+    if (const QString gone = missingContact(items); !gone.isEmpty()) {
+        showBox(DialogKind::Error, QStringLiteral("Error!"), QStringLiteral("The contact of ") + gone
+                + QStringLiteral(" no longer exists."), QStringLiteral("Remove it from the list and send again."));
+        if (emailEditing())
+            m_email.post();
+        return false;
+    }
+    Engine::Database *database = m_history.database();
+    const QString stored = database->storedTableName(m_history.tableName());
+    QString held;
+    if (!keys.isEmpty() && !database->tryLockRecords(stored, keys, &m_history, &held)) {
+        QString name = held;
+        for (const Item &item : std::as_const(items))
+            if (item.historyKey == held)
+                name = item.name;
+        showBox(DialogKind::Ok, QStringLiteral("Lock Error!"), lockMessage(name));
+        if (emailEditing())
+            m_email.post(); // what was changed in the e-mail itself is kept, as after a cancelled synopsis
+        return false;
+    }
+    struct Unlock
+    {
+        Engine::Database *database;
+        const QString &stored;
+        const QStringList &keys;
+        const void *holder;
+        ~Unlock()
+        {
+            try {
+                if (!keys.isEmpty())
+                    database->unlockRecords(stored, keys, holder);
+            } catch (const Engine::EngineError &) {
+                // The locks go with the session.
+            }
+        }
+    } unlock{database, stored, keys, &m_history};
+
+    Engine::TransactionScope unit(database, {&m_history, &m_email});
+    if (emailEditing())
+        m_email.post();
+    const QSet<QString> notCopied{QStringLiteral("Code")};
+    auto locateCurrent = [&](const Item &item) {
+        m_history.setFiltered(false);
+        if (!item.historyId.isValid())
+            return false;
+        try {
+            m_history.gotoBookmark(Engine::Bookmark{item.historyId});
+        } catch (const Engine::NotFound &) {
+            return false;
+        }
+        return true;
+    };
+    auto appendFrom = [&](bool unsent) {
+        m_history.append();
+        copyRow(list, m_history, notCopied);
+        setField(m_history, "EmailCode", code);
+        if (unsent) {
+            setField(m_history, "SuccessFlag", false);
+            setField(m_history, "NbrTries", 0);
+            setField(m_history, "TriedDateTime", QString());
+            setField(m_history, "CancelFlag", false);
+            for (const char *field : {"CancelBy", "CancelDate", "CancelTime"})
+                setField(m_history, field, QVariant());
+            setField(m_history, "OverriddenFlag", false);
+            for (const char *field : {"QueueDate", "QueueTime", "Content"})
+                setField(m_history, field, m_email.fieldByName(QLatin1String(field))->value());
+        }
+        m_history.post();
+    };
+    auto cancelCurrent = [&] {
+        m_history.edit();
+        setField(m_history, "CancelFlag", true);
+        setField(m_history, "CancelBy", AppState::instance().userCode);
+        setField(m_history, "CancelDate", Clock::today());
+        setField(m_history, "CancelTime", Clock::now().time());
+        m_history.post();
+    };
+    for (const Item &item : std::as_const(items)) {
+        if (!list.locate(QStringLiteral("Code"), item.code))
+            continue;
+        const bool present = locateCurrent(item);
+        if (item.list == Item::NeverSent) {
+            if (present && item.ticked) {
+                m_history.edit();
+                copyRow(list, m_history, notCopied);
+                setField(m_history, "EmailCode", code);
+                m_history.post();
+            } else if (present) {
+                cancelCurrent();
+            } else if (item.ticked) {
+                appendFrom(false);
+            }
+        } else if (item.ticked) {
+            if (present) {
+                m_history.edit();
+                setField(m_history, "OverriddenFlag", true);
+                m_history.post();
+            }
+            appendFrom(true);
+        }
+    }
+    for (const QVariant &rowId : std::as_const(dropped)) {
+        m_history.setFiltered(false);
+        m_history.gotoBookmark(Engine::Bookmark{rowId});
+        cancelCurrent();
+    }
+    unit.commit();
+    m_module.UpdateEmailStatus(code);
+    return true;
+}
