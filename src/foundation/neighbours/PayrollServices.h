@@ -127,6 +127,45 @@ public:
         return {};
     }
 
+    // The payroll comparison the Processes screen's payroll import shows and imports from.
+    // CreateTemplateDatasets: the company's payroll rows compared with the HR records, as a
+    // memory table "mem" + dataset name (the employee master when `employeeMaster`), with the
+    // hidden AutoInc, Action ("New"/"Upd"), Mismatches, staff_PayrollKey, staff_TerminateDate
+    // and the other HR columns as table_field; rows without difference are left out. Null when
+    // the company has no payroll connection or the template no such dataset; raises on failure.
+    // The table is the payroll link's; it stays valid until the next call for the company.
+    virtual Engine::DataSet *CreateTemplateDatasets(bool employeeMaster, bool useLinkingKeys,
+                                                    const QString &datasetName,
+                                                    const QString &companyCode,
+                                                    const QString &payrollKeyFilter,
+                                                    const QString &templateId)
+    {
+        Q_UNUSED(employeeMaster) Q_UNUSED(useLinkingKeys) Q_UNUSED(datasetName)
+        Q_UNUSED(companyCode) Q_UNUSED(payrollKeyFilter) Q_UNUSED(templateId)
+        return nullptr;
+    }
+    // ImportTemplateDatasets: the comparison's current row written into the HR tables mapped for
+    // the company's template (new rows appended, matched rows edited); raises with the reason
+    // (for a dataset other than the master: "No employee with Pay Id of " + key + " can be
+    // found. Entry has not been added or updated.").
+    virtual void ImportTemplateDatasets(bool employeeMaster, bool useLinkingKeys,
+                                        const QString &companyCode)
+    {
+        Q_UNUSED(employeeMaster) Q_UNUSED(useLinkingKeys) Q_UNUSED(companyCode)
+    }
+    // TPayrolls.Find by company: whether the company has a payroll connection whose active flag
+    // is set, and that connection's employee dataset (null without one).
+    virtual bool PayrollConnectionActive(const QString &companyCode) const
+    {
+        Q_UNUSED(companyCode)
+        return false;
+    }
+    virtual Engine::DataSet *PayrollEmployeeDataset(const QString &companyCode)
+    {
+        Q_UNUSED(companyCode)
+        return nullptr;
+    }
+
     // InsertPayrollTemplates: writes the ready-made templates of the supported payroll
     // programs, one script after another, each through `runScript` (the upgrade's statement
     // runner); without one each runs on the product database in a transaction of its own. A
