@@ -167,6 +167,10 @@ private slots:
         viewer.pcbGraphSelectChange(0);
         QCOMPARE(viewer.currentChart()->objectName(), QStringLiteral("chartBar"));
         QCOMPARE(viewer.currentChart()->chart()->series().size(), 1); // processed again on the bars
+        // The lines drawn before were emptied by this run; the bars are now the last run's chart.
+        QCOMPARE(viewer.findChild<ChartHost *>(QStringLiteral("chartLine"))->chart()->series().size(), 0);
+        QCOMPARE(viewer.previousChart(), viewer.currentChart());
+        QCOMPARE(viewer.previousSeriesCount(), viewer.lastPlot().series.size());
 
         auto *legend = child<QComboBox>(viewer, "cbLegend");
         legend->setCurrentText(QStringLiteral("None"));
