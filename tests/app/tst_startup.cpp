@@ -180,20 +180,28 @@ class TestStartUp : public QObject
         m_ui->dialogs.clear();
     }
 
-    void setStoredVersion(const QString &version)
+    // The product's registration row, where the options are kept.
+    std::unique_ptr<TtvnDBISAMTable> productRegistration()
     {
         Engine::Database *db = m_data->session().database(QStringLiteral("DBSecurity"));
         if (!db)
             db = m_data->addDatabase(QStringLiteral("DBSecurity"));
-        TtvnDBISAMTable registration;
-        registration.setDatabase(db);
-        registration.setTableName(QStringLiteral("Registration"));
-        registration.open();
-        QVERIFY(OptionsStore::locatePrimaryRow(registration, QStringLiteral("HR")));
-        registration.edit();
-        registration.fieldByName(QStringLiteral("IniSettings"))
+        auto registration = std::make_unique<TtvnDBISAMTable>();
+        registration->setDatabase(db);
+        registration->setTableName(QStringLiteral("Registration"));
+        registration->open();
+        if (!OptionsStore::locatePrimaryRow(*registration, QStringLiteral("HR")))
+            qFatal("no registration row of the product");
+        return registration;
+    }
+
+    void setStoredVersion(const QString &version)
+    {
+        const auto registration = productRegistration();
+        registration->edit();
+        registration->fieldByName(QStringLiteral("IniSettings"))
             ->setAsString(QStringLiteral("[Options]\r\nVersion=%1\r\n").arg(version));
-        registration.post();
+        registration->post();
     }
 
     QString userSettings()
@@ -213,15 +221,8 @@ class TestStartUp : public QObject
     // Options as an administrator keeps them in the product's registration row.
     void setStoredOptions(const QList<QPair<QString, QString>> &values)
     {
-        Engine::Database *db = m_data->session().database(QStringLiteral("DBSecurity"));
-        if (!db)
-            db = m_data->addDatabase(QStringLiteral("DBSecurity"));
-        TtvnDBISAMTable registration;
-        registration.setDatabase(db);
-        registration.setTableName(QStringLiteral("Registration"));
-        registration.open();
-        QVERIFY(OptionsStore::locatePrimaryRow(registration, QStringLiteral("HR")));
-        Engine::Field *settings = registration.fieldByName(QStringLiteral("IniSettings"));
+        const auto registration = productRegistration();
+        Engine::Field *settings = registration->fieldByName(QStringLiteral("IniSettings"));
         MemIniFile ini;
         TovrinCommonShare::MemoFieldToIni(ini, *settings);
         for (const auto &[key, value] : values)
