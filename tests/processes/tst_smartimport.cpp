@@ -334,6 +334,21 @@ private slots:
         QVERIFY(byKey(QStringLiteral("000456"), "SpouseCode").toLongLong() <= 0);
     }
 
+    void codedFields()
+    {
+        const Definition definition = separated(QStringLiteral("PayrollKey|0,@RemHrsWorkedTypeDesc|0,@sprProviderName|0"));
+        const int companies = count(QStringLiteral("Company"));
+        const QByteArray lines = "000123,Days,Acme Manufacturing\n000456,Fortnights,Sunsuper\n";
+        QCOMPARE(run(definition, lines).updated, 2);
+        QCOMPARE(byKey(QStringLiteral("000123"), "RemHrsWorkedType").toLongLong(), HrFixture::UnitDays);
+        QCOMPARE(byKey(QStringLiteral("000123"), "sprProvider").toLongLong(), HrFixture::Acme);
+        QVERIFY(byKey(QStringLiteral("000456"), "RemHrsWorkedType").toLongLong() <= 0);
+        const qint64 provider = byKey(QStringLiteral("000456"), "sprProvider").toLongLong();
+        QCOMPARE(fixture->stored(QStringLiteral("Company"), provider, QStringLiteral("Name")), QVariant("Sunsuper"));
+        QCOMPARE(run(definition, lines).updated, 2);
+        QCOMPARE(count(QStringLiteral("Company")), companies + 1);
+    }
+
     void partialAddressKeepsTheRest()
     {
         const qint64 addressSet = fixture->stored(QStringLiteral("Contact"), HrFixture::ContactSmith,

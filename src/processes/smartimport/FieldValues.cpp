@@ -76,9 +76,9 @@ QDate dayMonthYear(const QString &text)
 Converted AssignField(const QString &text, Engine::FieldType type)
 {
     using Engine::FieldType;
-    const QString trimmed = text.trimmed();
+    QString trimmed = text.trimmed();
     if (type == FieldType::String || type == FieldType::Memo)
-        return {trimmed, false};
+        return {std::move(trimmed), false};
     if (type == FieldType::Boolean) {
         const QChar first = trimmed.isEmpty() ? QChar() : trimmed.at(0).toUpper();
         return {first == QLatin1Char('Y') || first == QLatin1Char('T'), false};
@@ -116,6 +116,11 @@ QVariant translated(const QString &column, const QVariant &value)
         if (column == QLatin1String(translation.column) && code == QLatin1String(translation.code))
             return QLatin1String(translation.text);
     return value;
+}
+
+bool translates(const QString &column)
+{
+    return column == QLatin1String("PayrollKey") || translationWidth(column) > 0;
 }
 
 int translationWidth(const QString &column)

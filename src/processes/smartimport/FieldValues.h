@@ -27,6 +27,9 @@ QDate dayMonthYear(const QString &text);
 // "EmploymentType" F/P/C, "PayrollKey" as trimmed text; other columns keep the value.
 QVariant translated(const QString &column, const QVariant &value);
 
+// Whether the column's values are translated at all.
+bool translates(const QString &column);
+
 // The widest translation of a column, so that its column can hold it (0: none).
 int translationWidth(const QString &column);
 

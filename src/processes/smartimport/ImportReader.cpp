@@ -156,38 +156,51 @@ QString normalisedPath(const QString &stored, const QString &importFolder)
 
 int fill(const Plan &plan, const QStringList &lines, Engine::MemTable &table, const KeyHeld &keyHeld)
 {
-    Engine::Field *action = table.fieldByName(QStringLiteral("Action"));
-    Engine::Field *lineNumber = table.fieldByName(QLatin1String(LineColumn));
-    Engine::Field *failed = table.fieldByName(QLatin1String(FailedColumn));
-    QList<Engine::Field *> columns;
-    for (const Item &item : plan.items)
-        columns.append(item.hasColumn() ? table.fieldByName(item.name) : nullptr);
-    Engine::Field *key = table.findField(QStringLiteral("PayrollKey"));
-    int added = 0;
+    // The columns in the table's order: Action, the items that have one, the line, the marks.
+    struct Column
+    {
+        int item;
+        QString name;
+        Engine::FieldType type;
+        bool translated;
+    };
+    QList<Column> columns;
+    for (int i = 0; i < plan.items.size(); ++i)
+        if (plan.items.at(i).hasColumn())
+            columns.append({i, plan.items.at(i).name, plan.items.at(i).resolution.type,
+                            FieldValues::translates(plan.items.at(i).name)});
+    const auto keyAt = std::find_if(columns.cbegin(), columns.cend(),
+                                    [](const Column &column) { return column.name == QLatin1String("PayrollKey"); });
+    const int keyColumn = keyAt == columns.cend() ? -1 : int(keyAt - columns.cbegin());
+    QList<QVariantList> rows;
+    rows.reserve(lines.size());
     for (int line = 0; line < lines.size(); ++line) {
         const QStringList values = LineParser::split(lines.at(line), plan.format);
-        table.append();
+        QVariantList row;
+        row.reserve(columns.size() + 3);
+        row.append(QVariant());
         QStringList unread;
-        for (int i = 0; i < columns.size(); ++i) {
-            Engine::Field *column = columns.at(i);
-            if (!column)
-                continue;
-            const FieldValues::Converted converted = FieldValues::AssignField(values.at(i), column->dataType());
-            if (converted.failed) {
-                unread.append(column->fieldName());
-                continue;
-            }
-            column->setValue(FieldValues::translated(column->fieldName(), converted.value));
+        for (const Column &column : std::as_const(columns)) {
+            FieldValues::Converted converted = FieldValues::AssignField(values.at(column.item), column.type);
+            if (converted.failed)
+                unread.append(column.name);
+            if (converted.failed)
+                row.append(QVariant());
+            else
+                row.append(column.translated ? FieldValues::translated(column.name, converted.value)
+                                             : std::move(converted.value));
         }
-        lineNumber->setAsInteger(line + 1);
-        failed->setAsString(unread.join(QLatin1Char(';')));
-        const QString payrollKey = key ? key->asString().trimmed() : QString();
+        const QString payrollKey = keyColumn < 0 ? QString() : row.at(keyColumn + 1).toString().trimmed();
         const bool update = plan.keyed && !payrollKey.isEmpty() && keyHeld && keyHeld(payrollKey);
-        action->setAsString(update ? QStringLiteral("Update") : QStringLiteral("New"));
-        table.post();
-        ++added;
+        row[0] = update ? QStringLiteral("Update") : QStringLiteral("New");
+        row.append(line + 1);
+        row.append(unread.isEmpty() ? QVariant() : QVariant(unread.join(QLatin1Char(';'))));
+        rows.append(std::move(row));
     }
-    return added;
+    // One bulk load: the work table has no events of its own to run for each row.
+    table.appendRows(rows);
+    table.first();
+    return int(rows.size());
 }
 
 QSet<QString> failedColumns(const Engine::DataSet &table)

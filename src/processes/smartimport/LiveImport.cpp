@@ -16,13 +16,13 @@ namespace {
 
 constexpr int StaffCounter = 301;
 
+} // namespace
+
 Engine::DataSet &opened(Engine::DataSet &dataSet)
 {
     RuleSupport::openOrRefresh(dataSet);
     return dataSet;
 }
-
-} // namespace
 
 SmartImportRun::Services services(TCustomTables &custom, TCommonTables &common)
 {

@@ -11,4 +11,7 @@ namespace LiveImport {
 
 SmartImportRun::Services services(TCustomTables &custom, TCommonTables &common);
 
+// The dataset, opened or refreshed.
+Engine::DataSet &opened(Engine::DataSet &dataSet);
+
 } // namespace LiveImport

@@ -1,6 +1,7 @@
 #include "SmartImportPanel.h"
 
 #include "ImportDefinitions.h"
+#include "ImportWidgets.h"
 #include "ImportReader.h"
 #include "LiveImport.h"
 #include "SmartImportRead.h"
@@ -13,7 +14,6 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/Progress.h"
 #include "shared/TtvnDBISAMTable.h"
-#include "shared/custom/RuleSupport.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
@@ -41,23 +41,10 @@ const char PanelText[] =
 
 constexpr int ListLines = 10;
 
-void setHint(QWidget *widget, const QString &hint)
-{
-    const int bar = hint.indexOf(QLatin1Char('|'));
-    widget->setToolTip(bar < 0 ? hint : hint.left(bar));
-    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
 QString importFolder()
 {
     return QCoreApplication::instance() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Import"))
                                         : QString();
-}
-
-Engine::DataSet &opened(Engine::DataSet &dataSet)
-{
-    RuleSupport::openOrRefresh(dataSet);
-    return dataSet;
 }
 
 } // namespace
@@ -91,7 +78,7 @@ void SmartImportPanel::build()
     iconDefinition = new QToolButton(this);
     iconDefinition->setObjectName(QStringLiteral("iconDefinition"));
     iconDefinition->setText(QStringLiteral("Define Import"));
-    setHint(iconDefinition, QStringLiteral("Define Import|Define Import Definition"));
+    ImportWidgets::setHint(iconDefinition, QStringLiteral("Define Import|Define Import Definition"));
     wwDBLookupCombo3 = new QComboBox(this);
     wwDBLookupCombo3->setObjectName(QStringLiteral("wwDBLookupCombo3"));
     wwDBLookupCombo3->setMaxVisibleItems(ListLines);
@@ -105,7 +92,7 @@ void SmartImportPanel::build()
     iconView = new QToolButton(this);
     iconView->setObjectName(QStringLiteral("iconView"));
     iconView->setText(QStringLiteral("View Import"));
-    setHint(iconView, QStringLiteral("View Import|View available items in import file"));
+    ImportWidgets::setHint(iconView, QStringLiteral("View Import|View available items in import file"));
     CheckBox6 = new QCheckBox(QStringLiteral("Add All?"), this);
     CheckBox6->setObjectName(QStringLiteral("CheckBox6"));
     lblCount3 = new QLabel(QStringLiteral("0 Entries"), this);
@@ -148,15 +135,15 @@ void SmartImportPanel::prepare()
 {
     m_smartImportCompany = -1;
     TovrinCommon::Guarded(QStringLiteral("Processes.SmartImportPrepare"), [this] {
-        opened(m_custom.secondModule()->dataSet(QStringLiteral("FStaffWork")));
-        Engine::DataSet &definitionRows = opened(definitions());
+        LiveImport::opened(m_custom.secondModule()->dataSet(QStringLiteral("FStaffWork")));
+        Engine::DataSet &definitionRows = LiveImport::opened(definitions());
         wwDBLookupCombo3->clear();
         wwDBLookupCombo3->addItems(ImportDefinitions::descriptions(definitionRows));
         definitionRows.first();
         wwDBLookupCombo3->setCurrentText(ImportDefinitions::current(definitionRows).description);
         wwDBLookupCombo4->clear();
         if (Engine::DataSet *registrations = m_common.registrationCursor()) {
-            opened(*registrations);
+            LiveImport::opened(*registrations);
             for (const QVariantList &row :
                  registrations->columnValues({registrations->fieldByName(QStringLiteral("CompanyName"))}))
                 wwDBLookupCombo4->addItem(row.value(0).toString());
@@ -228,7 +215,7 @@ bool SmartImportPanel::readFile()
         TovrinCommon::CallError(QStringLiteral("The company %1 is not a registered company").arg(companyName));
         return false;
     }
-    Engine::DataSet &staff = opened(m_custom.secondModule()->dataSet(QStringLiteral("FStaffWork")));
+    Engine::DataSet &staff = LiveImport::opened(m_custom.secondModule()->dataSet(QStringLiteral("FStaffWork")));
     const QString fileName = ImportReader::normalisedPath(FilenameEdit1->text(), importFolder());
     const SmartImportRead::Result result = SmartImportRead::read(definition, fileName, company, staff, *m_work);
     for (const QString &name : result.unknownNames) {

@@ -1,29 +1,14 @@
 #include "SmartImportRead.h"
 
 #include "ImportReader.h"
+#include "PayrollKeys.h"
 
 #include "engine/DataSet.h"
 #include "engine/MemTable.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 namespace SmartImportRead {
-
-namespace {
-
-QSet<QString> keysOfCompany(Engine::DataSet &staff, qint64 companyCode)
-{
-    QSet<QString> keys;
-    const QList<QVariantList> rows = staff.columnValues(
-        {staff.fieldByName(QStringLiteral("PayrollKey")), staff.fieldByName(QStringLiteral("CompanyCode"))});
-    for (const QVariantList &row : rows)
-        if (row.value(1).toLongLong() == companyCode)
-            keys.insert(row.value(0).toString().trimmed());
-    return keys;
-}
-
-} // namespace
 
 qint64 registeredCompany(Engine::DataSet &registrations, const QString &companyName)
 {
@@ -54,7 +39,7 @@ Result read(const ImportDefinitions::Definition &definition, const QString &file
         result.error = QStringLiteral("File ") + fileName + QStringLiteral(" could not be opened");
         return result;
     }
-    const QSet<QString> held = plan.keyed ? keysOfCompany(staff, companyCode) : QSet<QString>();
+    const QHash<QString, int> held = plan.keyed ? PayrollKeys::holders(staff, companyCode) : QHash<QString, int>();
     result.rows = ImportReader::fill(plan, lines, table,
                                      [&held](const QString &payrollKey) { return held.contains(payrollKey); });
     if (result.rows == 0)

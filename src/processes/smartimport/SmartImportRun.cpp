@@ -2,6 +2,7 @@
 
 #include "ImportFlag.h"
 #include "ImportReader.h"
+#include "PayrollKeys.h"
 
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
@@ -398,20 +399,6 @@ void cancelPending(const QList<Engine::DataSet *> &dataSets)
             dataSet->cancel();
 }
 
-// How many employees of the company hold each payroll key.
-QHash<QString, int> keyHolders(Engine::DataSet &staff, qint64 companyCode)
-{
-    QHash<QString, int> holders;
-    const QList<QVariantList> rows = staff.columnValues(
-        {staff.fieldByName(QStringLiteral("PayrollKey")), staff.fieldByName(QStringLiteral("CompanyCode"))});
-    for (const QVariantList &row : rows) {
-        const QString key = row.value(0).toString().trimmed();
-        if (!key.isEmpty() && row.value(1).toLongLong() == companyCode)
-            ++holders[key];
-    }
-    return holders;
-}
-
 // Why a row's key cannot be written: another employee of the company holds it too, or an
 // earlier row of the run gave it.
 QString keyConflict(const QString &payrollKey, const QHash<QString, int> &holders, const QSet<QString> &given)
@@ -492,7 +479,7 @@ Report UpdateHREmps(Engine::DataSet &workTable, const QList<int> &rows, qint64 c
 {
     Report report;
     const bool keyed = workTable.hasField(QStringLiteral("PayrollKey"));
-    const QHash<QString, int> holders = keyed ? keyHolders(services.staff, companyCode) : QHash<QString, int>();
+    const QHash<QString, int> holders = keyed ? PayrollKeys::holders(services.staff, companyCode) : QHash<QString, int>();
     QSet<QString> given;
     workTable.disableControls();
     {

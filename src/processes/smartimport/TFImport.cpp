@@ -1,6 +1,7 @@
 #include "TFImport.h"
 
 #include "ImportDefinitions.h"
+#include "ImportWidgets.h"
 
 #include "engine/DataSet.h"
 #include "foundation/ErrorReport.h"
@@ -28,14 +29,6 @@ constexpr int DialogWidth = 451, DialogHeight = 480;
 constexpr int DefinitionLines = 10;
 constexpr int ResultYes = 6;
 
-// "Short|Long": the short text as the tool tip, the long one in the status bar.
-void setHint(QWidget *widget, const QString &hint)
-{
-    const int bar = hint.indexOf(QLatin1Char('|'));
-    widget->setToolTip(bar < 0 ? hint : hint.left(bar));
-    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
 template <typename T>
 T *named(T *widget, const char *name)
 {
@@ -47,7 +40,7 @@ QToolButton *button(const char *name, const QString &text, const QString &hint, 
 {
     auto *result = named(new QToolButton(parent), name);
     result->setText(text);
-    setHint(result, hint);
+    ImportWidgets::setHint(result, hint);
     return result;
 }
 
