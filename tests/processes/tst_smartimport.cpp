@@ -203,6 +203,9 @@ private slots:
         QVERIFY(cell(2, "BirthDate").isNull());
         QCOMPARE(ImportReader::failedColumns(work), QSet<QString>({QStringLiteral("BirthDate")}));
         QCOMPARE(cell(2, ImportReader::LineColumn).toInt(), 2);
+        // A value the user then types is written like the others.
+        ImportReader::clearFailed(work, QStringLiteral("BirthDate"));
+        QVERIFY(ImportReader::failedColumns(work).isEmpty());
     }
 
     void readingActionsByCompany()

@@ -213,3 +213,22 @@ QSet<QString> failedColumns(const Engine::DataSet &table)
 }
 
 } // namespace ImportReader
+
+namespace ImportReader {
+
+void clearFailed(Engine::DataSet &table, const QString &column)
+{
+    QSet<QString> failed = failedColumns(table);
+    if (!failed.remove(column))
+        return;
+    const bool browsing = !table.isEditing();
+    if (browsing)
+        table.edit();
+    QStringList names(failed.cbegin(), failed.cend());
+    names.sort();
+    table.fieldByName(QLatin1String(FailedColumn))->setValue(names.isEmpty() ? QVariant() : QVariant(names.join(QLatin1Char(';'))));
+    if (browsing)
+        table.post();
+}
+
+} // namespace ImportReader

@@ -67,5 +67,8 @@ int fill(const Plan &plan, const QStringList &lines, Engine::MemTable &table, co
 
 // The columns of the current row whose value could not be read.
 QSet<QString> failedColumns(const Engine::DataSet &table);
+// The user gave the column of the current row a value: it is written like the others. A row in
+// edit stays in edit; a browsing one is posted.
+void clearFailed(Engine::DataSet &table, const QString &column);
 
 } // namespace ImportReader

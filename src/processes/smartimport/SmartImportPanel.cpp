@@ -129,6 +129,15 @@ void SmartImportPanel::build()
     connect(iconView, &QToolButton::clicked, this, [this] { viewImport(); });
     connect(CheckBox6, &QCheckBox::clicked, this, [this](bool checked) { selectAll(checked); });
     connect(dxDBGrid3, &Toolkit::DataGrid::selectedCountChanged, this, [this] { updateCount(); });
+    // A value the user types over one the file could not give is written like the others.
+    connect(dxDBGrid3, &Toolkit::DataGrid::rowEdited, this, [this](int, const QString &fieldName) {
+        if (m_work)
+            ImportReader::clearFailed(*m_work, fieldName);
+    });
+    dxDBGrid3->setCellReadOnlyRule([](int, const QString &fieldName) {
+        return fieldName == QLatin1String("Action") || fieldName == QLatin1String(ImportReader::LineColumn)
+               || fieldName == QLatin1String(ImportReader::FailedColumn);
+    });
 }
 
 void SmartImportPanel::prepare()

@@ -56,11 +56,11 @@ TFImport::TFImport(Engine::DataSet &definitions, QWidget *parent)
     setModal(true);
     build();
     TovrinCommon::Guarded(QStringLiteral("ImportForm.FormShow"), [this] {
+        // The definition the cursor is on (the panel's choice) is the one shown.
         if (!m_definitions.isActive())
             m_definitions.open();
         else
             m_definitions.refresh();
-        m_definitions.first();
         loadCurrent();
     });
 }
@@ -133,7 +133,7 @@ void TFImport::build()
 
     connect(wwDBLookupCombo1, &QComboBox::activated, this,
             [this](int index) { chooseDefinition(wwDBLookupCombo1->itemText(index)); });
-    connect(wwDBLookupCombo1->lineEdit(), &QLineEdit::returnPressed, this,
+    connect(wwDBLookupCombo1->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { chooseDefinition(wwDBLookupCombo1->currentText()); });
     connect(SpeedButton7, &QToolButton::clicked, this, &TFImport::deleteDefinition);
     connect(browse, &QToolButton::clicked, this, [this] {
