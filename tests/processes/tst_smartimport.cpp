@@ -335,6 +335,12 @@ private slots:
         // The linking key names Brown's contact; a key of nobody empties it.
         QCOMPARE(byKey(QStringLiteral("000123"), "SpouseCode").toLongLong(), HrFixture::ContactBrown);
         QVERIFY(byKey(QStringLiteral("000456"), "SpouseCode").toLongLong() <= 0);
+        // A partner named later gets a contact of its own; Brown's is never renamed.
+        QCOMPARE(run(separated(QStringLiteral("PayrollKey|0,@PartnerSurname|0")), "000123,Walker\n").updated, 1);
+        QCOMPARE(fixture->stored(QStringLiteral("Contact"), HrFixture::ContactBrown, QStringLiteral("Surname")),
+                 QVariant("Brown"));
+        const qint64 partner = byKey(QStringLiteral("000123"), "SpouseCode").toLongLong();
+        QCOMPARE(fixture->stored(QStringLiteral("Contact"), partner, QStringLiteral("Surname")), QVariant("Walker"));
     }
 
     void codedFields()

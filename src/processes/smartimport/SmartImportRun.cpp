@@ -309,14 +309,17 @@ private:
         return code;
     }
 
-    // The contact of the code made or renamed: an existing one is kept and given the names.
+    // The contact of the code made or renamed: an existing one is kept and given the names, unless
+    // it is an employee's own (a partner linked by key), which is never renamed.
     qint64 contactFor(qint64 existing, const QString &type, const QString &surname, const QString &firstName,
                       qint64 contactCompany)
     {
         Engine::DataSet &contacts = s.contacts;
         const qint64 employeeContact = integer(s.staff, "ContactCode");
         postIfEditing(contacts);
-        if (existing > 0 && existing != employeeContact && contacts.locate(QStringLiteral("Code"), QVariant(existing))) {
+        const bool reusable = existing > 0 && existing != employeeContact
+                              && s.staff.lookup(QStringLiteral("ContactCode"), {existing}, QStringLiteral("Code")).isEmpty();
+        if (reusable && contacts.locate(QStringLiteral("Code"), QVariant(existing))) {
             contacts.edit();
             field(contacts, "Surname")->setAsString(surname);
             field(contacts, "FirstName")->setAsString(firstName);
