@@ -1,9 +1,10 @@
 // The smart import writing 20,000 rows, half of them updating employees found by their payroll
 // key and half creating new ones (contact, home address and phone, staff row, accrual rows), each
-// row its own unit, beside raw UPDATEs and INSERTs of the same rows in one transaction, on SQLite.
+// row its own unit, beside raw UPDATEs and INSERTs of the same rows in one transaction on each
+// database, on SQLite.
 
-#include "BenchModules.h"
 #include "BenchRows.h"
+#include "RecordWindowFixture.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
@@ -23,35 +24,48 @@ constexpr int Existing = 10000;
 constexpr int Rows = 20000;
 constexpr qint64 Company = 1;
 constexpr qint64 FirstContact = 100000;
+constexpr qint64 FirstStaff = 50000;
 
 QString keyOf(int row)
 {
     return QStringLiteral("K%1").arg(row, 5, 10, QLatin1Char('0'));
 }
 
-BenchSupport::BenchModules &modules()
+// The HR fixture's databases, one file for each home as a first start makes them, and both data
+// modules over them, with the employees the file updates.
+struct Made
 {
-    static BenchSupport::BenchModules made;
-    static const bool filled = [] {
-        BenchSupport::insertRows(*made.custom, "Staff",
+    RecordWindowFixture fixture;
+    Engine::Database &custom = *fixture.database(QStringLiteral("DBCustom"));
+    Engine::Database &common = *fixture.database(QStringLiteral("DBCommon"));
+
+    Made()
+    {
+        fixture.createTables(QStringLiteral("DBCustom"));
+        fixture.createTables(QStringLiteral("DBCommon"));
+        BenchSupport::insertRows(custom, "Staff",
                                  {"Code", "ContactCode", "PayrollKey", "CompanyCode", "Surname", "FirstName"}, Existing,
                                  [](int row) {
-                                     return QVariantList{row + 1, FirstContact + row, keyOf(row), Company,
+                                     return QVariantList{FirstStaff + row, FirstContact + row, keyOf(row), Company,
                                                          QStringLiteral("Old%1").arg(row), "Pat"};
                                  });
-        BenchSupport::insertRows(*made.custom, "Contact", {"Code", "Type", "Surname", "AddressCode", "PhoneCode"},
-                                 Existing, [](int row) {
+        BenchSupport::insertRows(common, "Contact", {"Code", "Type", "Surname", "AddressCode", "PhoneCode"}, Existing,
+                                 [](int row) {
                                      return QVariantList{FirstContact + row, "HRStaff", QStringLiteral("Old%1").arg(row),
                                                          FirstContact + row, FirstContact + row};
                                  });
-        BenchSupport::insertRows(*made.custom, "TableCode", {"Code", "ParameterNumber1"}, 6, [](int row) {
-            const int counters[] = {301, 13, 14, 15, 317, 16};
-            return QVariantList{counters[row], 1000000};
-        });
-        return true;
-    }();
-    Q_UNUSED(filled)
-    return made;
+        fixture.addRow(QStringLiteral("TableCode"), {{"Code", 317}, {"ParameterNumber1", 700}});
+        TCommonTables::Security security;
+        security.registration = &fixture.table(QStringLiteral("Registration"));
+        if (!fixture.createModules(security))
+            qFatal("the data modules could not be made");
+    }
+};
+
+Made &made()
+{
+    static Made data;
+    return data;
 }
 
 ImportReader::Plan plan()
@@ -73,9 +87,7 @@ QStringList lines()
 
 void BM_SmartImportRun(benchmark::State &state)
 {
-    BenchSupport::BenchModules &made = modules();
-    if (!made.customTables)
-        made.openModules();
+    Made &data = made();
     Engine::MemTable work;
     ImportReader::createTable(plan(), work);
     ImportReader::fill(plan(), lines(), work, {});
@@ -83,7 +95,7 @@ void BM_SmartImportRun(benchmark::State &state)
     for (int row = 1; row <= Rows; ++row)
         rows.append(row);
     for (auto _ : state) {
-        SmartImportRun::Services services = LiveImport::services(*made.customTables, *made.common);
+        SmartImportRun::Services services = LiveImport::services(data.fixture.custom(), data.fixture.common());
         const SmartImportRun::Report report = SmartImportRun::UpdateHREmps(work, rows, Company, services);
         if (report.created + report.updated != Rows)
             state.SkipWithError(qPrintable(report.summary().left(300)));
@@ -97,11 +109,13 @@ BENCHMARK(BM_SmartImportRun)->Unit(benchmark::kSecond)->Iterations(1);
 // contact, staff, address and phone rows.
 void BM_RawImport(benchmark::State &state)
 {
-    BenchSupport::BenchModules &made = modules();
+    Made &data = made();
     for (auto _ : state) {
-        QSqlDatabase connection = made.custom->connection();
-        connection.transaction();
-        QSqlQuery staff(connection), address(connection), phone(connection);
+        QSqlDatabase customConnection = data.custom.connection();
+        QSqlDatabase commonConnection = data.common.connection();
+        customConnection.transaction();
+        commonConnection.transaction();
+        QSqlQuery staff(customConnection), address(commonConnection), phone(commonConnection);
         staff.prepare(QStringLiteral("UPDATE \"Staff\" SET \"Surname\" = ?, \"FirstName\" = ?, \"AddressHome\" = ?, "
                                      "\"PhoneHome\" = ? WHERE \"PayrollKey\" = ? AND \"CompanyCode\" = ?"));
         address.prepare(QStringLiteral("UPDATE \"Address\" SET \"Suburb\" = ?, \"AddressMemo\" = ? WHERE \"Code\" = ? "
@@ -126,34 +140,31 @@ void BM_RawImport(benchmark::State &state)
         }
         const int fresh = Rows - Existing;
         const qint64 base = FirstContact + Existing + qint64(state.iterations()) * Rows;
-        BenchSupport::insertRows(*made.custom, "Contact", {"Code", "Type", "Surname", "FirstName", "AddressCode",
+        BenchSupport::insertRows(data.common, "Contact", {"Code", "Type", "Surname", "FirstName", "AddressCode",
                                                           "PhoneCode", "CompanyCode"},
                                  fresh, [base](int row) {
                                      return QVariantList{base + row, "HRStaff", QStringLiteral("New%1").arg(row), "Sam",
                                                          base + row, base + row, Company};
                                  });
-        BenchSupport::insertRows(*made.custom, "Staff", {"Code", "ContactCode", "PayrollKey", "CompanyCode", "Surname",
+        BenchSupport::insertRows(data.custom, "Staff", {"Code", "ContactCode", "PayrollKey", "CompanyCode", "Surname",
                                                         "FirstName", "AddressHome", "PhoneHome"},
                                  fresh, [base](int row) {
                                      return QVariantList{base + row, base + row, QStringLiteral("R%1").arg(base + row),
                                                          Company, QStringLiteral("New%1").arg(row), "Sam", "Frankston",
                                                          QStringLiteral("9555 %1").arg(row)};
                                  });
-        BenchSupport::insertRows(*made.custom, "Address", {"Code", "Type", "Suburb", "ParentFlag", "AddressMemo"}, fresh,
+        BenchSupport::insertRows(data.common, "Address", {"Code", "Type", "Suburb", "ParentFlag", "AddressMemo"}, fresh,
                                  [base](int row) { return QVariantList{base + row, 101, "Frankston", true, "Frankston"}; });
-        BenchSupport::insertRows(*made.custom, "Phone", {"Code", "Type", "Number", "ParentFlag", "PhoneMemo"}, fresh,
+        BenchSupport::insertRows(data.common, "Phone", {"Code", "Type", "Number", "ParentFlag", "PhoneMemo"}, fresh,
                                  [base](int row) {
                                      const QString number = QStringLiteral("9555 %1").arg(row);
                                      return QVariantList{base + row, 106, number, true, number};
                                  });
-        connection.commit();
+        commonConnection.commit();
+        customConnection.commit();
     }
 }
 BENCHMARK(BM_RawImport)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    return BenchSupport::runBenchmarks(argc, argv);
-}

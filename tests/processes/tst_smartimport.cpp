@@ -15,6 +15,7 @@
 #include "processes/smartimport/TFImport.h"
 
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,7 +66,8 @@ class TestSmartImport : public QObject
         work.setRecNo(row);
         return work.fieldByName(QLatin1String(column))->value();
     }
-    SmartImportRun::Report run(const Definition &definition, const QByteArray &lines)
+    SmartImportRun::Report run(const Definition &definition, const QByteArray &lines,
+                               const std::function<void(SmartImportRun::Services &)> &change = {})
     {
         const SmartImportRead::Result result = read(definition, lines);
         if (!result.error.isEmpty())
@@ -74,6 +76,8 @@ class TestSmartImport : public QObject
         for (int row = 1; row <= work.recordCount(); ++row)
             rows.append(row);
         SmartImportRun::Services services = LiveImport::services(fixture->custom(), fixture->common());
+        if (change)
+            change(services);
         return SmartImportRun::UpdateHREmps(work, rows, HrFixture::Acme, services);
     }
     int count(const QString &table, const QString &filter = QString())
@@ -373,6 +377,24 @@ private slots:
         QCOMPARE(stored("Street1"), QVariant("4 Elm Street"));
         QCOMPARE(stored("PostCode"), QVariant("3199"));
         QCOMPARE(stored("AddressMemo").toString(), QStringLiteral("4 Elm Street\rUnit 4\rSeaford VIC 3199\r"));
+    }
+
+    // A row that fails half-way leaves nothing of it behind: the address written before the
+    // failure is put back, and the next row is written.
+    void failingRowLeavesNothing()
+    {
+        const qint64 addressSet = fixture->stored(QStringLiteral("Contact"), HrFixture::ContactSmith,
+                                                  QStringLiteral("AddressCode")).toLongLong();
+        const SmartImportRun::Report report =
+            run(separated(QStringLiteral("PayrollKey|0,Surname|0,@AddressHomeSuburb|0,@sprProviderName|0")),
+                "000123,Smithers,Seaford,Nowhere Super\n000456,Browne,Mornington,\n",
+                [](SmartImportRun::Services &services) { services.newCompany = [](const QString &) { return 0; }; });
+        QCOMPARE(report.summary().section(QLatin1Char('\n'), 0, 0), QStringLiteral("0 created, 1 updated, 1 failed"));
+        QVERIFY(report.summary().contains(QLatin1String("Line 1: the super provider Nowhere Super could not be added")));
+        QCOMPARE(setValue(QStringLiteral("Address"), QStringLiteral("Code;Type"), {addressSet, 101}, "Suburb"),
+                 QVariant("Frankston"));
+        QCOMPARE(byKey(QStringLiteral("000123"), "Surname"), QVariant("Smith"));
+        QCOMPARE(byKey(QStringLiteral("000456"), "Surname"), QVariant("Browne"));
     }
 
     void failingRowIsListedAndTheRunGoesOn()
