@@ -1,6 +1,7 @@
 #include "Processes.h"
 
 #include "remuneration/RemunerationWizard.h"
+#include "smartimport/SmartImport.h"
 #include "wizard/TFWizard.h"
 #include "wizard/WizardCatalogue.h"
 
@@ -47,6 +48,7 @@ Toolkit::DataGrid *currentKindGrid()
 void install()
 {
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
+    SmartImport::install();
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),
                    arguments.value(3).toString());
