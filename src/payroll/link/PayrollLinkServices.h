@@ -26,6 +26,14 @@ public:
     bool ExportTemplate(const QString &templateId, const QString &fileName) override;
     QString ImportTemplate(const QString &fileName, QWidget *parent) override;
 
+    // The payroll comparison and import (payroll/data).
+    Engine::DataSet *CreateTemplateDatasets(bool employeeMaster, bool useLinkingKeys, const QString &datasetName,
+                                            const QString &companyCode, const QString &payrollKeyFilter,
+                                            const QString &templateId) override;
+    void ImportTemplateDatasets(bool employeeMaster, bool useLinkingKeys, const QString &companyCode) override;
+    bool PayrollConnectionActive(const QString &companyCode) const override;
+    Engine::DataSet *PayrollEmployeeDataset(const QString &companyCode) override;
+
     // The Haldrow link (payroll/haldrow/HaldrowServices.cpp).
     void PayrollTrackBeforePost(TtvnDBISAMTable &table) override;
     void PayrollTrackAfterPost(TtvnDBISAMTable &table) override;

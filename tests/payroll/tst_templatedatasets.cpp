@@ -1,0 +1,461 @@
+#include "HrFixture.h"
+#include "OdbcSandbox.h"
+#include "ScriptedUiServices.h"
+#include "TestBackend.h"
+
+#include "payroll/data/DatasetStatement.h"
+#include "payroll/data/PayrollValues.h"
+#include "payroll/data/TemplateDatasets.h"
+#include "payroll/link/PaylinkTables.h"
+#include "payroll/link/PayrollLinkServices.h"
+
+#include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "engine/Query.h"
+#include "engine/Table.h"
+#include "foundation/ErrorReport.h"
+#include "shared/SealedSecret.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+
+using namespace PayrollData;
+
+namespace {
+
+const QString Company = HrFixture::RegistrationCode;
+const QString TemplateId = QStringLiteral("TST1");
+
+// Dictionary ids of the HR fields the test template maps.
+enum : int {
+    StaffPayrollKey = 9001,
+    StaffFirstName,
+    StaffOtherNames,
+    StaffSurname,
+    StaffHireDate,
+    StaffClass,
+    AccrualLeaveCode,
+    AccrualAccrued,
+    AccrualTotal,
+};
+
+struct DictionaryRow
+{
+    int id;
+    const char *table, *field, *type;
+};
+
+const DictionaryRow dictionary[] = {
+    {StaffPayrollKey, "Staff.DAT", "PayrollKey", "dtString"},
+    {StaffFirstName, "Staff.DAT", "FirstName", "dtString"},
+    {StaffOtherNames, "Staff.DAT", "OtherNames", "dtString"},
+    {StaffSurname, "Staff.DAT", "Surname", "dtString"},
+    {StaffHireDate, "Staff.DAT", "HireDate", "dtDate"},
+    {StaffClass, "Staff.DAT", "Class", "dtString"},
+    {AccrualLeaveCode, "LeaveAccrual.DAT", "LeaveCode", "dtInteger"},
+    {AccrualAccrued, "LeaveAccrual.DAT", "Accrued", "dtFloat"},
+    {AccrualTotal, "LeaveAccrual.DAT", "Total", "dtFloat"},
+};
+
+QStringList columnValues(Engine::DataSet &table, const QString &column)
+{
+    QStringList values;
+    for (table.first(); !table.eof(); table.next())
+        values << table.fieldByName(column)->asString();
+    return values;
+}
+
+} // namespace
+
+class TestTemplateDatasets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void valuesSplitOverTheirFields_data();
+    void valuesSplitOverTheirFields();
+    void referenceRulesTranslateCodes();
+    void keyColumnIsFoundInAnyCase();
+
+    void payrollRowsBecomeMemoryRows();
+    void oneEmployeeKeepsTheStatementsConditions();
+    void comparisonKeepsOnlyNewAndChangedEmployees();
+    void importWritesTheChosenRow();
+
+private:
+    void createPayrollDatabase();
+    QSqlDatabase payrollConnection();
+    void runOnPayroll(const QStringList &statements);
+    void addDataset(const QString &name, const QString &sql, bool employeeSub = true);
+    void addRule(const QString &dataset, const QString &payrollField, const QString &hrFields, int keyField = 0,
+                 const QVariantMap &more = {});
+    void addHRDataset(const QString &dataset, const QString &unit, const QString &component, bool openOnly = false);
+    void connect();
+    void addEmployeeTemplate();
+    QString stored(qint64 staff, const char *field)
+    {
+        return m_fixture->stored("Staff", staff, QLatin1String(field)).toString();
+    }
+
+    std::unique_ptr<OdbcSandbox> m_odbc;
+    QTemporaryDir m_folders;
+    std::unique_ptr<HrFixture> m_fixture;
+    std::unique_ptr<TCommonTables> m_common;
+    std::unique_ptr<TCustomTables> m_custom;
+    std::unique_ptr<TPaylinkTables> m_module;
+    std::unique_ptr<ScriptedUiServices> m_ui;
+    PayrollLinkServices m_services;
+    TPayroll *m_payroll = nullptr;
+    int m_ruleOrder = 0;
+};
+
+void TestTemplateDatasets::initTestCase()
+{
+    PS_REQUIRE_BACKEND();
+    SealedSecret::setDefaultKeyFile(m_folders.filePath(QStringLiteral("HR_Loc.key")));
+    m_odbc = std::make_unique<OdbcSandbox>();
+    PayrollServices::install(&m_services);
+}
+
+void TestTemplateDatasets::init()
+{
+    m_ui = std::make_unique<ScriptedUiServices>();
+    m_fixture = std::make_unique<HrFixture>();
+    for (const char *database : {"DBCommon", "DBCustom", "DBPayLink"})
+        m_fixture->createTables(QLatin1String(database));
+    m_fixture->addRow("TableCode", {{"Code", 317}, {"ParameterNumber1", 60000}});
+    for (const DictionaryRow &row : dictionary)
+        m_fixture->addRow("rbField", {{"Id", row.id},
+                                      {"TableName", row.table},
+                                      {"FieldName", row.field},
+                                      {"UserAlias", row.field},
+                                      {"DataType", row.type}});
+    m_fixture->addRow("rbJoin", {{"TableName1", "Staff.DAT"},
+                                 {"TableName2", "LeaveAccrual.DAT"},
+                                 {"FieldNames1", "Code"},
+                                 {"FieldNames2", "StaffCode"}});
+    m_fixture->addRow("PLTemplate", {{"Id", TemplateId}, {"Name", "Test payroll"}, {"ProgramId", "testpay"}});
+    m_common = std::make_unique<TCommonTables>(TCommonTables::Security{});
+    QVERIFY(m_common->create());
+    m_custom = std::make_unique<TCustomTables>(m_fixture->locationSettings());
+    QVERIFY(m_custom->create());
+    m_module = std::make_unique<TPaylinkTables>(m_fixture->locationSettings());
+    QVERIFY(!m_module->openFailed());
+    Engine::Query keys;
+    keys.setDatabase(m_fixture->database("DBCustom"));
+    keys.setSql("update Staff set PayrollKey = :Key where Code = :Code");
+    for (const auto &[key, code] : QList<QPair<QString, qint64>>{{"E7", HrFixture::StaffSmith}, {"E8", HrFixture::StaffBrown}}) {
+        keys.setParam("Key", key);
+        keys.setParam("Code", code);
+        keys.execSql();
+    }
+    createPayrollDatabase();
+    m_ruleOrder = 0;
+    TovrinCommon::LastError.clear();
+}
+
+void TestTemplateDatasets::cleanup()
+{
+    m_payroll = nullptr;
+    m_module.reset();
+    m_common->dataSet("TcomCheckKey").close();
+    m_custom.reset();
+    m_common.reset();
+    m_fixture.reset();
+    m_ui.reset();
+}
+
+QSqlDatabase TestTemplateDatasets::payrollConnection()
+{
+    const QString name = QStringLiteral("payroll-setup");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    if (TestBackend::isPostgres()) {
+        QSqlDatabase db = TestBackend::addServerConnection(TestBackend::serverSettings(), name);
+        db.open();
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(m_folders.filePath(QStringLiteral("payroll.db")));
+    db.open();
+    return db;
+}
+
+void TestTemplateDatasets::runOnPayroll(const QStringList &statements)
+{
+    QSqlQuery query(payrollConnection());
+    for (const QString &statement : statements)
+        QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
+}
+
+// The same payroll tables on SQLite (through the SQLite ODBC driver) and on the test server
+// (through psqlODBC).
+void TestTemplateDatasets::createPayrollDatabase()
+{
+    runOnPayroll({"drop table if exists payemp", "drop table if exists payleavea", "drop table if exists payleaveb",
+                  "create table payemp (empcode varchar(10), fullname varchar(60), started date, grade varchar(10), "
+                  "a integer, b integer)",
+                  "insert into payemp values ('E7', 'John Smith', '2015-01-05', 'P', 1, 0), "
+                  "('E8', 'Ann Maria Browne', '2015-01-05', 'P', 0, 2), "
+                  "('E9', 'Lee Wong', '1899-12-30', 'C', 1, 2), ('E10', 'Not Read', '2015-01-05', 'P', 0, 0)",
+                  "create table payleavea (empcode varchar(10), leavetype varchar(30), prorata float)",
+                  "create table payleaveb (empcode varchar(10), leavetype varchar(30), accrued float)"});
+    QByteArray dataSource;
+    if (TestBackend::isPostgres()) {
+        const Engine::ServerSettings server = TestBackend::serverSettings();
+        dataSource = QStringLiteral("[PAYTEST]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n"
+                                    "Username=%4\nPassword=%5\n")
+                         .arg(server.host)
+                         .arg(server.port)
+                         .arg(server.database, server.user, server.password)
+                         .toUtf8();
+    } else {
+        dataSource = "[PAYTEST]\nDriver=SQLite3\nDatabase=" + m_folders.filePath("payroll.db").toUtf8() + "\n";
+    }
+    m_odbc->setDataSources(dataSource);
+}
+
+void TestTemplateDatasets::addDataset(const QString &name, const QString &sql, bool employeeSub)
+{
+    m_fixture->addRow("PLProgramDataset", {{"TemplateId", TemplateId},
+                                           {"DatasetName", name},
+                                           {"DatasetSql", sql},
+                                           {"IsEmployeeSub", employeeSub},
+                                           {"UseLinkingKeys", true}});
+}
+
+// A payroll field with its rule; keyField: the dictionary row the field identifies.
+void TestTemplateDatasets::addRule(const QString &dataset, const QString &payrollField, const QString &hrFields,
+                                   int keyField, const QVariantMap &more)
+{
+    m_fixture->addRow("PLPayrollField", {{"TemplateId", TemplateId},
+                      {"DatasetName", dataset},
+                      {"FieldName", payrollField.section(u',', 0, 0)},
+                      {"FieldDescription", payrollField + " text"},
+                      {"DisplayOrder", ++m_ruleOrder},
+                      {"HRFieldId", keyField ? QVariant(keyField) : QVariant()},
+                      {"TableCode", more.value("TableCode", 0)},
+                      {"AddNew", more.value("AddNew", false)},
+                      {"ReadOnly", false},
+                      {"Sorted", false}});
+    m_fixture->addRow("PLRule", {{"TemplateId", TemplateId},
+                                 {"DatasetName", dataset},
+                                 {"PayrollFields", payrollField},
+                                 {"HRFields", hrFields},
+                                 {"DisplayOrder", m_ruleOrder},
+                                 {"ReferenceTableRule", more.value("ReferenceTableRule")},
+                                 {"IsActive", true},
+                                 {"InPayrollKeysList", false},
+                                 {"DisplayInProc", true},
+                                 {"Rec", more.value("Rec", 0)},
+                                 {"Lookup", more.value("Lookup", false)}});
+}
+
+void TestTemplateDatasets::addHRDataset(const QString &dataset, const QString &unit, const QString &component,
+                                        bool openOnly)
+{
+    m_fixture->addRow("PLDelphiDatasets", {{"TemplateId", TemplateId},
+                                           {"DatasetName", dataset},
+                                           {"Unit", unit},
+                                           {"DelphiTable", component},
+                                           {"TableOrder", 1},
+                                           {"OpenOnly", openOnly}});
+}
+
+void TestTemplateDatasets::connect()
+{
+    m_payroll = &m_module->Payrolls().Add(Company);
+    m_payroll->Template.DBFunctions = &m_module->DBFunctions();
+    m_payroll->Template.Load(TemplateId);
+    m_payroll->Connect("pay", SealedSecret::seal("secret"), "PAYTEST", TemplateId, true, false, false);
+    QVERIFY2(m_payroll->Active, qPrintable(m_ui->dialogs.isEmpty() ? QString() : m_ui->dialogs.first().text));
+}
+
+// The employees with names split over three fields, the hire date and a translated grade.
+void TestTemplateDatasets::addEmployeeTemplate()
+{
+    addDataset("Employee", "SELECT empcode AS PayrollKey, fullname AS FullName, started AS Started, grade AS Grade "
+                           "FROM payemp WHERE a = 1 or b = 2 ORDER BY empcode");
+    addRule("Employee", "PayrollKey", QString::number(StaffPayrollKey), StaffPayrollKey);
+    addRule("Employee", "FullName",
+            QStringLiteral("%1{SPACE}%2{SPACE}%3").arg(StaffFirstName).arg(StaffOtherNames).arg(StaffSurname));
+    addRule("Employee", "Started", QString::number(StaffHireDate));
+    addRule("Employee", "Grade", QString::number(StaffClass), 0,
+            {{"ReferenceTableRule", "P=Permanent, C=Casual"}});
+    addHRDataset("Employee", "CustomTables1", "FStaffWork");
+}
+
+void TestTemplateDatasets::valuesSplitOverTheirFields_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("expected"); // "-" for a field left unset
+    QTest::newRow("three words") << "Anna Maria Smith" << QStringList{"Anna", "Maria", "Smith"};
+    QTest::newRow("two words") << "Anna Smith" << QStringList{"Anna", "-", "Smith"};
+    QTest::newRow("one word") << "Smith" << QStringList{"Smith", "-", "-"};
+    QTest::newRow("four words") << "Anna Maria Jo Smith" << QStringList{"Anna Maria", "Jo", "Smith"};
+}
+
+void TestTemplateDatasets::valuesSplitOverTheirFields()
+{
+    QFETCH(QString, value);
+    QFETCH(QStringList, expected);
+    const QList<SplitField> fields{{true, "{SPACE}"}, {true, "{SPACE}"}, {true, {}}};
+    QStringList got;
+    for (const std::optional<QString> &part : SplitPayrollValue(fields, value))
+        got << part.value_or("-");
+    QCOMPARE(got, expected);
+
+    // A field without memory column is passed over and leaves the value whole.
+    const QList<std::optional<QString>> partial = SplitPayrollValue({{true, "{,}"}, {false, {}}}, "Smith, Anna");
+    QCOMPARE(partial.value(0).value_or("-"), QStringLiteral("Smith, Anna"));
+    QVERIFY(!partial.value(1));
+    QCOMPARE(SeparatorText("{TAB}"), QStringLiteral("\t"));
+    QCOMPARE(SeparatorText("{None}"), QString());
+    QCOMPARE(SeparatorText("/"), QStringLiteral("/"));
+}
+
+void TestTemplateDatasets::referenceRulesTranslateCodes()
+{
+    QCOMPARE(ApplyReferenceRule("W=Weeks,F=Fortnight,M=Months", "M", "here"), QStringLiteral("Months"));
+    QCOMPARE(ApplyReferenceRule("W=Weeks, F=Fortnight", "F", "here"), QStringLiteral("Fortnight"));
+    QCOMPARE(ApplyReferenceRule("W=Weeks,F=Fortnight", "D", "here"), QStringLiteral("D"));
+    try {
+        ApplyReferenceRule("W=Weeks,Fortnight", "F", "Template T, dataset D, rule R");
+        QFAIL("a pair without \"=\" was taken");
+    } catch (const Engine::ConversionError &error) {
+        QVERIFY2(error.message().contains("Template T, dataset D, rule R"), qPrintable(error.message()));
+    }
+    QCOMPARE(ParseLookupReference("Staff.DAT;EmpCode, Branch;Code", "here").keyColumns,
+             QStringList({"EmpCode", "Branch"}));
+    QVERIFY_THROWS_EXCEPTION(Engine::ConversionError, ParseLookupReference("Staff.DAT;Code", "here"));
+}
+
+void TestTemplateDatasets::keyColumnIsFoundInAnyCase()
+{
+    const PayrollKeyColumn upper = FindPayrollKeyColumn("SELECT e.Code AS PayrollKey, e.Name FROM Emp e");
+    QCOMPARE(upper.expression, QStringLiteral("e.Code"));
+    QCOMPARE(upper.name, QStringLiteral("PayrollKey"));
+    QCOMPARE(FindPayrollKeyColumn("select Name, e.PayrollKey from Emp e").name, QStringLiteral("PayrollKey"));
+    QVERIFY(FindPayrollKeyColumn("select Name, Code from Emp").isEmpty());
+    try {
+        EmployeeStatement("select Name from Emp");
+        QFAIL("a statement without key column was narrowed");
+    } catch (const Engine::EngineError &error) {
+        QCOMPARE(error.message(), QStringLiteral("CreateTemplateDatasets: \"PayrollKey\" field not found"));
+    }
+    QCOMPARE(EmployeeStatement("select Code as PayrollKey from Emp where a = 1 or b = 2 order by Code"),
+             QStringLiteral("select * from (select Code as PayrollKey from Emp where a = 1 or b = 2) t "
+                            "where t.PayrollKey = ?"));
+    QVERIFY_THROWS_EXCEPTION(Engine::EngineError, EmployeeStatement("select Code as PayrollKey; drop x from Emp"));
+}
+
+void TestTemplateDatasets::payrollRowsBecomeMemoryRows()
+{
+    addEmployeeTemplate();
+    connect();
+    Engine::DataSet *employees = m_services.CreateTemplateDatasets(true, false, {}, Company, {}, TemplateId);
+    QVERIFY(employees);
+    QCOMPARE(employees->name(), QStringLiteral("Employee"));
+    QCOMPARE(columnValues(*employees, "staff_PayrollKey"), QStringList({"E7", "E8", "E9"}));
+    QCOMPARE(columnValues(*employees, "staff_FirstName"), QStringList({"John", "Ann", "Lee"}));
+    QCOMPARE(columnValues(*employees, "staff_OtherNames"), QStringList({"", "Maria", ""}));
+    QCOMPARE(columnValues(*employees, "staff_Surname"), QStringList({"Smith", "Browne", "Wong"}));
+    QCOMPARE(columnValues(*employees, "staff_Class"), QStringList({"Permanent", "Permanent", "Casual"}));
+    QCOMPARE(columnValues(*employees, "Action"), QStringList({"New", "New", "New"}));
+    const QStringList hired = columnValues(*employees, "staff_HireDate");
+    QVERIFY(!hired.at(0).isEmpty());
+    QCOMPARE(hired.at(2), QString()); // the old programs' empty date
+    QVERIFY(!employees->fieldByName("AutoInc")->isVisible());
+    QCOMPARE(employees->fieldByName("staff_Surname")->size(), 300);
+
+    // No connection, or no such dataset: nothing.
+    QVERIFY(!m_services.CreateTemplateDatasets(true, false, {}, "NONE", {}, TemplateId));
+    QVERIFY(!m_services.CreateTemplateDatasets(false, false, "Missing", Company, {}, TemplateId));
+    QVERIFY(m_services.PayrollConnectionActive(Company));
+    QVERIFY(!m_services.PayrollConnectionActive("NONE"));
+}
+
+void TestTemplateDatasets::oneEmployeeKeepsTheStatementsConditions()
+{
+    addEmployeeTemplate();
+    connect();
+    // E10 is outside the statement's own condition, whatever its key.
+    for (const auto &[key, expected] : QList<QPair<QString, QStringList>>{{"E8", {"E8"}}, {"E10", {}}, {"e8", {}}}) {
+        Engine::DataSet *one = m_services.CreateTemplateDatasets(true, false, {}, Company, key, TemplateId);
+        QVERIFY(one);
+        QCOMPARE(columnValues(*one, "staff_PayrollKey"), expected);
+    }
+
+    m_fixture->addRow("PLProgramDataset", {{"TemplateId", TemplateId},
+                                           {"DatasetName", "NoKey"},
+                                           {"DatasetSql", "select fullname from payemp"},
+                                           {"IsEmployeeSub", false}});
+    try {
+        m_services.CreateTemplateDatasets(false, false, "NoKey", Company, "E7", TemplateId);
+        QFAIL("a dataset without key column was read for one employee");
+    } catch (const Engine::EngineError &error) {
+        QCOMPARE(error.message(), QStringLiteral("CreateTemplateDatasets: \"PayrollKey\" field not found"));
+    }
+}
+
+void TestTemplateDatasets::comparisonKeepsOnlyNewAndChangedEmployees()
+{
+    addEmployeeTemplate();
+    connect();
+    Engine::DataSet *employees = m_services.CreateTemplateDatasets(true, true, {}, Company, {}, TemplateId);
+    QVERIFY(employees);
+    // Smith agrees with HR and is gone; Brown's names differ; Wong is not in HR.
+    QCOMPARE(columnValues(*employees, "staff_PayrollKey"), QStringList({"E8", "E9"}));
+    QCOMPARE(columnValues(*employees, "Action"), QStringList({"Upd", "New"}));
+    QCOMPARE(columnValues(*employees, "Mismatches"), QStringList({"OtherNames;Surname", ""}));
+}
+
+void TestTemplateDatasets::importWritesTheChosenRow()
+{
+    addEmployeeTemplate();
+    connect();
+    Engine::DataSet *employees = m_services.CreateTemplateDatasets(true, true, {}, Company, {}, TemplateId);
+    QVERIFY(employees);
+    QVERIFY(employees->locate("staff_PayrollKey", "E8"));
+    m_services.ImportTemplateDatasets(true, true, Company);
+    QCOMPARE(stored(HrFixture::StaffBrown, "Surname"), QStringLiteral("Browne"));
+    QCOMPARE(stored(HrFixture::StaffBrown, "OtherNames"), QStringLiteral("Maria"));
+    QCOMPARE(stored(HrFixture::StaffBrown, "PayrollKey"), QStringLiteral("E8"));
+    QVERIFY(!PayrollServices::instance().PayrollImporting);
+
+    // The payroll key is matched in any case: the record is edited, not added again.
+    Engine::Query rename;
+    rename.setDatabase(m_fixture->database("DBCustom"));
+    rename.setSql("update Staff set PayrollKey = 'e8', Surname = 'Brown' where Code = :Code");
+    rename.setParam("Code", HrFixture::StaffBrown);
+    rename.execSql();
+    employees = m_services.CreateTemplateDatasets(true, true, {}, Company, {}, TemplateId);
+    QCOMPARE(columnValues(*employees, "Action"), QStringList({"Upd", "New"}));
+    QVERIFY(employees->locate("staff_PayrollKey", "E8"));
+    m_services.ImportTemplateDatasets(true, true, Company);
+    QCOMPARE(stored(HrFixture::StaffBrown, "Surname"), QStringLiteral("Browne"));
+
+    // Outside the employee import an unknown employee is refused.
+    QVERIFY(employees->locate("staff_PayrollKey", "E9"));
+    try {
+        m_services.ImportTemplateDatasets(false, true, Company);
+        QFAIL("an unknown employee was imported");
+    } catch (const Engine::EngineError &error) {
+        QCOMPARE(error.message(), QStringLiteral("No employee with Pay Id of E9 can be found. Entry has not been "
+                                                 "added or updated."));
+    }
+    QVERIFY(!PayrollServices::instance().PayrollImporting);
+}
+
+QTEST_MAIN(TestTemplateDatasets)
+#include "tst_templatedatasets.moc"
