@@ -91,6 +91,10 @@ private slots:
     void oneEmployeeKeepsTheStatementsConditions();
     void comparisonKeepsOnlyNewAndChangedEmployees();
     void importWritesTheChosenRow();
+    void onePayrollRowGivesSeveralRecords();
+    void twoStatementsGiveTheTotal();
+    void newLeaveTypeGivesEveryOtherEmployeeARow();
+    void failingDetailLeavesNothingOfTheRow();
 
 private:
     void createPayrollDatabase();
@@ -102,6 +106,8 @@ private:
     void addHRDataset(const QString &dataset, const QString &unit, const QString &component, bool openOnly = false);
     void connect();
     void addEmployeeTemplate();
+    void addLeaveTemplate(bool addNew);
+    QList<QVariantList> select(const QString &sql);
     QString stored(qint64 staff, const char *field)
     {
         return m_fixture->stored("Staff", staff, QLatin1String(field)).toString();
@@ -209,7 +215,11 @@ void TestTemplateDatasets::createPayrollDatabase()
                   "('E8', 'Ann Maria Browne', '2015-01-05', 'P', 0, 2), "
                   "('E9', 'Lee Wong', '1899-12-30', 'C', 1, 2), ('E10', 'Not Read', '2015-01-05', 'P', 0, 0)",
                   "create table payleavea (empcode varchar(10), leavetype varchar(30), prorata float)",
-                  "create table payleaveb (empcode varchar(10), leavetype varchar(30), accrued float)"});
+                  "create table payleaveb (empcode varchar(10), leavetype varchar(30), accrued float)",
+                  "insert into payleavea values ('E7', 'Annual Leave', 1.5), ('E7', 'Sick Leave', 2), "
+                  "('E7', 'Parental Leave', 0.5), ('E8', 'Annual Leave', 3), ('E8', 'Annual Leave', 3)",
+                  "insert into payleaveb values ('E7', 'Annual Leave', 10), ('E7', 'Sick Leave', 4), "
+                  "('E8', 'Annual Leave', 7)"});
     QByteArray dataSource;
     if (TestBackend::isPostgres()) {
         const Engine::ServerSettings server = TestBackend::serverSettings();
@@ -293,6 +303,32 @@ void TestTemplateDatasets::addEmployeeTemplate()
     addRule("Employee", "Grade", QString::number(StaffClass), 0,
             {{"ReferenceTableRule", "P=Permanent, C=Casual"}});
     addHRDataset("Employee", "CustomTables1", "FStaffWork");
+}
+
+// Accruals of two statements: the second gives Accrued, from which Total = Prorata + Accrued.
+void TestTemplateDatasets::addLeaveTemplate(bool addNew)
+{
+    addEmployeeTemplate();
+    addDataset("LeaveAccruals", "select empcode as PayrollKey, leavetype as LeaveType, prorata as Prorata from payleavea;"
+                                "select empcode as PayrollKey, leavetype as LeaveType, accrued as Accrued from payleaveb");
+    addRule("LeaveAccruals", "PayrollKey", QString::number(StaffPayrollKey), StaffPayrollKey);
+    addRule("LeaveAccruals", "LeaveType", QString::number(AccrualLeaveCode), AccrualLeaveCode,
+            {{"TableCode", 365}, {"AddNew", addNew}});
+    addRule("LeaveAccruals", "Total", QString::number(AccrualTotal));
+    addHRDataset("LeaveAccruals", "CustomTables1", "FStaffWork", true);
+    addHRDataset("LeaveAccruals", "CustomTables1", "FStaffLeaveAccrualWork");
+}
+
+QList<QVariantList> TestTemplateDatasets::select(const QString &sql)
+{
+    Engine::Query query;
+    query.setDatabase(m_fixture->database("DBCustom"));
+    query.setSql(sql);
+    query.open();
+    QList<QVariantList> rows;
+    for (const Engine::RowValues &row : query.rowsAt(1, std::numeric_limits<int>::max()))
+        rows << row.values;
+    return rows;
 }
 
 void TestTemplateDatasets::valuesSplitOverTheirFields_data()
@@ -455,6 +491,125 @@ void TestTemplateDatasets::importWritesTheChosenRow()
                                                  "added or updated."));
     }
     QVERIFY(!PayrollServices::instance().PayrollImporting);
+}
+
+void TestTemplateDatasets::onePayrollRowGivesSeveralRecords()
+{
+    addDataset("Records", "select empcode as PayrollKey, fullname as C1, grade as C2, started as C3, a as C4 from payemp "
+                          "where empcode in ('E7', 'E9') order by empcode", false);
+    addRule("Records", "PayrollKey", QString::number(StaffPayrollKey), StaffPayrollKey);
+    const int fields[] = {StaffFirstName, StaffOtherNames, StaffHireDate, StaffClass};
+    for (int rec = 1; rec <= 4; ++rec)
+        addRule("Records", QStringLiteral("C%1").arg(rec), QString::number(fields[rec - 1]), 0, {{"Rec", rec}});
+    connect();
+    Engine::DataSet *records = m_services.CreateTemplateDatasets(false, false, "Records", Company, {}, TemplateId);
+    QVERIFY(records);
+    QCOMPARE(columnValues(*records, "staff_PayrollKey"), QStringList({"E7", "E7", "E7", "E7", "E9", "E9", "E9", "E9"}));
+    QCOMPARE(columnValues(*records, "staff_FirstName"), QStringList({"John Smith", "", "", "", "Lee Wong", "", "", ""}));
+    const QStringList hired = columnValues(*records, "staff_HireDate");
+    QVERIFY(!hired.at(2).isEmpty());
+    QCOMPARE(hired.mid(3), QStringList({"", "", "", "", ""})); // E9's date is the old programs' empty one
+    QCOMPARE(columnValues(*records, "staff_Class").at(3), QStringLiteral("1"));
+
+    // The Attache accruals make a record only where its leave type is named.
+    Engine::Query program;
+    program.setDatabase(m_fixture->database("DBPayLink"));
+    program.setSql("update PLTemplate set ProgramId = 'attache7' where Id = :Id");
+    program.setParam("Id", TemplateId);
+    program.execSql();
+    addDataset("LeaveAccruals", "select empcode as PayrollKey, fullname as LeaveType1, grade as LeaveType2, "
+                                "'' as LeaveType3 from payemp where empcode = 'E7'", false);
+    addRule("LeaveAccruals", "PayrollKey", QString::number(StaffPayrollKey), StaffPayrollKey);
+    for (int rec = 1; rec <= 3; ++rec)
+        addRule("LeaveAccruals", QStringLiteral("LeaveType%1").arg(rec), QString::number(AccrualLeaveCode), 0,
+                {{"Rec", rec}});
+    m_payroll->Template.Load(TemplateId);
+    Engine::DataSet *accruals = m_services.CreateTemplateDatasets(false, false, "LeaveAccruals", Company, {}, TemplateId);
+    QVERIFY(accruals);
+    QCOMPARE(columnValues(*accruals, "LeaveAccrual_LeaveCode"), QStringList({"John Smith", "P"}));
+}
+
+void TestTemplateDatasets::twoStatementsGiveTheTotal()
+{
+    addLeaveTemplate(false);
+    connect();
+    Engine::DataSet *accruals = m_services.CreateTemplateDatasets(false, false, "LeaveAccruals", Company, {}, TemplateId);
+    QVERIFY(accruals);
+    QStringList rows;
+    for (accruals->first(); !accruals->eof(); accruals->next())
+        rows << accruals->fieldByName("staff_PayrollKey")->asString() + "/"
+                    + accruals->fieldByName("LeaveAccrual_LeaveCode")->asString() + "/"
+                    + accruals->fieldByName("LeaveAccrual_Total")->asString();
+    rows.sort();
+    QCOMPARE(rows, QStringList({"E7/Annual Leave/11.5", "E7/Parental Leave/", "E7/Sick Leave/6", "E8/Annual Leave/10",
+                                "E8/Annual Leave/10"}));
+}
+
+void TestTemplateDatasets::newLeaveTypeGivesEveryOtherEmployeeARow()
+{
+    addLeaveTemplate(true);
+    connect();
+    Engine::DataSet *employees = m_services.CreateTemplateDatasets(true, false, {}, Company, {}, TemplateId);
+    QVERIFY(employees);
+    QVERIFY(employees->locate("staff_PayrollKey", "E7"));
+    m_services.ImportTemplateDatasets(true, true, Company);
+
+    const QList<QVariantList> types =
+        select("select Code, ParentCode, Protected from TableCode where DescriptionLong = 'Parental Leave'");
+    QCOMPARE(types.size(), 1);
+    QCOMPARE(types.first().at(1).toInt(), 365);
+    QCOMPARE(types.first().at(2).toString(), QStringLiteral("DMN"));
+    const qint64 parental = types.first().at(0).toLongLong();
+    QVERIFY(parental > 10100); // drawn from the code-list counter
+    const QList<QVariantList> rows = select(QStringLiteral("select StaffCode, Prorata, Total from LeaveAccrual "
+                                                           "where LeaveCode = %1 order by StaffCode").arg(parental));
+    // Smith's own row comes from the payroll; everyone else gets a zero row.
+    QCOMPARE(rows.size(), int(select("select Code from Staff").size()));
+    for (const QVariantList &row : rows)
+        QCOMPARE(row.at(2).toDouble(), 0.0);
+    const QList<QVariantList> smith = select(QStringLiteral("select LeaveCode, Total from LeaveAccrual where "
+                                                            "StaffCode = %1 order by LeaveCode").arg(HrFixture::StaffSmith));
+    QCOMPARE(smith.size(), 3);
+    QCOMPARE(smith.at(0).at(0).toLongLong(), HrFixture::AnnualLeave);
+    QCOMPARE(smith.at(0).at(1).toDouble(), 11.5);
+    QCOMPARE(smith.at(1).at(0).toLongLong(), HrFixture::SickLeave);
+    QCOMPARE(smith.at(1).at(1).toDouble(), 6.0);
+
+    // Two payroll rows of one HR record are written once.
+    QVERIFY(employees->locate("staff_PayrollKey", "E8"));
+    m_services.ImportTemplateDatasets(true, true, Company);
+    QCOMPARE(select(QStringLiteral("select Total from LeaveAccrual where StaffCode = %1 and LeaveCode = %2")
+                        .arg(HrFixture::StaffBrown)
+                        .arg(HrFixture::AnnualLeave))
+                 .size(),
+             1);
+}
+
+void TestTemplateDatasets::failingDetailLeavesNothingOfTheRow()
+{
+    addLeaveTemplate(false);
+    connect();
+    Engine::Query casual;
+    casual.setDatabase(m_fixture->database("DBCustom"));
+    casual.setSql("update Staff set Class = 'Casual' where Code = :Code");
+    casual.setParam("Code", HrFixture::StaffSmith);
+    casual.execSql();
+    Engine::DataSet *employees = m_services.CreateTemplateDatasets(true, false, {}, Company, {}, TemplateId);
+    QVERIFY(employees);
+    QVERIFY(employees->locate("staff_PayrollKey", "E7"));
+    try {
+        m_services.ImportTemplateDatasets(true, true, Company);
+        QFAIL("a leave type that is not in its list was imported");
+    } catch (const Engine::EngineError &error) {
+        QVERIFY2(error.message().contains("E7") && error.message().contains("Parental Leave"),
+                 qPrintable(error.message()));
+    }
+    QVERIFY(!PayrollServices::instance().PayrollImporting);
+    QCOMPARE(stored(HrFixture::StaffSmith, "Class"), QStringLiteral("Casual"));
+    QVERIFY(select(QStringLiteral("select Code from LeaveAccrual where StaffCode = %1").arg(HrFixture::StaffSmith))
+                .isEmpty());
+    QVERIFY(select("select Code from TableCode where DescriptionLong = 'Parental Leave'").isEmpty());
+    QVERIFY(select("select Code from LeaveAccrual where LeaveCode = 888").isEmpty());
 }
 
 QTEST_MAIN(TestTemplateDatasets)

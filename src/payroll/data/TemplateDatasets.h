@@ -14,6 +14,7 @@ class TPaylinkTables;
 class TPayroll;
 namespace Engine {
 class DataSet;
+class Field;
 class Table;
 }
 namespace MapFields {
@@ -98,6 +99,8 @@ public:
     KeyValues BuildKeyValues(TemplateDataset &dataset, int importIndex, const QString &companyId);
     // The handled-key text of the HR dataset and key: component name, ":" and values, ",".
     static QString KeyValuesText(const Engine::DataSet &hrDataset, const KeyValues &key);
+    // The stored (not calculated or looked-up) field of that name: what keys and payroll values use.
+    static Engine::Field *StoredField(const Engine::DataSet &record, const QString &name);
     // A new entry of the code list, with its description; for the leave types every other
     // employee gets a zero accrual row of it.
     qint64 AddCodeTableEntry(int list, const QString &description);

@@ -78,6 +78,12 @@ bool locateKey(Engine::DataSet &rows, const KeyValues &key)
 
 } // namespace
 
+Engine::Field *TemplateDatasets::StoredField(const Engine::DataSet &record, const QString &name)
+{
+    Engine::Field *field = record.findField(name);
+    return field && field->fieldKind() == Engine::FieldKind::Data ? field : nullptr;
+}
+
 QString TemplateDatasets::KeyValuesText(const Engine::DataSet &hrDataset, const KeyValues &key)
 {
     QStringList values;
@@ -145,7 +151,7 @@ KeyValues TemplateDatasets::BuildKeyValues(TemplateDataset &dataset, int importI
             key.values << text;
         }
     }
-    if (hr.findField(QStringLiteral("CompanyRegCode"))) {
+    if (StoredField(hr, QStringLiteral("CompanyRegCode"))) {
         key.values << companyId;
         used << QStringLiteral("CompanyRegCode");
     }
@@ -351,7 +357,7 @@ void TemplateDatasets::copyIntoRecord(TemplateDataset &dataset, Engine::DataSet 
             continue;
         const QString text = memory.fieldByName(column.name)->asString();
         const QString name = fieldPart(column.name);
-        Engine::Field *field = record.findField(name);
+        Engine::Field *field = StoredField(record, name);
         if (!table.isEmpty() && tablePart(column.name) == table && field) {
             if (column.tableCode != 0 && !Engine::isTextType(field->dataType())) {
                 const QVariant code = codeOf(column.tableCode, text);
@@ -363,7 +369,7 @@ void TemplateDatasets::copyIntoRecord(TemplateDataset &dataset, Engine::DataSet 
                 field->setAsString(text);
             }
         } else if (name == QLatin1String("PayrollKey")) {
-            if (Engine::Field *key = record.findField(QStringLiteral("PayrollKey")))
+            if (Engine::Field *key = StoredField(record, QStringLiteral("PayrollKey")))
                 key->setAsString(text);
         }
     }

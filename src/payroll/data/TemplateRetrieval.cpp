@@ -310,9 +310,7 @@ void TemplateDatasets::buildKeyFields(TemplateDataset &dataset, const QString &t
             const bool candidate = keyTable == table
                                    || (field == QLatin1String("PayrollKey") && table != QLatin1String("LEAVE"))
                                    || field == QLatin1String("LinkingKey");
-            if (candidate) {
-                if (!hr->findField(field))
-                    continue;
+            if (candidate && StoredField(*hr, field)) {
                 QStringList items = dataset.keyFields.value(table).split(u';', Qt::SkipEmptyParts);
                 if (!items.contains(field))
                     items << field;
