@@ -1,10 +1,12 @@
 #include "HrFixture.h"
 #include "OdbcSandbox.h"
+#include "ScriptedRecordWindow.h"
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
 
 #include "payroll/data/DatasetStatement.h"
 #include "payroll/data/PayrollValues.h"
+#include "payroll/data/StaffPayrollRules.h"
 #include "payroll/data/TemplateDatasets.h"
 #include "payroll/link/PaylinkTables.h"
 #include "payroll/link/PayrollLinkServices.h"
@@ -16,6 +18,7 @@
 #include "engine/Query.h"
 #include "engine/Table.h"
 #include "foundation/ErrorReport.h"
+#include "platform/AppState.h"
 #include "shared/SealedSecret.h"
 
 #include <QSqlError>
@@ -43,6 +46,7 @@ enum : int {
     AccrualLeaveCode,
     AccrualAccrued,
     AccrualTotal,
+    StaffPhoto,
 };
 
 struct DictionaryRow
@@ -61,6 +65,20 @@ const DictionaryRow dictionary[] = {
     {AccrualLeaveCode, "LeaveAccrual.DAT", "LeaveCode", "dtInteger"},
     {AccrualAccrued, "LeaveAccrual.DAT", "Accrued", "dtFloat"},
     {AccrualTotal, "LeaveAccrual.DAT", "Total", "dtFloat"},
+    {StaffPhoto, "Staff.DAT", "Photo", "dtBlob"},
+};
+
+// The record window's calls, with the lookup lists it was given.
+class RecordWindow : public ScriptedRecordWindow
+{
+public:
+    void setLookupList(const QString &control, Engine::DataSet *rows, const QString &keyField,
+                       const QStringList &columns) override
+    {
+        lookupRows = rows;
+        calls << QStringLiteral("lookup %1 %2 %3").arg(control, keyField, columns.join(u'|'));
+    }
+    Engine::DataSet *lookupRows = nullptr;
 };
 
 QStringList columnValues(Engine::DataSet &table, const QString &column)
@@ -96,6 +114,10 @@ private slots:
     void newLeaveTypeGivesEveryOtherEmployeeARow();
     void failingDetailLeavesNothingOfTheRow();
 
+    void payrollKeyListShowsTheTypedEmployeeFields();
+    void biographyFollowsThePayrollLink();
+    void newPayrollKeyIsCheckedConfirmedAndImported();
+
 private:
     void createPayrollDatabase();
     QSqlDatabase payrollConnection();
@@ -107,6 +129,7 @@ private:
     void connect();
     void addEmployeeTemplate();
     void addLeaveTemplate(bool addNew);
+    Engine::DataSet &showStaff(qint64 code);
     QList<QVariantList> select(const QString &sql);
     QString stored(qint64 staff, const char *field)
     {
@@ -135,7 +158,6 @@ void TestTemplateDatasets::initTestCase()
 
 void TestTemplateDatasets::init()
 {
-    m_ui = std::make_unique<ScriptedUiServices>();
     m_fixture = std::make_unique<HrFixture>();
     for (const char *database : {"DBCommon", "DBCustom", "DBPayLink"})
         m_fixture->createTables(QLatin1String(database));
@@ -166,12 +188,15 @@ void TestTemplateDatasets::init()
         keys.execSql();
     }
     createPayrollDatabase();
+    m_ui = std::make_unique<ScriptedUiServices>();
     m_ruleOrder = 0;
     TovrinCommon::LastError.clear();
 }
 
 void TestTemplateDatasets::cleanup()
 {
+    StaffPayrollRules::instance().Reset();
+    AppState::instance().currentRecordKind = 0;
     m_payroll = nullptr;
     m_module.reset();
     m_common->dataSet("TcomCheckKey").close();
@@ -256,8 +281,8 @@ void TestTemplateDatasets::addRule(const QString &dataset, const QString &payrol
                       {"HRFieldId", keyField ? QVariant(keyField) : QVariant()},
                       {"TableCode", more.value("TableCode", 0)},
                       {"AddNew", more.value("AddNew", false)},
-                      {"ReadOnly", false},
-                      {"Sorted", false}});
+                      {"ReadOnly", more.value("ReadOnly", false)},
+                      {"Sorted", more.value("Sorted", false)}});
     m_fixture->addRow("PLRule", {{"TemplateId", TemplateId},
                                  {"DatasetName", dataset},
                                  {"PayrollFields", payrollField},
@@ -265,7 +290,7 @@ void TestTemplateDatasets::addRule(const QString &dataset, const QString &payrol
                                  {"DisplayOrder", m_ruleOrder},
                                  {"ReferenceTableRule", more.value("ReferenceTableRule")},
                                  {"IsActive", true},
-                                 {"InPayrollKeysList", false},
+                                 {"InPayrollKeysList", more.value("InPayrollKeysList", false)},
                                  {"DisplayInProc", true},
                                  {"Rec", more.value("Rec", 0)},
                                  {"Lookup", more.value("Lookup", false)}});
@@ -303,6 +328,10 @@ void TestTemplateDatasets::addEmployeeTemplate()
     addRule("Employee", "Grade", QString::number(StaffClass), 0,
             {{"ReferenceTableRule", "P=Permanent, C=Casual"}});
     addHRDataset("Employee", "CustomTables1", "FStaffWork");
+    // What the name rules of the staff rows look at, as the ready-made templates open it.
+    for (const char *cursor : {"FStaffPositionWork", "FPositionStaffWork", "FPositionWork"})
+        addHRDataset("Employee", "CustomTables1", QLatin1String(cursor), true);
+    addHRDataset("Employee", "CustomTables", "FContactStaff", true);
 }
 
 // Accruals of two statements: the second gives Accrued, from which Total = Prorata + Accrued.
@@ -317,6 +346,16 @@ void TestTemplateDatasets::addLeaveTemplate(bool addNew)
     addRule("LeaveAccruals", "Total", QString::number(AccrualTotal));
     addHRDataset("LeaveAccruals", "CustomTables1", "FStaffWork", true);
     addHRDataset("LeaveAccruals", "CustomTables1", "FStaffLeaveAccrualWork");
+}
+
+Engine::DataSet &TestTemplateDatasets::showStaff(qint64 code)
+{
+    Engine::DataSet &staff = m_custom->dataSet("TStaff");
+    if (!staff.isActive())
+        staff.open();
+    staff.refresh();
+    staff.locate("Code", code);
+    return staff;
 }
 
 QList<QVariantList> TestTemplateDatasets::select(const QString &sql)
@@ -610,6 +649,101 @@ void TestTemplateDatasets::failingDetailLeavesNothingOfTheRow()
                 .isEmpty());
     QVERIFY(select("select Code from TableCode where DescriptionLong = 'Parental Leave'").isEmpty());
     QVERIFY(select("select Code from LeaveAccrual where LeaveCode = 888").isEmpty());
+}
+
+void TestTemplateDatasets::payrollKeyListShowsTheTypedEmployeeFields()
+{
+    const QVariantMap listed{{"InPayrollKeysList", true}};
+    QVariantMap sorted = listed;
+    sorted.insert("Sorted", true);
+    addRule("Employee", "PayrollKey", QString::number(StaffPayrollKey), StaffPayrollKey, sorted);
+    addRule("Employee", "FullName", QString::number(StaffFirstName), 0, sorted);
+    addRule("Employee", "Started", QString::number(StaffHireDate), 0, listed);
+    addRule("Employee", "Picture", QString::number(StaffPhoto), 0, listed);
+    addRule("Employee", "Grade", QString::number(StaffClass));
+    MapFields::TTemplate templ;
+    templ.DBFunctions = &m_module->DBFunctions();
+    templ.Load(TemplateId);
+    const PayrollFieldList list = GetPayrollFieldList(templ, m_module->component("TcomFieldDef"));
+    QCOMPARE(list.sortField, QStringLiteral("FullName"));
+    QCOMPARE(list.lines, QStringList({"PayrollKey\t10\tPayroll Key", "FullName\t15\tFullName text",
+                                      "Started\t10\tStarted text"}));
+    QVERIFY(list.text().startsWith("PayrollKey\t10\tPayroll Key\r\n"));
+}
+
+void TestTemplateDatasets::biographyFollowsThePayrollLink()
+{
+    addEmployeeTemplate();
+    RecordWindow window;
+    window.payrollControls.insert(Company, "wwDBEdit2;wwDBEdit3;");
+    AppState::instance().currentRecordKind = 2;
+    showStaff(HrFixture::StaffSmith);
+
+    // No connection asked to be active: the plain edit, nothing locked.
+    m_services.SynchronizeIntegration();
+    QCOMPARE(window.calls, QStringList({"visible cboPayId 0", "visible edtPayId 1"}));
+
+    connect();
+    window.calls.clear();
+    m_services.SynchronizeIntegration();
+    QVERIFY(window.calls.contains("lookup cboPayId PayrollKey PayrollKey\t10\tPayroll Key"));
+    QCOMPARE(window.lookupRows, &m_payroll->EmployeeQuery.Rows());
+    for (const char *call : {"enabled wwDBEdit2 0", "enabled wwDBEdit3 0", "visible cboPayId 1", "visible edtPayId 0",
+                             "enabled edtPayId 0", "enabled cboCompany 0"})
+        QVERIFY2(window.calls.contains(QLatin1String(call)), qPrintable(window.calls.join(", ")));
+    QCOMPARE(TovrinCommon::LastError, QString());
+    QVERIFY(StaffPayrollRules::instance().PayrollLookupActive);
+
+    // A key the payroll does not hold is reported; an employee without key is not locked.
+    Engine::Query keys;
+    keys.setDatabase(m_fixture->database("DBCustom"));
+    keys.setSql("update Staff set PayrollKey = 'E99' where Code = :Code");
+    keys.setParam("Code", HrFixture::StaffSmith);
+    keys.execSql();
+    showStaff(HrFixture::StaffSmith);
+    m_services.SynchronizeIntegration();
+    QVERIFY2(TovrinCommon::LastError.startsWith(StaffPayrollRules::NotInPayrollMessage), qPrintable(TovrinCommon::LastError));
+    window.calls.clear();
+    showStaff(HrFixture::StaffNguyen);
+    m_services.SynchronizeIntegration();
+    QVERIFY2(window.calls.contains("enabled wwDBEdit2 1"), qPrintable(window.calls.join(", ")));
+}
+
+void TestTemplateDatasets::newPayrollKeyIsCheckedConfirmedAndImported()
+{
+    addEmployeeTemplate();
+    connect();
+    RecordWindow window;
+    AppState::instance().currentRecordKind = 2;
+    Engine::DataSet &staff = showStaff(HrFixture::StaffBrown);
+    m_services.SynchronizeIntegration();
+    Engine::Field &key = *staff.fieldByName("PayrollKey");
+
+    // Smith holds E7 in the same company.
+    staff.edit();
+    QVERIFY_THROWS_EXCEPTION(Engine::Abort, key.setAsString(" E7 "));
+    QVERIFY2(TovrinCommon::LastError.startsWith("(10) E7 is already assigned to an HR entry"),
+             qPrintable(TovrinCommon::LastError));
+    QCOMPARE(key.asString(), QStringLiteral("E8"));
+
+    // Declined: the old key stays, without a message.
+    TovrinCommon::LastError.clear();
+    m_ui->answers << DialogAnswer{DialogResult::No, {}};
+    QVERIFY_THROWS_EXCEPTION(Engine::Abort, key.setAsString("E9"));
+    QCOMPARE(key.asString(), QStringLiteral("E8"));
+    QCOMPARE(m_ui->dialogs.last().caption, QStringLiteral("Confirm"));
+    QVERIFY2(m_ui->dialogs.last().text.contains("Current entry will be over-ridden with selected employee information")
+                 && m_ui->dialogs.last().text.endsWith("Are you sure you wish to change to \"E9 \"?"),
+             qPrintable(m_ui->dialogs.last().text));
+
+    // Confirmed: the row is posted and the employee's payroll data imported.
+    m_ui->answers << DialogAnswer{DialogResult::Yes, {}};
+    key.setAsString("E9");
+    QCOMPARE(TovrinCommon::LastError, QString());
+    QCOMPARE(stored(HrFixture::StaffBrown, "PayrollKey"), QStringLiteral("E9"));
+    QCOMPARE(stored(HrFixture::StaffBrown, "FirstName"), QStringLiteral("Lee"));
+    QCOMPARE(stored(HrFixture::StaffBrown, "Surname"), QStringLiteral("Wong"));
+    QCOMPARE(staff.fieldByName("Code")->asInteger(), HrFixture::StaffBrown);
 }
 
 QTEST_MAIN(TestTemplateDatasets)

@@ -34,6 +34,14 @@ public:
     bool PayrollConnectionActive(const QString &companyCode) const override;
     Engine::DataSet *PayrollEmployeeDataset(const QString &companyCode) override;
 
+    // The staff record's payroll rules (payroll/data).
+    void SynchronizeIntegration() override;
+    void PayrollChangeDo(Engine::Field &changed) override;
+    void PayrollKeyValidate(Engine::Field &payrollKey) override;
+    void PayrollKeyChange(Engine::Field &payrollKey) override;
+    QMap<QString, QStringList> PayrollOwnedStaffFields() const override;
+    void RecordFormSetUp() override;
+
     // The Haldrow link (payroll/haldrow/HaldrowServices.cpp).
     void PayrollTrackBeforePost(TtvnDBISAMTable &table) override;
     void PayrollTrackAfterPost(TtvnDBISAMTable &table) override;

@@ -11,6 +11,7 @@
 #include "screens/record/processes/SubProcessMenus.h"
 #include "screens/record/handlers/FormHandlers.h"
 #include "screens/record/FormSources.h"
+#include "toolkit/DBLookupCombo.h"
 #include "toolkit/DataAware.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FormHelpers.h"
@@ -176,6 +177,22 @@ QString SubFormServices::controlOfField(const QString &dataSet, const QString &f
     TFSub *window = TFSub::instance();
     TKindForm *form = window ? window->kindForm() : nullptr;
     return form ? fieldControlsOf(*form).value(fieldKey(dataSet, field)) : QString();
+}
+
+QString SubFormServices::payrollFieldControls(const QString &key) const
+{
+    return Custom::PayrollFieldControls(key);
+}
+
+void SubFormServices::setLookupList(const QString &control, Engine::DataSet *rows, const QString &keyField,
+                                    const QStringList &columns)
+{
+    auto *combo = qobject_cast<Toolkit::DBLookupCombo *>(find(control));
+    if (!combo)
+        return;
+    combo->setLookupField(keyField);
+    combo->setLookupDataSet(rows);
+    combo->setSelectedColumns(columns);
 }
 
 bool SubFormServices::pageLocked() const
