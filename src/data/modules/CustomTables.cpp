@@ -224,7 +224,8 @@ bool TCustomTables::create()
         LeaveAccruals::bindFieldEvents(*this);
         ImportDoors::bindFieldEvents(*this);
         // The shown staff table's payroll key follows the same rules as the work cursor's.
-        if (Engine::Field *payrollKey = dataSet(QStringLiteral("TStaff")).findField(QStringLiteral("PayrollKey"))) {
+        if (Engine::Field *payrollKey = dataSet(QStringLiteral("TStaff")).findField(QStringLiteral("PayrollKey"));
+            payrollKey && m_second) {
             m_second->bindFieldEvent(*payrollKey, QStringLiteral("OnValidate"), QStringLiteral("TStaffPayrollKeyValidate"));
             m_second->bindFieldEvent(*payrollKey, QStringLiteral("OnChange"), QStringLiteral("TStaffPayrollKeyChange"));
         }

@@ -177,6 +177,10 @@ public:
     // maps: the record forms lock their controls for a linked employee. Empty until the payroll
     // link.
     virtual QMap<QString, QStringList> PayrollOwnedStaffFields() const { return {}; }
+    // The address and phone types the payroll of the employee on show owns, whole names: none
+    // unless the employee has a payroll key and the company's link is asked to be active.
+    virtual QStringList PayrollAddressTypes() const { return {}; }
+    virtual QStringList PayrollPhoneTypes() const { return {}; }
     // The record forms were set up again: the payroll state of the employee on show is dropped.
     virtual void RecordFormSetUp() {}
 

@@ -97,3 +97,13 @@ QMap<QString, QStringList> PayrollLinkServices::PayrollOwnedStaffFields() const
     }
     return owned;
 }
+
+QStringList PayrollLinkServices::PayrollAddressTypes() const
+{
+    return StaffPayrollRules::instance().OwnedTypes(false);
+}
+
+QStringList PayrollLinkServices::PayrollPhoneTypes() const
+{
+    return StaffPayrollRules::instance().OwnedTypes(true);
+}

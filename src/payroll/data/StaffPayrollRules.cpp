@@ -146,6 +146,19 @@ void StaffPayrollRules::Reset()
     PayrollLookupActive = false;
 }
 
+QStringList StaffPayrollRules::OwnedTypes(bool phones) const
+{
+    const TPayroll *current = CurrentPayroll();
+    const Engine::DataSet *staff = staffOnShow();
+    if (!current || !current->ActiveRequested || !staff || text(*staff, payrollKeyField).isEmpty())
+        return {};
+    const QString &types = phones ? current->Template.PhoneTypes : current->Template.AddressTypes;
+    QStringList names;
+    for (const QString &name : types.split(u';', Qt::SkipEmptyParts))
+        names << name.trimmed();
+    return names;
+}
+
 void StaffPayrollRules::applyLocks(const QString &companyId, bool enabled) const
 {
     FieldLocking::SetFormControlsEnabled(QString(), companyId, enabled);

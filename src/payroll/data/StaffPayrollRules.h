@@ -50,6 +50,10 @@ public:
     void PayrollKeyValidate(Engine::Field &payrollKey);
     void PayrollKeyChange(Engine::Field &payrollKey);
 
+    // The template's address (or phone) types, when the employee on show is linked to a payroll
+    // asked to be active; else none.
+    QStringList OwnedTypes(bool phones) const;
+
     static const QString NotInPayrollMessage;
 
 private:

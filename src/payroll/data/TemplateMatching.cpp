@@ -76,6 +76,19 @@ bool locateKey(Engine::DataSet &rows, const KeyValues &key)
     return rows.locate(key.keyList, key.values, anyCase);
 }
 
+// A usable key not handled yet in this master row, now marked as handled: one HR record is
+// compared or written once however many payroll rows lead to it.
+bool claimKey(const Engine::DataSet &hr, const KeyValues &key, QStringList &handled)
+{
+    if (key.table.isEmpty() || key.keyList.isEmpty())
+        return false;
+    const QString handledKey = TemplateDatasets::KeyValuesText(hr, key);
+    if (handled.contains(handledKey))
+        return false;
+    handled << handledKey;
+    return true;
+}
+
 } // namespace
 
 Engine::Field *TemplateDatasets::StoredField(const Engine::DataSet &record, const QString &name)
@@ -242,12 +255,8 @@ void TemplateDatasets::compareRow(TemplateDataset &dataset, int datasetIndex, co
     for (int j = 0; j < dataset.imports.size(); ++j) {
         Engine::DataSet &hr = *dataset.imports.at(j);
         const KeyValues key = BuildKeyValues(dataset, j, companyId);
-        if (key.table.isEmpty() || key.keyList.isEmpty())
+        if (!claimKey(hr, key, handled))
             continue;
-        const QString handledKey = KeyValuesText(hr, key);
-        if (handled.contains(handledKey))
-            continue;
-        handled << handledKey;
         Engine::DataSet &rows = searchedRows(hr, key);
         if (!locateKey(rows, key)) {
             if (datasetIndex > 0)
@@ -310,12 +319,8 @@ void TemplateDatasets::importRow(TemplateDataset &dataset, bool useLinkingKeys, 
         const KeyValues key = BuildKeyValues(dataset, j, companyId);
         bool editing = false;
         if (useLinkingKeys) {
-            if (key.table.isEmpty() || key.keyList.isEmpty())
+            if (!claimKey(hr, key, handled))
                 continue;
-            const QString handledKey = KeyValuesText(hr, key);
-            if (handled.contains(handledKey))
-                continue;
-            handled << handledKey;
             if (locateKey(hr, key)) {
                 hr.edit();
                 editing = true;

@@ -41,6 +41,8 @@ public:
     void PayrollKeyChange(Engine::Field &payrollKey) override;
     QMap<QString, QStringList> PayrollOwnedStaffFields() const override;
     void RecordFormSetUp() override;
+    QStringList PayrollAddressTypes() const override;
+    QStringList PayrollPhoneTypes() const override;
 
     // The Haldrow link (payroll/haldrow/HaldrowServices.cpp).
     void PayrollTrackBeforePost(TtvnDBISAMTable &table) override;

@@ -229,7 +229,7 @@ void wireNotInList(Toolkit::DBLookupCombo &combo)
 
 // --- Close-ups and drop-downs ---------------------------------------------------------------
 
-enum class CloseUp { CodeCategory, ShortCode, Course, ContactCompany };
+enum class CloseUp { CodeCategory, ShortCode, Course, ContactCompany, LeaveUnit, AreaConfirm };
 
 struct CloseUpBinding
 {
@@ -257,6 +257,9 @@ const CloseUpBinding CloseUps[] = {
     {9, "comLookupCombo5", CloseUp::ContactCompany}, {9, "comLookupCombo9", CloseUp::ContactCompany},
     {9, "comLookupCombo12", CloseUp::ContactCompany}, {9, "comLookupCombo14", CloseUp::ContactCompany},
     {12, "wwDBLookupCombo15", CloseUp::ContactCompany},
+    {2, "wwDBLookupCombo51", CloseUp::LeaveUnit},
+    {6, "hzdLookupCombo1", CloseUp::AreaConfirm},    {8, "eqpLookupCombo2", CloseUp::AreaConfirm},
+    {9, "comLookupCombo2", CloseUp::AreaConfirm},    {3, "cboKnowledgeArea", CloseUp::AreaConfirm},
 };
 
 void wireCloseUps(int kind, const PageScope &scope)
@@ -275,6 +278,8 @@ void wireCloseUps(int kind, const PageScope &scope)
             case CloseUp::ShortCode: ShortCodeCloseUp(*combo, changed); break;
             case CloseUp::Course: CourseCloseUp(*combo, changed); break;
             case CloseUp::ContactCompany: ContactCompanyCloseUp(kind, *combo, changed); break;
+            case CloseUp::LeaveUnit: LeaveUnitCloseUp(*combo, changed); break;
+            case CloseUp::AreaConfirm: AreaCloseUpConfirm(*combo, changed); break;
             }
         });
     }

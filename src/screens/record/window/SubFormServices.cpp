@@ -4,6 +4,7 @@
 #include "TFSub.h"
 
 #include "foundation/ErrorReport.h"
+#include "screens/record/AddressPhoneLocks.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"
 #include "screens/record/LeaveMarkControls.h"
@@ -260,6 +261,8 @@ const NamedRoutine NamedRoutines[] = {
     {"Custom.LeaveStatusLabels", [](TFSub &, const QVariantList &) { LeaveMarkControls::LeaveStatusLabels(); }},
     {"Custom.SetLeavePanels", [](TFSub &, const QVariantList &) { LeaveMarkControls::SetLeavePanels(); }},
     {"Custom.SubProcessMenus", [](TFSub &, const QVariantList &) { Custom::SubProcessMenus(); }},
+    {"Custom.AddressEditLock", [](TFSub &, const QVariantList &) { Custom::AddressEditLock(); }},
+    {"Custom.PhoneEditLock", [](TFSub &, const QVariantList &) { Custom::PhoneEditLock(); }},
 };
 
 } // namespace
