@@ -10,6 +10,7 @@
 #include "payroll/data/TemplateDatasets.h"
 #include "payroll/link/PaylinkTables.h"
 #include "payroll/link/PayrollLinkServices.h"
+#include "payroll/haldrow/HaldrowGateway.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
@@ -68,6 +69,28 @@ const DictionaryRow dictionary[] = {
     {StaffPhoto, "Staff.DAT", "Photo", "dtBlob"},
 };
 
+// Haldrow's procedures over a table of employees by Haldrow id.
+class HaldrowRows : public HaldrowGateway
+{
+public:
+    QMap<int, Row> employees;
+    bool connected() const override { return true; }
+
+protected:
+    QList<Row> call(const QString &procedure, const QList<Argument> &arguments) override
+    {
+        if (procedure == RetrieveKeysProcedure) {
+            QList<Row> rows;
+            for (int id : employees.keys())
+                rows << Row{{QStringLiteral("EmployeeId"), id}};
+            return rows;
+        }
+        if (procedure == GetEmployeeProcedure)
+            return {employees.value(arguments.first().value.toInt())};
+        return {};
+    }
+};
+
 // The record window's calls, with the lookup lists it was given.
 class RecordWindow : public ScriptedRecordWindow
 {
@@ -113,6 +136,8 @@ private slots:
     void twoStatementsGiveTheTotal();
     void newLeaveTypeGivesEveryOtherEmployeeARow();
     void failingDetailLeavesNothingOfTheRow();
+    void missingDetailNamesItsDataset();
+    void haldrowRowsComeFromItsProcedures();
 
     void payrollKeyListShowsTheTypedEmployeeFields();
     void biographyFollowsThePayrollLink();
@@ -128,7 +153,7 @@ private:
     void addHRDataset(const QString &dataset, const QString &unit, const QString &component, bool openOnly = false);
     void connect();
     void addEmployeeTemplate();
-    void addLeaveTemplate(bool addNew);
+    void addLeaveTemplate(bool addNew, const QString &dataset = QStringLiteral("LeaveAccruals"));
     Engine::DataSet &showStaff(qint64 code);
     QList<QVariantList> select(const QString &sql);
     QString stored(qint64 staff, const char *field)
@@ -146,6 +171,7 @@ private:
     PayrollLinkServices m_services;
     TPayroll *m_payroll = nullptr;
     int m_ruleOrder = 0;
+    QString m_template = TemplateId; // the template the helpers add to
 };
 
 void TestTemplateDatasets::initTestCase()
@@ -190,6 +216,7 @@ void TestTemplateDatasets::init()
     createPayrollDatabase();
     m_ui = std::make_unique<ScriptedUiServices>();
     m_ruleOrder = 0;
+    m_template = TemplateId;
     TovrinCommon::LastError.clear();
 }
 
@@ -262,7 +289,7 @@ void TestTemplateDatasets::createPayrollDatabase()
 
 void TestTemplateDatasets::addDataset(const QString &name, const QString &sql, bool employeeSub)
 {
-    m_fixture->addRow("PLProgramDataset", {{"TemplateId", TemplateId},
+    m_fixture->addRow("PLProgramDataset", {{"TemplateId", m_template},
                                            {"DatasetName", name},
                                            {"DatasetSql", sql},
                                            {"IsEmployeeSub", employeeSub},
@@ -273,7 +300,7 @@ void TestTemplateDatasets::addDataset(const QString &name, const QString &sql, b
 void TestTemplateDatasets::addRule(const QString &dataset, const QString &payrollField, const QString &hrFields,
                                    int keyField, const QVariantMap &more)
 {
-    m_fixture->addRow("PLPayrollField", {{"TemplateId", TemplateId},
+    m_fixture->addRow("PLPayrollField", {{"TemplateId", m_template},
                       {"DatasetName", dataset},
                       {"FieldName", payrollField.section(u',', 0, 0)},
                       {"FieldDescription", payrollField + " text"},
@@ -283,7 +310,7 @@ void TestTemplateDatasets::addRule(const QString &dataset, const QString &payrol
                       {"AddNew", more.value("AddNew", false)},
                       {"ReadOnly", more.value("ReadOnly", false)},
                       {"Sorted", more.value("Sorted", false)}});
-    m_fixture->addRow("PLRule", {{"TemplateId", TemplateId},
+    m_fixture->addRow("PLRule", {{"TemplateId", m_template},
                                  {"DatasetName", dataset},
                                  {"PayrollFields", payrollField},
                                  {"HRFields", hrFields},
@@ -299,7 +326,7 @@ void TestTemplateDatasets::addRule(const QString &dataset, const QString &payrol
 void TestTemplateDatasets::addHRDataset(const QString &dataset, const QString &unit, const QString &component,
                                         bool openOnly)
 {
-    m_fixture->addRow("PLDelphiDatasets", {{"TemplateId", TemplateId},
+    m_fixture->addRow("PLDelphiDatasets", {{"TemplateId", m_template},
                                            {"DatasetName", dataset},
                                            {"Unit", unit},
                                            {"DelphiTable", component},
@@ -335,17 +362,17 @@ void TestTemplateDatasets::addEmployeeTemplate()
 }
 
 // Accruals of two statements: the second gives Accrued, from which Total = Prorata + Accrued.
-void TestTemplateDatasets::addLeaveTemplate(bool addNew)
+void TestTemplateDatasets::addLeaveTemplate(bool addNew, const QString &dataset)
 {
     addEmployeeTemplate();
-    addDataset("LeaveAccruals", "select empcode as PayrollKey, leavetype as LeaveType, prorata as Prorata from payleavea;"
+    addDataset(dataset, "select empcode as PayrollKey, leavetype as LeaveType, prorata as Prorata from payleavea;"
                                 "select empcode as PayrollKey, leavetype as LeaveType, accrued as Accrued from payleaveb");
-    addRule("LeaveAccruals", "PayrollKey", QString::number(StaffPayrollKey), StaffPayrollKey);
-    addRule("LeaveAccruals", "LeaveType", QString::number(AccrualLeaveCode), AccrualLeaveCode,
+    addRule(dataset, "PayrollKey", QString::number(StaffPayrollKey), StaffPayrollKey);
+    addRule(dataset, "LeaveType", QString::number(AccrualLeaveCode), AccrualLeaveCode,
             {{"TableCode", 365}, {"AddNew", addNew}});
-    addRule("LeaveAccruals", "Total", QString::number(AccrualTotal));
-    addHRDataset("LeaveAccruals", "CustomTables1", "FStaffWork", true);
-    addHRDataset("LeaveAccruals", "CustomTables1", "FStaffLeaveAccrualWork");
+    addRule(dataset, "Total", QString::number(AccrualTotal));
+    addHRDataset(dataset, "CustomTables1", "FStaffWork", true);
+    addHRDataset(dataset, "CustomTables1", "FStaffLeaveAccrualWork");
 }
 
 Engine::DataSet &TestTemplateDatasets::showStaff(qint64 code)
@@ -649,6 +676,63 @@ void TestTemplateDatasets::failingDetailLeavesNothingOfTheRow()
                 .isEmpty());
     QVERIFY(select("select Code from TableCode where DescriptionLong = 'Parental Leave'").isEmpty());
     QVERIFY(select("select Code from LeaveAccrual where LeaveCode = 888").isEmpty());
+}
+
+void TestTemplateDatasets::missingDetailNamesItsDataset()
+{
+    addLeaveTemplate(true, "Accruals");
+    connect();
+    // Smith agrees with HR but has none of the payroll's accrual rows yet.
+    Engine::DataSet *employees = m_services.CreateTemplateDatasets(true, true, {}, Company, {}, TemplateId);
+    QVERIFY(employees);
+    QVERIFY(employees->locate("staff_PayrollKey", "E7"));
+    QCOMPARE(employees->fieldByName("Action")->asString(), QStringLiteral("Upd"));
+    QCOMPARE(employees->fieldByName("Mismatches")->asString(), QStringLiteral("Accruals"));
+}
+
+void TestTemplateDatasets::haldrowRowsComeFromItsProcedures()
+{
+    m_template = TPayroll::HaldrowTemplateId;
+    m_fixture->addRow("PLTemplate", {{"Id", m_template}, {"Name", "Haldrow"}, {"ProgramId", "haldrow"}});
+    addDataset("Employee", "");
+    addRule("Employee", "EmployeeCode", QString::number(StaffPayrollKey), StaffPayrollKey);
+    addRule("Employee", "Surname", QString::number(StaffSurname));
+    addRule("Employee", "Started", QString::number(StaffHireDate));
+    addHRDataset("Employee", "CustomTables1", "FStaffWork");
+    Engine::Query links;
+    links.setDatabase(m_fixture->database("DBCustom"));
+    links.setSql("update Staff set LinkingKey = :Key where Code = :Code");
+    for (const auto &[key, code] : QList<QPair<QString, qint64>>{{"11", HrFixture::StaffSmith}, {"12", HrFixture::StaffBrown}}) {
+        links.setParam("Key", key);
+        links.setParam("Code", code);
+        links.execSql();
+    }
+
+    TPayroll &payroll = m_module->Payrolls().Add(Company);
+    payroll.TemplateId = m_template;
+    payroll.Template.DBFunctions = &m_module->DBFunctions();
+    payroll.Template.Load(m_template);
+    payroll.Active = payroll.ActiveRequested = true;
+    try {
+        m_services.CreateTemplateDatasets(true, false, {}, Company, {}, m_template);
+        QFAIL("Haldrow was read without its connection");
+    } catch (const Engine::EngineError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Haldrow is not connected"));
+    }
+
+    auto haldrow = std::make_unique<HaldrowRows>();
+    using Row = HaldrowGateway::Row;
+    haldrow->employees.insert(11, Row{{"EmployeeCode", "H11"}, {"Surname", "Smithers"},
+                                      {"Started", QDateTime(QDate(2016, 2, 3), QTime(10, 30))}});
+    haldrow->employees.insert(12, Row{{"EmployeeCode", "H12"}, {"Id", 12}}); // an error result
+    haldrow->employees.insert(13, Row{{"EmployeeCode", "H13"}, {"Surname", "Unlinked"}});
+    payroll.Gateway = std::move(haldrow);
+    Engine::DataSet *employees = m_services.CreateTemplateDatasets(true, false, {}, Company, {}, m_template);
+    QVERIFY(employees);
+    QCOMPARE(columnValues(*employees, "staff_PayrollKey"), QStringList({"H11"}));
+    QCOMPARE(columnValues(*employees, "staff_Surname"), QStringList({"Smithers"}));
+    Engine::Field *hired = employees->fieldByName("staff_HireDate");
+    QVERIFY2(!hired->asString().isEmpty() && !hired->asString().contains("10:30"), qPrintable(hired->asString()));
 }
 
 void TestTemplateDatasets::payrollKeyListShowsTheTypedEmployeeFields()
