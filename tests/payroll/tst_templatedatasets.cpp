@@ -155,6 +155,8 @@ private:
     void addEmployeeTemplate();
     void addLeaveTemplate(bool addNew, const QString &dataset = QStringLiteral("LeaveAccruals"));
     Engine::DataSet &showStaff(qint64 code);
+    // Stores each value into the field of the staff row of its code.
+    void updateStaff(const QString &field, const QList<QPair<QVariant, qint64>> &values);
     QList<QVariantList> select(const QString &sql);
     QString stored(qint64 staff, const char *field)
     {
@@ -205,14 +207,7 @@ void TestTemplateDatasets::init()
     QVERIFY(m_custom->create());
     m_module = std::make_unique<TPaylinkTables>(m_fixture->locationSettings());
     QVERIFY(!m_module->openFailed());
-    Engine::Query keys;
-    keys.setDatabase(m_fixture->database("DBCustom"));
-    keys.setSql("update Staff set PayrollKey = :Key where Code = :Code");
-    for (const auto &[key, code] : QList<QPair<QString, qint64>>{{"E7", HrFixture::StaffSmith}, {"E8", HrFixture::StaffBrown}}) {
-        keys.setParam("Key", key);
-        keys.setParam("Code", code);
-        keys.execSql();
-    }
+    updateStaff("PayrollKey", {{"E7", HrFixture::StaffSmith}, {"E8", HrFixture::StaffBrown}});
     createPayrollDatabase();
     m_ui = std::make_unique<ScriptedUiServices>();
     m_ruleOrder = 0;
@@ -373,6 +368,18 @@ void TestTemplateDatasets::addLeaveTemplate(bool addNew, const QString &dataset)
     addRule(dataset, "Total", QString::number(AccrualTotal));
     addHRDataset(dataset, "CustomTables1", "FStaffWork", true);
     addHRDataset(dataset, "CustomTables1", "FStaffLeaveAccrualWork");
+}
+
+void TestTemplateDatasets::updateStaff(const QString &field, const QList<QPair<QVariant, qint64>> &values)
+{
+    Engine::Query update;
+    update.setDatabase(m_fixture->database("DBCustom"));
+    update.setSql(QStringLiteral("update Staff set %1 = :Value where Code = :Code").arg(field));
+    for (const auto &[value, code] : values) {
+        update.setParam("Value", value);
+        update.setParam("Code", code);
+        update.execSql();
+    }
 }
 
 Engine::DataSet &TestTemplateDatasets::showStaff(qint64 code)
@@ -536,11 +543,8 @@ void TestTemplateDatasets::importWritesTheChosenRow()
     QVERIFY(!PayrollServices::instance().PayrollImporting);
 
     // The payroll key is matched in any case: the record is edited, not added again.
-    Engine::Query rename;
-    rename.setDatabase(m_fixture->database("DBCustom"));
-    rename.setSql("update Staff set PayrollKey = 'e8', Surname = 'Brown' where Code = :Code");
-    rename.setParam("Code", HrFixture::StaffBrown);
-    rename.execSql();
+    updateStaff("PayrollKey", {{"e8", HrFixture::StaffBrown}});
+    updateStaff("Surname", {{"Brown", HrFixture::StaffBrown}});
     employees = m_services.CreateTemplateDatasets(true, true, {}, Company, {}, TemplateId);
     QCOMPARE(columnValues(*employees, "Action"), QStringList({"Upd", "New"}));
     QVERIFY(employees->locate("staff_PayrollKey", "E8"));
@@ -655,11 +659,7 @@ void TestTemplateDatasets::failingDetailLeavesNothingOfTheRow()
 {
     addLeaveTemplate(false);
     connect();
-    Engine::Query casual;
-    casual.setDatabase(m_fixture->database("DBCustom"));
-    casual.setSql("update Staff set Class = 'Casual' where Code = :Code");
-    casual.setParam("Code", HrFixture::StaffSmith);
-    casual.execSql();
+    updateStaff("Class", {{"Casual", HrFixture::StaffSmith}});
     Engine::DataSet *employees = m_services.CreateTemplateDatasets(true, false, {}, Company, {}, TemplateId);
     QVERIFY(employees);
     QVERIFY(employees->locate("staff_PayrollKey", "E7"));
@@ -699,14 +699,7 @@ void TestTemplateDatasets::haldrowRowsComeFromItsProcedures()
     addRule("Employee", "Surname", QString::number(StaffSurname));
     addRule("Employee", "Started", QString::number(StaffHireDate));
     addHRDataset("Employee", "CustomTables1", "FStaffWork");
-    Engine::Query links;
-    links.setDatabase(m_fixture->database("DBCustom"));
-    links.setSql("update Staff set LinkingKey = :Key where Code = :Code");
-    for (const auto &[key, code] : QList<QPair<QString, qint64>>{{"11", HrFixture::StaffSmith}, {"12", HrFixture::StaffBrown}}) {
-        links.setParam("Key", key);
-        links.setParam("Code", code);
-        links.execSql();
-    }
+    updateStaff("LinkingKey", {{"11", HrFixture::StaffSmith}, {"12", HrFixture::StaffBrown}});
 
     TPayroll &payroll = m_module->Payrolls().Add(Company);
     payroll.TemplateId = m_template;
@@ -779,11 +772,7 @@ void TestTemplateDatasets::biographyFollowsThePayrollLink()
     QVERIFY(StaffPayrollRules::instance().PayrollLookupActive);
 
     // A key the payroll does not hold is reported; an employee without key is not locked.
-    Engine::Query keys;
-    keys.setDatabase(m_fixture->database("DBCustom"));
-    keys.setSql("update Staff set PayrollKey = 'E99' where Code = :Code");
-    keys.setParam("Code", HrFixture::StaffSmith);
-    keys.execSql();
+    updateStaff("PayrollKey", {{"E99", HrFixture::StaffSmith}});
     showStaff(HrFixture::StaffSmith);
     m_services.SynchronizeIntegration();
     QVERIFY2(TovrinCommon::LastError.startsWith(StaffPayrollRules::NotInPayrollMessage), qPrintable(TovrinCommon::LastError));
