@@ -1,15 +1,14 @@
 #include "RemunerationBulk.h"
 
 #include "data/staffpay/Remuneration.h"
+#include "processes/keys/KeyBlock.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/MemTable.h"
 #include "engine/Query.h"
-#include "engine/Session.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "platform/Clock.h"
-#include "shared/CommonDataShare.h"
 
 #include <QHash>
 #include <QSet>
@@ -367,41 +366,6 @@ void handleCurrent(const CommitCursors &cursors, const Pending &row, const Optio
     remuneration.checkBrowseMode();
 }
 
-// The keys of the new entries, drawn from the counter a block at a time (one counter write per
-// block, not per entry); a key some entry already holds is passed over and made up by the next
-// block.
-QList<qint64> drawKeys(const CommitCursors &cursors, int count)
-{
-    QList<qint64> keys;
-    Engine::Query used;
-    used.setDatabase(&cursors.database);
-    used.setSql(QStringLiteral("SELECT Code FROM Remuneration WHERE Code >= :First AND Code <= :Last"));
-    while (keys.size() < count) {
-        const int wanted = count - int(keys.size());
-        const qint64 last = CommonDataShare::GetUniqueKey(cursors.checkKey, cursors.counters, RemunerationCounter,
-                                                          QString(), cursors.database.name(),
-                                                          cursors.database.session()->name(), CommonDataShare::NextKey,
-                                                          wanted, false);
-        if (last < wanted)
-            throw Engine::EngineError(QStringLiteral("No key could be drawn for a remuneration entry (counter %1 gave %2)")
-                                          .arg(RemunerationCounter)
-                                          .arg(last));
-        const qint64 first = last - wanted + 1;
-        used.close();
-        used.setParam(QStringLiteral("First"), first);
-        used.setParam(QStringLiteral("Last"), last);
-        used.open();
-        QSet<qint64> taken;
-        for (const QVariantList &row : used.columnValues({used.fieldByName(QStringLiteral("Code"))}))
-            taken.insert(row.at(0).toLongLong());
-        used.close();
-        for (qint64 key = first; key <= last; ++key)
-            if (!taken.contains(key))
-                keys << key;
-    }
-    return keys;
-}
-
 } // namespace
 
 int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed, const Options &options)
@@ -412,7 +376,8 @@ int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed
     int newRows = 0;
     for (const Pending &row : rows)
         newRows += row.current ? 0 : 1;
-    const QList<qint64> keys = drawKeys(cursors, newRows);
+    const QList<qint64> keys = KeyBlock::draw({cursors.database, cursors.checkKey, cursors.counters},
+                                               int(RemunerationCounter), QStringLiteral("Remuneration"), newRows);
 
     Engine::TransactionScope unit(&cursors.database, {&cursors.remuneration, &cursors.pay.staffWork, &cursors.pay.calc});
     QList<qint64> touched;

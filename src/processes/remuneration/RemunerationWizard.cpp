@@ -1,6 +1,7 @@
 #include "RemunerationWizard.h"
 
 #include "processes/Processes.h"
+#include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
 
@@ -14,7 +15,6 @@
 #include "shared/DataModule.h"
 #include "shared/DataSetShare.h"
 #include "toolkit/DataGrid.h"
-#include "toolkit/DataSource.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -26,66 +26,9 @@
 #include <QVBoxLayout>
 
 using namespace RemunerationBulk;
+using namespace PageWidgets;
 
 namespace {
-
-// The date pickers show nothing while they hold this date.
-const QDate EmptyDate(1899, 12, 30);
-
-Toolkit::DataGrid *makeGrid(Engine::MemTable &table, const QList<Toolkit::GridColumn> &columns)
-{
-    auto *source = new Toolkit::DataSource(&table);
-    auto *grid = new Toolkit::DataGrid;
-    source->setParent(grid);
-    grid->setDataSource(source);
-    grid->setColumns(columns);
-    grid->setLoadAllRecords(true);
-    grid->setEditable(true);
-    grid->setMultiSelect(false);
-    grid->setAutoSort(false);
-    return grid;
-}
-
-Toolkit::GridColumn column(const char *field, const QString &caption, int width = 0, bool readOnly = false,
-                           Toolkit::ColumnKind kind = Toolkit::ColumnKind::Mask)
-{
-    Toolkit::GridColumn made{QLatin1String(field), caption, kind};
-    made.width = width;
-    made.readOnly = readOnly;
-    return made;
-}
-
-void placeOn(QWidget *page, QWidget *widget)
-{
-    if (!page || !widget)
-        return;
-    widget->setParent(page);
-    page->layout()->addWidget(widget);
-    widget->show();
-}
-
-QDateEdit *datePicker(const char *name)
-{
-    auto *picker = new QDateEdit;
-    picker->setObjectName(QLatin1String(name));
-    picker->setCalendarPopup(true);
-    picker->setMinimumDate(EmptyDate);
-    picker->setSpecialValueText(QStringLiteral(" "));
-    picker->setDate(EmptyDate);
-    return picker;
-}
-
-QDate pickedDate(const QDateEdit *picker)
-{
-    return picker->date() == EmptyDate ? QDate() : picker->date();
-}
-
-QString failureText(const std::exception &failure)
-{
-    if (const auto *engine = dynamic_cast<const Engine::EngineError *>(&failure))
-        return engine->message();
-    return QString::fromUtf8(failure.what());
-}
 
 // The program's custom modules: the lists, the work cursors and the key cursors.
 RemunerationSources programSources()
