@@ -1,6 +1,6 @@
 // 10,000 medical history entries of two types moved into leave history under one leave type,
 // in one transaction with the leave keys drawn, beside raw INSERTs and DELETEs of the same rows
-// in one transaction, on SQLite.
+// of the same columns in one transaction, on SQLite.
 
 #include "BenchRows.h"
 #include "TestDatabase.h"
@@ -12,6 +12,7 @@
 #include "shared/TtvnDBISAMTable.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -117,26 +118,41 @@ void BM_RawInsertsAndDeletes(benchmark::State &state)
     for (auto _ : state) {
         connection.transaction();
         QSqlQuery read(connection);
-        read.exec(QStringLiteral("SELECT \"Code\", \"StaffCode\", \"StartDate\", \"Duration\", \"Reason\", \"Results\", "
-                                 "\"Notes\" FROM \"MedicalHistory\""));
+        read.exec(QStringLiteral("SELECT \"Code\", \"StaffCode\", \"Category\", \"StartDate\", \"FinishDate\", "
+                                 "\"Duration\", \"DurationType\", \"Cost\", \"Contrib$\", \"Contrib%\", \"Reason\", "
+                                 "\"Results\", \"Notes\", \"NotesPlain\", \"PerformedBy\" FROM \"MedicalHistory\""));
+        // The same columns as the move writes.
         QSqlQuery insert(connection);
-        insert.prepare(QStringLiteral("INSERT INTO \"Leave\" (\"Code\", \"StaffCode\", \"LeaveCode\", \"StartDate\", "
-                                      "\"Duration\", \"DurationType\", \"Reason\", \"Notes\", \"ApprovedYes\", "
-                                      "\"TakenYes\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        insert.prepare(QStringLiteral(
+            "INSERT INTO \"Leave\" (\"ApprovedYes\", \"ApprovedNo\", \"TakenYes\", \"TakenNo\", \"PayrolledFlag\", "
+            "\"PayrolledBy\", \"PayrolledDate\", \"PayrolledTime\", \"PayrollProcessNbr\", \"CreatedBy\", "
+            "\"CreatedByEmployee\", \"CreatedWhen\", \"Code\", \"StaffCode\", \"LeaveCode\", \"Category\", "
+            "\"StartDate\", \"FinishDate\", \"Duration\", \"DurationType\", \"Cost\", \"Contrib$\", \"Contrib%\", "
+            "\"Reason\", \"Notes\", \"NotesPlain\", \"ApprovedBy\", \"PayrollKey\", \"IsAction\") "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         QSqlQuery remove(connection);
         remove.prepare(QStringLiteral("DELETE FROM \"MedicalHistory\" WHERE \"Code\" = ?"));
+        const QDateTime now = QDateTime::currentDateTime();
         qint64 next = 0;
         while (read.next()) {
-            insert.bindValue(0, ++next);
-            insert.bindValue(1, read.value(1));
-            insert.bindValue(2, SickLeave);
-            insert.bindValue(3, read.value(2));
-            insert.bindValue(4, read.value(3));
-            insert.bindValue(5, Days);
-            insert.bindValue(6, read.value(4));
-            insert.bindValue(7, read.value(5).toString() + QStringLiteral("\r\r") + read.value(6).toString());
-            insert.bindValue(8, true);
-            insert.bindValue(9, true);
+            const QVariantList shared{true, false, true, false, true, QStringLiteral("JSMITH"), QDate(2024, 3, 5),
+                                      now.time(), -1, QStringLiteral("JSMITH"), QStringLiteral("John Smith"), now};
+            int at = 0;
+            for (const QVariant &value : shared)
+                insert.bindValue(at++, value);
+            insert.bindValue(at++, ++next);
+            insert.bindValue(at++, read.value(1));
+            insert.bindValue(at++, SickLeave);
+            for (int column : {2, 3, 4, 5})
+                insert.bindValue(at++, read.value(column));
+            insert.bindValue(at++, Days);
+            for (int column : {7, 8, 9, 10})
+                insert.bindValue(at++, read.value(column));
+            insert.bindValue(at++, read.value(11).toString() + QStringLiteral("\r\r") + read.value(12).toString());
+            insert.bindValue(at++, read.value(11).toString() + QStringLiteral("\r\r") + read.value(13).toString());
+            insert.bindValue(at++, read.value(14));
+            insert.bindValue(at++, QStringLiteral("P%1").arg(read.value(1).toInt()));
+            insert.bindValue(at++, false);
             insert.exec();
             remove.bindValue(0, read.value(0));
             remove.exec();

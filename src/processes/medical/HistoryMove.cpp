@@ -4,7 +4,6 @@
 
 #include "data/imports/ListEntries.h"
 #include "engine/Database.h"
-#include "engine/DatabaseSql.h"
 #include "engine/Errors.h"
 #include "engine/MemTable.h"
 #include "engine/Query.h"
@@ -14,6 +13,7 @@
 #include "platform/Clock.h"
 #include "shared/DataSetShare.h"
 #include "shared/custom/CustomDataShare.h"
+#include "shared/custom/RowStatement.h"
 
 #include <QHash>
 #include <QMultiHash>
@@ -341,52 +341,51 @@ QVariant orNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-// A statement translated once and run per row with its values bound by name (any case).
-class Statement
+// The leave row's columns: the values every row shares, then each row's own.
+const char *const SharedLeaveColumns[] = {"ApprovedYes", "ApprovedNo", "TakenYes", "TakenNo", "PayrolledFlag",
+                                          "PayrolledBy", "PayrolledDate", "PayrolledTime", "PayrollProcessNbr",
+                                          "CreatedBy", "CreatedByEmployee", "CreatedWhen"};
+const char *const RowLeaveColumns[] = {"Code", "StaffCode", "LeaveCode", "Category", "StartDate", "FinishDate",
+                                       "Duration", "DurationType", "Cost", "Contrib$", "Contrib%", "Reason", "Notes",
+                                       "NotesPlain", "ApprovedBy", "PayrollKey", "IsAction"};
+constexpr int SharedCount = int(std::size(SharedLeaveColumns));
+constexpr int PerRowCount = int(std::size(RowLeaveColumns));
+
+QString leaveInsertSql(int rows)
 {
-public:
-    Statement(Engine::Database &database, const QString &text)
-        : m_database(database)
-        , m_prepared(Engine::DatabaseSql::translate(database, text))
-    {
-    }
-    void set(const QString &name, const QVariant &value) { m_values.insert(name.toUpper(), value); }
-    void run()
-    {
-        Engine::DatabaseSql::run(m_database, m_prepared, [this](const QString &name) { return m_values.value(name.toUpper()); },
-                                 false);
-    }
-
-private:
-    Engine::Database &m_database;
-    QList<Engine::TranslatedStatement> m_prepared;
-    QHash<QString, QVariant> m_values;
-};
-
-// The leave row's columns, named as its parameters.
-const char *const LeaveColumns[] = {
-    "Code", "StaffCode", "LeaveCode", "Category", "StartDate", "FinishDate", "Duration", "DurationType", "Cost",
-    "Contrib$", "Contrib%", "Reason", "Notes", "NotesPlain", "ApprovedBy", "ApprovedYes", "ApprovedNo", "TakenYes",
-    "TakenNo", "PayrolledFlag", "PayrolledBy", "PayrolledDate", "PayrolledTime", "PayrollProcessNbr", "PayrollKey",
-    "IsAction", "CreatedBy", "CreatedByEmployee", "CreatedWhen"};
-
-QString parameterOf(const char *column)
-{
-    QString name = QString::fromLatin1(column);
-    name.replace(QLatin1Char('$'), QStringLiteral("Dollars")).replace(QLatin1Char('%'), QStringLiteral("Percent"));
-    return name;
-}
-
-QString leaveInsertSql()
-{
-    QStringList columns, values;
-    for (const char *column : LeaveColumns) {
+    using CustomDataShare::RowStatement;
+    QStringList columns, shared, values;
+    for (const char *column : SharedLeaveColumns)
         columns << QLatin1Char('"') + QLatin1String(column) + QLatin1Char('"');
-        values << QLatin1Char(':') + parameterOf(column);
+    for (const char *column : RowLeaveColumns)
+        columns << QLatin1Char('"') + QLatin1String(column) + QLatin1Char('"');
+    for (int n = 0; n < SharedCount; ++n)
+        shared << RowStatement::parameter(n);
+    for (int i = 0; i < rows; ++i) {
+        QStringList row = shared;
+        for (int k = 0; k < PerRowCount; ++k)
+            row << RowStatement::parameter(SharedCount + i * PerRowCount + k);
+        values << QLatin1Char('(') + row.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    return QStringLiteral("INSERT INTO Leave (%1) VALUES (%2)")
+    return QStringLiteral("INSERT INTO Leave (%1) VALUES %2")
         .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
+
+QString medicalDeleteSql(int rows)
+{
+    QStringList codes;
+    for (int i = 0; i < rows; ++i)
+        codes << CustomDataShare::RowStatement::parameter(i);
+    return QStringLiteral("DELETE FROM MedicalHistory WHERE Code IN (%1)").arg(codes.join(QStringLiteral(", ")));
+}
+
+// One entry's leave row and the incident action it re-points (0: none), worked out before the
+// transaction.
+struct Move
+{
+    QVariantList values; // in the order of RowLeaveColumns
+    qint64 action = 0;
+};
 
 // A mapped type whose listed leave type is gone from the list refuses the run, naming it.
 void requireListedTypes(Engine::Table &leaveTypes, const QList<Mapping> &mappings)
@@ -480,73 +479,65 @@ Result CommitToActiveData(const Cursors &cursors, const QList<Mapping> &mappings
     const QList<qint64> keys = KeyBlock::draw({database, cursors.accruals.keys.checkKey, cursors.accruals.keys.tableCode},
                                               LeaveCounter, QStringLiteral("Leave"), int(entries.size()));
 
-    const AppState &state = AppState::instance();
-    const QDateTime now = Clock::now();
-    Engine::TransactionScope unit(&database);
-    Statement insert(database, leaveInsertSql());
-    Statement repoint(database, QStringLiteral("UPDATE IncidentAction SET ShowInLeaveFlag = :Yes, LeaveHistoryCode = "
-                                               ":Leave, ShowInHistoryFlag = :No, HistoryCode = NULL WHERE Code = :Code"));
-    Statement remove(database, QStringLiteral("DELETE FROM MedicalHistory WHERE Code = :Code"));
-    insert.set(QStringLiteral("ApprovedYes"), true);
-    insert.set(QStringLiteral("ApprovedNo"), false);
-    insert.set(QStringLiteral("TakenYes"), true);
-    insert.set(QStringLiteral("TakenNo"), false);
-    insert.set(QStringLiteral("PayrolledFlag"), options.payrolledOn.isValid());
-    if (options.payrolledOn.isValid()) {
-        insert.set(QStringLiteral("PayrolledBy"), orNull(state.userCode));
-        insert.set(QStringLiteral("PayrolledDate"), options.payrolledOn);
-        insert.set(QStringLiteral("PayrolledTime"), now.time());
-        insert.set(QStringLiteral("PayrollProcessNbr"), -1);
-    }
-    insert.set(QStringLiteral("CreatedBy"), orNull(state.userCode));
-    insert.set(QStringLiteral("CreatedByEmployee"), orNull(state.userFullName));
-    insert.set(QStringLiteral("CreatedWhen"), now);
-    repoint.set(QStringLiteral("Yes"), true);
-    repoint.set(QStringLiteral("No"), false);
-
+    QList<Move> moves;
+    moves.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QVariantList &entry = entries.at(i);
-        const qint64 staff = entry.at(StaffCode).toLongLong();
-        const Employee employee = employees.value(staff);
-        try {
-            const qint64 leaveCode = keys.at(i);
-            insert.set(QStringLiteral("Code"), leaveCode);
-            insert.set(QStringLiteral("StaffCode"), staff);
-            insert.set(QStringLiteral("LeaveCode"), leaveOf.value(entry.at(ActionCode).toLongLong()));
-            for (const auto &[column, at] : {std::pair{"Category", Category}, {"StartDate", StartDate},
-                                             {"FinishDate", FinishDate}, {"Duration", Duration}, {"Cost", Cost},
-                                             {"Contrib$", ContribAmount}, {"Contrib%", ContribPercent},
-                                             {"Reason", Reason}, {"ApprovedBy", PerformedBy}})
-                insert.set(parameterOf(column), entry.at(at));
-            const QVariant duration = durationTypes.value(entry.at(DurationType).toString());
-            insert.set(QStringLiteral("DurationType"), entry.at(DurationType).toString().isEmpty() ? QVariant() : duration);
-            const QString results = entry.at(Results).toString();
-            insert.set(QStringLiteral("Notes"), orNull(joined(results, entry.at(Notes).toString())));
-            insert.set(QStringLiteral("NotesPlain"), orNull(joined(results, entry.at(NotesPlain).toString())));
-            insert.set(QStringLiteral("PayrollKey"),
-                       options.payrolledOn.isValid() ? orNull(employee.payrollKey) : QVariant());
-
-            // The incident action that showed the entry in the history shows it as leave now.
-            qint64 action = 0;
-            const auto incidentAction = incidentActions.constFind(typeNames.value(entry.at(ActionCode).toLongLong()));
-            if (employee.contact > 0 && incidentAction != incidentActions.constEnd()) {
-                auto shown = shownActions.find({incidentAction.value(), employee.contact});
-                if (shown != shownActions.end() && !shown->isEmpty())
-                    action = shown->takeFirst();
-            }
-            insert.set(QStringLiteral("IsAction"), action > 0);
-            insert.run();
-            if (action > 0) {
-                repoint.set(QStringLiteral("Leave"), leaveCode);
-                repoint.set(QStringLiteral("Code"), action);
-                repoint.run();
-            }
-            remove.set(QStringLiteral("Code"), entry.at(Code));
-            remove.run();
-        } catch (const Engine::EngineError &error) {
-            throw Engine::EngineError(QStringLiteral("Medical history entry %1 of employee %2: %3")
-                                          .arg(entry.at(Code).toString(), QString::number(staff), error.message()));
+        const qint64 type = entry.at(ActionCode).toLongLong();
+        const Employee employee = employees.value(entry.at(StaffCode).toLongLong());
+        // The incident action that showed the entry in the history shows it as leave now.
+        qint64 action = 0;
+        const auto incidentAction = incidentActions.constFind(typeNames.value(type));
+        if (employee.contact > 0 && incidentAction != incidentActions.constEnd()) {
+            auto shown = shownActions.find({incidentAction.value(), employee.contact});
+            if (shown != shownActions.end() && !shown->isEmpty())
+                action = shown->takeFirst();
         }
+        const QString durationText = entry.at(DurationType).toString();
+        const QString results = entry.at(Results).toString();
+        moves.append({{keys.at(i), entry.at(StaffCode), leaveOf.value(type), entry.at(Category), entry.at(StartDate),
+                       entry.at(FinishDate), entry.at(Duration),
+                       durationText.isEmpty() ? QVariant() : durationTypes.value(durationText), entry.at(Cost),
+                       entry.at(ContribAmount), entry.at(ContribPercent), entry.at(Reason),
+                       orNull(joined(results, entry.at(Notes).toString())),
+                       orNull(joined(results, entry.at(NotesPlain).toString())), entry.at(PerformedBy),
+                       options.payrolledOn.isValid() ? orNull(employee.payrollKey) : QVariant(), action > 0},
+                      action});
+    }
+
+    const AppState &state = AppState::instance();
+    const QDateTime now = Clock::now();
+    const bool payrolled = options.payrolledOn.isValid();
+    Engine::TransactionScope unit(&database);
+    try {
+        CustomDataShare::RowStatement insert(database, leaveInsertSql, PerRowCount);
+        insert.setShared({true, false, true, false, payrolled, payrolled ? orNull(state.userCode) : QVariant(),
+                          payrolled ? QVariant(options.payrolledOn) : QVariant(),
+                          payrolled ? QVariant(now.time()) : QVariant(), payrolled ? QVariant(-1) : QVariant(),
+                          orNull(state.userCode), orNull(state.userFullName), now});
+        insert.write(moves.size(), [&](QVariant *values, qsizetype row) {
+            std::copy(moves.at(row).values.cbegin(), moves.at(row).values.cend(), values);
+        });
+        Engine::Query repoint;
+        repoint.setDatabase(&database);
+        repoint.setSql(QStringLiteral("UPDATE IncidentAction SET ShowInLeaveFlag = :Yes, LeaveHistoryCode = :Leave, "
+                                      "ShowInHistoryFlag = :No, HistoryCode = NULL WHERE Code = :Code"));
+        repoint.setParam(QStringLiteral("Yes"), true);
+        repoint.setParam(QStringLiteral("No"), false);
+        for (const Move &move : std::as_const(moves)) {
+            if (move.action <= 0)
+                continue;
+            repoint.setParam(QStringLiteral("Leave"), move.values.at(0));
+            repoint.setParam(QStringLiteral("Code"), move.action);
+            repoint.execSql();
+        }
+        // The entries go once their leave rows are written.
+        CustomDataShare::RowStatement remove(database, medicalDeleteSql, 1);
+        remove.setShared({});
+        remove.write(entries.size(), [&](QVariant *values, qsizetype row) { values[0] = entries.at(row).at(Code); });
+    } catch (const Engine::EngineError &error) {
+        throw Engine::EngineError(QStringLiteral("The medical history entries could not be moved, none was: ")
+                                  + error.message());
     }
     unit.commit();
     result.moved = int(entries.size());

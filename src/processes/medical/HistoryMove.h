@@ -93,9 +93,9 @@ struct Result
 // The move. A mapped type whose listed leave type is gone refuses the run naming it, before
 // anything is written. New leave types from the typed names are added first (each gives every
 // employee its accrual row); then the leave keys are drawn from their counter, the entries'
-// rows locked, and every entry moved in one transaction: its leave row written, a matching
-// incident action shown in the history re-pointed to it, the entry deleted. A failure rolls the
-// move back and names the entry.
+// rows locked, and every entry moved in one transaction: the leave rows written, a matching
+// incident action shown in the history re-pointed to each, then the entries deleted. A failure
+// rolls the move back.
 Result CommitToActiveData(const Cursors &cursors, const QList<Mapping> &mappings, const Options &options);
 
 } // namespace HistoryMove
