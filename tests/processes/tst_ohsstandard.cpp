@@ -7,6 +7,7 @@
 #include "data/dictionary/FieldDictionary.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "engine/Schema.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "processes/install/InstallWizard.h"
@@ -14,6 +15,7 @@
 #include "processes/wizard/WizardCatalogue.h"
 #include "processes/wizard/WizardNavigator.h"
 #include "shared/TtvnDBISAMTable.h"
+#include "toolkit/GridSettings.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -105,6 +107,9 @@ private slots:
         for (const char *field : {"Category", "Category2", "Category3", "Category7"})
             fixture->addRow(QStringLiteral("rbField"), {{"Id", id++}, {"TableName", "Incident.DAT"}, {"FieldName", field},
                                                          {"FieldAlias", field}});
+        // The row the grids find, by the table's name without ".DAT".
+        fixture->addRow(QStringLiteral("rbField"),
+                        {{"Id", id++}, {"TableName", "Incident"}, {"FieldName", "Category"}, {"FieldAlias", "Category"}});
         for (const auto &[code, parent] : {std::pair{OldAgent, AgentList}, {OldBodyPart, BodyPartsList},
                                            {OtherEntry, OtherList}, {TopLevelEntry, 0}})
             fixture->addRow(QStringLiteral("TableCode"), {{"Code", code}, {"ParentCode", parent}, {"DescriptionLong", "Old"}});
@@ -162,6 +167,18 @@ private slots:
         QCOMPARE(caption(QStringLiteral("Category")), QStringLiteral("Agent"));
         QCOMPARE(caption(QStringLiteral("Category2")), QStringLiteral("Mechanism"));
         QCOMPARE(caption(QStringLiteral("Category3")), QStringLiteral("Nature"));
+        // The incident grid's column, its table named as the program's grids name it.
+        TtvnDBISAMTable &fields = fixture->table(QStringLiteral("rbField"));
+        fields.refresh();
+        auto incidents = fixture->newCursor(QStringLiteral("Incident"));
+        Toolkit::setFieldAliasesEnabled(true);
+        Toolkit::setTableNameResolver([](const Engine::DataSet &set) {
+            return Engine::tableBaseName(static_cast<const Engine::Table &>(set).tableName());
+        });
+        const QString gridCaption = Toolkit::makeGridColumn(*incidents, &fields, QStringLiteral("Category")).caption;
+        Toolkit::setTableNameResolver({});
+        Toolkit::setFieldAliasesEnabled(false);
+        QCOMPARE(gridCaption, QStringLiteral("Agent"));
 
         // A second run replaces the lists: one copy of each code.
         QCOMPARE(run(defaults()).added, 12);

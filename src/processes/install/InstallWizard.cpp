@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace PageWidgets;
+
 namespace {
 
 const QString StandardDescription = QStringLiteral(
@@ -66,35 +68,25 @@ InstallSources InstallWizard::sources() const
 
 bool InstallWizard::pageText(int page, PageText &text) const
 {
-    switch (page) {
-    case 1:
-        text = {QStringLiteral("Choose an OHS standard for populating tables with"),
-                QStringLiteral("Various standards exist. If the one you use is available in the list you can have the "
-                               "standard codes imported into the category (and other) tables automatically for you.\r"
-                               "Please contact us if you there is an OHS standard you would like included.")};
-        return true;
-    case 2:
-        text = {QStringLiteral("Choose a country for populating tables with"),
-                QStringLiteral("To allow automated entry of address suburbs and postcodes (zip codes) and international "
-                               "and area phone codes, select a country.  If the desired country is not listed, you can "
-                               "specify a text file to import from. \rSee documentation for further instruction on "
-                               "doing this.")};
-        return true;
-    default:
-        return false;
-    }
+    static const QList<PageText> texts{
+        {QStringLiteral("Choose an OHS standard for populating tables with"),
+         QStringLiteral("Various standards exist. If the one you use is available in the list you can have the "
+                        "standard codes imported into the category (and other) tables automatically for you.\r"
+                        "Please contact us if you there is an OHS standard you would like included.")},
+        {QStringLiteral("Choose a country for populating tables with"),
+         QStringLiteral("To allow automated entry of address suburbs and postcodes (zip codes) and international "
+                        "and area phone codes, select a country.  If the desired country is not listed, you can "
+                        "specify a text file to import from. \rSee documentation for further instruction on "
+                        "doing this.")},
+    };
+    return pageTextOf(texts, page, text);
 }
 
 void InstallWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("tsWzdInstall_%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
+    m_pages = makePages(pageCount(), QStringLiteral("tsWzdInstall_%1"));
     buildStandardPage(m_pages.at(0));
     buildCountryPage(m_pages.at(1));
 }

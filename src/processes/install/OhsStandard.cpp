@@ -6,6 +6,7 @@
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Query.h"
+#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "foundation/FileRoutines.h"
@@ -237,13 +238,17 @@ Result import(const Cursors &cursors, const Plan &plan, const QString &path)
         TovrinCommonShare::OpenOrRefresh(fields);
         for (int kind : {Agent, Mechanism, Nature}) {
             const Target &target = plan.kinds.at(kind);
-            if (target.field.isEmpty()
-                || !fields.locate(QStringLiteral("TableName;FieldName"), {IncidentTable, target.field},
-                                  Engine::LocateOption::CaseInsensitive))
+            if (target.field.isEmpty())
                 continue;
-            fields.edit();
-            fields.fieldByName(QStringLiteral("UserAlias"))->setAsString(kindCaption(kind));
-            fields.post();
+            // The grids name the table without ".Dat": a dictionary row of either spelling is captioned.
+            for (const QString &table : {IncidentTable, Engine::tableBaseName(IncidentTable)}) {
+                if (!fields.locate(QStringLiteral("TableName;FieldName"), {table, target.field},
+                                   Engine::LocateOption::CaseInsensitive))
+                    continue;
+                fields.edit();
+                fields.fieldByName(QStringLiteral("UserAlias"))->setAsString(kindCaption(kind));
+                fields.post();
+            }
         }
         unit.commit();
     }

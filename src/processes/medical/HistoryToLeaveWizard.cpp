@@ -250,41 +250,27 @@ HistoryToLeaveSources HistoryToLeaveWizard::sources() const
 
 bool HistoryToLeaveWizard::pageText(int page, PageText &text) const
 {
-    switch (page) {
-    case 1:
-        text = {QStringLiteral("Choose Medical History Types"),
-                QStringLiteral("Select the Medical History Types that will be moved to Leave History.  ")};
-        return true;
-    case 2:
-        text = {QStringLiteral("Map Medical History Items with Leave History Items"),
-                QStringLiteral("Click on the + button to add new Leave Types.  Then map the Leave Types to the original "
-                               "corresponding Medical History Types by highlighting a Leave Type and a Medical History "
-                               "Type and clicking on the left-arrow button.  Please ensure all Medical History Types "
-                               "have been mapped before moving to the next step.")};
-        return true;
-    case 3:
-        text = {QStringLiteral("Process options"), QStringLiteral("Please select your options before continuing.")};
-        return true;
-    case 4:
-        text = {QStringLiteral("Update Now"),
-                QStringLiteral("Press the Process button to calculate and perform the move of Medical History Items to "
-                               "Leave History")};
-        return true;
-    default:
-        return false;
-    }
+    static const QList<PageText> texts{
+        {QStringLiteral("Choose Medical History Types"),
+         QStringLiteral("Select the Medical History Types that will be moved to Leave History.  ")},
+        {QStringLiteral("Map Medical History Items with Leave History Items"),
+         QStringLiteral("Click on the + button to add new Leave Types.  Then map the Leave Types to the original "
+                        "corresponding Medical History Types by highlighting a Leave Type and a Medical History "
+                        "Type and clicking on the left-arrow button.  Please ensure all Medical History Types "
+                        "have been mapped before moving to the next step.")},
+        {QStringLiteral("Process options"), QStringLiteral("Please select your options before continuing.")},
+        {QStringLiteral("Update Now"),
+         QStringLiteral("Press the Process button to calculate and perform the move of Medical History Items to "
+                        "Leave History")},
+    };
+    return pageTextOf(texts, page, text);
 }
 
 void HistoryToLeaveWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("pgWzdMedHist%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
+    m_pages = makePages(pageCount(), QStringLiteral("pgWzdMedHist%1"));
     auto layoutOf = [this](int page) { return static_cast<QVBoxLayout *>(m_pages.at(page - 1)->layout()); };
 
     // Step 1: All and None over the type grid, which is placed below them.

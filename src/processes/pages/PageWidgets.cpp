@@ -4,7 +4,7 @@
 #include "toolkit/DataSource.h"
 
 #include <QDateEdit>
-#include <QLayout>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace PageWidgets {
@@ -36,6 +36,26 @@ Toolkit::GridColumn column(const char *field, const QString &caption, int width,
     made.width = width;
     made.readOnly = readOnly;
     return made;
+}
+
+QList<QWidget *> makePages(int count, const QString &nameFormat)
+{
+    QList<QWidget *> pages;
+    for (int page = 1; page <= count; ++page) {
+        auto *widget = new QWidget;
+        widget->setObjectName(nameFormat.arg(page));
+        new QVBoxLayout(widget);
+        pages << widget;
+    }
+    return pages;
+}
+
+bool pageTextOf(const QList<WizardType::PageText> &texts, int page, WizardType::PageText &text)
+{
+    if (page < 1 || page > texts.size())
+        return false;
+    text = texts.at(page - 1);
+    return true;
 }
 
 void placeOn(QWidget *page, QWidget *widget)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processes/wizard/WizardType.h"
 #include "toolkit/DataGrid.h"
 
 #include <QDate>
@@ -22,6 +23,11 @@ namespace PageWidgets {
 Toolkit::DataGrid *makeGrid(Engine::DataSet &list, const QList<Toolkit::GridColumn> &columns);
 Toolkit::GridColumn column(const char *field, const QString &caption, int width = 0, bool readOnly = false,
                            Toolkit::ColumnKind kind = Toolkit::ColumnKind::Mask);
+
+// count empty pages with a vertical layout, named by nameFormat ("%1" the 1-based number).
+QList<QWidget *> makePages(int count, const QString &nameFormat);
+// The text of a 1-based page from a type's table of texts; false past its end.
+bool pageTextOf(const QList<WizardType::PageText> &texts, int page, WizardType::PageText &text);
 
 // Moves the widget onto the page's layout and shows it.
 void placeOn(QWidget *page, QWidget *widget);

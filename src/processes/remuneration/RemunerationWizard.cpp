@@ -128,46 +128,30 @@ RemunerationSources RemunerationWizard::sources() const
 
 bool RemunerationWizard::pageText(int page, PageText &text) const
 {
-    switch (page) {
-    case 1:
-        text = {QStringLiteral("Bulk Change Options"),
-                QStringLiteral("Options to select the type of update, whether to retain modified entries for historical "
-                               "purposes, and what expiry and effective date periods to use")};
-        return true;
-    case 2:
-        text = {QStringLiteral("Choose employees"),
-                QStringLiteral("Select the employees for whom remuneration entries are to be processsed for")};
-        return true;
-    case 3:
-        text = {QStringLiteral("Choose components"),
-                QStringLiteral("Select the remuneration components to use and specify the percentage or dollar changes "
-                               "required to each component")};
-        return true;
-    case 4:
-        text = {QStringLiteral("View and make changes"),
-                QStringLiteral("View the results of processing of remuneration changes and make any further individual "
-                               "changes if necessary")};
-        return true;
-    case 5:
-        text = {QStringLiteral("Update Now"),
-                QStringLiteral("Press the Process button to commit changes for remuneration live changes or modelling "
-                               "entry creation")};
-        return true;
-    default:
-        return false;
-    }
+    static const QList<PageText> texts{
+        {QStringLiteral("Bulk Change Options"),
+         QStringLiteral("Options to select the type of update, whether to retain modified entries for historical "
+                        "purposes, and what expiry and effective date periods to use")},
+        {QStringLiteral("Choose employees"),
+         QStringLiteral("Select the employees for whom remuneration entries are to be processsed for")},
+        {QStringLiteral("Choose components"),
+         QStringLiteral("Select the remuneration components to use and specify the percentage or dollar changes "
+                        "required to each component")},
+        {QStringLiteral("View and make changes"),
+         QStringLiteral("View the results of processing of remuneration changes and make any further individual "
+                        "changes if necessary")},
+        {QStringLiteral("Update Now"),
+         QStringLiteral("Press the Process button to commit changes for remuneration live changes or modelling "
+                        "entry creation")},
+    };
+    return pageTextOf(texts, page, text);
 }
 
 void RemunerationWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("pgWzdRemuneration%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
+    m_pages = makePages(pageCount(), QStringLiteral("pgWzdRemuneration%1"));
 
     // Step 1: the options.
     auto *options = new QGridLayout;
