@@ -1,5 +1,7 @@
 #include "Processes.h"
 
+#include "install/InstallWizard.h"
+#include "medical/HistoryToLeaveWizard.h"
 #include "remuneration/RemunerationWizard.h"
 #include "smartimport/SmartImport.h"
 #include "wizard/TFWizard.h"
@@ -47,6 +49,8 @@ Toolkit::DataGrid *currentKindGrid()
 
 void install()
 {
+    WizardCatalogue::registerType(1, [] { return std::make_unique<InstallWizard>(); });
+    WizardCatalogue::registerType(4, [] { return std::make_unique<HistoryToLeaveWizard>(); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
     SmartImport::install();
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
