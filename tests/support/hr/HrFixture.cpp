@@ -197,6 +197,21 @@ QVariant HrFixture::stored(const QString &tableName, qint64 code, const QString 
     return found.isEmpty() ? QVariant() : found.first();
 }
 
+bool HrFixture::addEmailAddresses(const QList<qint64> &contacts)
+{
+    auto cursor = newCursor(QStringLiteral("Contact"));
+    for (qint64 code : contacts) {
+        if (!cursor->locate(QStringLiteral("Code"), code))
+            return false;
+        cursor->edit();
+        cursor->fieldByName(QStringLiteral("EmailAddress"))
+            ->setAsString(cursor->fieldByName(QStringLiteral("Surname"))->asString().toLower()
+                          + QStringLiteral("@acme.example"));
+        cursor->post();
+    }
+    return true;
+}
+
 QList<QVariantList> HrFixture::selectRows(const QString &databaseName, const QString &sql)
 {
     Engine::Query query;
