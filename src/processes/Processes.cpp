@@ -1,5 +1,6 @@
 #include "Processes.h"
 
+#include "processes/TFProcess.h"
 #include "remuneration/RemunerationWizard.h"
 #include "wizard/TFWizard.h"
 #include "wizard/WizardCatalogue.h"
@@ -50,6 +51,10 @@ void install()
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),
                    arguments.value(3).toString());
+    });
+    WindowOpeners::install(QStringLiteral("FProcess"), [](const QVariantList &) {
+        TFProcess window(TFMain::instance());
+        window.exec();
     });
 }
 
