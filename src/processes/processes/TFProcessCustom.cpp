@@ -1,6 +1,7 @@
 #include "TFProcessCustom.h"
 
 #include "InvalidLinksPanel.h"
+#include "LocationSync.h"
 #include "PanelLabels.h"
 #include "PayrollImportPanel.h"
 #include "ProcessCatalogue.h"
@@ -254,4 +255,7 @@ void TFProcessCustom::SetMismatchesColumn(Toolkit::DataGrid &grid)
 
 void TFProcessCustom::ImportPayrollRows() {}
 
-void TFProcessCustom::SynchronizeLocationDescriptions() {}
+void TFProcessCustom::SynchronizeLocationDescriptions()
+{
+    LocationSync::runInProgram();
+}

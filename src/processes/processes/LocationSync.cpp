@@ -1,0 +1,497 @@
+#include "LocationSync.h"
+
+#include "PositionChain.h"
+
+#include "data/modules/CustomTables.h"
+#include "data/trees/TreeShape.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "engine/Table.h"
+#include "engine/TransactionScope.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Progress.h"
+#include "foundation/TextHelpers.h"
+#include "platform/AppState.h"
+#include "platform/ScopedValue.h"
+#include "shared/DataModule.h"
+#include "shared/TtvnDBISAMTable.h"
+#include "shared/custom/CustomDataShare.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QHash>
+
+#include <algorithm>
+
+namespace LocationSync {
+
+namespace {
+
+using TovrinCommon::ProgressBarDo;
+using TovrinCommon::ProgressPosition;
+using TovrinCommon::ProgressStart;
+
+QString text(const Engine::DataSet &row, const char *field)
+{
+    return row.fieldByName(QLatin1String(field))->asString();
+}
+
+qint64 integer(const Engine::DataSet &row, const char *field)
+{
+    return row.fieldByName(QLatin1String(field))->asInteger();
+}
+
+void set(Engine::DataSet &row, const QString &field, const QVariant &value)
+{
+    row.fieldByName(field)->setValue(value);
+}
+
+// A cursor's filter for the length of a phase, put back as it was, also after a failure.
+class FilterFor
+{
+public:
+    FilterFor(Engine::DataSet &dataSet, const QString &filter)
+        : m_dataSet(dataSet), m_text(dataSet.filter()), m_filtered(dataSet.isFiltered())
+    {
+        m_dataSet.setFiltered(false);
+        if (!filter.isEmpty()) {
+            m_dataSet.setFilter(filter);
+            m_dataSet.setFiltered(true);
+        }
+    }
+    ~FilterFor()
+    {
+        try {
+            m_dataSet.setFiltered(false);
+            m_dataSet.setFilter(m_text);
+            m_dataSet.setFiltered(m_filtered);
+        } catch (...) {
+        }
+    }
+    FilterFor(const FilterFor &) = delete;
+    FilterFor &operator=(const FilterFor &) = delete;
+
+private:
+    Engine::DataSet &m_dataSet;
+    QString m_text;
+    bool m_filtered;
+};
+
+class IndexFor
+{
+public:
+    IndexFor(Engine::Table &table, const QString &index) : m_table(table), m_index(table.indexName())
+    {
+        m_table.setIndexName(index);
+    }
+    ~IndexFor()
+    {
+        try {
+            m_table.setIndexName(m_index);
+        } catch (...) {
+        }
+    }
+    IndexFor(const IndexFor &) = delete;
+    IndexFor &operator=(const IndexFor &) = delete;
+
+private:
+    Engine::Table &m_table;
+    QString m_index;
+};
+
+// One phase: the gauge over its total and its rows as one unit on the database.
+class Phase
+{
+public:
+    Phase(const Cursors &cursors, const Rules &rules, int number, int total)
+        : m_cursors(cursors), m_rules(rules), m_number(number), m_total(total)
+    {
+        ProgressBarDo(ProgressStart, 1, 0, total, QStringLiteral("Phase %1").arg(number), false);
+    }
+
+    void step(int done) const
+    {
+        if (done % 10 == 0)
+            ProgressBarDo(ProgressPosition, 0, done, m_total, QStringLiteral("Phase %1").arg(m_number), false);
+    }
+
+    void run(const QList<Engine::DataSet *> &touched, const std::function<void(const Phase &)> &body) const
+    {
+        try {
+            Engine::TransactionScope unit(m_cursors.database, touched);
+            body(*this);
+            unit.commit();
+        } catch (...) {
+            throw Engine::EngineError(QStringLiteral("Phase %1 was rolled back: %2")
+                                          .arg(m_number)
+                                          .arg(TovrinCommon::exceptionMessage(std::current_exception())));
+        }
+        if (m_rules.repaint)
+            m_rules.repaint();
+    }
+
+private:
+    const Cursors &m_cursors;
+    const Rules &m_rules;
+    int m_number;
+    int m_total;
+};
+
+// The depth of a row in the stored tree: 1 at the top (a missing parent or the row its own
+// parent); 0 when its chain loops or runs too deep, so that its level stays as it was.
+int depthOf(const OrganisationTrees::TreeShape &shape, const QHash<qint64, qint64> &parents, qint64 code)
+{
+    const OrganisationTrees::TreeShape::Walk walk = shape.walkUp(code);
+    if (walk.tooLong || walk.chain.isEmpty())
+        return 0;
+    if (walk.looped) {
+        const qint64 last = walk.chain.last().code;
+        if (parents.value(last) != last)
+            return 0;
+    }
+    return int(walk.chain.size());
+}
+
+void treeLevels(Engine::Table &table, const char *word, const Phase &phase, int &done)
+{
+    const OrganisationTrees::TreeDescriptor *tree = OrganisationTrees::treeNamed(QLatin1String(word));
+    FilterFor unfiltered(table, QString());
+    QHash<qint64, qint64> parents;
+    for (table.first(); !table.eof(); table.next())
+        parents.insert(integer(table, "Code"), integer(table, "ParentCode"));
+    const OrganisationTrees::TreeShape shape(table, *tree);
+    for (table.first(); !table.eof(); table.next()) {
+        phase.step(++done);
+        const int level = depthOf(shape, parents, integer(table, "Code"));
+        if (level == 0 || integer(table, "Level") == level)
+            continue;
+        table.edit();
+        set(table, QStringLiteral("Level"), level);
+        table.post();
+    }
+}
+
+void phaseLevels(const Cursors &c, const Rules &rules)
+{
+    const int total = c.locations.recordCount() + c.positions.recordCount() + c.committees.recordCount()
+                      + c.areas.recordCount();
+    const Phase phase(c, rules, 1, total);
+    phase.run({&c.locations, &c.positions, &c.committees, &c.areas}, [&](const Phase &p) {
+        int done = 0;
+        treeLevels(c.locations, "Location", p, done);
+        treeLevels(c.positions, "Position", p, done);
+        treeLevels(c.committees, "Committee", p, done);
+        treeLevels(c.areas, "Area", p, done);
+    });
+}
+
+void phasePositions(const Cursors &c, const Rules &rules, Result &result)
+{
+    const Phase phase(c, rules, 2, c.positions.recordCount());
+    phase.run({&c.positions}, [&](const Phase &p) {
+        FilterFor unfiltered(c.positions, QString());
+        IndexFor byLevel(c.positions, QStringLiteral("idxLevel_Name"));
+        ScopedValue<Engine::DataSet::Event> noCalculated(c.positions.onCalcFields, {});
+        const OrganisationTrees::TreeShape shape(c.positions, *OrganisationTrees::treeNamed(QStringLiteral("Position")));
+        int done = 0;
+        for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
+            p.step(++done);
+            c.positions.edit();
+            if (rules.setLocationDescriptions)
+                rules.setLocationDescriptions(c.positions, true);
+            set(c.positions, QStringLiteral("IncumbentCodesCurrent"), QString());
+            set(c.positions, QStringLiteral("IncumbentNamesCurrent"), QString());
+            const QString description = text(c.positions, "Description");
+            const PositionChain::Chain chain = PositionChain::of(shape, integer(c.positions, "Code"), description,
+                                                                 integer(c.positions, "ParentCode"));
+            if (chain.valid)
+                PositionChain::write(chain, c.positions);
+            else
+                result.brokenPositions << QStringLiteral("%1 (%2)").arg(description).arg(integer(c.positions, "Code"));
+            c.positions.post();
+        }
+    });
+}
+
+void phaseIncumbents(const Cursors &c, const Rules &rules)
+{
+    FilterFor active(c.positionStaff, QStringLiteral("Active = True"));
+    const Phase phase(c, rules, 3, c.positionStaff.recordCount());
+    phase.run({&c.positions}, [&](const Phase &p) {
+        int done = 0;
+        for (c.positionStaff.first(); !c.positionStaff.eof(); c.positionStaff.next()) {
+            p.step(++done);
+            if (!c.staff.locate(QStringLiteral("ContactCode"), integer(c.positionStaff, "ContactCode"))
+                || !c.positions.locate(QStringLiteral("Code"), integer(c.positionStaff, "PositionCode")))
+                continue;
+            c.positions.edit();
+            CustomDataShare::UpdateIncumbents(QStringLiteral("A"), c.positions, integer(c.positionStaff, "Code"),
+                                              text(c.staff, "FullName"));
+            c.positions.post();
+        }
+    });
+}
+
+void phaseEmployment(const Cursors &c, const Rules &rules)
+{
+    ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
+    FilterFor current(c.employment, QStringLiteral("((Active = True) and (PositionStaffCode > 0))"));
+    const Phase phase(c, rules, 4, c.employment.recordCount());
+    phase.run({&c.employment, &c.staff}, [&](const Phase &p) {
+        int done = 0;
+        for (c.employment.first(); !c.employment.eof(); c.employment.next()) {
+            p.step(++done);
+            if (rules.employmentChange)
+                rules.employmentChange(c.employment);
+            if (!c.positionStaff.locate(QStringLiteral("Code"), integer(c.employment, "PositionStaffCode"))
+                || !c.positions.locate(QStringLiteral("Code"), integer(c.positionStaff, "PositionCode")))
+                continue;
+            c.employment.edit();
+            set(c.employment, QStringLiteral("PositionDescription"), text(c.positions, "Description"));
+            set(c.employment, QStringLiteral("PositionIdentifier"), text(c.positions, "Identifier"));
+            set(c.employment, QStringLiteral("PositionFamily"), text(c.positions, "FamilyDescription"));
+            c.employment.post();
+        }
+    });
+}
+
+struct ContactText
+{
+    const char *field;
+    bool address;
+    int type;
+};
+
+const ContactText contactTexts[] = {
+    {"AddressHome", true, 101}, {"AddressBusiness", true, 100}, {"PhoneHome", false, 106},
+    {"PhoneBusiness", false, 105}, {"PhoneMobile", false, 107},
+};
+
+// The contact's address or phone of the type as one line; empty without one.
+QString contactText(const Cursors &c, const ContactText &wanted)
+{
+    Engine::Table &rows = wanted.address ? c.addresses : c.phones;
+    const qint64 set = integer(c.contacts, wanted.address ? "AddressCode" : "PhoneCode");
+    if (set <= 0 || !rows.locate(QStringLiteral("Code;Type"), QVariantList{set, wanted.type}))
+        return QString();
+    if (wanted.address) {
+        QVariantList values;
+        for (const char *part : {"Street1", "Street2", "Suburb", "State", "PostCode", "Country"})
+            values << rows.fieldByName(QLatin1String(part))->value();
+        return TovrinCommon::AddressArrayToString(QStringLiteral("Single"), values);
+    }
+    QVariantList values;
+    for (const char *part : {"CountryCode", "AreaCode", "Number"})
+        values << rows.fieldByName(QLatin1String(part))->value();
+    return TovrinCommon::PhoneArrayToString(values);
+}
+
+void phaseEmployees(const Cursors &c, const Rules &rules)
+{
+    ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
+    const Phase phase(c, rules, 5, c.staff.recordCount());
+    phase.run({&c.staff, &c.employment}, [&](const Phase &p) {
+        int done = 0;
+        for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
+            p.step(++done);
+            if (c.contacts.locate(QStringLiteral("Code"), integer(c.staff, "ContactCode"))) {
+                c.staff.edit();
+                for (const ContactText &wanted : contactTexts) {
+                    QString line;
+                    try {
+                        line = contactText(c, wanted);
+                    } catch (...) {
+                        // One unreadable address or phone leaves only its own text empty.
+                    }
+                    set(c.staff, QLatin1String(wanted.field), line);
+                }
+                c.staff.post();
+            }
+            if (!rules.employmentChange)
+                continue;
+            FilterFor own(c.employment, QStringLiteral("(StaffCode = %1)").arg(integer(c.staff, "Code")));
+            for (c.employment.first(); !c.employment.eof(); c.employment.next())
+                rules.employmentChange(c.employment);
+        }
+    });
+}
+
+void phaseAreas(const Cursors &c, const Rules &rules)
+{
+    FilterFor unfiltered(c.areas, QString());
+    const Phase phase(c, rules, 6, c.areas.recordCount());
+    phase.run({&c.areas}, [&](const Phase &p) {
+        int done = 0;
+        for (c.areas.first(); !c.areas.eof(); c.areas.next()) {
+            p.step(++done);
+            if (!rules.setLocationDescriptions)
+                continue;
+            c.areas.edit();
+            rules.setLocationDescriptions(c.areas, false);
+            c.areas.post();
+        }
+    });
+}
+
+// What a terminated employee's last incumbencies leave in the Previous fields.
+struct Previous
+{
+    QStringList descriptions, identifiers, families, codes, locations;
+    QList<QStringList> levels = QList<QStringList>(10);
+    int count = 0;
+    QVariant commenced;
+    bool commencedTaken = false;
+};
+
+struct Holding
+{
+    qint64 code;
+    qint64 position;
+    QDate start;
+    QDate finish;
+};
+
+// The employee's incumbencies, latest finish first (an open one counts as the latest).
+QList<Holding> holdingsOf(const Cursors &c, qint64 contact)
+{
+    FilterFor own(c.positionStaff, QStringLiteral("ContactCode = %1").arg(contact));
+    QList<Holding> holdings;
+    for (c.positionStaff.first(); !c.positionStaff.eof(); c.positionStaff.next())
+        holdings << Holding{integer(c.positionStaff, "Code"), integer(c.positionStaff, "PositionCode"),
+                            c.positionStaff.fieldByName(QStringLiteral("Start"))->value().toDate(),
+                            c.positionStaff.fieldByName(QStringLiteral("Finish"))->value().toDate()};
+    std::stable_sort(holdings.begin(), holdings.end(), [](const Holding &a, const Holding &b) {
+        if (a.finish.isValid() != b.finish.isValid())
+            return !a.finish.isValid();
+        return a.finish > b.finish;
+    });
+    return holdings;
+}
+
+Previous gatherPrevious(const Cursors &c, qint64 contact)
+{
+    Previous previous;
+    try {
+        const QList<Holding> holdings = holdingsOf(c, contact);
+        for (const Holding &holding : holdings) {
+            if (holding.finish != holdings.first().finish)
+                break;
+            if (!c.positions.locate(QStringLiteral("Code"), holding.position))
+                continue;
+            previous.descriptions << text(c.positions, "Description");
+            previous.identifiers << text(c.positions, "Identifier");
+            previous.families << text(c.positions, "FamilyDescription");
+            previous.codes << QString::number(holding.code);
+            previous.locations << text(c.positions, "LocNameWithParents");
+            for (int level = 0; level < 10; ++level)
+                previous.levels[level] << c.positions.fieldByName(QStringLiteral("LocLevelDescription%1").arg(level + 1))->asString();
+            ++previous.count;
+            previous.commenced = previous.commencedTaken ? QVariant() : QVariant(holding.start);
+            previous.commencedTaken = true;
+        }
+    } catch (...) {
+        // What was gathered before the failure is kept.
+    }
+    return previous;
+}
+
+void phasePreviousPositions(const Cursors &c, const Rules &rules)
+{
+    const Phase phase(c, rules, 7, c.staff.recordCount());
+    phase.run({&c.staff}, [&](const Phase &p) {
+        int done = 0;
+        for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
+            p.step(++done);
+            if (!c.staff.fieldByName(QStringLiteral("TerminateFlag"))->value().toBool())
+                continue;
+            const Previous previous = gatherPrevious(c, integer(c.staff, "ContactCode"));
+            const QString separator = QStringLiteral(";");
+            c.staff.edit();
+            set(c.staff, QStringLiteral("PositionPrevious"), previous.descriptions.join(separator));
+            set(c.staff, QStringLiteral("PositionIdentifierPrevious"), previous.identifiers.join(separator));
+            set(c.staff, QStringLiteral("PositionFamilyPrevious"), previous.families.join(separator));
+            set(c.staff, QStringLiteral("PositionCurrentCodesPrevious"), previous.codes.join(separator));
+            set(c.staff, QStringLiteral("LocNameWithParentsPrevious"), previous.locations.join(separator));
+            for (int level = 0; level < 10; ++level)
+                set(c.staff, QStringLiteral("LocLevelDescriptionPrevious%1").arg(level + 1),
+                    previous.levels.at(level).join(separator));
+            set(c.staff, QStringLiteral("PositionCountPrevious"), previous.count);
+            set(c.staff, QStringLiteral("PositionCommencedPrevious"), previous.commenced);
+            c.staff.post();
+        }
+    });
+}
+
+} // namespace
+
+Result SynchronizeLocationDescriptions(const Cursors &cursors, const Rules &rules)
+{
+    Result result;
+    struct GaugeStop
+    {
+        ~GaugeStop() { ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false); }
+    } gauge;
+    for (Engine::Table *table : {&cursors.locations, &cursors.positions, &cursors.committees, &cursors.areas,
+                                 &cursors.positionStaff, &cursors.employment, &cursors.staff, &cursors.contacts,
+                                 &cursors.addresses, &cursors.phones}) {
+        if (table->isActive())
+            table->refresh();
+        else
+            table->open();
+    }
+    phaseLevels(cursors, rules);
+    phasePositions(cursors, rules, result);
+    phaseIncumbents(cursors, rules);
+    phaseEmployment(cursors, rules);
+    phaseEmployees(cursors, rules);
+    phaseAreas(cursors, rules);
+    phasePreviousPositions(cursors, rules);
+    return result;
+}
+
+QString brokenPositionsText(const QStringList &positions)
+{
+    if (positions.isEmpty())
+        return QString();
+    return QStringLiteral("The chain of parents of these positions loops or is deeper than 10 levels; their levels "
+                          "were left as they were:\r\r")
+           + positions.join(QStringLiteral("\r"));
+}
+
+
+void runInProgram()
+{
+    TCustomTables *custom = TCustomTables::instance();
+    if (!custom)
+        throw Engine::NotFound(QStringLiteral("The custom data module is not there"));
+    DataModule &work = DataModule::existing(QStringLiteral("TCustomTables1"));
+    DataModule &common = DataModule::existing(QStringLiteral("TCommonTables"));
+    const Cursors cursors{work.database(),
+                          work.table(QStringLiteral("FLocationWork")),
+                          work.table(QStringLiteral("FPositionWork")),
+                          work.table(QStringLiteral("FCommitteeWork")),
+                          work.table(QStringLiteral("FAreaWork")),
+                          work.table(QStringLiteral("FPositionStaffWork")),
+                          work.table(QStringLiteral("FStaffEmploymentWork")),
+                          work.table(QStringLiteral("FStaffWork")),
+                          common.table(QStringLiteral("FcomContactWork")),
+                          common.table(QStringLiteral("FcomAddressWork")),
+                          common.table(QStringLiteral("FcomPhoneWork"))};
+    Rules rules;
+    rules.setLocationDescriptions = [custom](Engine::DataSet &row, bool propagate) {
+        custom->SetLocationDescriptions(*row.fieldByName(QStringLiteral("LocationCode")), propagate);
+    };
+    rules.employmentChange = [custom](Engine::DataSet &employment) {
+        custom->EmploymentChange(employment, QStringLiteral("PreProcess"));
+    };
+    rules.repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    const Result result = SynchronizeLocationDescriptions(cursors, rules);
+    if (!result.brokenPositions.isEmpty()) {
+        QVariant unused;
+        TovrinCommon::DisplayDialog(5, QString(), brokenPositionsText(result.brokenPositions), QString(), QString(),
+                                    false, unused);
+    }
+}
+
+} // namespace LocationSync
