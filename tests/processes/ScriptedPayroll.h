@@ -4,6 +4,8 @@
 // Processes screen reads, and an import that records the rows it was handed and writes what
 // the test asks of it.
 
+#include "HrFixture.h"
+
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "foundation/neighbours/PayrollServices.h"
@@ -87,3 +89,19 @@ public:
 private:
     std::map<QString, std::unique_ptr<Engine::MemTable>> m_tables;
 };
+
+// Acme's payroll setting on template T1 with its employee master "Employees" and the data set
+// "LeaveAccruals", both marked for the auto import.
+inline void addPayrollSettings(HrFixture &fixture)
+{
+    fixture.addRow(QStringLiteral("PLTemplate"), {{"Id", "T1"}, {"Name", "Paveno"}, {"ProgramId", "1"}});
+    fixture.addRow(QStringLiteral("PLSetting"), {{"CompanyId", HrFixture::RegistrationCode}, {"TemplateId", "T1"},
+                                                 {"Active", true}, {"DataSource", "pay"}});
+    fixture.addRow(QStringLiteral("PLProgramDataset"), {{"TemplateId", "T1"}, {"DatasetName", "Employees"},
+                                                        {"IsEmployeeSub", true}, {"UseLinkingKeys", false}});
+    fixture.addRow(QStringLiteral("PLProgramDataset"), {{"TemplateId", "T1"}, {"DatasetName", "LeaveAccruals"},
+                                                        {"IsEmployeeSub", false}, {"UseLinkingKeys", true}});
+    for (const char *name : {"LeaveAccruals", "Employees"})
+        fixture.addRow(QStringLiteral("PLAutoDataset"), {{"CompanyCode", HrFixture::RegistrationCode},
+                                                         {"TemplateId", "T1"}, {"DatasetName", name}, {"Auto", true}});
+}

@@ -126,18 +126,9 @@ private slots:
         ScriptedPayroll payroll;
         fixture.addRow(QStringLiteral("Registration"), {{"Code", "BO01"}, {"CompanyCode", HrFixture::Bolt},
                                                         {"Product", "HR"}, {"CompanyName", "Bolt Contractors"}});
-        fixture.addRow(QStringLiteral("PLTemplate"), {{"Id", "T1"}, {"Name", "Paveno"}, {"ProgramId", "1"}});
-        for (const char *company : {"AC01", "BO01"})
-            fixture.addRow(QStringLiteral("PLSetting"), {{"CompanyId", company}, {"TemplateId", "T1"}, {"Active", true},
-                                                         {"DataSource", "pay"}});
-        fixture.addRow(QStringLiteral("PLProgramDataset"), {{"TemplateId", "T1"}, {"DatasetName", "Employees"},
-                                                            {"IsEmployeeSub", true}, {"UseLinkingKeys", false}});
-        fixture.addRow(QStringLiteral("PLProgramDataset"), {{"TemplateId", "T1"}, {"DatasetName", "LeaveAccruals"},
-                                                            {"IsEmployeeSub", false}, {"UseLinkingKeys", true}});
-        fixture.addRow(QStringLiteral("PLAutoDataset"), {{"CompanyCode", "AC01"}, {"TemplateId", "T1"},
-                                                         {"DatasetName", "LeaveAccruals"}, {"Auto", true}});
-        fixture.addRow(QStringLiteral("PLAutoDataset"), {{"CompanyCode", "AC01"}, {"TemplateId", "T1"},
-                                                         {"DatasetName", "Employees"}, {"Auto", true}});
+        addPayrollSettings(fixture);
+        fixture.addRow(QStringLiteral("PLSetting"), {{"CompanyId", "BO01"}, {"TemplateId", "T1"}, {"Active", true},
+                                                     {"DataSource", "pay"}});
         Engine::Database &security = *fixture.database(QStringLiteral("DBSecurity"));
         QVERIFY(PayrollDatasets::CompanyDatasetnames(security).isEmpty()); // no active connection
 

@@ -2,6 +2,7 @@
 // Process button's confirmation and runs, the "AutoProcess" option and the rights names.
 
 #include "HrFixture.h"
+#include "ScriptedPayroll.h"
 
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
@@ -15,6 +16,8 @@
 #include "toolkit/DataGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTableView>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -155,6 +158,71 @@ private slots:
         MainWindowServices::recordRoutines().PreProcessing = {};
         QCOMPARE(modes, QList<int>{1});
         QVERIFY(fixture.ui.progressPanels.contains(qMakePair(QStringLiteral("Processing"), true)));
+    }
+
+    void thePayrollImportPanel()
+    {
+        HrFixture fixture;
+        ScriptedPayroll payroll;
+        payroll.active = {HrFixture::RegistrationCode};
+        addPayrollSettings(fixture);
+        payroll.comparison(QString(), {{"New", "K1", "", {}},
+                                       {"Upd", "K2", "Surname", {}},
+                                       {"Upd", "K3", "TerminateDate", QDate(2024, 2, 29)},
+                                       {"New", "K4", "", {}}});
+        grant({1});
+        TFProcess window;
+        window.show();
+        window.holder().setSources({fixture.database(QStringLiteral("DBSecurity")),
+                                    fixture.database(QStringLiteral("DBPayLink")),
+                                    fixture.database(QStringLiteral("DBCustom")),
+                                    fixture.database(QStringLiteral("DBCommon"))});
+        choose(window, 1);
+        PayrollImportPanel &panel = *window.holder().grpProcess1();
+        QVERIFY(!panel.notLinkedLine()->isVisible());
+        QVERIFY(window.BtnProcess()->isEnabled());
+        QCOMPARE(panel.cboCompany()->count(), 2);
+        QCOMPARE(panel.cboCompany()->itemText(0), QStringLiteral("Acme Manufacturing - Masterfile"));
+        QVERIFY(!panel.chkShowAll()->isEnabled());
+
+        panel.cboCompany()->setCurrentIndex(0);
+        emit panel.cboCompany()->activated(0);
+        QVERIFY(panel.chkTerminated()->isVisible());
+        QVERIFY(panel.chkShowAll()->isEnabled());
+        QCOMPARE(panel.lblCount()->text(), QStringLiteral("4 entries     0 selected"));
+        QCOMPARE(panel.dbgUnlinked()->columns().first().fieldName, QStringLiteral("Action"));
+
+        panel.chkChangedOnly()->click();
+        QVERIFY(!panel.chkShowAll()->isChecked());
+        QCOMPARE(panel.lblCount()->text(), QStringLiteral("2 entries     0 selected"));
+        QVERIFY(!panel.dbgUnlinked()->isColumnHidden(QStringLiteral("Mismatches")));
+        panel.chkTerminated()->click();
+        QCOMPARE(panel.lblCount()->text(), QStringLiteral("1 entries     0 selected"));
+        panel.chkNewOnly()->click();
+        QVERIFY(panel.dbgUnlinked()->isColumnHidden(QStringLiteral("Mismatches")));
+        QCOMPARE(panel.lblCount()->text(), QStringLiteral("2 entries     0 selected"));
+        panel.chkNewOnly()->click(); // unchecked: "New && Upd?" again
+        QVERIFY(panel.chkShowAll()->isChecked());
+        QCOMPARE(panel.lblCount()->text(), QStringLiteral("3 entries     0 selected"));
+
+        panel.chkAddAll()->click();
+        QCOMPARE(panel.lblCount()->text(), QStringLiteral("3 entries     3 selected"));
+        fixture.ui.answers << DialogAnswer{DialogResult::Yes, {}};
+        window.BtnProcessClick();
+        QCOMPARE(payroll.imported.size(), 3);
+        QCOMPARE(panel.lblCount()->text(), QStringLiteral("0 entries     0 selected"));
+
+        // Auto: the log takes the grid.
+        payroll.comparison(QString(), {{"New", "K5", "", {}}});
+        panel.chkAuto()->click();
+        QVERIFY(!panel.cboCompany()->isEnabled());
+        fixture.ui.answers << DialogAnswer{DialogResult::Yes, {}};
+        window.BtnProcessClick();
+        Engine::MemTable &log = window.holder().tblLog();
+        log.first();
+        QCOMPARE(log.fieldByName(QStringLiteral("Log"))->asString(),
+                 QStringLiteral("Acme Manufacturing - Masterfile is finished - 1 new"));
+        QCOMPARE(panel.dbgUnlinked()->columns().size(), 1);
     }
 
     void autoProcessSurvivesReopening()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PayrollDatasets.h"
+#include "PayrollRows.h"
 
 #include <QWidget>
 
@@ -8,8 +9,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QToolButton;
+namespace Engine {
+class DataSet;
+class MemTable;
+}
 namespace Toolkit {
 class DataGrid;
+class DataSource;
 }
 
 // Process 1's panel: the payroll data set chosen in the drop-down, its rows compared with the
@@ -39,19 +45,35 @@ public:
 
     // "Auto?" clicked: the rest of the top bar follows it.
     void chkAutoClick();
-
-signals:
-    void datasetChosen(int index);
-    void viewClicked();
-    void printClicked();
+    // The drop-down closed on a data set: shown at once.
+    void chooseDataset(int index);
+    // Viewing: the comparison of the chosen data set in the grid, filtered by the options.
+    void view();
+    // A display option was clicked.
     void displayOptionClicked(QCheckBox *box);
-    void addAllClicked(bool checked);
+    void addAll(bool checked);
+    void updateCount();
+    void print();
+    // The log of an auto run in the grid, or the comparison again.
+    void showLog(Engine::MemTable &log);
+
+    const PayrollDatasets::Row *chosen() const;
+    Engine::DataSet *comparison() const { return m_comparison; }
+    const PayrollRows::DisplayOptions &options() const { return m_options; }
 
 private:
+    void rebuildColumns();
+    void applyOptions();
+    void showOptions();
+    void enableDatasetControls(bool enabled);
+
     QCheckBox *checkBox(const char *name, const char *text, bool checked);
     QList<QWidget *> topBarControls() const;
 
     QList<PayrollDatasets::Row> m_datasets;
+    PayrollRows::DisplayOptions m_options;
+    Engine::DataSet *m_comparison = nullptr; // the payroll link's
+    Toolkit::DataSource *m_source = nullptr;
     QWidget *m_gridArea = nullptr;
     QCheckBox *m_auto = nullptr;
     QComboBox *m_company = nullptr;

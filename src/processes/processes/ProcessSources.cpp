@@ -15,5 +15,5 @@ Engine::Database *databaseOf(const char *session, const char *database)
 ProcessSources ProcessSources::program()
 {
     return {databaseOf("sesDBSecurity", "DBSecurity"), databaseOf("sesDBPaylink", "DBPayLink"),
-            databaseOf("sesDBCustom", "DBCustom")};
+            databaseOf("sesDBCustom", "DBCustom"), databaseOf("sesDBCommon", "DBCommon")};
 }

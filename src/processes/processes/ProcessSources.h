@@ -11,6 +11,7 @@ struct ProcessSources
     Engine::Database *security = nullptr; // registrations and the payroll settings
     Engine::Database *payLink = nullptr;  // the payroll link's statements over the staff
     Engine::Database *custom = nullptr;   // the product tables
+    Engine::Database *common = nullptr;   // the company table
 
     static ProcessSources program();
 };

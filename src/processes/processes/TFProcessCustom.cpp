@@ -3,6 +3,7 @@
 #include "InvalidLinksPanel.h"
 #include "LocationSync.h"
 #include "PanelLabels.h"
+#include "PayrollImport.h"
 #include "PayrollImportPanel.h"
 #include "ProcessCatalogue.h"
 
@@ -15,6 +16,7 @@
 #include "toolkit/DataGrid.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -47,6 +49,8 @@ TFProcessCustom::TFProcessCustom(QObject *parent)
                            m_process4.data()})
         panel->setVisible(false);
     m_sources = ProcessSources::program();
+    PayrollImport::defineLog(m_log);
+    m_log.open();
     chkAuto()->setChecked(OptionValues::boolean(AutoOption));
     installDefaultRoutines();
 }
@@ -253,7 +257,29 @@ void TFProcessCustom::SetMismatchesColumn(Toolkit::DataGrid &grid)
     grid.setColumns(columns);
 }
 
-void TFProcessCustom::ImportPayrollRows() {}
+void TFProcessCustom::ImportPayrollRows()
+{
+    PayrollImportPanel &panel = *m_process1;
+    const PayrollImport::Context context{m_sources.custom, m_sources.common,
+                                         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }};
+    if (panel.chkAuto()->isChecked()) {
+        if (!m_sources.security)
+            return;
+        panel.showLog(m_log);
+        PayrollImport::runAuto(PayrollDatasets::CompanyAutoDatasetnames(*m_sources.security), m_log, context);
+        return;
+    }
+    Engine::DataSet *comparison = panel.comparison();
+    const PayrollDatasets::Row *row = panel.chosen();
+    if (!comparison || !row)
+        return;
+    struct Recount
+    {
+        PayrollImportPanel &panel;
+        ~Recount() { panel.updateCount(); }
+    } recount{panel};
+    PayrollImport::runManual(*row, *comparison, panel.dbgUnlinked()->selectedBookmarks(), context);
+}
 
 void TFProcessCustom::SynchronizeLocationDescriptions()
 {

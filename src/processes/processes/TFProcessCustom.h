@@ -6,6 +6,8 @@
 #include "ProcessSelection.h"
 #include "ProcessSources.h"
 
+#include "engine/MemTable.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -65,6 +67,7 @@ public:
     InvalidLinksPanel *grpProcess2() const { return m_process2; }
     QWidget *grpProcess4() const { return m_process4; }
     QCheckBox *chkAuto() const;
+    Engine::MemTable &tblLog() { return m_log; }
 
 private:
     QWidget *panelOf(int number) const;
@@ -83,6 +86,7 @@ private:
     QLabel *m_heading = nullptr;
     QLabel *m_description = nullptr;
     ProcessSources m_sources;
+    Engine::MemTable m_log; // tblLog
     std::array<Routine, 7> m_routines;
     bool m_closed = false;
 };
