@@ -166,10 +166,10 @@ private slots:
         ScriptedPayroll payroll;
         payroll.active = {HrFixture::RegistrationCode};
         addPayrollSettings(fixture);
-        payroll.comparison(QString(), {{"New", "K1", "", {}},
-                                       {"Upd", "K2", "Surname", {}},
-                                       {"Upd", "K3", "TerminateDate", QDate(2024, 2, 29)},
-                                       {"New", "K4", "", {}}});
+        Engine::MemTable &master = payroll.comparison(QString(), {{"New", "K1", "", {}},
+                                                                  {"Upd", "K2", "Surname", {}},
+                                                                  {"Upd", "K3", "TerminateDate", QDate(2024, 2, 29)},
+                                                                  {"New", "K4", "", {}}});
         grant({1});
         TFProcess window;
         window.show();
@@ -213,7 +213,12 @@ private slots:
         QCOMPARE(panel.lblCount()->text(), QStringLiteral("0 entries     0 selected"));
 
         // Auto: the log takes the grid.
-        payroll.comparison(QString(), {{"New", "K5", "", {}}});
+        master.setFiltered(false);
+        while (!master.isEmpty()) {
+            master.first();
+            master.deleteRecord();
+        }
+        master.appendRows({{QVariant(), "New", "", "K5", QVariant()}});
         panel.chkAuto()->click();
         QVERIFY(!panel.cboCompany()->isEnabled());
         fixture.ui.answers << DialogAnswer{DialogResult::Yes, {}};

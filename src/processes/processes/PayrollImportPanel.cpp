@@ -310,6 +310,8 @@ void PayrollImportPanel::print()
 
 void PayrollImportPanel::showLog(Engine::MemTable &log)
 {
+    // The run makes new comparisons: the one shown so far is the payroll link's to replace.
+    m_comparison = nullptr;
     m_source->setDataSet(&log);
     Toolkit::GridColumn line;
     line.fieldName = QStringLiteral("Log");
