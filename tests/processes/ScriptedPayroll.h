@@ -53,6 +53,8 @@ public:
     {
         if (!PayrollConnectionActive(companyCode))
             return nullptr;
+        if (!failCreate.isEmpty())
+            throw Engine::EngineError(failCreate);
         auto found = m_tables.find(datasetName);
         return found == m_tables.end() ? nullptr : found->second.get();
     }
@@ -80,6 +82,7 @@ public:
     }
 
     QSet<QString> active;
+    QString failCreate; // the comparison cannot be made: this message
     QStringList imported;
     QHash<QString, int> failingKeys; // the import of the key fails at its n-th row
     bool flagDuringImport = false;

@@ -230,6 +230,26 @@ private slots:
         QCOMPARE(panel.dbgUnlinked()->columns().size(), 1);
     }
 
+    void aComparisonThatFailsLeavesTheGridEmpty()
+    {
+        HrFixture fixture;
+        ScriptedPayroll payroll;
+        payroll.active = {HrFixture::RegistrationCode};
+        addPayrollSettings(fixture);
+        payroll.failCreate = QStringLiteral("The payroll database cannot be opened");
+        grant({1});
+        TFProcess window;
+        window.holder().setSources({fixture.database(QStringLiteral("DBSecurity")), nullptr, nullptr, nullptr});
+        choose(window, 1);
+        PayrollImportPanel &panel = *window.holder().grpProcess1();
+        panel.cboCompany()->setCurrentIndex(0);
+        emit panel.cboCompany()->activated(0);
+        QCOMPARE(fixture.ui.statusTexts.last(), QStringLiteral("The payroll database cannot be opened"));
+        QCOMPARE(panel.dbgUnlinked()->columnCount(), 0);
+        QVERIFY(!panel.chkShowAll()->isEnabled());
+        QVERIFY(!panel.btnPrintDataset()->isEnabled());
+    }
+
     void autoProcessSurvivesReopening()
     {
         HrFixture fixture;

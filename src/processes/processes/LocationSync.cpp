@@ -8,6 +8,7 @@
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
+#include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Progress.h"
@@ -47,34 +48,26 @@ void set(Engine::DataSet &row, const QString &field, const QVariant &value)
     row.fieldByName(field)->setValue(value);
 }
 
-// A cursor's filter for the length of a phase, put back as it was, also after a failure.
-class FilterFor
+// A cursor without its filter for the length of a phase, the filter back on every path out.
+class Unfiltered
 {
 public:
-    FilterFor(Engine::DataSet &dataSet, const QString &filter)
-        : m_dataSet(dataSet), m_text(dataSet.filter()), m_filtered(dataSet.isFiltered())
+    explicit Unfiltered(Engine::DataSet &dataSet) : m_dataSet(dataSet), m_filtered(dataSet.isFiltered())
     {
         m_dataSet.setFiltered(false);
-        if (!filter.isEmpty()) {
-            m_dataSet.setFilter(filter);
-            m_dataSet.setFiltered(true);
-        }
     }
-    ~FilterFor()
+    ~Unfiltered()
     {
         try {
-            m_dataSet.setFiltered(false);
-            m_dataSet.setFilter(m_text);
             m_dataSet.setFiltered(m_filtered);
         } catch (...) {
         }
     }
-    FilterFor(const FilterFor &) = delete;
-    FilterFor &operator=(const FilterFor &) = delete;
+    Unfiltered(const Unfiltered &) = delete;
+    Unfiltered &operator=(const Unfiltered &) = delete;
 
 private:
     Engine::DataSet &m_dataSet;
-    QString m_text;
     bool m_filtered;
 };
 
@@ -156,7 +149,7 @@ int depthOf(const OrganisationTrees::TreeShape &shape, const QHash<qint64, qint6
 void treeLevels(Engine::Table &table, const char *word, const Phase &phase, int &done)
 {
     const OrganisationTrees::TreeDescriptor *tree = OrganisationTrees::treeNamed(QLatin1String(word));
-    FilterFor unfiltered(table, QString());
+    Unfiltered unfiltered(table);
     QHash<qint64, qint64> parents;
     for (table.first(); !table.eof(); table.next())
         parents.insert(integer(table, "Code"), integer(table, "ParentCode"));
@@ -190,7 +183,7 @@ void phasePositions(const Cursors &c, const Rules &rules, Result &result)
 {
     const Phase phase(c, rules, 2, c.positions.recordCount());
     phase.run({&c.positions}, [&](const Phase &p) {
-        FilterFor unfiltered(c.positions, QString());
+        Unfiltered unfiltered(c.positions);
         IndexFor byLevel(c.positions, QStringLiteral("idxLevel_Name"));
         ScopedValue<Engine::DataSet::Event> noCalculated(c.positions.onCalcFields, {});
         const OrganisationTrees::TreeShape shape(c.positions, *OrganisationTrees::treeNamed(QStringLiteral("Position")));
@@ -216,7 +209,7 @@ void phasePositions(const Cursors &c, const Rules &rules, Result &result)
 
 void phaseIncumbents(const Cursors &c, const Rules &rules)
 {
-    FilterFor active(c.positionStaff, QStringLiteral("Active = True"));
+    TovrinCommon::ScopedFilter active(c.positionStaff, QStringLiteral("Active = True"));
     const Phase phase(c, rules, 3, c.positionStaff.recordCount());
     phase.run({&c.positions}, [&](const Phase &p) {
         int done = 0;
@@ -236,7 +229,7 @@ void phaseIncumbents(const Cursors &c, const Rules &rules)
 void phaseEmployment(const Cursors &c, const Rules &rules)
 {
     ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
-    FilterFor current(c.employment, QStringLiteral("((Active = True) and (PositionStaffCode > 0))"));
+    TovrinCommon::ScopedFilter current(c.employment, QStringLiteral("((Active = True) and (PositionStaffCode > 0))"));
     const Phase phase(c, rules, 4, c.employment.recordCount());
     phase.run({&c.employment, &c.staff}, [&](const Phase &p) {
         int done = 0;
@@ -310,7 +303,7 @@ void phaseEmployees(const Cursors &c, const Rules &rules)
             }
             if (!rules.employmentChange)
                 continue;
-            FilterFor own(c.employment, QStringLiteral("(StaffCode = %1)").arg(integer(c.staff, "Code")));
+            TovrinCommon::ScopedFilter own(c.employment, QStringLiteral("(StaffCode = %1)").arg(integer(c.staff, "Code")));
             for (c.employment.first(); !c.employment.eof(); c.employment.next())
                 rules.employmentChange(c.employment);
         }
@@ -319,7 +312,7 @@ void phaseEmployees(const Cursors &c, const Rules &rules)
 
 void phaseAreas(const Cursors &c, const Rules &rules)
 {
-    FilterFor unfiltered(c.areas, QString());
+    Unfiltered unfiltered(c.areas);
     const Phase phase(c, rules, 6, c.areas.recordCount());
     phase.run({&c.areas}, [&](const Phase &p) {
         int done = 0;
@@ -355,7 +348,7 @@ struct Holding
 // The employee's incumbencies, latest finish first (an open one counts as the latest).
 QList<Holding> holdingsOf(const Cursors &c, qint64 contact)
 {
-    FilterFor own(c.positionStaff, QStringLiteral("ContactCode = %1").arg(contact));
+    TovrinCommon::ScopedFilter own(c.positionStaff, QStringLiteral("ContactCode = %1").arg(contact));
     QList<Holding> holdings;
     for (c.positionStaff.first(); !c.positionStaff.eof(); c.positionStaff.next())
         holdings << Holding{integer(c.positionStaff, "Code"), integer(c.positionStaff, "PositionCode"),
