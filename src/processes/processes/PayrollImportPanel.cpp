@@ -74,11 +74,14 @@ PayrollImportPanel::PayrollImportPanel(QWidget *parent) : QWidget(parent)
     for (QWidget *control : {static_cast<QWidget *>(m_auto), static_cast<QWidget *>(m_company),
                              static_cast<QWidget *>(m_view), static_cast<QWidget *>(m_print)})
         bar->addWidget(control);
-    for (QCheckBox *box : {m_addAll, m_showAll, m_newOnly, m_changedOnly, m_terminated})
-        bar->addWidget(box);
     bar->addStretch();
     bar->addWidget(m_count);
     area->addLayout(bar);
+    auto *options = new QHBoxLayout;
+    for (QCheckBox *box : {m_addAll, m_showAll, m_newOnly, m_changedOnly, m_terminated})
+        options->addWidget(box);
+    options->addStretch();
+    area->addLayout(options);
     m_grid = new Toolkit::DataGrid(m_gridArea);
     m_grid->setObjectName(QStringLiteral("dbgUnlinked"));
     m_grid->setMultiSelect(true);
@@ -232,8 +235,8 @@ void PayrollImportPanel::rebuildColumns()
                                            alias))
             column.caption = alias;
         if (column.fieldName == QLatin1String("Action")) {
-            column.minWidth = 36;
-            column.width = 36;
+            // At least 36 pixels, and room for its caption.
+            column.width = qMax(36, m_grid->fontMetrics().horizontalAdvance(QStringLiteral("Action")) + 16);
             columns.prepend(column);
         } else {
             columns << column;
@@ -315,6 +318,7 @@ void PayrollImportPanel::showLog(Engine::MemTable &log)
     m_source->setDataSet(&log);
     Toolkit::GridColumn line;
     line.fieldName = QStringLiteral("Log");
+    line.width = qMax(200, m_grid->width() - 24); // the whole line readable
     m_grid->setColumns({line});
     if (TFMain *main = TFMain::instance())
         main->AssignGridSettings(*m_grid, log, Toolkit::GridOptions{});
