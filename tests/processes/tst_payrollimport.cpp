@@ -156,7 +156,8 @@ private slots:
         payroll.comparison(QString(), {{"New", "K1", "", {}},
                                        {"Upd", "K2", "Surname", {}},
                                        {"Upd", "K3", "TerminateDate", QDate(2024, 2, 29)},
-                                       {"New", "P100", "", {}}});
+                                       {"New", "P100", "", {}},
+                                       {"New", "K1", "", {}}});
         payroll.comparison(QStringLiteral("Leave"), {{"Upd", "K2", "Accrued", {}}});
         ShareState::instance().RegisteredCompanyCode = 77;
 
@@ -167,10 +168,12 @@ private slots:
         QCOMPARE(logLines(log),
                  QStringList({"Acme Manufacturing - Masterfile is finished - 1 new, 2 updates, 1 termination",
                               "  Errors:",
-                              "  Payroll Key P100 is already held by employee 1001 of Acme Manufacturing. Entry has "
-                              "not been added.",
+                              "  Payroll Key P100 is already held by another employee of Acme Manufacturing. Entry "
+                              "has not been added.",
+                              "  Payroll Key K1 is already held by another employee of Acme Manufacturing. Entry "
+                              "has not been added.",
                               "Nowhere Pty - Leave is finished", "  Errors:", "  Company Nowhere Pty not found in list"}));
-        QCOMPARE(payroll.imported, QStringList({"K1", "K2", "K3"})); // the held key never reached the payroll link
+        QCOMPARE(payroll.imported, QStringList({"K1", "K2", "K3"})); // the held keys never reached the payroll link
         QVERIFY(payroll.flagDuringImport);
         QVERIFY(!payroll.UpdatingFromPayroll);
         QCOMPARE(ShareState::instance().RegisteredCompanyCode, 77);

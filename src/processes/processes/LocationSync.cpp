@@ -103,10 +103,15 @@ public:
         ProgressBarDo(ProgressStart, 1, 0, total, QStringLiteral("Phase %1").arg(number), false);
     }
 
+    // Every tenth row moves the gauge.
     void step(int done) const
     {
         if (done % 10 == 0)
-            ProgressBarDo(ProgressPosition, 0, done, m_total, QStringLiteral("Phase %1").arg(m_number), false);
+            moveTo(done);
+    }
+    void moveTo(int done) const
+    {
+        ProgressBarDo(ProgressPosition, 0, done, m_total, QStringLiteral("Phase %1").arg(m_number), false);
     }
 
     void run(const QList<Engine::DataSet *> &touched, const std::function<void(const Phase &)> &body) const
@@ -207,21 +212,44 @@ void phasePositions(const Cursors &c, const Rules &rules, Result &result)
     });
 }
 
+struct Incumbency
+{
+    qint64 code;
+    qint64 position;
+    qint64 contact;
+};
+
+// Each position takes all its holders in one edit, in the order the incumbencies are read.
 void phaseIncumbents(const Cursors &c, const Rules &rules)
 {
-    TovrinCommon::ScopedFilter active(c.positionStaff, QStringLiteral("Active = True"));
-    const Phase phase(c, rules, 3, c.positionStaff.recordCount());
+    QList<Incumbency> active;
+    {
+        TovrinCommon::ScopedFilter filter(c.positionStaff, QStringLiteral("Active = True"));
+        for (c.positionStaff.first(); !c.positionStaff.eof(); c.positionStaff.next())
+            active << Incumbency{integer(c.positionStaff, "Code"), integer(c.positionStaff, "PositionCode"),
+                                 integer(c.positionStaff, "ContactCode")};
+    }
+    std::stable_sort(active.begin(), active.end(),
+                     [](const Incumbency &a, const Incumbency &b) { return a.position < b.position; });
+    const Phase phase(c, rules, 3, int(active.size()));
     phase.run({&c.positions}, [&](const Phase &p) {
         int done = 0;
-        for (c.positionStaff.first(); !c.positionStaff.eof(); c.positionStaff.next()) {
-            p.step(++done);
-            if (!c.staff.locate(QStringLiteral("ContactCode"), integer(c.positionStaff, "ContactCode"))
-                || !c.positions.locate(QStringLiteral("Code"), integer(c.positionStaff, "PositionCode")))
-                continue;
-            c.positions.edit();
-            CustomDataShare::UpdateIncumbents(QStringLiteral("A"), c.positions, integer(c.positionStaff, "Code"),
-                                              text(c.staff, "FullName"));
-            c.positions.post();
+        for (qsizetype first = 0; first < active.size();) {
+            qsizetype end = first;
+            while (end < active.size() && active.at(end).position == active.at(first).position)
+                ++end;
+            if (c.positions.locate(QStringLiteral("Code"), active.at(first).position)) {
+                c.positions.edit();
+                for (qsizetype i = first; i < end; ++i) {
+                    if (c.staff.locate(QStringLiteral("ContactCode"), active.at(i).contact))
+                        CustomDataShare::UpdateIncumbents(QStringLiteral("A"), c.positions, active.at(i).code,
+                                                          text(c.staff, "FullName"));
+                }
+                c.positions.post();
+            }
+            done += int(end - first);
+            p.moveTo(done);
+            first = end;
         }
     });
 }

@@ -13,6 +13,8 @@
 #include "platform/ScopedValue.h"
 #include "shared/ShareState.h"
 
+#include <QSet>
+
 namespace PayrollImport {
 
 namespace {
@@ -52,28 +54,43 @@ QVariant employeeWithKey(const Context &context, const QString &companyId, const
                       {{QStringLiteral("PayrollKey"), key}, {QStringLiteral("Company"), companyId}});
 }
 
-// A new employee may not take a payroll key another employee of the company holds: the key
-// check of the staff table is suspended while the payroll writes.
-void refuseHeldKey(const Context &context, const PayrollDatasets::Row &dataset, const Engine::DataSet &comparison)
+// The payroll keys the company's employees hold, read once a run and kept up with the new
+// employees it makes: the key check of the staff table is suspended while the payroll writes,
+// so a new row may not take a key another employee of the company holds.
+class HeldKeys
 {
-    if (!dataset.isEmployeeSub || valueOf(comparison, QStringLiteral("Action")) != QLatin1String("New"))
-        return;
-    const QString key = valueOf(comparison, KeyField);
-    if (key.isEmpty())
-        return;
-    const QVariant holder = employeeWithKey(context, dataset.code, key);
-    if (!holder.isNull())
-        throw Engine::EngineError(QStringLiteral("Payroll Key %1 is already held by employee %2 of %3. Entry has not "
-                                                 "been added.")
-                                      .arg(key, holder.toString(), dataset.companyName));
-}
+public:
+    HeldKeys(const Context &context, const PayrollDatasets::Row &dataset) : m_dataset(dataset)
+    {
+        if (!dataset.isEmployeeSub || !context.custom)
+            return;
+        Engine::Query keys;
+        keys.setDatabase(context.custom);
+        keys.setSql(QStringLiteral("select PayrollKey from Staff where CompanyRegCode = :Company and PayrollKey is not null"));
+        keys.setParam(QStringLiteral("Company"), dataset.code);
+        keys.open();
+        for (keys.first(); !keys.eof(); keys.next())
+            m_keys.insert(keys.field(0)->asString());
+    }
 
-void importCurrent(const Context &context, const PayrollDatasets::Row &dataset, Engine::DataSet &comparison)
-{
-    refuseHeldKey(context, dataset, comparison);
-    PayrollServices::instance().ImportTemplateDatasets(dataset.isEmployeeSub, dataset.useLinkingKeys != 0,
-                                                       dataset.code);
-}
+    void import(Engine::DataSet &comparison)
+    {
+        const bool added = m_dataset.isEmployeeSub && valueOf(comparison, QStringLiteral("Action")) == QLatin1String("New");
+        const QString key = valueOf(comparison, KeyField);
+        if (added && !key.isEmpty() && m_keys.contains(key))
+            throw Engine::EngineError(QStringLiteral("Payroll Key %1 is already held by another employee of %2. Entry has "
+                                                     "not been added.")
+                                          .arg(key, m_dataset.companyName));
+        PayrollServices::instance().ImportTemplateDatasets(m_dataset.isEmployeeSub, m_dataset.useLinkingKeys != 0,
+                                                           m_dataset.code);
+        if (added && !key.isEmpty())
+            m_keys.insert(key);
+    }
+
+private:
+    const PayrollDatasets::Row &m_dataset;
+    QSet<QString> m_keys;
+};
 
 // What every run sets and puts back, also after a failure: the payroll's mark, the current
 // company and the gauge.
@@ -117,13 +134,14 @@ void importDataset(const PayrollDatasets::Row &dataset, const Context &context, 
         return;
     comparison->first();
     ShareState::instance().RegisteredCompanyCode = companyCodeOf(context, dataset.companyName);
+    HeldKeys held(context, dataset);
     const int total = comparison->recordCount();
     TovrinCommon::ProgressBarDo(TovrinCommon::ProgressStart, 1, 0, total, QStringLiteral("Importing data"), false);
     int done = 0;
     for (comparison->first(); !comparison->eof(); comparison->next()) {
         TovrinCommon::ProgressBarDo(TovrinCommon::ProgressPosition, 0, ++done, total, QString(), false);
         try {
-            importCurrent(context, dataset, *comparison);
+            held.import(*comparison);
             PayrollRows::count(counts, valueOf(*comparison, QStringLiteral("Action")),
                                valueOf(*comparison, QStringLiteral("Mismatches")),
                                variantOf(*comparison, QStringLiteral("staff_TerminateDate")));
@@ -134,8 +152,8 @@ void importDataset(const PayrollDatasets::Row &dataset, const Context &context, 
 }
 
 // The leave accrual rows of one employee: his balances reset and his rows written as one unit.
-void importEmployeeAccruals(const Context &context, const PayrollDatasets::Row &dataset, Engine::DataSet &comparison,
-                            const QString &key, const QList<Engine::Bookmark> &rows)
+void importEmployeeAccruals(const Context &context, const PayrollDatasets::Row &dataset, HeldKeys &held,
+                            Engine::DataSet &comparison, const QString &key, const QList<Engine::Bookmark> &rows)
 {
     Engine::TransactionScope unit(context.custom);
     const QVariant staffCode = employeeWithKey(context, dataset.code, key);
@@ -149,7 +167,7 @@ void importEmployeeAccruals(const Context &context, const PayrollDatasets::Row &
     }
     for (const Engine::Bookmark &row : rows) {
         comparison.gotoBookmark(row);
-        importCurrent(context, dataset, comparison);
+        held.import(comparison);
     }
     unit.commit();
     for (const Engine::Bookmark &row : rows) {
@@ -258,6 +276,7 @@ bool runManual(const PayrollDatasets::Row &row, Engine::DataSet &comparison, con
     TovrinCommon::ProgressBarDo(TovrinCommon::ProgressStart, 1, 0, int(selected.size()), QStringLiteral("Importing data"),
                                 false);
     ShareState::instance().RegisteredCompanyCode = companyCodeOf(context, row.companyName);
+    HeldKeys held(context, row);
     if (accruals) {
         // From the last selected back, an employee's rows together.
         QStringList order;
@@ -270,13 +289,13 @@ bool runManual(const PayrollDatasets::Row &row, Engine::DataSet &comparison, con
             rowsOf[key] << selected.at(i);
         }
         for (const QString &key : order)
-            importEmployeeAccruals(context, row, comparison, key, rowsOf.value(key));
+            importEmployeeAccruals(context, row, held, comparison, key, rowsOf.value(key));
         return true;
     }
     int done = 0;
     for (qsizetype i = selected.size() - 1; i >= 0; --i) {
         comparison.gotoBookmark(selected.at(i));
-        importCurrent(context, row, comparison);
+        held.import(comparison);
         comparison.deleteRecord();
         TovrinCommon::ProgressBarDo(TovrinCommon::ProgressPosition, 0, ++done, int(selected.size()), QString(), false);
     }
