@@ -289,44 +289,84 @@ const ContactText contactTexts[] = {
     {"PhoneBusiness", false, 105}, {"PhoneMobile", false, 107},
 };
 
-// The contact's address or phone of the type as one line; empty without one.
-QString contactText(const Cursors &c, const ContactText &wanted)
+QString addressLine(const Engine::DataSet &row)
 {
-    Engine::Table &rows = wanted.address ? c.addresses : c.phones;
-    const qint64 set = integer(c.contacts, wanted.address ? "AddressCode" : "PhoneCode");
-    if (set <= 0 || !rows.locate(QStringLiteral("Code;Type"), QVariantList{set, wanted.type}))
-        return QString();
-    if (wanted.address) {
-        QVariantList values;
-        for (const char *part : {"Street1", "Street2", "Suburb", "State", "PostCode", "Country"})
-            values << rows.fieldByName(QLatin1String(part))->value();
-        return TovrinCommon::AddressArrayToString(QStringLiteral("Single"), values);
-    }
+    QVariantList values;
+    for (const char *part : {"Street1", "Street2", "Suburb", "State", "PostCode", "Country"})
+        values << row.fieldByName(QLatin1String(part))->value();
+    return TovrinCommon::AddressArrayToString(QStringLiteral("Single"), values);
+}
+
+QString phoneLine(const Engine::DataSet &row)
+{
     QVariantList values;
     for (const char *part : {"CountryCode", "AreaCode", "Number"})
-        values << rows.fieldByName(QLatin1String(part))->value();
+        values << row.fieldByName(QLatin1String(part))->value();
     return TovrinCommon::PhoneArrayToString(values);
 }
+
+// The one-line texts of the address and phone rows of the types the employees copy, and each
+// contact's sets, read once for the phase rather than looked up employee by employee.
+class ContactLines
+{
+public:
+    explicit ContactLines(const Cursors &c)
+    {
+        read(c.addresses, true);
+        read(c.phones, false);
+        Unfiltered all(c.contacts);
+        for (c.contacts.first(); !c.contacts.eof(); c.contacts.next())
+            m_sets.insert(integer(c.contacts, "Code"), {integer(c.contacts, "AddressCode"), integer(c.contacts, "PhoneCode")});
+    }
+
+    bool hasContact(qint64 contact) const { return m_sets.contains(contact); }
+    QString line(qint64 contact, const ContactText &wanted) const
+    {
+        const QPair<qint64, qint64> sets = m_sets.value(contact);
+        const qint64 set = wanted.address ? sets.first : sets.second;
+        return set > 0 ? m_lines.value(keyOf(wanted.address, set, wanted.type)) : QString();
+    }
+
+private:
+    void read(Engine::Table &rows, bool address)
+    {
+        Unfiltered all(rows);
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const int type = int(integer(rows, "Type"));
+            const bool wanted = std::any_of(std::begin(contactTexts), std::end(contactTexts), [&](const ContactText &text) {
+                return text.address == address && text.type == type;
+            });
+            if (!wanted)
+                continue;
+            try {
+                m_lines.insert(keyOf(address, integer(rows, "Code"), type), address ? addressLine(rows) : phoneLine(rows));
+            } catch (...) {
+                // One unreadable address or phone leaves only its own text empty.
+            }
+        }
+    }
+
+    // Types are below 1000.
+    static qint64 keyOf(bool address, qint64 set, int type) { return (set * 1000 + type) * 2 + (address ? 1 : 0); }
+
+    QHash<qint64, QString> m_lines;
+    QHash<qint64, QPair<qint64, qint64>> m_sets;
+};
 
 void phaseEmployees(const Cursors &c, const Rules &rules)
 {
     ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
     const Phase phase(c, rules, 5, c.staff.recordCount());
     phase.run({&c.staff, &c.employment}, [&](const Phase &p) {
+        const ContactLines lines(c);
         int done = 0;
         for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
             p.step(++done);
-            if (c.contacts.locate(QStringLiteral("Code"), integer(c.staff, "ContactCode"))) {
+            const qint64 contact = integer(c.staff, "ContactCode");
+            if (lines.hasContact(contact)) {
                 c.staff.edit();
-                for (const ContactText &wanted : contactTexts) {
-                    QString line;
-                    try {
-                        line = contactText(c, wanted);
-                    } catch (...) {
-                        // One unreadable address or phone leaves only its own text empty.
-                    }
-                    set(c.staff, QLatin1String(wanted.field), line);
-                }
+                for (const ContactText &wanted : contactTexts)
+                    set(c.staff, QLatin1String(wanted.field), lines.line(contact, wanted));
                 c.staff.post();
             }
             if (!rules.employmentChange)
