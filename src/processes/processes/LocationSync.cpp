@@ -231,6 +231,15 @@ void phaseIncumbents(const Cursors &c, const Rules &rules)
     }
     std::stable_sort(active.begin(), active.end(),
                      [](const Incumbency &a, const Incumbency &b) { return a.position < b.position; });
+    QHash<qint64, QString> names; // the employees' names by contact
+    {
+        Unfiltered all(c.staff);
+        for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
+            const qint64 contact = integer(c.staff, "ContactCode");
+            if (!names.contains(contact))
+                names.insert(contact, text(c.staff, "FullName"));
+        }
+    }
     const Phase phase(c, rules, 3, int(active.size()));
     phase.run({&c.positions}, [&](const Phase &p) {
         int done = 0;
@@ -241,9 +250,9 @@ void phaseIncumbents(const Cursors &c, const Rules &rules)
             if (c.positions.locate(QStringLiteral("Code"), active.at(first).position)) {
                 c.positions.edit();
                 for (qsizetype i = first; i < end; ++i) {
-                    if (c.staff.locate(QStringLiteral("ContactCode"), active.at(i).contact))
-                        CustomDataShare::UpdateIncumbents(QStringLiteral("A"), c.positions, active.at(i).code,
-                                                          text(c.staff, "FullName"));
+                    const auto name = names.constFind(active.at(i).contact);
+                    if (name != names.constEnd())
+                        CustomDataShare::UpdateIncumbents(QStringLiteral("A"), c.positions, active.at(i).code, *name);
                 }
                 c.positions.post();
             }
@@ -254,9 +263,33 @@ void phaseIncumbents(const Cursors &c, const Rules &rules)
     });
 }
 
+// The incumbencies' positions and the positions' texts the employment entries copy, read once.
+QHash<qint64, qint64> positionOfHolding(Engine::Table &positionStaff)
+{
+    Unfiltered all(positionStaff);
+    QHash<qint64, qint64> positions;
+    for (positionStaff.first(); !positionStaff.eof(); positionStaff.next())
+        positions.insert(integer(positionStaff, "Code"), integer(positionStaff, "PositionCode"));
+    return positions;
+}
+
+const char *const employmentTexts[][2] = {
+    {"PositionDescription", "Description"}, {"PositionIdentifier", "Identifier"}, {"PositionFamily", "FamilyDescription"}};
+
 void phaseEmployment(const Cursors &c, const Rules &rules)
 {
     ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
+    const QHash<qint64, qint64> holdings = positionOfHolding(c.positionStaff);
+    QHash<qint64, QStringList> texts;
+    {
+        Unfiltered all(c.positions);
+        for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
+            QStringList values;
+            for (const auto &pair : employmentTexts)
+                values << text(c.positions, pair[1]);
+            texts.insert(integer(c.positions, "Code"), values);
+        }
+    }
     TovrinCommon::ScopedFilter current(c.employment, QStringLiteral("((Active = True) and (PositionStaffCode > 0))"));
     const Phase phase(c, rules, 4, c.employment.recordCount());
     phase.run({&c.employment, &c.staff}, [&](const Phase &p) {
@@ -265,13 +298,13 @@ void phaseEmployment(const Cursors &c, const Rules &rules)
             p.step(++done);
             if (rules.employmentChange)
                 rules.employmentChange(c.employment);
-            if (!c.positionStaff.locate(QStringLiteral("Code"), integer(c.employment, "PositionStaffCode"))
-                || !c.positions.locate(QStringLiteral("Code"), integer(c.positionStaff, "PositionCode")))
+            const auto holding = holdings.constFind(integer(c.employment, "PositionStaffCode"));
+            const auto position = holding == holdings.constEnd() ? texts.constEnd() : texts.constFind(*holding);
+            if (position == texts.constEnd())
                 continue;
             c.employment.edit();
-            set(c.employment, QStringLiteral("PositionDescription"), text(c.positions, "Description"));
-            set(c.employment, QStringLiteral("PositionIdentifier"), text(c.positions, "Identifier"));
-            set(c.employment, QStringLiteral("PositionFamily"), text(c.positions, "FamilyDescription"));
+            for (int i = 0; i < 3; ++i)
+                set(c.employment, QLatin1String(employmentTexts[i][0]), position->at(i));
             c.employment.post();
         }
     });
@@ -413,52 +446,68 @@ struct Holding
     QDate finish;
 };
 
-// The employee's incumbencies, latest finish first (an open one counts as the latest).
-QList<Holding> holdingsOf(const Cursors &c, qint64 contact)
+// Every incumbency by contact, latest finish first (an open one counts as the latest).
+QHash<qint64, QList<Holding>> holdingsByContact(Engine::Table &positionStaff)
 {
-    TovrinCommon::ScopedFilter own(c.positionStaff, QStringLiteral("ContactCode = %1").arg(contact));
-    QList<Holding> holdings;
-    for (c.positionStaff.first(); !c.positionStaff.eof(); c.positionStaff.next())
-        holdings << Holding{integer(c.positionStaff, "Code"), integer(c.positionStaff, "PositionCode"),
-                            c.positionStaff.fieldByName(QStringLiteral("Start"))->value().toDate(),
-                            c.positionStaff.fieldByName(QStringLiteral("Finish"))->value().toDate()};
-    std::stable_sort(holdings.begin(), holdings.end(), [](const Holding &a, const Holding &b) {
-        if (a.finish.isValid() != b.finish.isValid())
-            return !a.finish.isValid();
-        return a.finish > b.finish;
-    });
+    Unfiltered all(positionStaff);
+    QHash<qint64, QList<Holding>> holdings;
+    for (positionStaff.first(); !positionStaff.eof(); positionStaff.next())
+        holdings[integer(positionStaff, "ContactCode")]
+            << Holding{integer(positionStaff, "Code"), integer(positionStaff, "PositionCode"),
+                       positionStaff.fieldByName(QStringLiteral("Start"))->value().toDate(),
+                       positionStaff.fieldByName(QStringLiteral("Finish"))->value().toDate()};
+    for (QList<Holding> &own : holdings)
+        std::stable_sort(own.begin(), own.end(), [](const Holding &a, const Holding &b) {
+            if (a.finish.isValid() != b.finish.isValid())
+                return !a.finish.isValid();
+            return a.finish > b.finish;
+        });
     return holdings;
 }
 
-Previous gatherPrevious(const Cursors &c, qint64 contact)
+// What a previous position contributes: description, identifier, family, location name with
+// parents and the ten location level names.
+QHash<qint64, QStringList> previousTexts(Engine::Table &positions)
+{
+    Unfiltered all(positions);
+    QHash<qint64, QStringList> texts;
+    for (positions.first(); !positions.eof(); positions.next()) {
+        QStringList values{text(positions, "Description"), text(positions, "Identifier"),
+                           text(positions, "FamilyDescription"), text(positions, "LocNameWithParents")};
+        for (int level = 1; level <= 10; ++level)
+            values << positions.fieldByName(QStringLiteral("LocLevelDescription%1").arg(level))->asString();
+        texts.insert(integer(positions, "Code"), values);
+    }
+    return texts;
+}
+
+Previous gatherPrevious(const QList<Holding> &holdings, const QHash<qint64, QStringList> &positions)
 {
     Previous previous;
-    try {
-        const QList<Holding> holdings = holdingsOf(c, contact);
-        for (const Holding &holding : holdings) {
-            if (holding.finish != holdings.first().finish)
-                break;
-            if (!c.positions.locate(QStringLiteral("Code"), holding.position))
-                continue;
-            previous.descriptions << text(c.positions, "Description");
-            previous.identifiers << text(c.positions, "Identifier");
-            previous.families << text(c.positions, "FamilyDescription");
-            previous.codes << QString::number(holding.code);
-            previous.locations << text(c.positions, "LocNameWithParents");
-            for (int level = 0; level < 10; ++level)
-                previous.levels[level] << c.positions.fieldByName(QStringLiteral("LocLevelDescription%1").arg(level + 1))->asString();
-            ++previous.count;
-            previous.commenced = previous.commencedTaken ? QVariant() : QVariant(holding.start);
-            previous.commencedTaken = true;
-        }
-    } catch (...) {
-        // What was gathered before the failure is kept.
+    for (const Holding &holding : holdings) {
+        if (holding.finish != holdings.first().finish)
+            break;
+        const auto position = positions.constFind(holding.position);
+        if (position == positions.constEnd())
+            continue;
+        previous.descriptions << position->at(0);
+        previous.identifiers << position->at(1);
+        previous.families << position->at(2);
+        previous.codes << QString::number(holding.code);
+        previous.locations << position->at(3);
+        for (int level = 0; level < 10; ++level)
+            previous.levels[level] << position->at(4 + level);
+        ++previous.count;
+        previous.commenced = previous.commencedTaken ? QVariant() : QVariant(holding.start);
+        previous.commencedTaken = true;
     }
     return previous;
 }
 
 void phasePreviousPositions(const Cursors &c, const Rules &rules)
 {
+    const QHash<qint64, QList<Holding>> holdings = holdingsByContact(c.positionStaff);
+    const QHash<qint64, QStringList> positions = previousTexts(c.positions);
     const Phase phase(c, rules, 7, c.staff.recordCount());
     phase.run({&c.staff}, [&](const Phase &p) {
         int done = 0;
@@ -466,7 +515,7 @@ void phasePreviousPositions(const Cursors &c, const Rules &rules)
             p.step(++done);
             if (!c.staff.fieldByName(QStringLiteral("TerminateFlag"))->value().toBool())
                 continue;
-            const Previous previous = gatherPrevious(c, integer(c.staff, "ContactCode"));
+            const Previous previous = gatherPrevious(holdings.value(integer(c.staff, "ContactCode")), positions);
             const QString separator = QStringLiteral(";");
             c.staff.edit();
             set(c.staff, QStringLiteral("PositionPrevious"), previous.descriptions.join(separator));
