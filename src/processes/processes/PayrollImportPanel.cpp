@@ -34,8 +34,9 @@ QToolButton *toolButton(QWidget *parent, const char *name, const char *text)
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setText(QLatin1String(text));
-    button->setToolTip(QStringLiteral("View Import|View available items in import file").section(QLatin1Char('|'), 1));
-    button->setStatusTip(button->toolTip());
+    // The hint "View Import|View available items in import file": short and long part.
+    button->setToolTip(QStringLiteral("View Import"));
+    button->setStatusTip(QStringLiteral("View available items in import file"));
     button->setEnabled(false);
     return button;
 }
