@@ -11,16 +11,19 @@
 #include "payroll/link/PaylinkTables.h"
 #include "payroll/link/PayrollLinkServices.h"
 #include "payroll/haldrow/HaldrowGateway.h"
+#include "processes/processes/PayrollImport.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/MemTable.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
 #include "shared/SealedSecret.h"
+#include "shared/ShareState.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -139,6 +142,9 @@ private slots:
     void missingDetailNamesItsDataset();
     void haldrowRowsComeFromItsProcedures();
 
+    void processesAutoRunImportsTheMasterfile();
+    void processesManualRunImportsWholeAccrualUnits();
+
     void payrollKeyListShowsTheTypedEmployeeFields();
     void biographyFollowsThePayrollLink();
     void newPayrollKeyIsCheckedConfirmedAndImported();
@@ -158,6 +164,10 @@ private:
     // Stores each value into the field of the staff row of its code.
     void updateStaff(const QString &field, const QList<QPair<QVariant, qint64>> &values);
     QList<QVariantList> select(const QString &sql);
+    PayrollImport::Context importContext()
+    {
+        return {m_fixture->database("DBCustom"), m_fixture->database("DBCommon"), {}};
+    }
     QString stored(qint64 staff, const char *field)
     {
         return m_fixture->stored("Staff", staff, QLatin1String(field)).toString();
@@ -688,6 +698,82 @@ void TestTemplateDatasets::missingDetailNamesItsDataset()
     QVERIFY(employees->locate("staff_PayrollKey", "E7"));
     QCOMPARE(employees->fieldByName("Action")->asString(), QStringLiteral("Upd"));
     QCOMPARE(employees->fieldByName("Mismatches")->asString(), QStringLiteral("Accruals"));
+}
+
+namespace {
+
+// The processes screen's row of one data set of the test template.
+PayrollDatasets::Row processRow(const QString &datasetName)
+{
+    PayrollDatasets::Row row;
+    row.code = Company;
+    row.companyName = QStringLiteral("Acme Manufacturing");
+    row.isEmployeeSub = datasetName.isEmpty();
+    row.useLinkingKeys = 1;
+    row.templateId = TemplateId;
+    row.datasetName = row.isEmployeeSub ? QString::fromLatin1(PayrollDatasets::MasterDatasetName) : datasetName;
+    row.storedName = datasetName;
+    row.dataset = row.companyName + QStringLiteral(" - ") + row.datasetName;
+    return row;
+}
+
+} // namespace
+
+// The processes screen's auto run over the live link: the comparison's rows written and counted.
+void TestTemplateDatasets::processesAutoRunImportsTheMasterfile()
+{
+    addEmployeeTemplate();
+    connect();
+    Engine::MemTable log;
+    PayrollImport::runAuto({processRow({})}, log, importContext());
+    QStringList lines;
+    for (log.first(); !log.eof(); log.next())
+        lines << log.fieldByName("Log")->asString();
+    QCOMPARE(lines, QStringList({"Acme Manufacturing - Masterfile is finished - 1 new, 1 update"}));
+    QCOMPARE(stored(HrFixture::StaffBrown, "Surname"), QStringLiteral("Browne"));
+    const QList<QVariantList> wong = select("select Surname, CompanyRegCode from Staff where PayrollKey = 'E9'");
+    QCOMPARE(wong.size(), 1);
+    QCOMPARE(wong.first().at(0).toString(), QStringLiteral("Wong"));
+    QVERIFY(!PayrollServices::instance().UpdatingFromPayroll);
+}
+
+// The manual run over the live link: a partial selection of a key's accrual rows is refused
+// untouched; a whole one is zeroed and written as one unit and leaves the grid.
+void TestTemplateDatasets::processesManualRunImportsWholeAccrualUnits()
+{
+    addLeaveTemplate(true);
+    connect();
+    const PayrollDatasets::Row row = processRow("LeaveAccruals");
+    Engine::DataSet *accruals = PayrollImport::createComparison(row);
+    QVERIFY(accruals);
+    QCOMPARE(accruals->recordCount(), 5);
+    auto rowsOf = [accruals](const QString &key) {
+        QList<Engine::Bookmark> rows;
+        for (accruals->first(); !accruals->eof(); accruals->next())
+            if (accruals->fieldByName("staff_PayrollKey")->asString() == key)
+                rows << accruals->bookmark();
+        return rows;
+    };
+    const auto smithAccruals = [this] {
+        return select(QStringLiteral("select LeaveCode, Total from LeaveAccrual where StaffCode = %1 order by LeaveCode")
+                          .arg(HrFixture::StaffSmith));
+    };
+    const QList<QVariantList> before = smithAccruals();
+    const qint64 currentCompany = ShareState::instance().RegisteredCompanyCode;
+
+    QVERIFY(!PayrollImport::runManual(row, *accruals, rowsOf("E7").mid(1), importContext()));
+    QVERIFY2(TovrinCommon::LastError.contains("Please select all records with Payroll Key: E7"),
+             qPrintable(TovrinCommon::LastError));
+    QCOMPARE(smithAccruals(), before);
+    QCOMPARE(accruals->recordCount(), 5);
+
+    QVERIFY(PayrollImport::runManual(row, *accruals, rowsOf("E7"), importContext()));
+    QCOMPARE(columnValues(*accruals, "staff_PayrollKey"), QStringList({"E8", "E8"}));
+    const QList<QVariantList> smith = smithAccruals();
+    QVERIFY(smith.size() >= 3);
+    QCOMPARE(smith.at(0).at(0).toLongLong(), HrFixture::AnnualLeave);
+    QCOMPARE(smith.at(0).at(1).toDouble(), 11.5);
+    QCOMPARE(ShareState::instance().RegisteredCompanyCode, currentCompany);
 }
 
 void TestTemplateDatasets::haldrowRowsComeFromItsProcedures()
