@@ -164,6 +164,13 @@ private:
     // Stores each value into the field of the staff row of its code.
     void updateStaff(const QString &field, const QList<QPair<QVariant, qint64>> &values);
     QList<QVariantList> select(const QString &sql);
+    // The processes screen's data sets: the company's active setting of the test template.
+    Engine::Database &processDatasets()
+    {
+        m_fixture->addRow("PLSetting", {{"CompanyId", Company}, {"TemplateId", TemplateId}, {"Active", true},
+                                        {"DataSource", "PAYTEST"}});
+        return *m_fixture->database("DBSecurity");
+    }
     PayrollImport::Context importContext()
     {
         return {m_fixture->database("DBCustom"), m_fixture->database("DBCommon"), {}};
@@ -700,32 +707,17 @@ void TestTemplateDatasets::missingDetailNamesItsDataset()
     QCOMPARE(employees->fieldByName("Mismatches")->asString(), QStringLiteral("Accruals"));
 }
 
-namespace {
-
-// The processes screen's row of one data set of the test template.
-PayrollDatasets::Row processRow(const QString &datasetName)
-{
-    PayrollDatasets::Row row;
-    row.code = Company;
-    row.companyName = QStringLiteral("Acme Manufacturing");
-    row.isEmployeeSub = datasetName.isEmpty();
-    row.useLinkingKeys = 1;
-    row.templateId = TemplateId;
-    row.datasetName = row.isEmployeeSub ? QString::fromLatin1(PayrollDatasets::MasterDatasetName) : datasetName;
-    row.storedName = datasetName;
-    row.dataset = row.companyName + QStringLiteral(" - ") + row.datasetName;
-    return row;
-}
-
-} // namespace
-
 // The processes screen's auto run over the live link: the comparison's rows written and counted.
 void TestTemplateDatasets::processesAutoRunImportsTheMasterfile()
 {
     addEmployeeTemplate();
     connect();
+    m_fixture->addRow("PLAutoDataset", {{"CompanyCode", Company}, {"TemplateId", TemplateId},
+                                        {"DatasetName", "Masterfile"}, {"Auto", true}});
+    const QList<PayrollDatasets::Row> automatic = PayrollDatasets::CompanyAutoDatasetnames(processDatasets());
+    QCOMPARE(automatic.size(), 1);
     Engine::MemTable log;
-    PayrollImport::runAuto({processRow({})}, log, importContext());
+    PayrollImport::runAuto(automatic, log, importContext());
     QStringList lines;
     for (log.first(); !log.eof(); log.next())
         lines << log.fieldByName("Log")->asString();
@@ -742,8 +734,19 @@ void TestTemplateDatasets::processesAutoRunImportsTheMasterfile()
 void TestTemplateDatasets::processesManualRunImportsWholeAccrualUnits()
 {
     addLeaveTemplate(true);
+    addDataset("Contacts", "select empcode as PayrollKey from payemp");
+    Engine::Query ownDataset;
+    ownDataset.setDatabase(m_fixture->database("DBPayLink"));
+    ownDataset.setSql("update PLProgramDataset set IsEmployeeSub = :No where DatasetName = 'LeaveAccruals'");
+    ownDataset.setParam("No", false);
+    ownDataset.execSql();
     connect();
-    const PayrollDatasets::Row row = processRow("LeaveAccruals");
+    // The template's two employee sub-datasets make one master row.
+    const QList<PayrollDatasets::Row> shown = PayrollDatasets::CompanyDatasetnames(processDatasets());
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).dataset, QStringLiteral("Acme Manufacturing - Masterfile"));
+    const PayrollDatasets::Row &row = shown.at(1);
+    QCOMPARE(row.dataset, QStringLiteral("Acme Manufacturing - LeaveAccruals"));
     Engine::DataSet *accruals = PayrollImport::createComparison(row);
     QVERIFY(accruals);
     QCOMPARE(accruals->recordCount(), 5);

@@ -93,18 +93,20 @@ private:
     std::map<QString, std::unique_ptr<Engine::MemTable>> m_tables;
 };
 
-// Acme's payroll setting on template T1 with its employee master "Employees" and the data set
-// "LeaveAccruals", both marked for the auto import.
+// Acme's payroll setting on template T1 with the employee sub-datasets "Employees" and
+// "Contacts" (the one master, marked "Masterfile") and the data set "LeaveAccruals", both marked
+// for the auto import.
 inline void addPayrollSettings(HrFixture &fixture)
 {
     fixture.addRow(QStringLiteral("PLTemplate"), {{"Id", "T1"}, {"Name", "Paveno"}, {"ProgramId", "1"}});
     fixture.addRow(QStringLiteral("PLSetting"), {{"CompanyId", HrFixture::RegistrationCode}, {"TemplateId", "T1"},
                                                  {"Active", true}, {"DataSource", "pay"}});
-    fixture.addRow(QStringLiteral("PLProgramDataset"), {{"TemplateId", "T1"}, {"DatasetName", "Employees"},
-                                                        {"IsEmployeeSub", true}, {"UseLinkingKeys", false}});
+    for (const char *name : {"Employees", "Contacts"})
+        fixture.addRow(QStringLiteral("PLProgramDataset"), {{"TemplateId", "T1"}, {"DatasetName", name},
+                                                            {"IsEmployeeSub", true}, {"UseLinkingKeys", false}});
     fixture.addRow(QStringLiteral("PLProgramDataset"), {{"TemplateId", "T1"}, {"DatasetName", "LeaveAccruals"},
                                                         {"IsEmployeeSub", false}, {"UseLinkingKeys", true}});
-    for (const char *name : {"LeaveAccruals", "Employees"})
+    for (const char *name : {"LeaveAccruals", "Masterfile"})
         fixture.addRow(QStringLiteral("PLAutoDataset"), {{"CompanyCode", HrFixture::RegistrationCode},
                                                          {"TemplateId", "T1"}, {"DatasetName", name}, {"Auto", true}});
 }

@@ -3,6 +3,8 @@
 #include "engine/Query.h"
 #include "foundation/neighbours/PayrollServices.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace PayrollDatasets {
@@ -28,17 +30,24 @@ QList<Row> read(Engine::Database &database, const QString &sql)
     query.open();
     QList<Row> rows;
     const PayrollServices &payroll = PayrollServices::instance();
+    QSet<QString> masters; // the employee sub-datasets are read together: one "Masterfile" a template
     for (query.first(); !query.eof(); query.next()) {
         Row row;
         row.code = query.fieldValue(QStringLiteral("Code")).toString();
         if (!payroll.PayrollConnectionActive(row.code))
             continue;
-        row.companyName = query.fieldValue(QStringLiteral("CompanyName")).toString();
         row.isEmployeeSub = query.fieldValue(QStringLiteral("IsEmployeeSub")).toBool();
+        row.templateId = query.fieldValue(QStringLiteral("TemplateId")).toString();
+        if (row.isEmployeeSub) {
+            const QString master = row.code + QLatin1Char('\n') + row.templateId;
+            if (masters.contains(master))
+                continue;
+            masters.insert(master);
+        }
+        row.companyName = query.fieldValue(QStringLiteral("CompanyName")).toString();
         row.useLinkingKeys = query.fieldValue(QStringLiteral("UseLinkingKeys")).toInt();
         row.programId = query.fieldValue(QStringLiteral("ProgramId")).toString();
         row.dataSource = query.fieldValue(QStringLiteral("DataSource")).toString();
-        row.templateId = query.fieldValue(QStringLiteral("TemplateId")).toString();
         const QString name = query.fieldValue(QStringLiteral("DatasetName")).toString();
         row.storedName = name;
         row.datasetName = row.isEmployeeSub ? QString::fromLatin1(MasterDatasetName) : name;
@@ -76,7 +85,7 @@ QList<Row> CompanyAutoDatasetnames(Engine::Database &database)
         const QString templateId = marks.fieldValue(QStringLiteral("TemplateId")).toString();
         const QString name = marks.fieldValue(QStringLiteral("DatasetName")).toString();
         for (const Row &row : all) {
-            if (row.code == company && row.templateId == templateId && row.storedName == name)
+            if (row.code == company && row.templateId == templateId && row.datasetName == name)
                 rows << row;
         }
     }
