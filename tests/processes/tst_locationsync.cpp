@@ -4,7 +4,10 @@
 
 #include "HrFixture.h"
 
+#include "data/modules/CommonTables.h"
+#include "data/modules/CustomTables.h"
 #include "engine/Field.h"
+#include "engine/Query.h"
 #include "foundation/TextHelpers.h"
 #include "processes/processes/LocationSync.h"
 
@@ -135,6 +138,37 @@ private slots:
         QCOMPARE(staff(HrFixture::StaffSmith, "PositionPrevious").toString(), QString());
         QCOMPARE(staff(HrFixture::StaffSmith, "PositionCountPrevious").toInt(), 0);
         QVERIFY(staff(HrFixture::StaffSmith, "PositionCommencedPrevious").isNull());
+    }
+
+    // The program's work cursors and record rules: every employee is visited once although the
+    // employment rule re-reads and moves the staff cursor the phase walks.
+    void theProgramsModulesRunEveryPhase()
+    {
+        HrFixture fixture;
+        for (const char *database : {"DBCommon", "DBCustom"})
+            fixture.createTables(QLatin1String(database));
+        TCommonTables common{TCommonTables::Security{}};
+        QVERIFY(common.create());
+        TCustomTables custom(fixture.locationSettings());
+        QVERIFY(custom.create());
+        Engine::Query stale;
+        stale.setDatabase(fixture.database(QStringLiteral("DBCustom")));
+        stale.setSql(QStringLiteral("update Staff set AddressHome = 'stale', PositionCurrentCodes = 'stale'"));
+        stale.execSql();
+        change(fixture, QStringLiteral("Employment"), 5004, {{"PositionDescription", "stale"}});
+
+        LocationSync::runInProgram();
+
+        Engine::Query left;
+        left.setDatabase(fixture.database(QStringLiteral("DBCustom")));
+        left.setSql(QStringLiteral("select Code from Staff where AddressHome = 'stale' or PositionCurrentCodes = 'stale'"));
+        left.open();
+        QVERIFY2(left.isEmpty(), qPrintable(left.field(0)->asString()));
+        QCOMPARE(fixture.stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("AddressHome")).toString(),
+                 TovrinCommon::AddressArrayToString(QStringLiteral("Single"),
+                                                    {"4 Elm Street", QVariant(), "Frankston", "VIC", "3199", QVariant()}));
+        QCOMPARE(fixture.stored(QStringLiteral("Employment"), 5004, QStringLiteral("PositionDescription")).toString(),
+                 QStringLiteral("Line Supervisor"));
     }
 
     void aFailingPhaseIsRolledBackAndNamed()
