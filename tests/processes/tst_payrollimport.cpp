@@ -129,10 +129,18 @@ private slots:
         addPayrollSettings(fixture);
         fixture.addRow(QStringLiteral("PLSetting"), {{"CompanyId", "BO01"}, {"TemplateId", "T1"}, {"Active", true},
                                                      {"DataSource", "pay"}});
+        // A rostering export is no payroll.
+        fixture.addRow(QStringLiteral("Registration"), {{"Code", "RU01"}, {"CompanyCode", HrFixture::Bolt},
+                                                        {"Product", "HR"}, {"CompanyName", "Bolt Rostering"}});
+        fixture.addRow(QStringLiteral("PLTemplate"), {{"Id", "RuvExport"}, {"Name", "Rostering"}, {"ProgramId", "ruv"}});
+        fixture.addRow(QStringLiteral("PLProgramDataset"), {{"TemplateId", "RuvExport"}, {"DatasetName", "Roster"},
+                                                            {"IsEmployeeSub", false}, {"UseLinkingKeys", false}});
+        fixture.addRow(QStringLiteral("PLSetting"), {{"CompanyId", "RU01"}, {"TemplateId", "RuvExport"}, {"Active", true},
+                                                     {"DataSource", "ruv"}});
         Engine::Database &security = *fixture.database(QStringLiteral("DBSecurity"));
         QVERIFY(PayrollDatasets::CompanyDatasetnames(security).isEmpty()); // no active connection
 
-        payroll.active = {QStringLiteral("AC01"), QStringLiteral("BO01")};
+        payroll.active = {QStringLiteral("AC01"), QStringLiteral("BO01"), QStringLiteral("RU01")};
         QStringList shown;
         for (const PayrollDatasets::Row &row : PayrollDatasets::CompanyDatasetnames(security))
             shown << row.dataset;

@@ -17,7 +17,7 @@ const char *const datasetsSql =
     "inner join PLSetting s on s.CompanyId = r.Code "
     "inner join PLTemplate t on t.Id = s.TemplateId "
     "inner join PLProgramDataset d on d.TemplateId = t.Id "
-    "where s.Active = True and s.TemplateId <> 'RuvExport'";
+    "where s.Active = True and s.TemplateId <> :RosteringExport";
 
 const char *const autoSql =
     "select a.CompanyCode, a.TemplateId, a.DatasetName from PLAutoDataset a where a.Auto = True";
@@ -27,6 +27,7 @@ QList<Row> read(Engine::Database &database, const QString &sql)
     Engine::Query query;
     query.setDatabase(&database);
     query.setSql(sql);
+    query.setParam(QStringLiteral("RosteringExport"), PayrollServices::RosteringExportTemplate);
     query.open();
     QList<Row> rows;
     const PayrollServices &payroll = PayrollServices::instance();
