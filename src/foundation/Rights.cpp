@@ -40,9 +40,9 @@ const Right table[] = {
 
     {ProcessAddUnlinkedPayrollEmployees, "Add Unlinked Payroll Employees", Page::Processes},
     {ProcessListInvalidPayrollLinks, "List Invalid HR-Payroll Links", Page::Processes},
-    {ProcessCommonDataMismatches, "Common Data Mismatches", Page::Processes},
     {ProcessSynchronizeRolloverOfDates, "Synchronize Rollover of Dates", Page::Processes},
     {ProcessSynchronizeLocationDescriptions, "Synchronize Location Descriptions", Page::Processes},
+    {ProcessLeaveAccrualInitialisation, "Leave Accrual Initialisation", Page::Processes},
     {ProcessSmartImportFacility, "Smart Import Facility", Page::Processes},
 
     {OptionGroupApplication, "Application", Page::OptionGroups},

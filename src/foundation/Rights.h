@@ -46,9 +46,9 @@ enum Position : int {
 
     ProcessAddUnlinkedPayrollEmployees = 350,
     ProcessListInvalidPayrollLinks,
-    ProcessCommonDataMismatches,
     ProcessSynchronizeRolloverOfDates,
     ProcessSynchronizeLocationDescriptions,
+    ProcessLeaveAccrualInitialisation,
     ProcessSmartImportFacility, // 355
 
     OptionGroupApplication = 380,

@@ -2,6 +2,7 @@
 
 #include "install/InstallWizard.h"
 #include "medical/HistoryToLeaveWizard.h"
+#include "processes/TFProcess.h"
 #include "remuneration/RemunerationWizard.h"
 #include "smartimport/SmartImport.h"
 #include "wizard/TFWizard.h"
@@ -56,6 +57,10 @@ void install()
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),
                    arguments.value(3).toString());
+    });
+    WindowOpeners::install(QStringLiteral("FProcess"), [](const QVariantList &) {
+        TFProcess window(TFMain::instance());
+        window.exec();
     });
 }
 

@@ -11,16 +11,19 @@
 #include "payroll/link/PaylinkTables.h"
 #include "payroll/link/PayrollLinkServices.h"
 #include "payroll/haldrow/HaldrowGateway.h"
+#include "processes/processes/PayrollImport.h"
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/MemTable.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
 #include "shared/SealedSecret.h"
+#include "shared/ShareState.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -139,6 +142,9 @@ private slots:
     void missingDetailNamesItsDataset();
     void haldrowRowsComeFromItsProcedures();
 
+    void processesAutoRunImportsTheMasterfile();
+    void processesManualRunImportsWholeAccrualUnits();
+
     void payrollKeyListShowsTheTypedEmployeeFields();
     void biographyFollowsThePayrollLink();
     void newPayrollKeyIsCheckedConfirmedAndImported();
@@ -158,6 +164,17 @@ private:
     // Stores each value into the field of the staff row of its code.
     void updateStaff(const QString &field, const QList<QPair<QVariant, qint64>> &values);
     QList<QVariantList> select(const QString &sql);
+    // The processes screen's data sets: the company's active setting of the test template.
+    Engine::Database &processDatasets()
+    {
+        m_fixture->addRow("PLSetting", {{"CompanyId", Company}, {"TemplateId", TemplateId}, {"Active", true},
+                                        {"DataSource", "PAYTEST"}});
+        return *m_fixture->database("DBSecurity");
+    }
+    PayrollImport::Context importContext()
+    {
+        return {m_fixture->database("DBCustom"), m_fixture->database("DBCommon"), {}};
+    }
     QString stored(qint64 staff, const char *field)
     {
         return m_fixture->stored("Staff", staff, QLatin1String(field)).toString();
@@ -681,6 +698,78 @@ void TestTemplateDatasets::missingDetailNamesItsDataset()
     QVERIFY(employees->locate("staff_PayrollKey", "E7"));
     QCOMPARE(employees->fieldByName("Action")->asString(), QStringLiteral("Upd"));
     QCOMPARE(employees->fieldByName("Mismatches")->asString(), QStringLiteral("Accruals"));
+}
+
+// The processes screen's auto run over the live link: the comparison's rows written and counted.
+void TestTemplateDatasets::processesAutoRunImportsTheMasterfile()
+{
+    addEmployeeTemplate();
+    connect();
+    m_fixture->addRow("PLAutoDataset", {{"CompanyCode", Company}, {"TemplateId", TemplateId},
+                                        {"DatasetName", "Masterfile"}, {"Auto", true}});
+    const QList<PayrollDatasets::Row> automatic = PayrollDatasets::CompanyAutoDatasetnames(processDatasets());
+    QCOMPARE(automatic.size(), 1);
+    Engine::MemTable log;
+    PayrollImport::runAuto(automatic, log, importContext());
+    QStringList lines;
+    for (log.first(); !log.eof(); log.next())
+        lines << log.fieldByName("Log")->asString();
+    QCOMPARE(lines, QStringList({"Acme Manufacturing - Masterfile is finished - 1 new, 1 update"}));
+    QCOMPARE(stored(HrFixture::StaffBrown, "Surname"), QStringLiteral("Browne"));
+    const QList<QVariantList> wong = select("select Surname, CompanyRegCode from Staff where PayrollKey = 'E9'");
+    QCOMPARE(wong.size(), 1);
+    QCOMPARE(wong.first().at(0).toString(), QStringLiteral("Wong"));
+    QVERIFY(!PayrollServices::instance().UpdatingFromPayroll);
+}
+
+// The manual run over the live link: a partial selection of a key's accrual rows is refused
+// untouched; a whole one is zeroed and written as one unit and leaves the grid.
+void TestTemplateDatasets::processesManualRunImportsWholeAccrualUnits()
+{
+    addLeaveTemplate(true);
+    addDataset("Contacts", "select empcode as PayrollKey from payemp");
+    Engine::Query ownDataset;
+    ownDataset.setDatabase(m_fixture->database("DBPayLink"));
+    ownDataset.setSql("update PLProgramDataset set IsEmployeeSub = :No where DatasetName = 'LeaveAccruals'");
+    ownDataset.setParam("No", false);
+    ownDataset.execSql();
+    connect();
+    // The template's two employee sub-datasets make one master row.
+    const QList<PayrollDatasets::Row> shown = PayrollDatasets::CompanyDatasetnames(processDatasets());
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0).dataset, QStringLiteral("Acme Manufacturing - Masterfile"));
+    const PayrollDatasets::Row &row = shown.at(1);
+    QCOMPARE(row.dataset, QStringLiteral("Acme Manufacturing - LeaveAccruals"));
+    Engine::DataSet *accruals = PayrollImport::createComparison(row);
+    QVERIFY(accruals);
+    QCOMPARE(accruals->recordCount(), 5);
+    auto rowsOf = [accruals](const QString &key) {
+        QList<Engine::Bookmark> rows;
+        for (accruals->first(); !accruals->eof(); accruals->next())
+            if (accruals->fieldByName("staff_PayrollKey")->asString() == key)
+                rows << accruals->bookmark();
+        return rows;
+    };
+    const auto smithAccruals = [this] {
+        return select(QStringLiteral("select LeaveCode, Total from LeaveAccrual where StaffCode = %1 order by LeaveCode")
+                          .arg(HrFixture::StaffSmith));
+    };
+    const QList<QVariantList> before = smithAccruals();
+    const qint64 currentCompany = ShareState::instance().RegisteredCompanyCode;
+
+    QVERIFY(!PayrollImport::runManual(row, *accruals, rowsOf("E7").mid(1), importContext()));
+    QVERIFY2(TovrinCommon::LastError.contains("Please select all records with Payroll Key: E7"),
+             qPrintable(TovrinCommon::LastError));
+    QCOMPARE(smithAccruals(), before);
+    QCOMPARE(accruals->recordCount(), 5);
+
+    QVERIFY(PayrollImport::runManual(row, *accruals, rowsOf("E7"), importContext()));
+    QCOMPARE(columnValues(*accruals, "staff_PayrollKey"), QStringList({"E8", "E8"}));
+    const QList<QVariantList> smith = smithAccruals();
+    QVERIFY(smith.size() >= 3);
+    QCOMPARE(smith.at(0).at(0).toLongLong(), HrFixture::AnnualLeave);
+    QCOMPARE(smith.at(0).at(1).toDouble(), 11.5);
+    QCOMPARE(ShareState::instance().RegisteredCompanyCode, currentCompany);
 }
 
 void TestTemplateDatasets::haldrowRowsComeFromItsProcedures()

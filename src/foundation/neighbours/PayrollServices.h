@@ -52,8 +52,10 @@ public:
     virtual void PayrollSynchronize() {}
     // Custom.RecordFormProcess: the record form's sub-process 11 to 19.
     virtual void RecordFormProcess(int number) { Q_UNUSED(number) }
-    // The company's payroll connection exports to the rostering program (data source
-    // "RuvExport"). None until the payroll link.
+    // The template id of a connection that exports to the rostering program: not a payroll.
+    static inline const QString RosteringExportTemplate = QStringLiteral("RuvExport");
+    // The company's payroll connection exports to the rostering program (template
+    // RosteringExportTemplate). None until the payroll link.
     virtual bool RosteringExportConnection(const QString &companyCode) const
     {
         Q_UNUSED(companyCode)

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int biographyKind = 2;
 constexpr int dialogYes = 6;
-const QString rosteringExport = QStringLiteral("RuvExport");
 const QString payrollKeyField = QStringLiteral("PayrollKey");
 
 struct TypeWidth
@@ -133,7 +132,7 @@ bool StaffPayrollRules::NoPayrollLink()
         return true;
     for (int i = 0; i < module->Payrolls().Count(); ++i) {
         const TPayroll *payroll = module->Payrolls().Items(i);
-        if (payroll->ActiveRequested || payroll->TemplateId == rosteringExport)
+        if (payroll->ActiveRequested || payroll->TemplateId == PayrollServices::RosteringExportTemplate)
             return false;
     }
     return true;

@@ -1,0 +1,607 @@
+#include "LocationSync.h"
+
+#include "PositionChain.h"
+
+#include "data/modules/CustomTables.h"
+#include "data/trees/TreeShape.h"
+#include "engine/Errors.h"
+#include "engine/Field.h"
+#include "engine/Table.h"
+#include "engine/TransactionScope.h"
+#include "foundation/DataSetHelpers.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Progress.h"
+#include "foundation/TextHelpers.h"
+#include "platform/AppState.h"
+#include "platform/ScopedValue.h"
+#include "shared/DataModule.h"
+#include "shared/TtvnDBISAMTable.h"
+#include "shared/custom/CustomDataShare.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QHash>
+
+#include <algorithm>
+
+namespace LocationSync {
+
+namespace {
+
+using TovrinCommon::ProgressBarDo;
+using TovrinCommon::ProgressPosition;
+using TovrinCommon::ProgressStart;
+
+QString text(const Engine::DataSet &row, const char *field)
+{
+    return row.fieldByName(QLatin1String(field))->asString();
+}
+
+qint64 integer(const Engine::DataSet &row, const char *field)
+{
+    return row.fieldByName(QLatin1String(field))->asInteger();
+}
+
+void set(Engine::DataSet &row, const QString &field, const QVariant &value)
+{
+    row.fieldByName(field)->setValue(value);
+}
+
+// A cursor without its filter for the length of a phase, the filter back on every path out.
+class Unfiltered
+{
+public:
+    explicit Unfiltered(Engine::DataSet &dataSet) : m_dataSet(dataSet), m_filtered(dataSet.isFiltered())
+    {
+        m_dataSet.setFiltered(false);
+    }
+    ~Unfiltered()
+    {
+        try {
+            m_dataSet.setFiltered(m_filtered);
+        } catch (...) {
+        }
+    }
+    Unfiltered(const Unfiltered &) = delete;
+    Unfiltered &operator=(const Unfiltered &) = delete;
+
+private:
+    Engine::DataSet &m_dataSet;
+    bool m_filtered;
+};
+
+class IndexFor
+{
+public:
+    IndexFor(Engine::Table &table, const QString &index) : m_table(table), m_index(table.indexName())
+    {
+        m_table.setIndexName(index);
+    }
+    ~IndexFor()
+    {
+        try {
+            m_table.setIndexName(m_index);
+        } catch (...) {
+        }
+    }
+    IndexFor(const IndexFor &) = delete;
+    IndexFor &operator=(const IndexFor &) = delete;
+
+private:
+    Engine::Table &m_table;
+    QString m_index;
+};
+
+// One phase: the gauge over its total and its rows as one unit on the database.
+class Phase
+{
+public:
+    Phase(const Cursors &cursors, const Rules &rules, int number, int total)
+        : m_cursors(cursors), m_rules(rules), m_number(number), m_total(total)
+    {
+        ProgressBarDo(ProgressStart, 1, 0, total, QStringLiteral("Phase %1").arg(number), false);
+    }
+
+    // Every tenth row moves the gauge.
+    void step(int done) const
+    {
+        if (done % 10 == 0)
+            moveTo(done);
+    }
+    void moveTo(int done) const
+    {
+        ProgressBarDo(ProgressPosition, 0, done, m_total, QStringLiteral("Phase %1").arg(m_number), false);
+    }
+
+    void run(const QList<Engine::DataSet *> &touched, const std::function<void(const Phase &)> &body) const
+    {
+        try {
+            Engine::TransactionScope unit(m_cursors.database, touched);
+            body(*this);
+            unit.commit();
+        } catch (...) {
+            throw Engine::EngineError(QStringLiteral("Phase %1 was rolled back: %2")
+                                          .arg(m_number)
+                                          .arg(TovrinCommon::exceptionMessage(std::current_exception())));
+        }
+        if (m_rules.repaint)
+            m_rules.repaint();
+    }
+
+private:
+    const Cursors &m_cursors;
+    const Rules &m_rules;
+    int m_number;
+    int m_total;
+};
+
+// The depth of a row in the stored tree: 1 at the top (a missing parent or the row its own
+// parent); 0 when its chain loops or runs too deep, so that its level stays as it was.
+int depthOf(const OrganisationTrees::TreeShape &shape, const QHash<qint64, qint64> &parents, qint64 code)
+{
+    const OrganisationTrees::TreeShape::Walk walk = shape.walkUp(code);
+    if (walk.tooLong || walk.chain.isEmpty())
+        return 0;
+    if (walk.looped) {
+        const qint64 last = walk.chain.last().code;
+        if (parents.value(last) != last)
+            return 0;
+    }
+    return int(walk.chain.size());
+}
+
+void treeLevels(Engine::Table &table, const char *word, const Phase &phase, int &done)
+{
+    const OrganisationTrees::TreeDescriptor *tree = OrganisationTrees::treeNamed(QLatin1String(word));
+    Unfiltered unfiltered(table);
+    QHash<qint64, qint64> parents;
+    for (table.first(); !table.eof(); table.next())
+        parents.insert(integer(table, "Code"), integer(table, "ParentCode"));
+    const OrganisationTrees::TreeShape shape(table, *tree);
+    for (table.first(); !table.eof(); table.next()) {
+        phase.step(++done);
+        const int level = depthOf(shape, parents, integer(table, "Code"));
+        if (level == 0 || integer(table, "Level") == level)
+            continue;
+        table.edit();
+        set(table, QStringLiteral("Level"), level);
+        table.post();
+    }
+}
+
+void phaseLevels(const Cursors &c, const Rules &rules)
+{
+    const int total = c.locations.recordCount() + c.positions.recordCount() + c.committees.recordCount()
+                      + c.areas.recordCount();
+    const Phase phase(c, rules, 1, total);
+    phase.run({&c.locations, &c.positions, &c.committees, &c.areas}, [&](const Phase &p) {
+        int done = 0;
+        treeLevels(c.locations, "Location", p, done);
+        treeLevels(c.positions, "Position", p, done);
+        treeLevels(c.committees, "Committee", p, done);
+        treeLevels(c.areas, "Area", p, done);
+    });
+}
+
+void phasePositions(const Cursors &c, const Rules &rules, Result &result)
+{
+    const Phase phase(c, rules, 2, c.positions.recordCount());
+    phase.run({&c.positions}, [&](const Phase &p) {
+        Unfiltered unfiltered(c.positions);
+        IndexFor byLevel(c.positions, QStringLiteral("idxLevel_Name"));
+        ScopedValue<Engine::DataSet::Event> noCalculated(c.positions.onCalcFields, {});
+        const OrganisationTrees::TreeShape shape(c.positions, *OrganisationTrees::treeNamed(QStringLiteral("Position")));
+        int done = 0;
+        for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
+            p.step(++done);
+            c.positions.edit();
+            if (rules.setLocationDescriptions)
+                rules.setLocationDescriptions(c.positions, true);
+            set(c.positions, QStringLiteral("IncumbentCodesCurrent"), QString());
+            set(c.positions, QStringLiteral("IncumbentNamesCurrent"), QString());
+            const QString description = text(c.positions, "Description");
+            const PositionChain::Chain chain = PositionChain::of(shape, integer(c.positions, "Code"), description,
+                                                                 integer(c.positions, "ParentCode"));
+            if (chain.valid)
+                PositionChain::write(chain, c.positions);
+            else
+                result.brokenPositions << QStringLiteral("%1 (%2)").arg(description).arg(integer(c.positions, "Code"));
+            c.positions.post();
+        }
+    });
+}
+
+struct Incumbency
+{
+    qint64 code;
+    qint64 position;
+    qint64 contact;
+};
+
+// Each position takes all its holders in one edit, in the order the incumbencies are read.
+void phaseIncumbents(const Cursors &c, const Rules &rules)
+{
+    QList<Incumbency> active;
+    {
+        TovrinCommon::ScopedFilter filter(c.positionStaff, QStringLiteral("Active = True"));
+        for (c.positionStaff.first(); !c.positionStaff.eof(); c.positionStaff.next())
+            active << Incumbency{integer(c.positionStaff, "Code"), integer(c.positionStaff, "PositionCode"),
+                                 integer(c.positionStaff, "ContactCode")};
+    }
+    std::stable_sort(active.begin(), active.end(),
+                     [](const Incumbency &a, const Incumbency &b) { return a.position < b.position; });
+    QHash<qint64, QString> names; // the employees' names by contact
+    {
+        Unfiltered all(c.staff);
+        for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
+            const qint64 contact = integer(c.staff, "ContactCode");
+            if (!names.contains(contact))
+                names.insert(contact, text(c.staff, "FullName"));
+        }
+    }
+    const Phase phase(c, rules, 3, int(active.size()));
+    phase.run({&c.positions}, [&](const Phase &p) {
+        int done = 0;
+        for (qsizetype first = 0; first < active.size();) {
+            qsizetype end = first;
+            while (end < active.size() && active.at(end).position == active.at(first).position)
+                ++end;
+            if (c.positions.locate(QStringLiteral("Code"), active.at(first).position)) {
+                c.positions.edit();
+                for (qsizetype i = first; i < end; ++i) {
+                    const auto name = names.constFind(active.at(i).contact);
+                    if (name != names.constEnd())
+                        CustomDataShare::UpdateIncumbents(QStringLiteral("A"), c.positions, active.at(i).code, *name);
+                }
+                c.positions.post();
+            }
+            done += int(end - first);
+            p.moveTo(done);
+            first = end;
+        }
+    });
+}
+
+// The incumbencies' positions and the positions' texts the employment entries copy, read once.
+QHash<qint64, qint64> positionOfHolding(Engine::Table &positionStaff)
+{
+    Unfiltered all(positionStaff);
+    QHash<qint64, qint64> positions;
+    for (positionStaff.first(); !positionStaff.eof(); positionStaff.next())
+        positions.insert(integer(positionStaff, "Code"), integer(positionStaff, "PositionCode"));
+    return positions;
+}
+
+const char *const employmentTexts[][2] = {
+    {"PositionDescription", "Description"}, {"PositionIdentifier", "Identifier"}, {"PositionFamily", "FamilyDescription"}};
+
+void phaseEmployment(const Cursors &c, const Rules &rules)
+{
+    ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
+    const QHash<qint64, qint64> holdings = positionOfHolding(c.positionStaff);
+    QHash<qint64, QStringList> texts;
+    {
+        Unfiltered all(c.positions);
+        for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
+            QStringList values;
+            for (const auto &pair : employmentTexts)
+                values << text(c.positions, pair[1]);
+            texts.insert(integer(c.positions, "Code"), values);
+        }
+    }
+    TovrinCommon::ScopedFilter current(c.employment, QStringLiteral("((Active = True) and (PositionStaffCode > 0))"));
+    const Phase phase(c, rules, 4, c.employment.recordCount());
+    phase.run({&c.employment, &c.staff}, [&](const Phase &p) {
+        int done = 0;
+        for (c.employment.first(); !c.employment.eof(); c.employment.next()) {
+            p.step(++done);
+            if (rules.employmentChange)
+                rules.employmentChange(c.employment);
+            const auto holding = holdings.constFind(integer(c.employment, "PositionStaffCode"));
+            const auto position = holding == holdings.constEnd() ? texts.constEnd() : texts.constFind(*holding);
+            if (position == texts.constEnd())
+                continue;
+            c.employment.edit();
+            for (int i = 0; i < 3; ++i)
+                set(c.employment, QLatin1String(employmentTexts[i][0]), position->at(i));
+            c.employment.post();
+        }
+    });
+}
+
+struct ContactText
+{
+    const char *field;
+    bool address;
+    int type;
+};
+
+const ContactText contactTexts[] = {
+    {"AddressHome", true, 101}, {"AddressBusiness", true, 100}, {"PhoneHome", false, 106},
+    {"PhoneBusiness", false, 105}, {"PhoneMobile", false, 107},
+};
+
+QString addressLine(const Engine::DataSet &row)
+{
+    QVariantList values;
+    for (const char *part : {"Street1", "Street2", "Suburb", "State", "PostCode", "Country"})
+        values << row.fieldByName(QLatin1String(part))->value();
+    return TovrinCommon::AddressArrayToString(QStringLiteral("Single"), values);
+}
+
+QString phoneLine(const Engine::DataSet &row)
+{
+    QVariantList values;
+    for (const char *part : {"CountryCode", "AreaCode", "Number"})
+        values << row.fieldByName(QLatin1String(part))->value();
+    return TovrinCommon::PhoneArrayToString(values);
+}
+
+// The one-line texts of the address and phone rows of the types the employees copy, and each
+// contact's sets, read once for the phase rather than looked up employee by employee.
+class ContactLines
+{
+public:
+    explicit ContactLines(const Cursors &c)
+    {
+        read(c.addresses, true);
+        read(c.phones, false);
+        Unfiltered all(c.contacts);
+        for (c.contacts.first(); !c.contacts.eof(); c.contacts.next())
+            m_sets.insert(integer(c.contacts, "Code"), {integer(c.contacts, "AddressCode"), integer(c.contacts, "PhoneCode")});
+    }
+
+    bool hasContact(qint64 contact) const { return m_sets.contains(contact); }
+    QString line(qint64 contact, const ContactText &wanted) const
+    {
+        const QPair<qint64, qint64> sets = m_sets.value(contact);
+        const qint64 set = wanted.address ? sets.first : sets.second;
+        return set > 0 ? m_lines.value(keyOf(wanted.address, set, wanted.type)) : QString();
+    }
+
+private:
+    void read(Engine::Table &rows, bool address)
+    {
+        Unfiltered all(rows);
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const int type = int(integer(rows, "Type"));
+            const bool wanted = std::any_of(std::begin(contactTexts), std::end(contactTexts), [&](const ContactText &text) {
+                return text.address == address && text.type == type;
+            });
+            if (!wanted)
+                continue;
+            try {
+                m_lines.insert(keyOf(address, integer(rows, "Code"), type), address ? addressLine(rows) : phoneLine(rows));
+            } catch (...) {
+                // One unreadable address or phone leaves only its own text empty.
+            }
+        }
+    }
+
+    // Types are below 1000.
+    static qint64 keyOf(bool address, qint64 set, int type) { return (set * 1000 + type) * 2 + (address ? 1 : 0); }
+
+    QHash<qint64, QString> m_lines;
+    QHash<qint64, QPair<qint64, qint64>> m_sets;
+};
+
+void phaseEmployees(const Cursors &c, const Rules &rules)
+{
+    ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
+    const Phase phase(c, rules, 5, c.staff.recordCount());
+    phase.run({&c.staff, &c.employment}, [&](const Phase &p) {
+        const ContactLines lines(c);
+        int done = 0;
+        for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
+            p.step(++done);
+            const qint64 contact = integer(c.staff, "ContactCode");
+            if (lines.hasContact(contact)) {
+                c.staff.edit();
+                for (const ContactText &wanted : contactTexts)
+                    set(c.staff, QLatin1String(wanted.field), lines.line(contact, wanted));
+                c.staff.post();
+            }
+            if (!rules.employmentChange)
+                continue;
+            TovrinCommon::ScopedFilter own(c.employment, QStringLiteral("(StaffCode = %1)").arg(integer(c.staff, "Code")));
+            for (c.employment.first(); !c.employment.eof(); c.employment.next())
+                rules.employmentChange(c.employment);
+        }
+    });
+}
+
+void phaseAreas(const Cursors &c, const Rules &rules)
+{
+    Unfiltered unfiltered(c.areas);
+    const Phase phase(c, rules, 6, c.areas.recordCount());
+    phase.run({&c.areas}, [&](const Phase &p) {
+        int done = 0;
+        for (c.areas.first(); !c.areas.eof(); c.areas.next()) {
+            p.step(++done);
+            if (!rules.setLocationDescriptions)
+                continue;
+            c.areas.edit();
+            rules.setLocationDescriptions(c.areas, false);
+            c.areas.post();
+        }
+    });
+}
+
+// What a terminated employee's last incumbencies leave in the Previous fields.
+struct Previous
+{
+    QStringList descriptions, identifiers, families, codes, locations;
+    QList<QStringList> levels = QList<QStringList>(10);
+    int count = 0;
+    QVariant commenced;
+    bool commencedTaken = false;
+};
+
+struct Holding
+{
+    qint64 code;
+    qint64 position;
+    QDate start;
+    QDate finish;
+};
+
+// Every incumbency by contact, latest finish first (an open one counts as the latest).
+QHash<qint64, QList<Holding>> holdingsByContact(Engine::Table &positionStaff)
+{
+    Unfiltered all(positionStaff);
+    QHash<qint64, QList<Holding>> holdings;
+    for (positionStaff.first(); !positionStaff.eof(); positionStaff.next())
+        holdings[integer(positionStaff, "ContactCode")]
+            << Holding{integer(positionStaff, "Code"), integer(positionStaff, "PositionCode"),
+                       positionStaff.fieldByName(QStringLiteral("Start"))->value().toDate(),
+                       positionStaff.fieldByName(QStringLiteral("Finish"))->value().toDate()};
+    for (QList<Holding> &own : holdings)
+        std::stable_sort(own.begin(), own.end(), [](const Holding &a, const Holding &b) {
+            if (a.finish.isValid() != b.finish.isValid())
+                return !a.finish.isValid();
+            return a.finish > b.finish;
+        });
+    return holdings;
+}
+
+// What a previous position contributes: description, identifier, family, location name with
+// parents and the ten location level names.
+QHash<qint64, QStringList> previousTexts(Engine::Table &positions)
+{
+    Unfiltered all(positions);
+    QHash<qint64, QStringList> texts;
+    for (positions.first(); !positions.eof(); positions.next()) {
+        QStringList values{text(positions, "Description"), text(positions, "Identifier"),
+                           text(positions, "FamilyDescription"), text(positions, "LocNameWithParents")};
+        for (int level = 1; level <= 10; ++level)
+            values << positions.fieldByName(QStringLiteral("LocLevelDescription%1").arg(level))->asString();
+        texts.insert(integer(positions, "Code"), values);
+    }
+    return texts;
+}
+
+Previous gatherPrevious(const QList<Holding> &holdings, const QHash<qint64, QStringList> &positions)
+{
+    Previous previous;
+    for (const Holding &holding : holdings) {
+        if (holding.finish != holdings.first().finish)
+            break;
+        const auto position = positions.constFind(holding.position);
+        if (position == positions.constEnd())
+            continue;
+        previous.descriptions << position->at(0);
+        previous.identifiers << position->at(1);
+        previous.families << position->at(2);
+        previous.codes << QString::number(holding.code);
+        previous.locations << position->at(3);
+        for (int level = 0; level < 10; ++level)
+            previous.levels[level] << position->at(4 + level);
+        ++previous.count;
+        previous.commenced = previous.commencedTaken ? QVariant() : QVariant(holding.start);
+        previous.commencedTaken = true;
+    }
+    return previous;
+}
+
+void phasePreviousPositions(const Cursors &c, const Rules &rules)
+{
+    const QHash<qint64, QList<Holding>> holdings = holdingsByContact(c.positionStaff);
+    const QHash<qint64, QStringList> positions = previousTexts(c.positions);
+    const Phase phase(c, rules, 7, c.staff.recordCount());
+    phase.run({&c.staff}, [&](const Phase &p) {
+        int done = 0;
+        for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
+            p.step(++done);
+            if (!c.staff.fieldByName(QStringLiteral("TerminateFlag"))->value().toBool())
+                continue;
+            const Previous previous = gatherPrevious(holdings.value(integer(c.staff, "ContactCode")), positions);
+            const QString separator = QStringLiteral(";");
+            c.staff.edit();
+            set(c.staff, QStringLiteral("PositionPrevious"), previous.descriptions.join(separator));
+            set(c.staff, QStringLiteral("PositionIdentifierPrevious"), previous.identifiers.join(separator));
+            set(c.staff, QStringLiteral("PositionFamilyPrevious"), previous.families.join(separator));
+            set(c.staff, QStringLiteral("PositionCurrentCodesPrevious"), previous.codes.join(separator));
+            set(c.staff, QStringLiteral("LocNameWithParentsPrevious"), previous.locations.join(separator));
+            for (int level = 0; level < 10; ++level)
+                set(c.staff, QStringLiteral("LocLevelDescriptionPrevious%1").arg(level + 1),
+                    previous.levels.at(level).join(separator));
+            set(c.staff, QStringLiteral("PositionCountPrevious"), previous.count);
+            set(c.staff, QStringLiteral("PositionCommencedPrevious"), previous.commenced);
+            c.staff.post();
+        }
+    });
+}
+
+} // namespace
+
+Result SynchronizeLocationDescriptions(const Cursors &cursors, const Rules &rules)
+{
+    Result result;
+    struct GaugeStop
+    {
+        ~GaugeStop() { ProgressBarDo(TovrinCommon::ProgressFinish, 0, 0, 0, QString(), false); }
+    } gauge;
+    for (Engine::Table *table : {&cursors.locations, &cursors.positions, &cursors.committees, &cursors.areas,
+                                 &cursors.positionStaff, &cursors.employment, &cursors.staff, &cursors.contacts,
+                                 &cursors.addresses, &cursors.phones}) {
+        if (table->isActive())
+            table->refresh();
+        else
+            table->open();
+    }
+    phaseLevels(cursors, rules);
+    phasePositions(cursors, rules, result);
+    phaseIncumbents(cursors, rules);
+    phaseEmployment(cursors, rules);
+    phaseEmployees(cursors, rules);
+    phaseAreas(cursors, rules);
+    phasePreviousPositions(cursors, rules);
+    return result;
+}
+
+QString brokenPositionsText(const QStringList &positions)
+{
+    if (positions.isEmpty())
+        return QString();
+    return QStringLiteral("The chain of parents of these positions loops or is deeper than 10 levels; their levels "
+                          "were left as they were:\r\r")
+           + positions.join(QStringLiteral("\r"));
+}
+
+
+void runInProgram()
+{
+    TCustomTables *custom = TCustomTables::instance();
+    if (!custom)
+        throw Engine::NotFound(QStringLiteral("The custom data module is not there"));
+    DataModule &work = DataModule::existing(QStringLiteral("TCustomTables1"));
+    DataModule &common = DataModule::existing(QStringLiteral("TCommonTables"));
+    const Cursors cursors{work.database(),
+                          work.table(QStringLiteral("FLocationWork")),
+                          work.table(QStringLiteral("FPositionWork")),
+                          work.table(QStringLiteral("FCommitteeWork")),
+                          work.table(QStringLiteral("FAreaWork")),
+                          work.table(QStringLiteral("FPositionStaffWork")),
+                          work.table(QStringLiteral("FStaffEmploymentWork")),
+                          work.table(QStringLiteral("FStaffWork")),
+                          common.table(QStringLiteral("FcomContactWork")),
+                          common.table(QStringLiteral("FcomAddressWork")),
+                          common.table(QStringLiteral("FcomPhoneWork"))};
+    Rules rules;
+    rules.setLocationDescriptions = [custom](Engine::DataSet &row, bool propagate) {
+        custom->SetLocationDescriptions(*row.fieldByName(QStringLiteral("LocationCode")), propagate);
+    };
+    rules.employmentChange = [custom](Engine::DataSet &employment) {
+        custom->EmploymentChange(employment, QStringLiteral("PreProcess"));
+    };
+    rules.repaint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    const Result result = SynchronizeLocationDescriptions(cursors, rules);
+    if (!result.brokenPositions.isEmpty()) {
+        QVariant unused;
+        TovrinCommon::DisplayDialog(5, QString(), brokenPositionsText(result.brokenPositions), QString(), QString(),
+                                    false, unused);
+    }
+}
+
+} // namespace LocationSync
