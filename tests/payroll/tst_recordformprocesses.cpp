@@ -39,6 +39,7 @@ private slots:
     void cleanup();
 
     void onlyTheListedEntriesAct();
+    void theRosteringConnectionIsTheCompanysRuvExport();
     void wizardsOpenWithTheirNumberModeAndWord_data();
     void wizardsOpenWithTheirNumberModeAndWord();
     void aLinkedEmployeeIsNotSentAgain();
@@ -133,6 +134,18 @@ void TestRecordFormProcesses::onlyTheListedEntriesAct()
     process(4, 1, 11);
     QVERIFY(m_fixture->ui.dialogs.isEmpty());
     QVERIFY(m_wizards.isEmpty());
+}
+
+// The record window names the company by its number; the connection is its registration's.
+void TestRecordFormProcesses::theRosteringConnectionIsTheCompanysRuvExport()
+{
+    using RecordFormProcesses::RosteringExportConnection;
+    QVERIFY(RosteringExportConnection(QString::number(HrFixture::Acme)));
+    QVERIFY(RosteringExportConnection(HrFixture::RegistrationCode));
+    QVERIFY(!RosteringExportConnection(QString::number(HrFixture::Bolt)));
+    QVERIFY(!RosteringExportConnection(QString()));
+    m_paylink->Payrolls().Find(HrFixture::RegistrationCode)->TemplateId = QStringLiteral("Payroll");
+    QVERIFY(!RosteringExportConnection(QString::number(HrFixture::Acme)));
 }
 
 void TestRecordFormProcesses::wizardsOpenWithTheirNumberModeAndWord_data()

@@ -157,6 +157,7 @@ private slots:
     void refusalsBeforeAnythingIsWritten();
     void aTypedPasswordIsMaskedAndChecked();
     void unlinkedEmployeeIsSentAgain();
+    void theServerDrawsTheNumberUnderALock();
     void passwordChecks_data();
     void passwordChecks();
     void generatedPasswordsKeepThePolicy();
@@ -315,9 +316,12 @@ void TestRostering::firstEmployeeIsSentWithTrainingAndSkills()
 void TestRostering::aSkillKeptIsAddedToTheClassifications()
 {
     m_peer->run(QStringLiteral("INSERT INTO \"NURSE\" (\"Employee_No\", \"Surname\") VALUES (41, 'Earlier')"));
+    OptionsStore::OptionsIni().writeInteger(QStringLiteral("Ruvaster"), QStringLiteral("PayMethod"), 1);
     m_fixture->ui.answers << DialogAnswer{DialogResult::No, {}};
     QString message;
     QCOMPARE(transfer(message), 42);
+    QCOMPARE(m_peer->rows(QStringLiteral("SELECT \"Pay_Method\" FROM \"NURSE\" WHERE \"Employee_No\" = 42")),
+             QStringList{"C"});
     QVERIFY(message.endsWith(QStringLiteral("\r2 skills were transferred")));
     QCOMPARE(m_peer->rows(QStringLiteral("SELECT \"Classification\", \"Description\" FROM \"Classes\" ORDER BY 1")),
              (QStringList{"FORKLIFT|FORKLIFT DRIVER", "WELD|ARC WELDING"}));
@@ -460,6 +464,23 @@ void TestRostering::unlinkedEmployeeIsSentAgain()
     QCOMPARE(m_peer->count("NURSE"), 2);
     QCOMPARE(m_peer->count("Emp_Training"), 6);
     QCOMPARE(m_fixture->stored("Staff", Smith, "LinkingKey").toString(), QStringLiteral("2"));
+}
+
+// Two programs drawing at once on the server: the second waits for the first one's commit.
+void TestRostering::theServerDrawsTheNumberUnderALock()
+{
+    if (!TestBackend::isPostgres())
+        QSKIP("SQLite lets one writer commit at a time");
+    const QString drawLocks = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE relation = '\"NURSE\"'::regclass "
+                                             "AND mode = 'ShareRowExclusiveLock'");
+    QString message;
+    QVERIFY(m_rostering->ConnectRuvaster(message));
+    RuvasterDatabase &database = m_rostering->DBRuvaster();
+    database.begin();
+    QCOMPARE(database.nextNumber(QStringLiteral("NURSE"), QStringLiteral("Employee_No")), 1);
+    QCOMPARE(m_peer->rows(drawLocks), QStringList{"1"});
+    database.rollback();
+    QCOMPARE(m_peer->rows(drawLocks), QStringList{"0"});
 }
 
 void TestRostering::passwordChecks_data()
