@@ -408,6 +408,14 @@ void TestRostering::refusalsBeforeAnythingIsWritten()
     QCOMPARE(transfer(message), -1);
     QCOMPARE(message, QStringLiteral("kept"));
 
+    // A folder without the rostering file: the reason, nothing made there.
+    const QTemporaryDir empty;
+    m_rostering->setLocation(empty.path());
+    QCOMPARE(transfer(message), -1);
+    QVERIFY2(message.startsWith(QStringLiteral("The rostering database %1 cannot be opened").arg(empty.path())),
+             qPrintable(message));
+    QVERIFY(!QFile::exists(QDir(empty.path()).filePath(RuvasterDatabase::FileName)));
+
     // No policy: no web user can be made, so no employee either.
     m_rostering->setLocation(m_peer->location);
     OptionsStore::OptionsIni().writeString(QStringLiteral("Ruvaster"), QStringLiteral("PasswordPolicy"), {});
