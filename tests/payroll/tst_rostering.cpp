@@ -272,6 +272,7 @@ void TestRostering::firstEmployeeIsSentWithTrainingAndSkills()
     QCOMPARE(transfer(message), 1);
     QCOMPARE(message, QStringLiteral("Employee #1 has succesfully been created in Ruvaster\r\r"
                                      "3 training items were created\r1 skills were transferred"));
+    QCOMPARE(m_fixture->ui.busyDepth, 0);
     QCOMPARE(m_fixture->ui.dialogs.size(), 1);
     QCOMPARE(m_fixture->ui.dialogs[0].lines, (QStringList{QStringLiteral(" There is no \"Weld\" skill in Ruvaster"),
                                                           QStringLiteral("Do you want to ignore that skill for transfer?")}));

@@ -10,9 +10,22 @@
 #include "platform/UiServices.h"
 #include "shared/MemIniFile.h"
 
-#include <QScopeGuard>
 
 const QString TRuvasterTables::SettingsSection = QStringLiteral("Ruvaster");
+
+namespace {
+
+// The hourglass while a transfer reads or writes; its questions are asked without it.
+class BusyScope
+{
+public:
+    BusyScope() { UiServices::instance().setBusy(true); }
+    ~BusyScope() { UiServices::instance().setBusy(false); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
+} // namespace
 
 TRuvasterTables::Settings TRuvasterTables::ReadSettings(const MemIniFile &options)
 {
@@ -62,14 +75,15 @@ qint64 TRuvasterTables::TransferEmployee(qint64 staffCode, TPayroll &payroll, QS
     TPaylinkTables *paylink = TPaylinkTables::instance();
     if (!paylink)
         throw Engine::NotFound(QStringLiteral("The payroll-link module is not there"));
-    UiServices::instance().setBusy(true);
-    const auto idle = qScopeGuard([] { UiServices::instance().setBusy(false); });
     const Settings settings = ReadSettings(OptionsStore::OptionsIni());
     if (!settings.webDatabase.isEmpty() && !m_webDatabase.connect(settings.webDatabase, message))
         return -1;
     RuvasterTransfer transfer(settings, m_database, m_webDatabase, payroll, *paylink);
-    if (!RuvasterEmployee::read(paylink->DBFunctions(), staffCode, transfer.records))
-        throw Engine::NotFound(QStringLiteral("Employee record is not found"));
+    {
+        const BusyScope busy;
+        if (!RuvasterEmployee::read(paylink->DBFunctions(), staffCode, transfer.records))
+            throw Engine::NotFound(QStringLiteral("Employee record is not found"));
+    }
     qint64 number = -1;
     try {
         if (!transfer.RuvasterCreateEmployee(message))
@@ -77,11 +91,13 @@ qint64 TRuvasterTables::TransferEmployee(qint64 staffCode, TPayroll &payroll, QS
         transfer.askSkills();
         if (!transfer.choosePassword(message))
             return -1;
+        const BusyScope busy;
         number = transfer.write();
     } catch (const Engine::EngineError &error) {
         message = error.message();
         return -1;
     }
+    const BusyScope busy;
     transfer.link();
     message = transfer.report();
     return number;
