@@ -155,6 +155,7 @@ void TestRecordFormProcesses::wizardsOpenWithTheirNumberModeAndWord_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QVariantList>("opened");
     QTest::newRow("leave approval") << 2 << 8 << 11 << QVariantList{2, "M", false, ""};
+    QTest::newRow("leave to payroll") << 2 << 8 << 12 << QVariantList{3, "M", false, ""};
     QTest::newRow("leave print") << 2 << 8 << 13 << QVariantList{3, "M", false, "Print"};
     QTest::newRow("leave export") << 2 << 8 << 14 << QVariantList{3, "M", false, "Export"};
     QTest::newRow("bulk remove") << 3 << 1 << 13 << QVariantList{5, "D", false, ""};
@@ -173,6 +174,7 @@ void TestRecordFormProcesses::wizardsOpenWithTheirNumberModeAndWord()
     process(kind, tab, number);
     QCOMPARE(m_wizards.size(), 1);
     QCOMPARE(m_wizards[0].size(), 4);
+    QVERIFY(m_fixture->ui.dialogs.isEmpty());
     for (int i = 0; i < 4; ++i)
         QCOMPARE(m_wizards[0][i].toString(), opened[i].toString());
 }
