@@ -7,25 +7,11 @@
 #include "engine/Errors.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/ProgramLocations.h"
-#include "platform/UiServices.h"
+#include "platform/UiBusyScope.h"
 #include "shared/MemIniFile.h"
 
 
 const QString TRuvasterTables::SettingsSection = QStringLiteral("Ruvaster");
-
-namespace {
-
-// The hourglass while a transfer reads or writes; its questions are asked without it.
-class BusyScope
-{
-public:
-    BusyScope() { UiServices::instance().setBusy(true); }
-    ~BusyScope() { UiServices::instance().setBusy(false); }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
-
-} // namespace
 
 TRuvasterTables::Settings TRuvasterTables::ReadSettings(const MemIniFile &options)
 {
@@ -79,8 +65,9 @@ qint64 TRuvasterTables::TransferEmployee(qint64 staffCode, TPayroll &payroll, QS
     if (!settings.webDatabase.isEmpty() && !m_webDatabase.connect(settings.webDatabase, message))
         return -1;
     RuvasterTransfer transfer(settings, m_database, m_webDatabase, payroll, *paylink);
+    // The hourglass while the transfer reads and writes; its questions are asked without it.
     {
-        const BusyScope busy;
+        const UiBusyScope busy;
         if (!RuvasterEmployee::read(paylink->DBFunctions(), staffCode, transfer.records))
             throw Engine::NotFound(QStringLiteral("Employee record is not found"));
     }
@@ -91,13 +78,13 @@ qint64 TRuvasterTables::TransferEmployee(qint64 staffCode, TPayroll &payroll, QS
         transfer.askSkills();
         if (!transfer.choosePassword(message))
             return -1;
-        const BusyScope busy;
+        const UiBusyScope busy;
         number = transfer.write();
     } catch (const Engine::EngineError &error) {
         message = error.message();
         return -1;
     }
-    const BusyScope busy;
+    const UiBusyScope busy;
     transfer.link();
     message = transfer.report();
     return number;
