@@ -304,7 +304,9 @@ void TestRostering::firstEmployeeIsSentWithTrainingAndSkills()
     QCOMPARE(web.size(), 1);
     const QStringList user = web[0].split(u'|');
     QCOMPARE(user.mid(0, 4), (QStringList{"E", "1", "RV1", "STAFF"}));
-    QCOMPARE(RuvasterCheckPassword(TovrinCommonShare::ScrambleText(user[4]), QStringLiteral("8c2n1o")), QString());
+    // The scramble may give any character, the separator too: the password is the rest of the row.
+    const QString scrambled = web[0].section(u'|', 4);
+    QCOMPARE(RuvasterCheckPassword(TovrinCommonShare::ScrambleText(scrambled), QStringLiteral("8c2n1o")), QString());
 
     // The links are the system's: the number on the staff row, each training row's code on its
     // education row.
