@@ -215,7 +215,7 @@ ApplicationContext::Next ApplicationContext::CheckSecurity()
 
 ApplicationContext::Next ApplicationContext::CreateRostering()
 {
-    own(QStringLiteral("RuvasterTables"), std::make_unique<TRuvasterTables>());
+    own(QStringLiteral("RuvasterTables"), RuvasterTablesModule::create());
     return Next::Go;
 }
 

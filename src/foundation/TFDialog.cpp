@@ -186,6 +186,7 @@ DialogAnswer TFDialog::execute(const DialogRequest &request)
         resize(BoxWidth, TallBoxHeight);
     if (request.withEntry) {
         m_entry->setText(request.entryText);
+        m_entry->setEchoMode(request.maskedEntry ? QLineEdit::Password : QLineEdit::Normal);
         m_entry->show();
         m_entry->setFocus();
     }

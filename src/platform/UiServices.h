@@ -32,6 +32,7 @@ struct DialogRequest
     QStringList lines;        // first, second and third line as shown (empty ones hidden)
     bool withEntry = false;   // an entry field for a text
     QString entryText;        // initial text
+    bool maskedEntry = false; // the entry shows stars (a password)
     QString picturePath;      // OkPicture only
 };
 

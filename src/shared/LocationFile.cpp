@@ -137,6 +137,7 @@ LocationSettings parse(const MemIniFile &ini, const QString &productName, const 
     settings.CommonDir = ini.readString(location, QStringLiteral("Common"));
     settings.EmailDir = ini.readString(location, QStringLiteral("Email"), settings.CommonDir);
     settings.CustomDir = ini.readString(location, productName, settings.CommonDir);
+    settings.RuvasterDir = ini.readString(location, QStringLiteral("RuvasterDir"));
     settings.RemoteHost = ini.readString(server, QStringLiteral("RemoteHost"));
     settings.RemoteAddress = ini.readString(server, QStringLiteral("RemoteAddress"));
     settings.RemoteLAN = ini.readBool(server, QStringLiteral("RemoteLAN"), true);

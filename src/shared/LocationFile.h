@@ -15,6 +15,9 @@ struct LocationSettings
     QString CommonDir;
     QString EmailDir;
     QString CustomDir;
+    // The rostering program's database ("RuvasterDir"): its folder, or an ODBC connection text;
+    // empty when the rostering link is not connected.
+    QString RuvasterDir;
     QString RemoteHost;
     QString RemoteAddress;
     bool RemoteLAN = true;

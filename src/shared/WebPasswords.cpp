@@ -88,28 +88,34 @@ void PasswordPolicyCheck(const QString &password, const QString &policyText, QSt
         message = QStringLiteral("Password must have at least %1 non alphanumeric character(s)").arg(policy.others);
 }
 
+QString DrawPassword(int length, int digits, int others, const QString &otherCharacters)
+{
+    ensureSodium();
+    QString pool;
+    for (int i = digits + others; i < length; ++i) {
+        const QChar letter = randomOf(Letters);
+        pool += randombytes_uniform(2) ? letter : letter.toLower();
+    }
+    for (int i = 0; i < digits; ++i)
+        pool += randomOf(Digits);
+    for (int i = 0; i < others; ++i)
+        pool += randomOf(otherCharacters);
+    QString password;
+    while (password.size() < length && !pool.isEmpty()) {
+        const qsizetype at = qsizetype(randombytes_uniform(quint32(pool.size())));
+        password += pool.at(at);
+        pool.remove(at, 1);
+    }
+    return password;
+}
+
 void GeneratePassword(const QString &policyText, QString &password)
 {
     const PasswordPolicy policy = readPasswordPolicy(policyText);
     if (!policy.lengthIsNumber)
         throw Engine::ConversionError(QStringLiteral("'%1' is not a valid password policy").arg(policyText));
-    ensureSodium();
     const int length = std::max({policy.length, policy.digits + policy.others, 1});
-    QString pool;
-    for (int i = policy.digits + policy.others; i < length; ++i) {
-        const QChar letter = randomOf(Letters);
-        pool += randombytes_uniform(2) ? letter : letter.toLower();
-    }
-    for (int i = 0; i < policy.digits; ++i)
-        pool += randomOf(Digits);
-    for (int i = 0; i < policy.others; ++i)
-        pool += randomOf(Specials);
-    password.clear();
-    while (!pool.isEmpty()) {
-        const qsizetype at = qsizetype(randombytes_uniform(quint32(pool.size())));
-        password += pool.at(at);
-        pool.remove(at, 1);
-    }
+    password = DrawPassword(length, policy.digits, policy.others, Specials);
 }
 
 QString NewPassword(const QString &policy)

@@ -26,6 +26,10 @@ void PasswordPolicyCheck(const QString &password, const QString &policy, QString
 // Raises Engine::ConversionError for a policy that does not begin with a digit.
 void GeneratePassword(const QString &policy, QString &password);
 
+// Random letters of either case (as many as the length leaves after the counts), digits and
+// characters of `otherCharacters`, shuffled and cut to the length.
+QString DrawPassword(int length, int digits, int others, const QString &otherCharacters);
+
 // The password of a new web login: GeneratePassword for the web settings' policy, upper-cased.
 QString NewPassword(const QString &policy);
 

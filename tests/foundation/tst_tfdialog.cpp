@@ -110,6 +110,35 @@ private slots:
         QCOMPARE(value.toString(), QStringLiteral("new"));
     }
 
+    // A password entry shows stars; the next entry of the same box shows its text again.
+    void maskedEntryHidesTheText()
+    {
+        QtUiServices ui;
+        DialogRequest request;
+        request.kind = DialogKind::OkCancel;
+        request.text = QStringLiteral("Choose password");
+        request.withEntry = true;
+        request.maskedEntry = true;
+        QLineEdit::EchoMode shown = QLineEdit::Normal;
+        whenShown([&shown](QDialog *dialog) {
+            auto *entry = dialog->findChild<QLineEdit *>();
+            shown = entry->echoMode();
+            entry->setText(QStringLiteral("s3cret!"));
+            button(dialog, "  &OK")->click();
+        });
+        const DialogAnswer answer = ui.showDialog(request);
+        QCOMPARE(shown, QLineEdit::Password);
+        QCOMPARE(answer.entryText, QStringLiteral("s3cret!"));
+
+        request.maskedEntry = false;
+        whenShown([&shown](QDialog *dialog) {
+            shown = dialog->findChild<QLineEdit *>()->echoMode();
+            button(dialog, "  &OK")->click();
+        });
+        ui.showDialog(request);
+        QCOMPARE(shown, QLineEdit::Normal);
+    }
+
     void emptyLinesAreHidden()
     {
         QtUiServices ui;

@@ -250,7 +250,7 @@ void TestRecordProcesses::rosteringEntriesNeedTheLink()
         QCOMPARE(shown(*window).captions, QStringList());
         QVERIFY(window->FormCloseQuery());
     }
-    TRuvasterTables rostering;
+    RuvasterTablesModule rostering;
     auto window = open(2);
     QVERIFY(ScreenState::instance().CurrentMainTable->locate(QStringLiteral("Code"), HrFixture::StaffSmith));
     Custom::SubProcessMenus();

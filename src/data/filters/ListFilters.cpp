@@ -3,7 +3,7 @@
 #include "data/panels/SecurityFilters.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
-#include "platform/UiServices.h"
+#include "platform/UiBusyScope.h"
 
 #include <iterator>
 
@@ -96,16 +96,6 @@ bool numericKey(Engine::FieldType type)
     }
 }
 
-// Shows the busy cursor for as long as it lives.
-class BusyScope
-{
-public:
-    BusyScope() { UiServices::instance().setBusy(true); }
-    ~BusyScope() { UiServices::instance().setBusy(false); }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-};
-
 } // namespace
 
 QStringList filterLineCaptions(int kind)
@@ -134,7 +124,7 @@ void ApplyListFilters(Engine::DataSet &table, const QString &listFilter, const Q
     QString combined = listFilter;
     if (!tabFilter.isEmpty())
         combined = combined.isEmpty() ? tabFilter : combined + QLatin1String(" and ") + tabFilter;
-    BusyScope busy;
+    UiBusyScope busy;
     // A restricted user's security filter stays whatever the list shows.
     setFilterKeepingSecurity(table, combined);
 }

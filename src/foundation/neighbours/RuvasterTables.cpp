@@ -1,21 +1,37 @@
 #include "RuvasterTables.h"
 
 namespace {
-TRuvasterTables *g_instance = nullptr;
-}
+RuvasterTablesModule *g_instance = nullptr;
 
-TRuvasterTables::TRuvasterTables()
+RuvasterTablesModule::Factory &factory()
+{
+    static RuvasterTablesModule::Factory installed;
+    return installed;
+}
+} // namespace
+
+RuvasterTablesModule::RuvasterTablesModule()
 {
     g_instance = this;
 }
 
-TRuvasterTables::~TRuvasterTables()
+RuvasterTablesModule::~RuvasterTablesModule()
 {
     if (g_instance == this)
         g_instance = nullptr;
 }
 
-TRuvasterTables *TRuvasterTables::instance()
+void RuvasterTablesModule::setFactory(Factory made)
+{
+    factory() = std::move(made);
+}
+
+std::unique_ptr<RuvasterTablesModule> RuvasterTablesModule::create()
+{
+    return factory() ? factory()() : std::make_unique<RuvasterTablesModule>();
+}
+
+RuvasterTablesModule *RuvasterTablesModule::instance()
 {
     return g_instance;
 }

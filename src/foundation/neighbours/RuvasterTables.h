@@ -1,38 +1,23 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <functional>
+#include <memory>
 
-// The rostering link's data module as the start-up needs it until that link exists: it is made
-// right after the security module and freed just before it, and holds the three settings records
-// the link's routines read. The program creates them empty and never fills them.
-class TRuvasterTables
+// The rostering link's data module as the start-up sees it: made right after the security
+// module and freed just before it; the record window offers the rostering entries only while it
+// exists. The payroll link installs the factory of its module; until then a stand-in that is
+// never connected.
+class RuvasterTablesModule
 {
 public:
-    struct WebPasswordRules
-    {
-        int minimumLength = 0;
-        bool needsDigit = false;
-        bool needsCapital = false;
-    };
-    struct ApplicationTypes
-    {
-        QStringList names;
-    };
-    struct PayrollControl
-    {
-        QString payrollCode;
-        int periodDays = 0;
-    };
+    RuvasterTablesModule();
+    virtual ~RuvasterTablesModule();
+    RuvasterTablesModule(const RuvasterTablesModule &) = delete;
+    RuvasterTablesModule &operator=(const RuvasterTablesModule &) = delete;
 
-    TRuvasterTables();
-    ~TRuvasterTables();
-    TRuvasterTables(const TRuvasterTables &) = delete;
-    TRuvasterTables &operator=(const TRuvasterTables &) = delete;
+    using Factory = std::function<std::unique_ptr<RuvasterTablesModule>()>;
+    static void setFactory(Factory factory); // an empty factory restores the stand-in
+    static std::unique_ptr<RuvasterTablesModule> create();
 
-    WebPasswordRules webPasswordRules;
-    ApplicationTypes applicationTypes;
-    PayrollControl payrollControl;
-
-    static TRuvasterTables *instance();
+    static RuvasterTablesModule *instance();
 };

@@ -4,6 +4,7 @@
 #include "PayrollTexts.h"
 
 #include "foundation/ProgramLocations.h"
+#include "payroll/rostering/TRuvasterTables.h"
 #include "payroll/screens/ScreenTexts.h"
 #include "payroll/screens/TFAutoDataset.h"
 #include "payroll/screens/TfrmCreateDS.h"
@@ -185,4 +186,5 @@ void PayrollLinkServices::install()
     static PayrollLinkServices services;
     PayrollServices::install(&services);
     PayrollLinkModule::setFactory([] { return std::make_unique<TPaylinkTables>(ProgramLocations::settings()); });
+    TRuvasterTables::install();
 }

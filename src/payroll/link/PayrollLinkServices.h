@@ -50,6 +50,10 @@ public:
     bool HaldrowModuleLoaded() const override;
     void PayrollSynchronize() override;
 
+    // The record form's sub-processes and the rostering link (payroll/recordform).
+    void RecordFormProcess(int number) override;
+    bool RosteringExportConnection(const QString &companyCode) const override;
+
     // Installs these services and the payroll-link module's factory for the start-up.
     static void install();
 };

@@ -134,7 +134,7 @@ qint64 staffValue(const char *field)
 bool rosteringLinked()
 {
     const qint64 company = staffValue("CompanyCode");
-    return TRuvasterTables::instance() && company > 0
+    return RuvasterTablesModule::instance() && company > 0
         && PayrollServices::instance().RosteringExportConnection(QString::number(company));
 }
 
