@@ -1,5 +1,7 @@
 #include "Processes.h"
 
+#include "leave/LeaveDetailsWizard.h"
+#include "leave/LeaveToPayWizard.h"
 #include "remuneration/RemunerationWizard.h"
 #include "wizard/TFWizard.h"
 #include "wizard/WizardCatalogue.h"
@@ -46,6 +48,8 @@ Toolkit::DataGrid *currentKindGrid()
 
 void install()
 {
+    WizardCatalogue::registerType(2, [] { return std::make_unique<LeaveDetailsWizard>(); });
+    WizardCatalogue::registerType(3, [] { return std::make_unique<LeaveToPayWizard>(); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),
