@@ -5,6 +5,8 @@
 
 #include "HrFixture.h"
 
+#include "engine/Errors.h"
+#include "engine/MemTable.h"
 #include "engine/Query.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
@@ -215,7 +217,17 @@ private slots:
         type()->typesAll()->click();
         wizard->Next();
         QCOMPARE(wizard->activeIndex(), 3);
-        QCOMPARE(type()->leaveExporter()->memLveToPayProcessed().recordCount(), 2); // the part and its remainder
+        Engine::MemTable &processed = type()->leaveExporter()->memLveToPayProcessed();
+        QCOMPARE(processed.recordCount(), 2); // the part and its remainder
+        // An edited remainder's own dates are checked, and a wrong one is refused.
+        QVERIFY(processed.locate(QStringLiteral("LinkedRecCode"), 9801));
+        processed.edit();
+        QVERIFY_THROWS_EXCEPTION(Engine::Abort,
+                                 processed.fieldByName(QStringLiteral("StartDate"))->setAsDate(QDate(2024, 7, 20)));
+        QCOMPARE(lastShown(), LeaveToPay::StartAfterFinishText);
+        QCOMPARE(processed.fieldByName(QStringLiteral("StartDate"))->asDate(), QDate(2024, 7, 6));
+        processed.fieldByName(QStringLiteral("FinishDate"))->setAsDate(QDate(2024, 7, 11));
+        processed.post();
         // Refused at the question: nothing written, still on step 4.
         answer(DialogResult::No);
         wizard->Next();

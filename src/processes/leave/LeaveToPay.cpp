@@ -165,7 +165,7 @@ void defineProcessed(Engine::MemTable &processed)
     processed.fieldByName(QStringLiteral("Duration"))->setDisplayFormat(QStringLiteral("0.###"));
     processed.fieldByName(QStringLiteral("DurinTab"))->setDisplayFormat(QStringLiteral("0.##"));
     for (const char *name : {"StartTime", "FinishTime"})
-        processed.fieldByName(QLatin1String(name))->setDisplayFormat(QStringLiteral("hh:mm AP"));
+        processed.fieldByName(QLatin1String(name))->setDisplayFormat(QStringLiteral("hh:mm AM/PM"));
 }
 
 QHash<qint64, QString> namesOf(Engine::DataSet &list)

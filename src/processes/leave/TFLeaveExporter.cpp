@@ -83,8 +83,8 @@ Toolkit::DataGrid *TFLeaveExporter::gridLveTypeToPayProcessed()
         return m_processedGrid;
     using Toolkit::ColumnKind;
     m_processedGrid = makeGrid(m_processed, "gridLveTypeToPayProcessed",
-                               {column("SendFlag", "Send?", 44, false, ColumnKind::Check),
-                                column("EmployeeName", "Name", 140, true), column("LeaveType", "Type", 110, true),
+                               {column("SendFlag", "Send?", 52, false, ColumnKind::Check),
+                                column("EmployeeName", "Name", 120, true), column("LeaveType", "Type", 100, true),
                                 column("StartDate", "Date", 80, false, ColumnKind::Date),
                                 column("StartTime", "Time", 70, false),
                                 column("FinishDate", "Date", 80, false, ColumnKind::Date),
@@ -109,11 +109,11 @@ Toolkit::DataGrid *TFLeaveExporter::gridLveDetails()
         return m_detailsGrid;
     using Toolkit::ColumnKind;
     m_detailsGrid = makeGrid(m_details, "gridLveDetails",
-                             {column("FullName", "Name", 140, true), column("LeaveType", "Type", 110, true),
+                             {column("FullName", "Name", 110, true), column("LeaveType", "Type", 90, true),
                               column("StartDate", "Date", 80, true, ColumnKind::Date),
-                              column("StartTime", "Time", 70, true),
+                              column("StartTime", "Time", 64, true),
                               column("FinishDate", "Date", 80, true, ColumnKind::Date),
-                              column("FinishTime", "Time", 70, true),
+                              column("FinishTime", "Time", 64, true),
                               column("ApprovedYes", "Yes", 36, false, ColumnKind::Check),
                               column("ApprovedNo", "No", 36, false, ColumnKind::Check),
                               column("TakenYes", "Yes", 36, false, ColumnKind::Check),
