@@ -26,6 +26,9 @@ namespace {
 // server; SQLite's immediate write transactions already exclude each other.
 constexpr qint64 BatchLockKey = 7405151;
 
+// The staff values a batch writes, in the order read.
+enum StaffValue { StaffFullName, StaffPayrollKey };
+
 // What a remainder entry takes over from the entry it was split from.
 const char *const CopiedFields[] = {"RequestDate", "ApprovedBy", "ApprovedDate", "ApprovedTime", "ApprovedReason",
                                     "ApprovedYes", "ApprovedNo", "TakenEnteredBy", "TakenEnteredDate",
@@ -89,12 +92,6 @@ void lockBatches(Engine::Database &database)
         throw Engine::SqlError(lock.lastError().text());
 }
 
-QVariant staffValue(const CommitCursors &cursors, qint64 staff, const char *field)
-{
-    if (!cursors.staffWork || !cursors.staffWork->isActive())
-        return {};
-    return cursors.staffWork->lookup(QStringLiteral("Code"), {staff}, QLatin1String(field)).value(0);
-}
 
 void writeSpan(Engine::Table &leave, const Item &item, double duration, double hours)
 {
@@ -106,12 +103,12 @@ void writeSpan(Engine::Table &leave, const Item &item, double duration, double h
     set(leave, "DurationHours", hours);
 }
 
-void writePayrolled(const CommitCursors &cursors, const Item &item, int number)
+void writePayrolled(const CommitCursors &cursors, const Item &item, int number, const QVariantList &staff)
 {
     Engine::Table &leave = cursors.leave;
     set(leave, "PayrolledFlag", true);
     set(leave, "PayrolledBy", cursors.userCode);
-    set(leave, "PayrollKey", staffValue(cursors, item.staffCode, "PayrollKey"));
+    set(leave, "PayrollKey", staff.value(StaffPayrollKey));
     set(leave, "PayrolledDate", orNull(item.periodEndDate));
     set(leave, "PayrolledTime", Clock::now().time());
     for (const char *name : {"UnPayrolledBy", "UnPayrolledDate", "UnPayrolledTime"})
@@ -119,13 +116,13 @@ void writePayrolled(const CommitCursors &cursors, const Item &item, int number)
     set(leave, "PayrollProcessNbr", number);
 }
 
-void writeExportRow(const CommitCursors &cursors, const Item &item, int number)
+void writeExportRow(const CommitCursors &cursors, const Item &item, int number, const QVariantList &staff)
 {
     Engine::Table &rows = cursors.leaveExport;
     rows.append();
     set(rows, "StaffCode", item.staffCode);
     set(rows, "LeaveCode", item.leaveCode);
-    set(rows, "FullName", staffValue(cursors, item.staffCode, "FullName"));
+    set(rows, "FullName", staff.value(StaffFullName));
     set(rows, "LeaveType", item.leaveType);
     set(rows, "StartDate", orNull(item.startDate));
     set(rows, "StartTime", orNull(item.startTime));
@@ -142,7 +139,7 @@ void writeExportRow(const CommitCursors &cursors, const Item &item, int number)
 
 // A new entry for a split remainder: the rest of its own entry's leave.
 void writeRemainder(const CommitCursors &cursors, const Item &item, const Entry &entry, qint64 code, double duration,
-                    int number)
+                    int number, const QVariantList &staff)
 {
     Engine::Table &leave = cursors.leave;
     leave.append();
@@ -160,7 +157,7 @@ void writeRemainder(const CommitCursors &cursors, const Item &item, const Entry 
     for (const char *name : {"Cost", "Contrib%", "CostLostTime", "Contrib$"})
         set(leave, name, 0);
     if (item.sendFlag)
-        writePayrolled(cursors, item, number);
+        writePayrolled(cursors, item, number, staff);
     leave.post();
 }
 
@@ -218,6 +215,8 @@ CommitResult CommitPaySummary(const CommitCursors &cursors, const QList<Item> &i
     QHash<qint64, Entry> entries;
     QSet<qint64> missing;
     QHash<qint64, double> firstParts;
+    const QHash<qint64, QVariantList> staffRows =
+        LeaveToPay::staffValues(cursors.staffWork, {QStringLiteral("FullName"), QStringLiteral("PayrollKey")});
     int nextKey = 0;
     for (const Item &item : items) {
         if (!item.selFlag)
@@ -235,11 +234,12 @@ CommitResult CommitPaySummary(const CommitCursors &cursors, const QList<Item> &i
             continue;
         }
         const Entry &entry = *found;
+        const QVariantList staff = staffRows.value(item.staffCode);
         const double inUnit =
             ConvertDuration(entry.unit, item.calculatedIn, item.duration, item.workHrsInDay, item.workDaysInWeek);
         if (item.isRemainder()) {
             const double duration = item.sendFlag ? inUnit : entry.duration - firstParts.value(item.lveId);
-            writeRemainder(cursors, item, entry, keys.at(nextKey++), duration, n);
+            writeRemainder(cursors, item, entry, keys.at(nextKey++), duration, n, staff);
         } else {
             if (!cursors.leave.locate(QStringLiteral("Code"), item.lveId))
                 throw Engine::EngineError(QStringLiteral("The leave entry %1 is no longer found").arg(item.lveId));
@@ -248,12 +248,12 @@ CommitResult CommitPaySummary(const CommitCursors &cursors, const QList<Item> &i
                       ConvertDuration(Hours, item.calculatedIn, item.duration, item.workHrsInDay, item.workDaysInWeek));
             set(cursors.leave, "PayrollProcessNbr", n);
             if (item.sendFlag)
-                writePayrolled(cursors, item, n);
+                writePayrolled(cursors, item, n, staff);
             cursors.leave.post();
             firstParts.insert(item.lveId, inUnit);
         }
         if (item.sendFlag)
-            writeExportRow(cursors, item, n);
+            writeExportRow(cursors, item, n, staff);
         ++result.entries;
     }
 

@@ -145,14 +145,13 @@ int processLveDetails(Engine::Query &work, Engine::MemTable &details, const QLis
         rowsOf[row.at(WStaffCode).toLongLong()] << row;
     work.close();
 
+    const QHash<qint64, QVariantList> names = LeaveToPay::staffValues(lookups.staffWork, {QStringLiteral("FullName")});
     QList<QVariantList> rows;
     for (qint64 staff : staffCodes) {
         const auto found = rowsOf.constFind(staff);
         if (found == rowsOf.constEnd())
             continue;
-        QString name;
-        if (lookups.staffWork && lookups.staffWork->isActive())
-            name = lookups.staffWork->lookup(QStringLiteral("Code"), {staff}, QStringLiteral("FullName")).value(0).toString();
+        const QString name = names.value(staff).value(0).toString();
         for (const QVariantList &entry : *found) {
             QVariantList values(DetailFieldCount);
             values[FStaffCode] = staff;

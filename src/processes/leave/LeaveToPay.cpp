@@ -81,6 +81,21 @@ void addFields(Engine::MemTable &table, const QList<FieldSpec> &fields)
         table.addField(QLatin1String(field.name), field.type, field.size);
 }
 
+QHash<qint64, QVariantList> staffValues(Engine::DataSet *staffWork, const QStringList &fields)
+{
+    QHash<qint64, QVariantList> values;
+    if (!staffWork || !staffWork->isActive())
+        return values;
+    QList<Engine::Field *> read{staffWork->fieldByName(QStringLiteral("Code"))};
+    for (const QString &name : fields)
+        read << staffWork->fieldByName(name);
+    for (QVariantList row : staffWork->columnValues(read)) {
+        const qint64 code = row.takeFirst().toLongLong();
+        values.insert(code, row);
+    }
+    return values;
+}
+
 QList<Engine::Field *> allFields(Engine::DataSet &set)
 {
     QList<Engine::Field *> fields;
@@ -320,14 +335,13 @@ int ProcessLveToPay(Engine::Query &work, Engine::MemTable &pick, Engine::MemTabl
     if (!processed.isActive())
         processed.open();
     processed.emptyTable();
+    const QHash<qint64, QVariantList> names = staffValues(lookups.staffWork, {QStringLiteral("FullName")});
     QList<Item> items;
     for (qint64 staff : staffCodes) {
         const auto found = rowsOf.constFind(staff);
         if (found == rowsOf.constEnd())
             continue;
-        QString name;
-        if (lookups.staffWork && lookups.staffWork->isActive())
-            name = lookups.staffWork->lookup(QStringLiteral("Code"), {staff}, QStringLiteral("FullName")).value(0).toString();
+        const QString name = names.value(staff).value(0).toString();
         for (const WorkRow &row : *found) {
             const auto picked = pickNames.constFind(row.leaveCode);
             if (picked == pickNames.constEnd() || *picked != lookups.leaveTypeNames.value(row.leaveCode))

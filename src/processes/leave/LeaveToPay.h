@@ -95,6 +95,9 @@ struct FieldSpec
     int size;
 };
 void addFields(Engine::MemTable &table, const QList<FieldSpec> &fields);
+// Fields of every employee of the staff work cursor, read once: Code -> the fields' values in the
+// order given. Empty when the cursor is missing or closed.
+QHash<qint64, QVariantList> staffValues(Engine::DataSet *staffWork, const QStringList &fields);
 // Every field of a dataset, in its order.
 QList<Engine::Field *> allFields(Engine::DataSet &set);
 
