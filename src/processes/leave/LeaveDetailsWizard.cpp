@@ -1,5 +1,6 @@
 #include "LeaveDetailsWizard.h"
 
+#include "LeaveBatches.h"
 #include "PageControls.h"
 
 #include "processes/selectors/TFEmployeeSelector.h"
@@ -39,22 +40,11 @@ int tagOfField(const QString &field)
 
 } // namespace
 
-LeaveDetailsWizard::LeaveDetailsWizard(SourcesProvider sources) : m_sources(std::move(sources)) {}
+LeaveDetailsWizard::LeaveDetailsWizard(SourcesProvider sources) : LeaveWizard(std::move(sources)) {}
 
-LeaveDetailsWizard::~LeaveDetailsWizard()
+QList<WizardType::PageText> LeaveDetailsWizard::pageTexts() const
 {
-    m_form.reset();
-    qDeleteAll(m_pages);
-}
-
-LeaveSources LeaveDetailsWizard::sources() const
-{
-    return m_sources ? m_sources() : LeaveSources::program();
-}
-
-bool LeaveDetailsWizard::pageText(int page, PageText &text) const
-{
-    static const PageText texts[] = {
+    return {
         {QStringLiteral("Select options"),
          QStringLiteral("Select your criteria to display only the specific entries you require")},
         {QStringLiteral("Choose employees"),
@@ -64,22 +54,12 @@ bool LeaveDetailsWizard::pageText(int page, PageText &text) const
         {QStringLiteral("Update Now"),
          QStringLiteral("Press the Process button to commit changes made for leave approval and confirmation")},
     };
-    if (page < 1 || page > 4)
-        return false;
-    text = texts[page - 1];
-    return true;
 }
 
 void LeaveDetailsWizard::buildPages()
 {
-    if (!m_pages.isEmpty())
+    if (!makePages(QStringLiteral("tsWzdLeaveDetails_")))
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("tsWzdLeaveDetails_%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
     auto *grid = new QGridLayout;
     m_start = PageControls::datePicker("dtStartDate");
     m_end = PageControls::datePicker("dtEndDate");
@@ -118,12 +98,6 @@ void LeaveDetailsWizard::buildPages()
     layoutOf(m_pages.at(3))->addStretch();
 }
 
-QWidget *LeaveDetailsWizard::page(int page)
-{
-    buildPages();
-    return m_pages.value(page - 1);
-}
-
 QWidget *LeaveDetailsWizard::processButton()
 {
     buildPages();
@@ -135,12 +109,6 @@ LeaveDetails::Window LeaveDetailsWizard::window() const
     if (!m_start)
         return {};
     return {pickedDate(m_start), pickedDate(m_end), m_acceptYes->isChecked()};
-}
-
-void LeaveDetailsWizard::Initialise(WizardNavigator &wizard)
-{
-    m_form.reset();
-    m_wizard = &wizard;
 }
 
 void LeaveDetailsWizard::PreparePage(WizardNavigator &wizard, int page)
@@ -252,11 +220,4 @@ bool LeaveDetailsWizard::ProcessChoice(WizardNavigator &wizard)
             afterScroll(*data.shownLeave);
     }
     return true;
-}
-
-void LeaveDetailsWizard::Close(WizardNavigator &wizard)
-{
-    Q_UNUSED(wizard)
-    m_form.reset();
-    m_wizard = nullptr;
 }

@@ -2,9 +2,7 @@
 
 #include "EmployeeStep.h"
 #include "LeaveDetails.h"
-#include "LeaveToPayWizard.h"
-
-#include "processes/wizard/WizardType.h"
+#include "LeaveWizard.h"
 
 #include <functional>
 #include <memory>
@@ -16,28 +14,21 @@ class QPushButton;
 
 // Wizard type 2, "Update Leave Approval/Taken": a date window, employees, the grid of their
 // undecided (or all) unpayrolled entries to approve or confirm, and the update.
-class LeaveDetailsWizard : public WizardType
+class LeaveDetailsWizard : public LeaveWizard
 {
 public:
-    using SourcesProvider = std::function<LeaveSources()>;
     explicit LeaveDetailsWizard(SourcesProvider sources = {});
-    ~LeaveDetailsWizard() override;
 
     static inline const QString ExitNote = QStringLiteral("If you exit without processing, no changes will be reflected");
 
     int pageCount() const override { return 4; }
-    QWidget *page(int page) override;
-    bool pageText(int page, PageText &text) const override;
-    void Initialise(WizardNavigator &wizard) override;
     void PreparePage(WizardNavigator &wizard, int page) override;
     bool AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message) override;
     int processPage() const override { return 4; }
     QWidget *processButton() override;
     bool ProcessChoice(WizardNavigator &wizard) override;
-    void Close(WizardNavigator &wizard) override;
 
     LeaveDetails::Window window() const;
-    TFLeaveExporter *leaveExporter() const { return m_form.get(); }
 
     // The controls, for the tests.
     QDateEdit *dtStartDate() const { return m_start; }
@@ -48,14 +39,10 @@ public:
     QLabel *processedNote() const { return m_note; }
 
 private:
-    void buildPages();
+    QList<PageText> pageTexts() const override;
+    void buildPages() override;
     void prepareGrid(WizardNavigator &wizard);
-    LeaveSources sources() const;
 
-    SourcesProvider m_sources;
-    WizardNavigator *m_wizard = nullptr;
-    std::unique_ptr<TFLeaveExporter> m_form;
-    QList<QWidget *> m_pages;
     QDateEdit *m_start = nullptr, *m_end = nullptr;
     QCheckBox *m_acceptYes = nullptr, *m_acceptNo = nullptr;
     EmployeeStep m_employees;

@@ -8,7 +8,6 @@
 #include "processes/wizard/WizardNavigator.h"
 
 #include "data/leave/LeaveMarks.h"
-#include "data/modules/CustomTables.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Session.h"
@@ -18,8 +17,6 @@
 #include "foundation/MessageDialog.h"
 #include "platform/AppState.h"
 #include "platform/UiServices.h"
-#include "shared/DataModule.h"
-#include "shared/DataSetShare.h"
 #include "shared/OptionValues.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
@@ -84,49 +81,11 @@ double workWeekOption(const char *key, double whenZero)
 
 } // namespace
 
-LeaveSources LeaveSources::program()
-{
-    LeaveSources found;
-    TCustomTables *custom = TCustomTables::instance();
-    if (!custom || !custom->secondModule())
-        return found;
-    DataModule *second = custom->secondModule();
-    DataModule *common = DataModule::named(QStringLiteral("TCommonTables"));
-    found.leaveTypes = custom->component(QStringLiteral("QAccrualType"));
-    found.units = custom->component(QStringLiteral("QCourseDur"));
-    found.shownLeave = custom->component(QStringLiteral("TStaffLeave"));
-    found.leaveExport = dynamic_cast<Engine::Table *>(custom->component(QStringLiteral("FStaffLeaveExportTemp")));
-    found.staffWork = second->component(QStringLiteral("FStaffWork"));
-    found.leave = dynamic_cast<Engine::Table *>(second->component(QStringLiteral("FStaffLeaveWork")));
-    found.database = custom->database();
-    if (common) {
-        found.checkKey = dynamic_cast<Engine::Table *>(common->component(QStringLiteral("TcomCheckKey")));
-        found.counters = common->component(QStringLiteral("TcomTableCode"));
-    }
-    for (Engine::DataSet *cursor : {found.leaveTypes, found.units, found.staffWork, found.counters,
-                                    static_cast<Engine::DataSet *>(found.leave),
-                                    static_cast<Engine::DataSet *>(found.leaveExport)})
-        if (cursor)
-            TovrinCommonShare::OpenOrRefresh(*cursor);
-    return found;
-}
+LeaveToPayWizard::LeaveToPayWizard(SourcesProvider sources) : LeaveWizard(std::move(sources)) {}
 
-LeaveToPayWizard::LeaveToPayWizard(SourcesProvider sources) : m_sources(std::move(sources)) {}
-
-LeaveToPayWizard::~LeaveToPayWizard()
+QList<WizardType::PageText> LeaveToPayWizard::pageTexts() const
 {
-    m_form.reset();
-    qDeleteAll(m_pages);
-}
-
-LeaveSources LeaveToPayWizard::sources() const
-{
-    return m_sources ? m_sources() : LeaveSources::program();
-}
-
-bool LeaveToPayWizard::pageText(int page, PageText &text) const
-{
-    static const PageText texts[] = {
+    return {
         {QStringLiteral("Select options"), QStringLiteral("Select options according to your requirements")},
         {QStringLiteral("Choose employees"),
          QStringLiteral("Select the employees for whom leave entries are to be attained for")},
@@ -140,24 +99,14 @@ bool LeaveToPayWizard::pageText(int page, PageText &text) const
                         "create the export file in this final step.  You may also review the last two previous "
                         "payroll processes")},
     };
-    if (page < 1 || page > 5)
-        return false;
-    text = texts[page - 1];
-    return true;
 }
 
 // ---- Building the pages ----
 
 void LeaveToPayWizard::buildPages()
 {
-    if (!m_pages.isEmpty())
+    if (!makePages(QStringLiteral("tsWzdBiogLveToPay_")))
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("tsWzdBiogLveToPay_%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
     buildOptionsPage(m_pages.at(0));
 
     m_employees.build(m_pages.at(1));
@@ -293,12 +242,6 @@ void LeaveToPayWizard::buildBatchPage(QWidget *page)
     layoutOf(page)->addLayout(buttons);
 }
 
-QWidget *LeaveToPayWizard::page(int page)
-{
-    buildPages();
-    return m_pages.value(page - 1);
-}
-
 // ---- The working days ----
 
 void LeaveToPayWizard::workdayAllClicked()
@@ -376,8 +319,7 @@ QStringList LeaveToPayWizard::unitNames() const
 
 void LeaveToPayWizard::Initialise(WizardNavigator &wizard)
 {
-    m_form.reset();
-    m_wizard = &wizard;
+    LeaveWizard::Initialise(wizard);
     m_keepShownProcess = false;
     m_lastProcess = 0;
     m_buttons = {};
@@ -645,9 +587,7 @@ void LeaveToPayWizard::btnExportClick()
 
 void LeaveToPayWizard::Close(WizardNavigator &wizard)
 {
-    Q_UNUSED(wizard)
-    m_form.reset();
+    LeaveWizard::Close(wizard);
     delete m_summary;
     m_summary = nullptr;
-    m_wizard = nullptr;
 }

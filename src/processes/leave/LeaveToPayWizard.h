@@ -3,9 +3,7 @@
 #include "EmployeeStep.h"
 #include "LeaveBatches.h"
 #include "LeaveConversion.h"
-#include "TFLeaveExporter.h"
-
-#include "processes/wizard/WizardType.h"
+#include "LeaveWizard.h"
 
 #include <array>
 #include <functional>
@@ -28,31 +26,13 @@ namespace Toolkit {
 class DataGrid;
 }
 
-// Where the leave wizards read and write; any may be missing outside the program.
-struct LeaveSources
-{
-    Engine::DataSet *staffWork = nullptr;  // names and payroll keys
-    Engine::DataSet *leaveTypes = nullptr; // code list 365
-    Engine::DataSet *units = nullptr;      // code list 352
-    Engine::Database *database = nullptr;  // the custom database
-    Engine::Table *leave = nullptr;        // the leave work cursor
-    Engine::Table *leaveExport = nullptr;  // the batches
-    Engine::Table *checkKey = nullptr;
-    Engine::DataSet *counters = nullptr;
-    Engine::DataSet *shownLeave = nullptr; // the record window's leave, refreshed after a commit
-
-    // The program's custom modules.
-    static LeaveSources program();
-};
 
 // Wizard type 3, "Leave To Payroll Process": options, employees, leave types, the processed items
 // to correct and send, and the committed batches to print or export.
-class LeaveToPayWizard : public WizardType
+class LeaveToPayWizard : public LeaveWizard
 {
 public:
-    using SourcesProvider = std::function<LeaveSources()>;
     explicit LeaveToPayWizard(SourcesProvider sources = {});
-    ~LeaveToPayWizard() override;
 
     static inline const QString PickHeader = QStringLiteral("Select Leave Types to Paryroll:");
     static inline const QString ProcessedHeader = QStringLiteral("Display of Processed Figures in Grid");
@@ -61,8 +41,6 @@ public:
     static inline const QString PrintHint = QStringLiteral("Print the Selected Process to a Defined Template");
 
     int pageCount() const override { return 5; }
-    QWidget *page(int page) override;
-    bool pageText(int page, PageText &text) const override;
     void Initialise(WizardNavigator &wizard) override;
     void PreparePage(WizardNavigator &wizard, int page) override;
     bool keepsNextHidden(int page) const override { return page == 4 && m_nothingToProcess; }
@@ -72,7 +50,6 @@ public:
 
     // Page 1's choices as the controls hold them.
     LeaveConversion::Conversion conversion() const;
-    TFLeaveExporter *leaveExporter() const { return m_form.get(); }
     // The batch the last page shows.
     int shownProcess() const;
     const LeaveBatches::ProcessButtons &processButtons() const { return m_buttons; }
@@ -104,7 +81,8 @@ public:
     QPushButton *btnLvePay2() const { return m_previous2; }
 
 private:
-    void buildPages();
+    QList<PageText> pageTexts() const override;
+    void buildPages() override;
     void buildOptionsPage(QWidget *page);
     void buildBatchPage(QWidget *page);
     void dayBoxChanged();
@@ -117,12 +95,7 @@ private:
     bool gather(WizardNavigator &wizard);
     bool commit(WizardNavigator &wizard, QString &message);
     QStringList unitNames() const;
-    LeaveSources sources() const;
 
-    SourcesProvider m_sources;
-    WizardNavigator *m_wizard = nullptr;
-    std::unique_ptr<TFLeaveExporter> m_form;
-    QList<QWidget *> m_pages;
     QDateEdit *m_periodEnd = nullptr;
     QComboBox *m_unit = nullptr;
     QDoubleSpinBox *m_hoursPerDay = nullptr, *m_daysPerWeek = nullptr;

@@ -1,0 +1,91 @@
+#include "LeaveWizard.h"
+
+#include "data/modules/CustomTables.h"
+#include "engine/Table.h"
+#include "shared/DataModule.h"
+#include "shared/DataSetShare.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+LeaveSources LeaveSources::program()
+{
+    LeaveSources found;
+    TCustomTables *custom = TCustomTables::instance();
+    if (!custom || !custom->secondModule())
+        return found;
+    DataModule *second = custom->secondModule();
+    DataModule *common = DataModule::named(QStringLiteral("TCommonTables"));
+    found.leaveTypes = custom->component(QStringLiteral("QAccrualType"));
+    found.units = custom->component(QStringLiteral("QCourseDur"));
+    found.shownLeave = custom->component(QStringLiteral("TStaffLeave"));
+    found.leaveExport = dynamic_cast<Engine::Table *>(custom->component(QStringLiteral("FStaffLeaveExportTemp")));
+    found.staffWork = second->component(QStringLiteral("FStaffWork"));
+    found.leave = dynamic_cast<Engine::Table *>(second->component(QStringLiteral("FStaffLeaveWork")));
+    found.database = custom->database();
+    if (common) {
+        found.checkKey = dynamic_cast<Engine::Table *>(common->component(QStringLiteral("TcomCheckKey")));
+        found.counters = common->component(QStringLiteral("TcomTableCode"));
+    }
+    for (Engine::DataSet *cursor : {found.leaveTypes, found.units, found.staffWork, found.counters,
+                                    static_cast<Engine::DataSet *>(found.leave),
+                                    static_cast<Engine::DataSet *>(found.leaveExport)})
+        if (cursor)
+            TovrinCommonShare::OpenOrRefresh(*cursor);
+    return found;
+}
+
+LeaveWizard::LeaveWizard(SourcesProvider sources) : m_sources(std::move(sources)) {}
+
+LeaveWizard::~LeaveWizard()
+{
+    m_form.reset();
+    qDeleteAll(m_pages);
+}
+
+LeaveSources LeaveWizard::sources() const
+{
+    return m_sources ? m_sources() : LeaveSources::program();
+}
+
+bool LeaveWizard::pageText(int page, PageText &text) const
+{
+    const QList<PageText> texts = pageTexts();
+    if (page < 1 || page > texts.size())
+        return false;
+    text = texts.at(page - 1);
+    return true;
+}
+
+bool LeaveWizard::makePages(const QString &prefix)
+{
+    if (!m_pages.isEmpty())
+        return false;
+    for (int page = 1; page <= pageCount(); ++page) {
+        auto *widget = new QWidget;
+        widget->setObjectName(prefix + QString::number(page));
+        new QVBoxLayout(widget);
+        m_pages << widget;
+    }
+    return true;
+}
+
+QWidget *LeaveWizard::page(int page)
+{
+    buildPages();
+    return m_pages.value(page - 1);
+}
+
+void LeaveWizard::Initialise(WizardNavigator &wizard)
+{
+    // A new run starts from a new leave-items form.
+    m_form.reset();
+    m_wizard = &wizard;
+}
+
+void LeaveWizard::Close(WizardNavigator &wizard)
+{
+    Q_UNUSED(wizard)
+    m_form.reset();
+    m_wizard = nullptr;
+}
