@@ -196,10 +196,7 @@ bool LeaveDetailsWizard::ProcessChoice(WizardNavigator &wizard)
 {
     if (wizard.activeIndex() != 3 || !m_form)
         return false;
-    QVariant unused;
-    if (TovrinCommon::DisplayDialog(0, LeaveBatches::ConfirmCaption, LeaveBatches::ConfirmText,
-                                    LeaveBatches::ConfirmQuestion, QString(), false, unused)
-        != int(DialogResult::Yes))
+    if (!confirmed())
         return false;
     const LeaveSources data = sources();
     if (!data.database || !data.leave)

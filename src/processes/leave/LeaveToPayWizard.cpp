@@ -467,10 +467,7 @@ bool LeaveToPayWizard::AllowTabChangeCustom(WizardNavigator &wizard, int index, 
 bool LeaveToPayWizard::commit(WizardNavigator &wizard, QString &message)
 {
     Q_UNUSED(message)
-    QVariant unused;
-    if (TovrinCommon::DisplayDialog(0, LeaveBatches::ConfirmCaption, LeaveBatches::ConfirmText,
-                                    LeaveBatches::ConfirmQuestion, QString(), false, unused)
-        != int(DialogResult::Yes))
+    if (!confirmed())
         return false;
     const LeaveSources data = sources();
     if (!m_form || !data.database || !data.leave || !data.leaveExport || !data.checkKey || !data.counters)

@@ -1,7 +1,11 @@
 #include "LeaveWizard.h"
 
+#include "LeaveBatches.h"
+
 #include "data/modules/CustomTables.h"
 #include "engine/Table.h"
+#include "foundation/MessageDialog.h"
+#include "platform/UiServices.h"
 #include "shared/DataModule.h"
 #include "shared/DataSetShare.h"
 
@@ -46,6 +50,14 @@ LeaveWizard::~LeaveWizard()
 LeaveSources LeaveWizard::sources() const
 {
     return m_sources ? m_sources() : LeaveSources::program();
+}
+
+bool LeaveWizard::confirmed()
+{
+    QVariant unused;
+    return TovrinCommon::DisplayDialog(0, LeaveBatches::ConfirmCaption, LeaveBatches::ConfirmText,
+                                       LeaveBatches::ConfirmQuestion, QString(), false, unused)
+        == int(DialogResult::Yes);
 }
 
 bool LeaveWizard::pageText(int page, PageText &text) const

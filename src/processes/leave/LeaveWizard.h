@@ -58,6 +58,8 @@ protected:
     // The empty pages, named prefix + number, each with a column layout; false when made already.
     bool makePages(const QString &prefix);
     LeaveSources sources() const;
+    // "Confirmation!": Yes lets the changes be written.
+    static bool confirmed();
 
     SourcesProvider m_sources;
     WizardNavigator *m_wizard = nullptr;
