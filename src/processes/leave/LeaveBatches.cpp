@@ -241,7 +241,9 @@ CommitResult CommitPaySummary(const CommitCursors &cursors, const QList<Item> &i
             const double duration = item.sendFlag ? inUnit : entry.duration - firstParts.value(item.lveId);
             writeRemainder(cursors, item, entry, keys.at(nextKey++), duration, n, staff);
         } else {
-            if (!cursors.leave.locate(QStringLiteral("Code"), item.lveId))
+            // As a rule the cursor is still on the entry just read.
+            if (get(cursors.leave, "Code").toLongLong() != item.lveId
+                && !cursors.leave.locate(QStringLiteral("Code"), item.lveId))
                 throw Engine::EngineError(QStringLiteral("The leave entry %1 is no longer found").arg(item.lveId));
             cursors.leave.edit();
             writeSpan(cursors.leave, item, inUnit,
