@@ -1,8 +1,11 @@
 #include "Processes.h"
 
+#include "install/InstallWizard.h"
 #include "leave/LeaveDetailsWizard.h"
 #include "leave/LeaveToPayWizard.h"
+#include "medical/HistoryToLeaveWizard.h"
 #include "remuneration/RemunerationWizard.h"
+#include "smartimport/SmartImport.h"
 #include "wizard/TFWizard.h"
 #include "wizard/WizardCatalogue.h"
 
@@ -48,9 +51,12 @@ Toolkit::DataGrid *currentKindGrid()
 
 void install()
 {
+    WizardCatalogue::registerType(1, [] { return std::make_unique<InstallWizard>(); });
     WizardCatalogue::registerType(2, [] { return std::make_unique<LeaveDetailsWizard>(); });
     WizardCatalogue::registerType(3, [] { return std::make_unique<LeaveToPayWizard>(); });
+    WizardCatalogue::registerType(4, [] { return std::make_unique<HistoryToLeaveWizard>(); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
+    SmartImport::install();
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),
                    arguments.value(3).toString());
