@@ -346,6 +346,46 @@ private slots:
         QVERIFY(stored(rest, "PayrollProcessNbr").isNull());
     }
 
+    // A remainder the user chose to send becomes an entry payrolled in the batch; an item left
+    // unsent keeps its entry unpayrolled, cut to the item and numbered.
+    void commitSendsARemainderAndKeepsAnUnsentItemOpen()
+    {
+        addLeave(EntryBrown, HrFixture::StaffBrown, HrFixture::AnnualLeave, FirstJuly, TwelfthJuly, 10);
+        addLeave(EntrySmith, HrFixture::StaffSmith, HrFixture::AnnualLeave, FirstJuly, TwelfthJuly, 10);
+        QList<Item> items = AddToLveToPayProcessed(julyConversion(), julyRow(), {}, {}, Days);
+        QCOMPARE(items.size(), 2);
+        items[1].sendFlag = true;
+        WorkRow smith = julyRow();
+        smith.lveId = EntrySmith;
+        smith.staffCode = HrFixture::StaffSmith;
+        const QList<Item> whole = AddToLveToPayProcessed(julyConversion(false), smith, {}, {}, Days);
+        QCOMPARE(whole.size(), 1);
+        items << whole;
+
+        const LeaveBatches::CommitResult result = commit(items);
+        QCOMPARE(result.entries, 3);
+        QCOMPARE(storedNumbers(), (QList<int>{1, 1}));
+        const qint64 rest = 9901;
+        QCOMPARE(stored(rest, "StartDate").toDate(), QDate(2024, 7, 6));
+        QCOMPARE(stored(rest, "FinishDate").toDate(), TwelfthJuly);
+        QCOMPARE(stored(rest, "Duration").toDouble(), 5.0);
+        QCOMPARE(stored(rest, "DurationHours").toDouble(), 40.0);
+        QCOMPARE(stored(rest, "PayrolledFlag").toBool(), true);
+        QCOMPARE(stored(rest, "PayrolledBy").toString(), HrFixture::UserCode);
+        QCOMPARE(stored(rest, "PayrollKey").toString(), QStringLiteral("PK%1").arg(HrFixture::StaffBrown));
+        QCOMPARE(stored(rest, "PayrolledDate").toDate(), FifthJuly);
+        QCOMPARE(stored(rest, "PayrollProcessNbr").toInt(), 1);
+        QCOMPARE(stored(rest, "ApprovedReason").toString(), QStringLiteral("Reason %1").arg(EntryBrown));
+        QCOMPARE(stored(EntryBrown, "FinishDate").toDate(), FifthJuly);
+        QCOMPARE(stored(EntryBrown, "PayrolledFlag").toBool(), true);
+
+        QCOMPARE(stored(EntrySmith, "PayrolledFlag").toBool(), false);
+        QVERIFY(stored(EntrySmith, "PayrolledBy").isNull());
+        QCOMPARE(stored(EntrySmith, "FinishDate").toDate(), TwelfthJuly);
+        QCOMPARE(stored(EntrySmith, "Duration").toDouble(), 10.0);
+        QCOMPARE(stored(EntrySmith, "PayrollProcessNbr").toInt(), 1);
+    }
+
     void commitPassesOverEntriesChangedElsewhere()
     {
         addLeave(EntryBrown, HrFixture::StaffBrown, HrFixture::AnnualLeave, FirstJuly, FifthJuly, 5);

@@ -17,6 +17,7 @@
 #include "processes/wizard/WizardCatalogue.h"
 #include "processes/wizard/WizardNavigator.h"
 #include "reportengine/Report.h"
+#include "screens/record/window/RecordWindowRoutines.h"
 #include "reportengine/TemplateFormat.h"
 #include "reportengine/TemplateStore.h"
 #include "shared/OptionValues.h"
@@ -59,7 +60,7 @@ class TestLeaveToPayWizard : public QObject
     Q_OBJECT
 
     std::unique_ptr<HrFixture> fixture;
-    std::unique_ptr<TtvnDBISAMTable> staffWork, leaveTypes, units, leave, exports;
+    std::unique_ptr<TtvnDBISAMTable> staffWork, leaveTypes, units, leave, exports, shownLeave;
     std::unique_ptr<Engine::Query> work;
     std::unique_ptr<WizardNavigator> wizard;
     QString keptRights;
@@ -140,6 +141,7 @@ private slots:
                 sources.leaveExport = exports.get();
                 sources.checkKey = &keys.checkKey;
                 sources.counters = &keys.tableCode;
+                sources.shownLeave = shownLeave.get();
                 return sources;
             });
         });
@@ -159,6 +161,7 @@ private slots:
         units.reset();
         leave.reset();
         exports.reset();
+        shownLeave.reset();
         fixture.reset();
     }
 
@@ -271,6 +274,25 @@ private slots:
         QCOMPARE(type()->btnLvePay1()->text(), QStringLiteral("1"));
         type()->btnLvePay1()->click();
         QCOMPARE(type()->shownProcess(), 1);
+    }
+
+    // Opened from a record window, the commit rereads the window's leave and redraws its marks
+    // from the entry's own flags.
+    void commitFromARecordWindowRedrawsTheMarks()
+    {
+        shownLeave = fixture->newCursor(QStringLiteral("Leave"));
+        QVERIFY(shownLeave->locate(QStringLiteral("Code"), 9801));
+        QList<QVariant> redrawn;
+        RecordWindowRoutines::instance().AllSubAfterScroll = [&](Engine::DataSet &set) {
+            redrawn << set.fieldByName(QStringLiteral("PayrolledFlag"))->value();
+        };
+        wizard->Execute(LeaveToPayType, QString(), false, QString());
+        commitBatch();
+        RecordWindowRoutines::instance().AllSubAfterScroll = nullptr;
+        QCOMPARE(redrawn.size(), 1);
+        QVERIFY(shownLeave->locate(QStringLiteral("Code"), 9801));
+        QCOMPARE(shownLeave->fieldByName(QStringLiteral("PayrolledFlag"))->asBoolean(), true);
+        QCOMPARE(shownLeave->fieldByName(QStringLiteral("FinishDate"))->value().toDate(), QDate(2024, 7, 5));
     }
 
     void exportAndPrint()

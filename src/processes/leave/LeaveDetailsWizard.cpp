@@ -12,7 +12,6 @@
 #include "foundation/MessageDialog.h"
 #include "platform/Clock.h"
 #include "platform/UiServices.h"
-#include "screens/record/window/RecordWindowRoutines.h"
 #include "toolkit/DataGrid.h"
 
 #include <QCheckBox>
@@ -211,10 +210,6 @@ bool LeaveDetailsWizard::ProcessChoice(WizardNavigator &wizard)
     m_note->setText(QString::number(changed) + ProcessedText);
     wizard.setPreviousVisible(false);
     m_process->setEnabled(false);
-    if (!wizard.globals().WizardFromMain && data.shownLeave && data.shownLeave->isActive()) {
-        data.shownLeave->refresh();
-        if (const auto &afterScroll = RecordWindowRoutines::instance().AllSubAfterScroll)
-            afterScroll(*data.shownLeave);
-    }
+    showCommitted(wizard, data);
     return true;
 }

@@ -478,8 +478,7 @@ bool LeaveToPayWizard::commit(WizardNavigator &wizard, QString &message)
         itemsOf(m_form->memLveToPayProcessed()));
     m_lastProcess = result.processNumber;
     wizard.globals().WizardProcessNumber = result.processNumber;
-    if (data.shownLeave && data.shownLeave->isActive())
-        data.shownLeave->refresh();
+    showCommitted(wizard, data);
     return true;
 }
 

@@ -2,10 +2,13 @@
 
 #include "LeaveBatches.h"
 
+#include "processes/wizard/WizardNavigator.h"
+
 #include "data/modules/CustomTables.h"
 #include "engine/Table.h"
 #include "foundation/MessageDialog.h"
 #include "platform/UiServices.h"
+#include "screens/record/window/RecordWindowRoutines.h"
 #include "shared/DataModule.h"
 #include "shared/DataSetShare.h"
 
@@ -58,6 +61,17 @@ bool LeaveWizard::confirmed()
     return TovrinCommon::DisplayDialog(0, LeaveBatches::ConfirmCaption, LeaveBatches::ConfirmText,
                                        LeaveBatches::ConfirmQuestion, QString(), false, unused)
         == int(DialogResult::Yes);
+}
+
+void LeaveWizard::showCommitted(const WizardNavigator &wizard, const LeaveSources &data)
+{
+    if (!data.shownLeave || !data.shownLeave->isActive())
+        return;
+    data.shownLeave->refresh();
+    if (wizard.globals().WizardFromMain)
+        return;
+    if (const auto &afterScroll = RecordWindowRoutines::instance().AllSubAfterScroll)
+        afterScroll(*data.shownLeave);
 }
 
 bool LeaveWizard::pageText(int page, PageText &text) const

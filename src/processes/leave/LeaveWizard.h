@@ -60,6 +60,8 @@ protected:
     LeaveSources sources() const;
     // "Confirmation!": Yes lets the changes be written.
     static bool confirmed();
+    // After a commit: the record window's leave reread and, opened from it, its marks redrawn.
+    static void showCommitted(const WizardNavigator &wizard, const LeaveSources &data);
 
     SourcesProvider m_sources;
     WizardNavigator *m_wizard = nullptr;
