@@ -1,8 +1,8 @@
 #include "LeaveDetailsWizard.h"
 
 #include "LeaveBatches.h"
-#include "PageControls.h"
 
+#include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
 
@@ -22,9 +22,9 @@
 #include <QVBoxLayout>
 
 using namespace LeaveDetails;
-using PageControls::failureText;
-using PageControls::layoutOf;
-using PageControls::pickedDate;
+using PageWidgets::failureText;
+using PageWidgets::layoutOf;
+using PageWidgets::pickedDate;
 
 namespace {
 
@@ -60,8 +60,8 @@ void LeaveDetailsWizard::buildPages()
     if (!makePages(QStringLiteral("tsWzdLeaveDetails_")))
         return;
     auto *grid = new QGridLayout;
-    m_start = PageControls::datePicker("dtStartDate");
-    m_end = PageControls::datePicker("dtEndDate");
+    m_start = PageWidgets::datePicker("dtStartDate");
+    m_end = PageWidgets::datePicker("dtEndDate");
     m_acceptYes = new QCheckBox(QStringLiteral("Yes"));
     m_acceptNo = new QCheckBox(QStringLiteral("No"));
     m_acceptYes->setObjectName(QStringLiteral("cbAcceptYes"));
@@ -162,7 +162,7 @@ void LeaveDetailsWizard::prepareGrid(WizardNavigator &wizard)
             TovrinCommon::DialogErrorMessage(refused);
         return false;
     });
-    PageControls::placeOn(m_pages.at(2), grid);
+    PageWidgets::placeOn(m_pages.at(2), grid);
 }
 
 bool LeaveDetailsWizard::AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message)

@@ -1,10 +1,10 @@
 #include "LeaveToPayWizard.h"
 
 #include "LeaveBatchOutput.h"
-#include "processes/selectors/TFEmployeeSelector.h"
 #include "LeaveToPay.h"
-#include "PageControls.h"
 
+#include "processes/pages/PageWidgets.h"
+#include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
 
 #include "data/leave/LeaveMarks.h"
@@ -35,9 +35,9 @@
 #include <QVBoxLayout>
 
 using namespace LeaveToPay;
-using PageControls::failureText;
-using PageControls::layoutOf;
-using PageControls::placeOn;
+using PageWidgets::failureText;
+using PageWidgets::layoutOf;
+using PageWidgets::placeOn;
 
 namespace {
 
@@ -135,7 +135,7 @@ void LeaveToPayWizard::buildPages()
 void LeaveToPayWizard::buildOptionsPage(QWidget *page)
 {
     auto *grid = new QGridLayout;
-    m_periodEnd = PageControls::datePicker("dtLvePeriodEndDate");
+    m_periodEnd = PageWidgets::datePicker("dtLvePeriodEndDate");
     m_unit = new QComboBox;
     m_unit->setObjectName(QStringLiteral("cbLveCalcUnit"));
     m_hoursPerDay = new QDoubleSpinBox;
@@ -284,7 +284,7 @@ LeaveConversion::Conversion LeaveToPayWizard::conversion() const
     LeaveConversion::Conversion made;
     if (!m_periodEnd)
         return made;
-    made.periodEnd = PageControls::pickedDate(m_periodEnd);
+    made.periodEnd = PageWidgets::pickedDate(m_periodEnd);
     made.unit = m_unit->currentText().isEmpty() ? LeaveConversion::Hours : m_unit->currentText();
     made.hoursPerDay = m_hoursPerDay->value();
     made.daysPerWeek = m_daysPerWeek->value();

@@ -2,6 +2,7 @@
 
 #include "LeaveBatches.h"
 
+#include "processes/pages/PageWidgets.h"
 #include "processes/wizard/WizardNavigator.h"
 
 #include "data/modules/CustomTables.h"
@@ -76,23 +77,14 @@ void LeaveWizard::showCommitted(const WizardNavigator &wizard, const LeaveSource
 
 bool LeaveWizard::pageText(int page, PageText &text) const
 {
-    const QList<PageText> texts = pageTexts();
-    if (page < 1 || page > texts.size())
-        return false;
-    text = texts.at(page - 1);
-    return true;
+    return PageWidgets::pageTextOf(pageTexts(), page, text);
 }
 
 bool LeaveWizard::makePages(const QString &prefix)
 {
     if (!m_pages.isEmpty())
         return false;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(prefix + QString::number(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
+    m_pages = PageWidgets::makePages(pageCount(), prefix + QStringLiteral("%1"));
     return true;
 }
 
