@@ -59,14 +59,6 @@ void EmployeeStep::choose(QRadioButton *box)
 
 QList<qint64> EmployeeStep::tickedStaff(WizardNavigator &wizard)
 {
-    QList<qint64> staff;
     TFEmployeeSelector *selector = wizard.existingEmployeeSelector();
-    if (!selector)
-        return staff;
-    QStringList codes;
-    selector->BuildEmpList(codes);
-    for (const QString &code : codes)
-        if (code.toLongLong() > 0)
-            staff << code.toLongLong();
-    return staff;
+    return selector ? selector->tickedStaff() : QList<qint64>();
 }
