@@ -15,7 +15,11 @@
 #include "processes/leave/LeaveToPay.h"
 #include "shared/TtvnDBISAMTable.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+
+#include <optional>
 
 using namespace LeaveConversion;
 using namespace LeaveToPay;
@@ -428,6 +432,41 @@ private slots:
         }
         QCOMPARE(storedNumbers(), (QList<int>{2, 3, 4}));
         QCOMPARE(stored(9821, "PayrollProcessNbr").toInt(), 1); // the entry keeps its number
+    }
+
+    // While a batch is written no other program can start one: it would read the same highest
+    // number.
+    void aBatchExcludesOthersWhileItIsWritten()
+    {
+        addLeave(EntryBrown, HrFixture::StaffBrown, HrFixture::AnnualLeave, FirstJuly, FirstJuly, 1);
+        QCOMPARE(gather(julyConversion(), {HrFixture::StaffBrown}), 1);
+        Engine::Database *database = fixture->database(QStringLiteral("DBCustom"));
+        const bool server = database->backend() == Engine::Backend::PostgreSQL;
+        std::optional<bool> excluded;
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(database->connection(), QStringLiteral("otherProgram"));
+            if (!server)
+                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            TtvnDBISAMTable &exports = fixture->table(QStringLiteral("LeaveExport"));
+            exports.fieldByName(QStringLiteral("StaffCode"))->onChange = [&](Engine::Field &) {
+                QSqlQuery attempt(other);
+                if (server) {
+                    attempt.exec(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(LeaveBatches::BatchLockKey));
+                    excluded = attempt.next() && !attempt.value(0).toBool();
+                } else {
+                    excluded = !attempt.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                    if (!*excluded)
+                        attempt.exec(QStringLiteral("ROLLBACK"));
+                }
+            };
+            const int number = commit(itemsOf(processed)).processNumber;
+            exports.fieldByName(QStringLiteral("StaffCode"))->onChange = nullptr;
+            other.close();
+            QCOMPARE(number, 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherProgram"));
+        QCOMPARE(excluded, std::optional<bool>(true));
     }
 
     void aFailingCommitLeavesEverythingAsItWas()

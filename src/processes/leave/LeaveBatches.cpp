@@ -22,10 +22,6 @@ using LeaveToPay::Item;
 
 namespace {
 
-// Serialises the reading of the highest process number with the batch's writing on the
-// server; SQLite's immediate write transactions already exclude each other.
-constexpr qint64 BatchLockKey = 7405151;
-
 // The staff values a batch writes, in the order read.
 enum StaffValue { StaffFullName, StaffPayrollKey };
 

@@ -21,6 +21,9 @@ namespace LeaveBatches {
 
 inline constexpr qint64 LeaveCounter = 365;
 inline constexpr int KeptBatches = 3;
+// Serialises the reading of the highest process number with the batch's writing on the
+// server; SQLite's immediate write transactions already exclude each other.
+inline constexpr qint64 BatchLockKey = 7405151;
 
 static inline const QString ConfirmCaption = QStringLiteral("Confirmation!");
 static inline const QString ConfirmText =
