@@ -565,16 +565,18 @@ void LeaveToPayWizard::showProcess(int number)
 
 void LeaveToPayWizard::btnPrintClick()
 {
-    LeaveBatchOutput::run(LeaveBatchOutput::Print, reportLibrary(sources().database), shownProcess());
-    m_keepShownProcess = true;
-    if (m_wizard)
-        LoadProcessNumbers(*m_wizard);
-    m_keepShownProcess = false;
+    output(LeaveBatchOutput::Print);
 }
 
 void LeaveToPayWizard::btnExportClick()
 {
-    LeaveBatchOutput::run(LeaveBatchOutput::Export, reportLibrary(sources().database), shownProcess());
+    output(LeaveBatchOutput::Export);
+}
+
+void LeaveToPayWizard::output(LeaveBatchOutput::Kind kind)
+{
+    LeaveBatchOutput::run(kind, reportLibrary(sources().database), shownProcess());
+    // The batch shown stays shown.
     m_keepShownProcess = true;
     if (m_wizard)
         LoadProcessNumbers(*m_wizard);

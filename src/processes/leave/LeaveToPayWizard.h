@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EmployeeStep.h"
+#include "LeaveBatchOutput.h"
 #include "LeaveBatches.h"
 #include "LeaveConversion.h"
 #include "LeaveWizard.h"
@@ -25,7 +26,6 @@ class Table;
 namespace Toolkit {
 class DataGrid;
 }
-
 
 // Wizard type 3, "Leave To Payroll Process": options, employees, leave types, the processed items
 // to correct and send, and the committed batches to print or export.
@@ -94,6 +94,7 @@ private:
     void saveWorkWeek() const;
     bool gather(WizardNavigator &wizard);
     bool commit(WizardNavigator &wizard, QString &message);
+    void output(LeaveBatchOutput::Kind kind);
     QStringList unitNames() const;
 
     QDateEdit *m_periodEnd = nullptr;
