@@ -98,12 +98,7 @@ class TestLeaveToPay : public QObject
     }
     int leaveRows()
     {
-        work->close();
-        work->setSql(QStringLiteral("SELECT Code FROM Leave"));
-        work->open();
-        const int rows = work->recordCount();
-        work->close();
-        return rows;
+        return int(fixture->selectRows(QStringLiteral("DBCustom"), QStringLiteral("SELECT Code FROM Leave")).size());
     }
 
 private slots:
