@@ -1,6 +1,8 @@
 #include "Processes.h"
 
 #include "install/InstallWizard.h"
+#include "leave/LeaveDetailsWizard.h"
+#include "leave/LeaveToPayWizard.h"
 #include "medical/HistoryToLeaveWizard.h"
 #include "processes/TFProcess.h"
 #include "remuneration/RemunerationWizard.h"
@@ -51,6 +53,8 @@ Toolkit::DataGrid *currentKindGrid()
 void install()
 {
     WizardCatalogue::registerType(1, [] { return std::make_unique<InstallWizard>(); });
+    WizardCatalogue::registerType(2, [] { return std::make_unique<LeaveDetailsWizard>(); });
+    WizardCatalogue::registerType(3, [] { return std::make_unique<LeaveToPayWizard>(); });
     WizardCatalogue::registerType(4, [] { return std::make_unique<HistoryToLeaveWizard>(); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
     SmartImport::install();

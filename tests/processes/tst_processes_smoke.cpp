@@ -1,5 +1,6 @@
 // Screenshots on a real X server: the wizard shell's choice list, an employee selector lent to a
 // wizard page, the remuneration wizard's options, banded component grid and result rows, the
+// leave-to-payroll wizard's options, items and batch pages, the bulk leave approval grid, the
 // medical history move's mapping panel, the installation wizard's standard page, and the
 // biography's leave Status page.
 
@@ -12,16 +13,22 @@
 #include "engine/Query.h"
 #include "foundation/neighbours/MainWindowServices.h"
 #include "processes/install/InstallWizard.h"
+#include "processes/leave/LeaveDetailsWizard.h"
+#include "processes/leave/LeaveToPayWizard.h"
 #include "processes/medical/HistoryToLeaveWizard.h"
 #include "processes/remuneration/RemunerationWizard.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/TFWizard.h"
 #include "screens/main/ScreenState.h"
+#include "shared/OptionValues.h"
+#include "shared/TtvnDBISAMTable.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/record/window/TFSub.h"
 #include "toolkit/DataGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -122,6 +129,84 @@ private slots:
             shoot(shell, "wizard_remuneration_results");
         }
         WizardCatalogue::registerType(7, {});
+    }
+
+    // The leave-to-payroll wizard's options, processed items and batch, and the approval grid.
+    void leavePages()
+    {
+        HrFixture fixture;
+        RegisteredTestTypes rights({});
+        OptionValues::setBoolean(OptionValues::store(), QStringLiteral("lveUsePayroll"), true);
+        OptionValues::setBoolean(OptionValues::store(), QStringLiteral("lvePrintLeave"), true);
+        OptionValues::setBoolean(OptionValues::store(), QStringLiteral("lveExportLeave"), true);
+        fixture.addRow(QStringLiteral("TableCode"), {{"Code", 365}, {"ParameterNumber1", 9900}});
+        for (const auto &[code, start, finish, approved] :
+             {std::tuple{9801, QDate(2024, 7, 1), QDate(2024, 7, 12), true},
+              std::tuple{9802, QDate(2024, 7, 3), QDate(2024, 7, 3), true},
+              std::tuple{9803, QDate(2024, 7, 8), QDate(2024, 7, 9), false}})
+            fixture.addRow(QStringLiteral("Leave"),
+                           {{"Code", code}, {"StaffCode", HrFixture::StaffBrown}, {"LeaveCode", HrFixture::AnnualLeave},
+                            {"StartDate", start}, {"StartTime", QTime(9, 0)}, {"FinishDate", finish},
+                            {"FinishTime", QTime(17, 0)}, {"Duration", double(start.daysTo(finish) + 1)},
+                            {"DurationType", HrFixture::UnitDays}, {"ApprovedYes", approved}, {"ApprovedNo", false},
+                            {"TakenYes", approved}, {"TakenNo", false}, {"PayrolledFlag", false}});
+        auto staffWork = fixture.newCursor(QStringLiteral("Staff"));
+        auto leaveTypes = fixture.listCursor(365);
+        auto units = fixture.listCursor(352);
+        auto leave = fixture.newCursor(QStringLiteral("Leave"));
+        auto exports = fixture.newCursor(QStringLiteral("LeaveExport"));
+        const auto sources = [&] {
+            const CommonDataShare::KeyCursors keys = fixture.keyCursors();
+            LeaveSources made;
+            made.staffWork = staffWork.get();
+            made.leaveTypes = leaveTypes.get();
+            made.units = units.get();
+            made.database = fixture.database(QStringLiteral("DBCustom"));
+            made.leave = leave.get();
+            made.leaveExport = exports.get();
+            made.checkKey = &keys.checkKey;
+            made.counters = &keys.tableCode;
+            return made;
+        };
+        WizardCatalogue::registerType(3, [&] { return std::make_unique<LeaveToPayWizard>(sources); });
+        WizardCatalogue::registerType(2, [&] { return std::make_unique<LeaveDetailsWizard>(sources); });
+        Engine::Query work;
+        work.setDatabase(fixture.database(QStringLiteral("DBCustom")));
+        {
+            TFWizard shell(nullptr, &work);
+            shell.Execute(3, QString(), true, QString());
+            auto *type = dynamic_cast<LeaveToPayWizard *>(shell.navigator().currentType());
+            QVERIFY(type);
+            type->dtLvePeriodEndDate()->setDate(QDate(2024, 7, 5));
+            type->cbLveCalcUnit()->setCurrentText(QStringLiteral("Days"));
+            type->chkUseWorkingHrs()->setChecked(true);
+            shoot(shell, "wizard_leavetopay_options");
+            shell.navigator().Next();
+            shell.navigator().employeeSelector().FindEmployeeByCode(HrFixture::StaffBrown, true);
+            shell.navigator().Next();
+            shell.navigator().Next();
+            QCOMPARE(shell.navigator().activeIndex(), 3);
+            shoot(shell, "wizard_leavetopay_items");
+            shell.navigator().Next(); // the scripted answer is Yes
+            QCOMPARE(shell.navigator().activeIndex(), 4);
+            shoot(shell, "wizard_leavetopay_batch");
+        }
+        {
+            TFWizard shell(nullptr, &work);
+            shell.Execute(2, QString(), true, QString());
+            auto *type = dynamic_cast<LeaveDetailsWizard *>(shell.navigator().currentType());
+            QVERIFY(type);
+            type->dtStartDate()->setDate(QDate(2024, 7, 1));
+            type->dtEndDate()->setDate(QDate(2024, 7, 31));
+            shell.navigator().Next();
+            shell.navigator().employeeSelector().FindEmployeeByCode(HrFixture::StaffBrown, true);
+            shell.navigator().Next();
+            QCOMPARE(shell.navigator().activeIndex(), 2);
+            shoot(shell, "wizard_leavedetails_grid");
+        }
+        WizardCatalogue::registerType(3, {});
+        WizardCatalogue::registerType(2, {});
+        OptionValues::setBoolean(OptionValues::store(), QStringLiteral("lveUsePayroll"), false);
     }
 
     void historyMappingPanel()

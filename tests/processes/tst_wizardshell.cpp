@@ -117,8 +117,8 @@ private slots:
     void opener()
     {
         HrFixture fixture;
+        Processes::install(); // before the test types, which stand in for the leave wizard it registers
         RegisteredTestTypes types({{3, 5}}, Rights::all(false));
-        Processes::install();
         QVERIFY(WindowOpeners::installed(QStringLiteral("FWizard")));
         QVERIFY(WindowOpeners::open(QStringLiteral("FWizard"), {3, QStringLiteral("M"), false, QString()}));
         QCOMPARE(fixture.ui.dialogs.size(), 1);

@@ -60,11 +60,16 @@ bool pageTextOf(const QList<WizardType::PageText> &texts, int page, WizardType::
 
 void placeOn(QWidget *page, QWidget *widget)
 {
-    if (!page || !widget)
+    if (!page || !widget || !page->layout())
         return;
     widget->setParent(page);
     page->layout()->addWidget(widget);
     widget->show();
+}
+
+QVBoxLayout *layoutOf(QWidget *page)
+{
+    return static_cast<QVBoxLayout *>(page->layout());
 }
 
 QDateEdit *datePicker(const char *name)
@@ -80,7 +85,7 @@ QDateEdit *datePicker(const char *name)
 
 QDate pickedDate(const QDateEdit *picker)
 {
-    return picker->date() == EmptyDate ? QDate() : picker->date();
+    return !picker || picker->date() == EmptyDate ? QDate() : picker->date();
 }
 
 void clearDate(QDateEdit *picker)

@@ -10,6 +10,7 @@
 #include <exception>
 
 class QDateEdit;
+class QVBoxLayout;
 class QWidget;
 namespace Engine {
 class DataSet;
@@ -31,6 +32,8 @@ bool pageTextOf(const QList<WizardType::PageText> &texts, int page, WizardType::
 
 // Moves the widget onto the page's layout and shows it.
 void placeOn(QWidget *page, QWidget *widget);
+// The column of controls of a page made by makePages.
+QVBoxLayout *layoutOf(QWidget *page);
 
 // A date picker that shows nothing until a date is picked; pickedDate is invalid while empty.
 QDateEdit *datePicker(const char *name);

@@ -320,16 +320,8 @@ void RemunerationWizard::staffChoice(QRadioButton *box)
 
 QList<qint64> RemunerationWizard::tickedStaff(WizardNavigator &wizard) const
 {
-    QList<qint64> staff;
     TFEmployeeSelector *selector = wizard.existingEmployeeSelector();
-    if (!selector)
-        return staff;
-    QStringList codes;
-    selector->BuildEmpList(codes);
-    for (const QString &code : codes)
-        if (code.toLongLong() > 0)
-            staff << code.toLongLong();
-    return staff;
+    return selector ? selector->tickedStaff() : QList<qint64>();
 }
 
 void RemunerationWizard::prepareComponents(WizardNavigator &wizard)

@@ -130,6 +130,15 @@ void TFEmployeeSelector::BuildEmpList(QStringList &codes)
         codes << QString::number(code);
 }
 
+QList<qint64> TFEmployeeSelector::tickedStaff()
+{
+    QList<qint64> staff;
+    for (qint64 code : m_list.tickedCodes())
+        if (code > 0)
+            staff << code;
+    return staff;
+}
+
 void TFEmployeeSelector::FillMemoryEmp(Engine::Query &query)
 {
     runScript(query, QStringLiteral("drop table if exists memory Emp; create table memory Emp (Code integer);"));

@@ -40,6 +40,8 @@ public:
     // Ticks every employee not terminated; the terminated keep their ticks.
     void SelectActive();
     void BuildEmpList(QStringList &codes);
+    // The ticked staff codes, as the wizards' work takes them.
+    QList<qint64> tickedStaff();
     // Drops and makes the memory table Emp and writes the ticked staff codes into it, many a
     // statement.
     void FillMemoryEmp(Engine::Query &query);
