@@ -1,0 +1,664 @@
+#include "EducationBulk.h"
+
+#include "EducationFields.h"
+
+#include "engine/Database.h"
+#include "engine/Errors.h"
+#include "engine/MemTable.h"
+#include "engine/Query.h"
+#include "engine/Session.h"
+#include "engine/Table.h"
+#include "engine/TransactionScope.h"
+#include "data/calc/CustomDataCalc.h"
+#include "data/modules/CommonTables.h"
+#include "shared/CommonDataShare.h"
+#include "shared/custom/CustomShare.h"
+
+#include <algorithm>
+
+namespace EducationBulk {
+
+using Engine::FieldKind;
+using Engine::FieldType;
+
+namespace {
+
+struct FieldDef
+{
+    const char *name;
+    FieldType type;
+    int size;
+    int tag;
+};
+
+// An education row as the entry table holds it.
+const FieldDef EntryFields[] = {
+    {"Code", FieldType::Float, 0, 0},           {"CourseCode", FieldType::Float, 0, 0},
+    {"StaffCode", FieldType::Float, 0, 0},      {"StartDate", FieldType::Date, 0, 0},
+    {"FinishDate", FieldType::Date, 0, 0},      {"Duration", FieldType::Float, 0, 0},
+    {"DurationType", FieldType::String, 10, 0}, {"Category", FieldType::String, 30, 0},
+    {"Cost", FieldType::Currency, 0, 0},        {"Contrib%", FieldType::Integer, 0, 0},
+    {"Contrib$", FieldType::Currency, 0, 0},    {"AchieveDate", FieldType::Date, 0, 0},
+    {"AchieveLevel", FieldType::String, 10, 0}, {"Score", FieldType::Integer, 0, 0},
+    {"AttendFlag", FieldType::Boolean, 0, 0},   {"ExpiryDate", FieldType::Date, 0, 0},
+    {"Notes", FieldType::Memo, 0, 0},           {"NotesPlain", FieldType::Memo, 0, 0},
+    {"CompanyCode", FieldType::Float, 0, 0},    {"FacilitatorCode", FieldType::Float, 0, 0},
+    {"LocationCode", FieldType::Integer, 0, 0}, {"AreaCode", FieldType::Integer, 0, 0},
+    {"LinkingKey", FieldType::String, 50, 0},   {"Mandatory", FieldType::Boolean, 0, 0},
+    {"PreferredDate", FieldType::Date, 0, 0},   {"RequestBy", FieldType::Integer, 0, 0},
+    {"RequestDate", FieldType::Date, 0, 0},     {"RequestTime", FieldType::Time, 0, 0},
+    {"RequestReason", FieldType::String, 100, 0}, {"ApprovedYes", FieldType::Boolean, 0, 0},
+    {"ApprovedNo", FieldType::Boolean, 0, 0},   {"ApprovedBy", FieldType::Integer, 0, 0},
+    {"ApprovedDate", FieldType::Date, 0, 0},    {"ApprovedTime", FieldType::Time, 0, 0},
+    {"ApprovedReason", FieldType::String, 100, 0},
+};
+
+// The '@' fields of an education row.
+const FieldDef EntryCalcFields[] = {
+    {"@CourseDescription", FieldType::String, 60, 9},   {"@DurationCombined", FieldType::String, 10, 9},
+    {"@FacilitatorName", FieldType::String, 100, 9},    {"@ContribCombined", FieldType::String, 15, 9},
+    {"@CompanyName", FieldType::String, 40, 9},         {"@Area", FieldType::String, 50, 9},
+    {"@AreaWithParents", FieldType::String, 250, 9},    {"@LocNameWithParents", FieldType::String, 250, 9},
+    {"@RequestByName", FieldType::String, 50, 9},       {"@ApprovedByName", FieldType::String, 50, 9},
+};
+
+// The review rows; the tag says whether processing writes the field.
+const FieldDef ItemFields[] = {
+    {"Add", FieldType::Boolean, 0, TagTick},
+    {"CourseCode", FieldType::Integer, 0, TagWritten},
+    {"EmployeeName", FieldType::String, 60, TagNotWritten},
+    {"Category", FieldType::String, 90, TagWritten},
+    {"Score", FieldType::Integer, 0, TagWritten},
+    {"FacilitatorCode", FieldType::Integer, 0, TagWritten},
+    {"CompanyCode", FieldType::Integer, 0, TagWritten},
+    {"StartDate", FieldType::Date, 0, TagWritten},
+    {"FinishDate", FieldType::Date, 0, TagWritten},
+    {"Duration", FieldType::Float, 0, TagWritten},
+    {"DurationType", FieldType::String, 80, TagWritten},
+    {"ExpiryDate", FieldType::Date, 0, TagWritten},
+    {"Cost", FieldType::Currency, 0, TagWritten},
+    {"Contrib%", FieldType::Integer, 0, TagWritten},
+    {"Contrib$", FieldType::Currency, 0, TagWritten},
+    {"AchieveDate", FieldType::Date, 0, TagWritten},
+    {"AchieveLevel", FieldType::String, 80, TagWritten},
+    {"AttendFlag", FieldType::Boolean, 0, TagWritten},
+    {"StaffCode", FieldType::Integer, 0, TagWritten},
+    {"AreaCode", FieldType::Integer, 0, TagWritten},
+    {"LocationCode", FieldType::Integer, 0, TagWritten},
+    {"Mandatory", FieldType::Boolean, 0, TagWritten},
+    {"Notes", FieldType::Memo, 0, TagWritten},
+    {"NotesPlain", FieldType::Memo, 0, TagWritten},
+    {"PreferredDate", FieldType::Date, 0, TagWritten},
+    {"RequestBy", FieldType::Integer, 0, TagWritten},
+    {"RequestDate", FieldType::Date, 0, TagWritten},
+    {"RequestTime", FieldType::Time, 0, TagWritten},
+    {"RequestReason", FieldType::String, 100, TagWritten},
+    {"ApprovedYes", FieldType::Boolean, 0, TagWritten},
+    {"ApprovedNo", FieldType::Boolean, 0, TagWritten},
+    {"ApprovedBy", FieldType::Integer, 0, TagWritten},
+    {"ApprovedDate", FieldType::Date, 0, TagWritten},
+    {"ApprovedTime", FieldType::Time, 0, TagWritten},
+    {"ApprovedReason", FieldType::String, 100, TagWritten},
+    {"Code", FieldType::Integer, 0, TagNotWritten},
+};
+
+// The modify rows besides the new values (named as in the entry table) and their old values.
+const FieldDef ModifyFields[] = {
+    {"Add", FieldType::Boolean, 0, TagTick},
+    {"Code", FieldType::Integer, 0, TagNotWritten},
+    {"StaffCode", FieldType::Integer, 0, TagNotWritten},
+    {"EmployeeName", FieldType::String, 60, TagNotWritten},
+    {"NotesPlain", FieldType::Memo, 0, TagWritten},
+};
+
+// The old value of a choice field, from the criteria query's row: a name or the value itself.
+struct Original
+{
+    const char *orig;
+    const char *source;
+    FieldType type;
+    int size;
+    const char *code = nullptr; // a name: looked up by this code field
+};
+const Original Originals[] = {
+    {"CourseDescriptionOrig", "CourseCode", FieldType::String, 80, "CourseCode"},
+    {"CategoryOrig", "Category", FieldType::String, 90},
+    {"MandatoryOrig", "Mandatory", FieldType::Boolean, 0},
+    {"ScoreOrig", "Score", FieldType::Integer, 0},
+    {"FacilitatorDescriptionOrig", "FacilitatorCode", FieldType::String, 80, "FacilitatorCode"},
+    {"CompanyDescriptionOrig", "CompanyCode", FieldType::String, 50, "CompanyCode"},
+    {"StartDateOrig", "StartDate", FieldType::Date, 0},
+    {"FinishDateOrig", "FinishDate", FieldType::Date, 0},
+    {"DurationOrig", "Duration", FieldType::Float, 0},
+    {"DurationTypeOrig", "DurationType", FieldType::String, 80},
+    {"ExpiryDateOrig", "ExpiryDate", FieldType::Date, 0},
+    {"CostOrig", "Cost", FieldType::Currency, 0},
+    {"Contrib$Orig", "Contrib$", FieldType::Currency, 0},
+    {"Contrib%Orig", "Contrib%", FieldType::Integer, 0},
+    {"AchieveDateOrig", "AchieveDate", FieldType::Date, 0},
+    {"AchieveLevelOrig", "AchieveLevel", FieldType::String, 80},
+    {"AttendFlagOrig", "AttendFlag", FieldType::Boolean, 0},
+    {"AreaNameOrig", "AreaCode", FieldType::String, 250, "AreaCode"},
+    {"LocationNameOrig", "LocationCode", FieldType::String, 250, "LocationCode"},
+    {"NotesOrig", "Notes", FieldType::Memo, 0},
+};
+
+// The names shown for codes: each looks its key field up in a list the caller binds.
+struct LookupDef
+{
+    const char *name;
+    const char *key;
+    int size;
+};
+const LookupDef Lookups[] = {
+    {"CourseDescription", "CourseCode", 80},       {"CategoryLookup", "Category", 90},
+    {"FacilitatorDescription", "FacilitatorCode", 80}, {"CompanyDescription", "CompanyCode", 50},
+    {"DurationTypeLookup", "DurationType", 80},    {"AchieveLevelLookup", "AchieveLevel", 80},
+    {"AreaName", "AreaCode", 250},                 {"LocationName", "LocationCode", 250},
+    {"ApprovedReasonLookup", "ApprovedReason", 100},
+};
+
+void addLookups(Engine::MemTable &table)
+{
+    for (const LookupDef &def : Lookups) {
+        const QString name = QLatin1String(def.name);
+        if (table.hasField(name) || !table.hasField(QLatin1String(def.key)))
+            continue;
+        Engine::Field *field = table.addField(name, FieldType::String, def.size, FieldKind::Lookup);
+        field->setTag(TagNotWritten);
+        field->keyFields = QLatin1String(def.key);
+    }
+}
+
+void addFields(Engine::MemTable &table, const FieldDef *begin, const FieldDef *end,
+               FieldKind kind = FieldKind::Data)
+{
+    for (const FieldDef *def = begin; def != end; ++def)
+        if (!table.hasField(QLatin1String(def->name)))
+            table.addField(QLatin1String(def->name), def->type, def->size, kind)->setTag(def->tag);
+}
+
+template<size_t N>
+void addFields(Engine::MemTable &table, const FieldDef (&defs)[N], FieldKind kind = FieldKind::Data)
+{
+    addFields(table, defs, defs + N, kind);
+}
+
+bool isEmptyValue(const QVariant &value)
+{
+    return value.isNull() || !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
+bool isNumeric(FieldType type)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+    case FieldType::AutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDate(FieldType type)
+{
+    return type == FieldType::Date || type == FieldType::DateTime;
+}
+
+// A column in the dialect, quoted so that names with '$' and '%' stay one name.
+QString column(const QString &name)
+{
+    return QStringLiteral("ed.\"") + name + QLatin1Char('"');
+}
+
+// The condition of one criteria field; its value, when it has one, goes into params.
+QString condition(const Engine::Field &field, QVariantMap &params)
+{
+    const QString name = column(field.fieldName());
+    const QString param = QStringLiteral("P") + QString::number(params.size());
+    const FieldType type = field.dataType();
+    const QVariant value = field.value();
+    if (type == FieldType::Boolean) {
+        // An untouched box reads as unticked: rows stored before the flag existed count as false.
+        if (field.asBoolean()) {
+            params.insert(param, true);
+            return name + QStringLiteral(" = :") + param;
+        }
+        params.insert(param, false);
+        return QStringLiteral("(") + name + QStringLiteral(" = :") + param + QStringLiteral(" or ") + name
+               + QStringLiteral(" is null)");
+    }
+    if (isEmptyValue(value)) {
+        if (isNumeric(type) || isDate(type))
+            return name + QStringLiteral(" is null");
+        return QStringLiteral("(") + name + QStringLiteral(" is null or ") + name + QStringLiteral(" = '')");
+    }
+    if (isNumeric(type))
+        params.insert(param, field.asFloat());
+    else if (isDate(type))
+        params.insert(param, field.asDate());
+    else
+        params.insert(param, field.asString());
+    return name + QStringLiteral(" = :") + param;
+}
+
+void setValue(Engine::DataSet &set, const char *name, const QVariant &value)
+{
+    set.fieldByName(QLatin1String(name))->setValue(value);
+}
+
+// Holds back a cursor's new-record rule while rows with codes of their own are appended.
+class NewRecordHeld
+{
+public:
+    explicit NewRecordHeld(Engine::DataSet &set) : m_set(set), m_kept(std::move(set.onNewRecord))
+    {
+        m_set.onNewRecord = nullptr;
+    }
+    ~NewRecordHeld() { m_set.onNewRecord = std::move(m_kept); }
+    NewRecordHeld(const NewRecordHeld &) = delete;
+    NewRecordHeld &operator=(const NewRecordHeld &) = delete;
+
+private:
+    Engine::DataSet &m_set;
+    Engine::DataSet::Event m_kept;
+};
+
+// The bookmarks of the ticked rows, so that writing reads each row once.
+QList<Engine::Bookmark> tickedRows(Engine::DataSet &items)
+{
+    QList<Engine::Bookmark> rows;
+    Engine::Field *tick = items.fieldByName(QStringLiteral("Add"));
+    for (const Engine::RowValues &row : items.columnValuesWithBookmarks({tick}))
+        if (row.values.at(0).toBool())
+            rows << row.bookmark;
+    return rows;
+}
+
+// The name a code stands for in its list; null without a list or a match.
+QVariant nameOf(const LookupResolver &resolve, const char *codeField, const QVariant &code)
+{
+    if (!resolve || code.isNull())
+        return {};
+    const LookupSource source = resolve(QLatin1String(codeField));
+    if (!source.dataSet || !source.dataSet->isActive())
+        return {};
+    const QVariantList found = source.dataSet->lookup(source.keyField, {code}, source.resultField);
+    return found.isEmpty() ? QVariant() : found.first();
+}
+
+} // namespace
+
+Mode modeOf(const QString &text)
+{
+    if (text == QLatin1String("A"))
+        return Mode::Add;
+    if (text == QLatin1String("M"))
+        return Mode::Modify;
+    if (text == QLatin1String("D"))
+        return Mode::Delete;
+    return Mode::None;
+}
+
+void defineEntryTable(Engine::MemTable &entries)
+{
+    if (entries.isActive())
+        entries.close();
+    entries.setName(QStringLiteral("memEducation"));
+    addFields(entries, EntryFields);
+    addFields(entries, EntryCalcFields, FieldKind::Calculated);
+    for (int level = 1; level <= 10; ++level) {
+        const QString name = QStringLiteral("@LocLevelDescription") + QString::number(level);
+        if (!entries.hasField(name))
+            entries.addField(name, FieldType::String, 50, FieldKind::Calculated)->setTag(TagNotWritten);
+    }
+    entries.fieldByName(QStringLiteral("Code"))->setRequired(true);
+    entries.onCalcFields = [](Engine::DataSet &row) { CustomDataCalc::TStaffEducationCalcFields(row); };
+    attachRules(entries, nullptr);
+    entries.setTag(0);
+    entries.open();
+}
+
+void defineItemPick(Engine::MemTable &items)
+{
+    if (items.isActive())
+        items.close();
+    items.setName(QStringLiteral("memEducItemPick"));
+    addFields(items, ItemFields);
+    addLookups(items);
+    items.open();
+}
+
+void defineBulkModify(Engine::MemTable &modify)
+{
+    if (modify.isActive())
+        modify.close();
+    modify.setName(QStringLiteral("memEducBulkModify"));
+    addFields(modify, ModifyFields);
+    for (const EducationFields::Choice &choice : EducationFields::choices()) {
+        const QString name = QLatin1String(choice.field);
+        if (modify.hasField(name))
+            continue;
+        const FieldDef *def = std::find_if(std::begin(ItemFields), std::end(ItemFields), [&](const FieldDef &item) {
+            return name == QLatin1String(item.name);
+        });
+        modify.addField(name, def->type, def->size)->setTag(TagWritten);
+    }
+    for (const Original &original : Originals)
+        if (!modify.hasField(QLatin1String(original.orig)))
+            modify.addField(QLatin1String(original.orig), original.type, original.size)->setTag(TagNotWritten);
+    addLookups(modify);
+    modify.open();
+}
+
+void bindLookups(Engine::DataSet &table, const LookupResolver &resolve)
+{
+    for (const LookupDef &def : Lookups) {
+        Engine::Field *field = table.findField(QLatin1String(def.name));
+        if (!field || !field->isLookup())
+            continue;
+        const LookupSource source = resolve(QLatin1String(def.key));
+        field->lookupDataSet = source.dataSet;
+        field->lookupKeyFields = source.keyField;
+        field->lookupResultField = source.resultField;
+    }
+}
+
+void attachRules(Engine::DataSet &table, Engine::DataSet *contacts)
+{
+    if (Engine::Field *notes = table.findField(QStringLiteral("Notes")))
+        notes->onChange = [](Engine::Field &field) { TCommonTables::SaveMemoToPlainChange(field); };
+    for (const char *name : {"Cost", "Contrib%", "Contrib$"})
+        if (Engine::Field *money = table.findField(QLatin1String(name)))
+            money->onChange = [](Engine::Field &field) { CustomShare::CostContribChange(field); };
+    Engine::Field *facilitator = table.findField(QStringLiteral("FacilitatorCode"));
+    if (!facilitator || !contacts || !table.hasField(QStringLiteral("CompanyCode")))
+        return;
+    facilitator->onChange = [contacts](Engine::Field &field) {
+        if (field.isNull() || !contacts->isActive())
+            return;
+        const QVariantList company =
+            contacts->lookup(QStringLiteral("Code"), {field.value()}, QStringLiteral("CompanyCode"));
+        if (!company.isEmpty() && company.first().toLongLong() > 0)
+            field.dataSet()->fieldByName(QStringLiteral("CompanyCode"))->setValue(company.first());
+    };
+}
+
+void appendEntry(Engine::MemTable &entries, qint64 requesterContactCode)
+{
+    entries.setTag(entries.tag() + 1);
+    entries.append();
+    setValue(entries, "Code", entries.tag());
+    CustomShare::ApprovalDefaults(entries, requesterContactCode);
+}
+
+QList<Employee> employeesOf(Engine::DataSet &staff, const QList<qint64> &codes)
+{
+    QHash<qint64, QString> names;
+    for (const QVariantList &row :
+         staff.columnValues({staff.fieldByName(QStringLiteral("Code")), staff.fieldByName(QStringLiteral("FullName"))}))
+        names.insert(row.at(0).toLongLong(), row.at(1).toString());
+    QList<Employee> found;
+    for (qint64 code : codes)
+        if (code > 0 && names.contains(code))
+            found.append({code, names.value(code)});
+    return found;
+}
+
+HeldCourses heldCourses(Engine::Database &database, const QList<qint64> &staffCodes)
+{
+    const QSet<qint64> wanted(staffCodes.begin(), staffCodes.end());
+    Engine::Query query;
+    query.setDatabase(&database);
+    query.setSql(QStringLiteral("select StaffCode, CourseCode from Education"));
+    query.open();
+    HeldCourses held;
+    for (const QVariantList &row : query.columnValues({query.field(0), query.field(1)}))
+        if (wanted.contains(row.at(0).toLongLong()))
+            held[row.at(0).toLongLong()].insert(row.at(1).toLongLong());
+    query.close();
+    return held;
+}
+
+bool AddItemFromEntry(Engine::MemTable &items, Engine::DataSet &source, const Employee &employee,
+                      const HeldCourses *held)
+{
+    const qint64 course = source.fieldByName(QStringLiteral("CourseCode"))->asInteger();
+    if (held && held->value(employee.code).contains(course))
+        return false;
+    items.append();
+    setValue(items, "Add", true);
+    setValue(items, "StaffCode", employee.code);
+    setValue(items, "EmployeeName", employee.name);
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        Engine::Field *from = source.field(i);
+        Engine::Field *to = items.findField(from->fieldName());
+        if (to && to->fieldKind() == FieldKind::Data && to->isNull() && !from->isNull())
+            to->setValue(from->value());
+    }
+    items.post();
+    return true;
+}
+
+int BuildBulkAddItems(Engine::MemTable &items, Engine::MemTable &entries, const QList<Employee> &employees,
+                      const HeldCourses *held)
+{
+    int added = 0;
+    items.disableControls();
+    entries.disableControls();
+    try {
+        for (const Employee &employee : employees)
+            for (entries.first(); !entries.eof(); entries.next())
+                added += AddItemFromEntry(items, entries, employee, held) ? 1 : 0;
+    } catch (...) {
+        entries.enableControls();
+        items.enableControls();
+        throw;
+    }
+    entries.first();
+    entries.enableControls();
+    items.enableControls();
+    items.first();
+    return added;
+}
+
+Statement criteriaStatement(Engine::DataSet &entries, const QString &flags)
+{
+    Statement statement;
+    QStringList conditions;
+    for (const QString &name : EducationFields::tickedFields(flags))
+        if (const Engine::Field *field = entries.findField(name))
+            conditions << condition(*field, statement.params);
+    statement.sql = QStringLiteral("select ed.* from Education ed join memory Emp e on ed.StaffCode = e.Code");
+    if (!conditions.isEmpty())
+        statement.sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    return statement;
+}
+
+void OpenCriteriaQuery(Engine::Query &query, Engine::MemTable &entries, const QString &flags)
+{
+    if (!entries.locate(QStringLiteral("Code"), CriteriaRow))
+        throw Engine::EngineError(NoCriteriaText);
+    const Statement statement = criteriaStatement(entries, flags);
+    query.close();
+    query.clearParams();
+    query.setSql(statement.sql);
+    for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
+        query.setParam(it.key(), it.value());
+    query.open();
+}
+
+int BuildModifyList(Engine::MemTable &modify, Engine::Query &rows, Engine::MemTable &entries,
+                    const QString &valueFlags, const QHash<qint64, QString> &names, const LookupResolver &resolve)
+{
+    if (!entries.locate(QStringLiteral("Code"), EntryValuesRow))
+        throw Engine::EngineError(NoEntryValuesText);
+    const QStringList fields = EducationFields::tickedFields(valueFlags);
+    if (!modify.isActive())
+        modify.open();
+    int added = 0;
+    modify.disableControls();
+    try {
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const qint64 staff = rows.fieldByName(QStringLiteral("StaffCode"))->asInteger();
+            modify.append();
+            setValue(modify, "Add", true);
+            for (const QString &name : fields) {
+                modify.fieldByName(name)->setValue(entries.fieldByName(name)->value());
+                if (name == QLatin1String("Notes"))
+                    setValue(modify, "NotesPlain", entries.fieldValue(QStringLiteral("NotesPlain")));
+            }
+            setValue(modify, "Code", rows.fieldValue(QStringLiteral("Code")));
+            setValue(modify, "StaffCode", staff);
+            if (names.contains(staff))
+                setValue(modify, "EmployeeName", names.value(staff));
+            for (const Original &original : Originals)
+                if (const Engine::Field *from = rows.findField(QLatin1String(original.source)))
+                    setValue(modify, original.orig, original.code ? nameOf(resolve, original.code, from->value())
+                                                                  : from->value());
+            modify.post();
+            ++added;
+        }
+    } catch (...) {
+        modify.enableControls();
+        throw;
+    }
+    modify.enableControls();
+    modify.first();
+    return added;
+}
+
+int BuildDeleteList(Engine::MemTable &items, Engine::Query &rows, const QHash<qint64, QString> &names)
+{
+    int added = 0;
+    items.disableControls();
+    try {
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const qint64 staff = rows.fieldByName(QStringLiteral("StaffCode"))->asInteger();
+            if (!names.contains(staff))
+                continue;
+            // Deleting never asks whether the course is held: the rows are the held ones.
+            added += AddItemFromEntry(items, rows, {staff, names.value(staff)}, nullptr) ? 1 : 0;
+        }
+    } catch (...) {
+        items.enableControls();
+        throw;
+    }
+    items.enableControls();
+    items.first();
+    return added;
+}
+
+QList<qint64> drawKeys(Engine::Database &database, Engine::Table &checkKey, Engine::DataSet &counters,
+                       qint64 counter, const QString &table, int count)
+{
+    QList<qint64> keys;
+    Engine::Query used;
+    used.setDatabase(&database);
+    used.setSql(QStringLiteral("select Code from ") + table + QStringLiteral(" where Code >= :First and Code <= :Last"));
+    while (keys.size() < count) {
+        const int wanted = count - int(keys.size());
+        const qint64 last = CommonDataShare::GetUniqueKey(checkKey, counters, counter, QString(), database.name(),
+                                                          database.session()->name(), CommonDataShare::NextKey,
+                                                          wanted, false);
+        if (last < wanted)
+            throw Engine::EngineError(QStringLiteral("No key could be drawn for %1 (counter %2 gave %3)")
+                                          .arg(table, QString::number(counter), QString::number(last)));
+        const qint64 first = last - wanted + 1;
+        used.close();
+        used.setParam(QStringLiteral("First"), first);
+        used.setParam(QStringLiteral("Last"), last);
+        used.open();
+        QSet<qint64> taken;
+        for (const QVariantList &row : used.columnValues({used.fieldByName(QStringLiteral("Code"))}))
+            taken.insert(row.at(0).toLongLong());
+        used.close();
+        for (qint64 key = first; key <= last; ++key)
+            if (!taken.contains(key))
+                keys << key;
+    }
+    return keys;
+}
+
+int tickedCount(Engine::DataSet &items)
+{
+    return int(tickedRows(items).size());
+}
+
+int commitAdd(const Cursors &cursors, Engine::MemTable &items)
+{
+    const QList<Engine::Bookmark> rows = tickedRows(items);
+    if (rows.isEmpty())
+        return 0;
+    const QList<qint64> keys =
+        drawKeys(cursors.database, cursors.checkKey, cursors.counters, EducationCounter, QStringLiteral("Education"),
+                 int(rows.size()));
+    // The fields written: tag 0 and present in the target.
+    QList<QPair<Engine::Field *, Engine::Field *>> copied;
+    for (int i = 0; i < items.fieldCount(); ++i) {
+        Engine::Field *from = items.field(i);
+        if (from->tag() != TagWritten || from->fieldKind() != FieldKind::Data)
+            continue;
+        if (Engine::Field *to = cursors.education.findField(from->fieldName()))
+            copied.append(qMakePair(from, to));
+    }
+    NewRecordHeld held(cursors.education);
+    Engine::TransactionScope unit(&cursors.database, {&cursors.education});
+    int written = 0;
+    for (const Engine::Bookmark &row : rows) {
+        items.gotoBookmark(row);
+        cursors.education.append();
+        cursors.education.fieldByName(QStringLiteral("Code"))->setValue(keys.at(written));
+        for (const auto &[from, to] : copied)
+            to->setValue(from->value());
+        cursors.education.post();
+        ++written;
+    }
+    unit.commit();
+    return written;
+}
+
+int commitModify(const Cursors &cursors, Engine::MemTable &modify, const QString &valueFlags)
+{
+    QStringList fields = EducationFields::tickedFields(valueFlags);
+    if (fields.contains(QLatin1String("Notes")))
+        fields << QStringLiteral("NotesPlain");
+    const QList<Engine::Bookmark> rows = tickedRows(modify);
+    Engine::TransactionScope unit(&cursors.database, {&cursors.education});
+    int written = 0;
+    for (const Engine::Bookmark &row : rows) {
+        modify.gotoBookmark(row);
+        if (!cursors.education.locate(QStringLiteral("Code"), modify.fieldValue(QStringLiteral("Code"))))
+            continue;
+        cursors.education.edit();
+        for (const QString &name : std::as_const(fields))
+            cursors.education.fieldByName(name)->setValue(modify.fieldValue(name));
+        cursors.education.post();
+        ++written;
+    }
+    unit.commit();
+    return written;
+}
+
+int commitDelete(const Cursors &cursors, Engine::MemTable &items)
+{
+    const QList<Engine::Bookmark> rows = tickedRows(items);
+    Engine::TransactionScope unit(&cursors.database, {&cursors.education});
+    int written = 0;
+    for (const Engine::Bookmark &row : rows) {
+        items.gotoBookmark(row);
+        if (!cursors.education.locate(QStringLiteral("Code"), items.fieldValue(QStringLiteral("Code"))))
+            continue;
+        cursors.education.deleteRecord();
+        ++written;
+    }
+    unit.commit();
+    return written;
+}
+
+} // namespace EducationBulk
