@@ -1,5 +1,6 @@
 #include "Processes.h"
 
+#include "education/EducationApprovalWizard.h"
 #include "education/EducationBulkWizard.h"
 #include "remuneration/RemunerationWizard.h"
 #include "wizard/TFWizard.h"
@@ -48,6 +49,7 @@ Toolkit::DataGrid *currentKindGrid()
 void install()
 {
     WizardCatalogue::registerType(5, [] { return std::make_unique<EducationBulkWizard>(); });
+    WizardCatalogue::registerType(6, [] { return std::make_unique<EducationApprovalWizard>(); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),

@@ -1,8 +1,8 @@
 #include "EducationBulkWizard.h"
 
 #include "EducationFields.h"
+#include "EmployeeStep.h"
 
-#include "processes/Processes.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
 
@@ -36,7 +36,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 using namespace EducationBulk;
@@ -364,20 +363,8 @@ void EducationBulkWizard::buildPages()
     second->addLayout(right, 2);
     static_cast<QVBoxLayout *>(m_pages.at(1)->layout())->addLayout(second);
 
-    // Step 3: the employees; the selector's grid goes below the boxes.
-    auto *staffBoxes = new QHBoxLayout;
-    auto *staffGroup = new QButtonGroup(m_pages.at(2));
-    m_fromGrid = new QRadioButton(QStringLiteral("From Grid Highlighted"));
-    m_all = new QRadioButton(QStringLiteral("All"));
-    m_none = new QRadioButton(QStringLiteral("None"));
-    m_active = new QRadioButton(QStringLiteral("All Non-terminated"));
-    for (QRadioButton *box : {m_fromGrid, m_all, m_none, m_active}) {
-        staffGroup->addButton(box);
-        staffBoxes->addWidget(box);
-        QObject::connect(box, &QRadioButton::clicked, box, [this, box] { staffChoice(box); });
-    }
-    staffBoxes->addStretch();
-    static_cast<QVBoxLayout *>(m_pages.at(2)->layout())->addLayout(staffBoxes);
+    // Step 3: the employees.
+    m_employees = std::make_unique<EmployeeStep>(m_pages.at(2));
 
     // Step 5: the update.
     auto *last = static_cast<QVBoxLayout *>(m_pages.at(4)->layout());
@@ -485,12 +472,7 @@ void EducationBulkWizard::PreparePage(WizardNavigator &wizard, int page)
         prepareValues();
         break;
     case 3:
-        if (!wizard.visited(3)) {
-            m_fromGrid->setChecked(true);
-            staffChoice(m_fromGrid);
-        } else {
-            wizard.employeeSelector().list().placeOn(m_pages.at(2));
-        }
+        m_employees->prepare(wizard);
         break;
     case 4:
         if (!wizard.visited(4))
@@ -655,31 +637,6 @@ void EducationBulkWizard::deleteEntry()
     m_entries.deleteRecord();
     m_showingView = false;
     m_entryDelete->setEnabled(!m_entries.isEmpty());
-}
-
-void EducationBulkWizard::staffChoice(QRadioButton *box)
-{
-    if (!m_wizard)
-        return;
-    Toolkit::BusyCursor busy;
-    TFEmployeeSelector &selector = m_wizard->employeeSelector();
-    if (selector.memStaffSelector().recordCount() == 0 && m_wizard->work())
-        selector.RetrieveSelectedStaff(QStringLiteral("M"), Processes::currentKindGrid(), m_pages.at(2),
-                                       *m_wizard->work());
-    else
-        selector.list().placeOn(m_pages.at(2));
-    if (box == m_all) {
-        selector.GridSelect(true);
-        m_wizard->setNextVisible(true);
-    } else if (box == m_none) {
-        selector.GridSelect(false);
-    } else if (box == m_fromGrid) {
-        selector.GridSelect(false);
-        selector.SetSelection(QStringLiteral("M"), Processes::currentKindGrid());
-    } else {
-        selector.GridSelect(false);
-        selector.SelectActive();
-    }
 }
 
 bool EducationBulkWizard::AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message)

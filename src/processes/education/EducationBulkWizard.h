@@ -12,12 +12,12 @@
 #include <functional>
 #include <memory>
 
+class EmployeeStep;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 namespace Engine {
 class Table;
 }
@@ -86,10 +86,7 @@ public:
     QLabel *lblHeading() const { return m_heading; }
     QLabel *lblTitle() const { return m_title; }
     Toolkit::DataGrid *entryGrid() const { return m_entryGrid; }
-    QRadioButton *rbFromGrid() const { return m_fromGrid; }
-    QRadioButton *rbAll() const { return m_all; }
-    QRadioButton *rbNone() const { return m_none; }
-    QRadioButton *rbActive() const { return m_active; }
+    EmployeeStep *employeeStep() const { return m_employees.get(); }
 
 private:
     void buildPages();
@@ -105,7 +102,6 @@ private:
     void addEntry();
     void deleteEntry();
     bool courseMissing();
-    void staffChoice(QRadioButton *box);
     void prepareReview(WizardNavigator &wizard);
     int commit(const EducationSources &data);
     void resetLater();
@@ -130,6 +126,6 @@ private:
     QCheckBox *m_allEntries = nullptr;
     QWidget *m_panel = nullptr;
     QList<QPair<QLabel *, QWidget *>> m_controls; // by choice
-    QRadioButton *m_fromGrid = nullptr, *m_all = nullptr, *m_none = nullptr, *m_active = nullptr;
+    std::unique_ptr<EmployeeStep> m_employees;
     QPushButton *m_process = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "TFprocEducSkill.h"
 
+#include "EducationApprovals.h"
 #include "EducationFields.h"
 #include "TFNotesDialog.h"
 
+#include "toolkit/BusyCursor.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
@@ -100,6 +102,7 @@ TFprocEducSkill::~TFprocEducSkill()
 {
     delete m_itemGrid.data();
     delete m_modifyGrid.data();
+    delete m_approvalGrid.data();
 }
 
 void TFprocEducSkill::SetupMode(const QString &mode)
@@ -160,6 +163,55 @@ Toolkit::DataGrid *TFprocEducSkill::gridEducBulkModify()
         m_modifyGrid->setColumns(modifyColumns());
     }
     return m_modifyGrid;
+}
+
+Toolkit::DataGrid *TFprocEducSkill::gridEducApprovals()
+{
+    if (m_approvalGrid)
+        return m_approvalGrid;
+    m_approvalGrid = makeGrid(m_items, "gridEducApprovals");
+    QList<GridColumn> columns{column("ApprovedYes", "Yes", ColumnKind::Check, 60),
+                              column("ApprovedNo", "No", ColumnKind::Check, 60),
+                              column("ApprovedReasonLookup", "Reason", ColumnKind::Lookup, 246)};
+    QStringList entry;
+    for (GridColumn shown : itemColumns()) {
+        if (shown.fieldName == QLatin1String("Add"))
+            continue;
+        shown.readOnly = true;
+        shown.disabledColour = true;
+        entry << shown.fieldName;
+        columns << shown;
+    }
+    m_approvalGrid->setColumns(columns);
+    m_approvalGrid->setBands({{QStringLiteral("Approved"),
+                               {QStringLiteral("ApprovedYes"), QStringLiteral("ApprovedNo"),
+                                QStringLiteral("ApprovedReasonLookup")}},
+                              {QString(), entry}});
+    m_approvalGrid->setCheckToggleRule([this](int row, const QString &field, bool on) {
+        if (busy)
+            return true;
+        toggleApproval(row, field, on);
+        return false;
+    });
+    return m_approvalGrid;
+}
+
+void TFprocEducSkill::toggleApproval(int row, const QString &field, bool on)
+{
+    if (busy || !m_items.isActive())
+        return;
+    busy = true;
+    try {
+        Toolkit::BusyCursor hourglass;
+        if (m_items.isEditing())
+            m_items.post();
+        m_items.setRecNo(row + 1);
+        EducationApprovals::ToggleApproval(m_items, field, on);
+    } catch (...) {
+        busy = false;
+        throw;
+    }
+    busy = false;
 }
 
 void TFprocEducSkill::showModifyColumns(const QString &valueFlags)

@@ -45,7 +45,12 @@ public:
     Engine::Query &qryEducation() { return m_query; }
     Toolkit::DataGrid *gridEducItemPick();
     Toolkit::DataGrid *gridEducBulkModify();
+    Toolkit::DataGrid *gridEducApprovals();
     TFNotesDialog *notesDialog() const { return m_notes.get(); }
+
+    // "Yes" or "No" toggled in a row (0-based) of the approval grid: the pair and the stamp
+    // follow; ignored while busy.
+    void toggleApproval(int row, const QString &field, bool on);
 
     // The modify grid shows "Modify?", the employee and, for each field ticked as an entry
     // value, its old value (read-only) beside the new one.
@@ -70,5 +75,6 @@ private:
     Engine::Query m_query;
     QPointer<Toolkit::DataGrid> m_itemGrid;
     QPointer<Toolkit::DataGrid> m_modifyGrid;
+    QPointer<Toolkit::DataGrid> m_approvalGrid;
     std::unique_ptr<TFNotesDialog> m_notes;
 };
