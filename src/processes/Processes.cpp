@@ -2,6 +2,7 @@
 
 #include "education/EducationApprovalWizard.h"
 #include "education/EducationBulkWizard.h"
+#include "education/EducationSkillCopyWizard.h"
 #include "remuneration/RemunerationWizard.h"
 #include "wizard/TFWizard.h"
 #include "wizard/WizardCatalogue.h"
@@ -50,6 +51,10 @@ void install()
 {
     WizardCatalogue::registerType(5, [] { return std::make_unique<EducationBulkWizard>(); });
     WizardCatalogue::registerType(6, [] { return std::make_unique<EducationApprovalWizard>(); });
+    WizardCatalogue::registerType(8, [] {
+        return std::make_unique<EducationSkillCopyWizard>(PositionCopy::Kind::Education);
+    });
+    WizardCatalogue::registerType(9, [] { return std::make_unique<EducationSkillCopyWizard>(PositionCopy::Kind::Skills); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),

@@ -1,6 +1,7 @@
 #include "EducationApprovalWizard.h"
 
 #include "EmployeeStep.h"
+#include "WizardParts.h"
 
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
@@ -25,32 +26,6 @@
 namespace {
 
 constexpr int StaffKnowledgeKind = 3;
-// The date pickers show nothing while they hold this date.
-const QDate EmptyDate(1899, 12, 30);
-
-QDateEdit *datePicker(const char *name)
-{
-    auto *picker = new QDateEdit;
-    picker->setObjectName(QLatin1String(name));
-    picker->setCalendarPopup(true);
-    picker->setMinimumDate(EmptyDate);
-    picker->setSpecialValueText(QStringLiteral(" "));
-    picker->setDate(EmptyDate);
-    return picker;
-}
-
-QDate pickedDate(const QDateEdit *picker)
-{
-    return picker->date() == EmptyDate ? QDate() : picker->date();
-}
-
-QString failureText(const std::exception &failure)
-{
-    if (const auto *engine = dynamic_cast<const Engine::EngineError *>(&failure))
-        return engine->message();
-    return QString::fromUtf8(failure.what());
-}
-
 } // namespace
 
 EducationApprovalWizard::EducationApprovalWizard(EducationSourcesProvider sources) : m_sources(std::move(sources)) {}
@@ -104,8 +79,8 @@ void EducationApprovalWizard::buildPages()
 
     // Step 1: the period and whether decided entries are listed.
     auto *options = new QGridLayout;
-    m_start = datePicker("dtEducApprovalStart");
-    m_end = datePicker("dtEducApprovalEnd");
+    m_start = WizardParts::datePicker("dtEducApprovalStart");
+    m_end = WizardParts::datePicker("dtEducApprovalEnd");
     options->addWidget(new QLabel(QStringLiteral("1. Select a period start date")), 0, 0);
     options->addWidget(m_start, 0, 1);
     options->addWidget(new QLabel(QStringLiteral("(blank for all entries prior to period end date)")), 0, 2);
@@ -181,7 +156,7 @@ EducationApprovals::Period EducationApprovalWizard::period() const
 {
     if (!m_start)
         return {};
-    return {pickedDate(m_start), pickedDate(m_end), m_includeYes->isChecked()};
+    return {WizardParts::pickedDate(m_start), WizardParts::pickedDate(m_end), m_includeYes->isChecked()};
 }
 
 void EducationApprovalWizard::resetLater()
@@ -240,12 +215,10 @@ void EducationApprovalWizard::prepareReview(WizardNavigator &wizard)
         query.open();
         EducationApprovals::BuildApprovalList(m_form->memEducItemPick(), query, names, data.lists.resolve);
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(failureText(failure));
+        TovrinCommon::CallError(WizardParts::failureText(failure));
     }
     m_form->busy = false;
-    grid->setParent(m_pages.at(2));
-    m_pages.at(2)->layout()->addWidget(grid);
-    grid->show();
+    WizardParts::placeOn(m_pages.at(2), grid);
 }
 
 void EducationApprovalWizard::setAll(const QString &kind)
@@ -258,7 +231,7 @@ void EducationApprovalWizard::setAll(const QString &kind)
         m_form->busy = true;
         EducationApprovals::SetAllApprovals(m_form->memEducItemPick(), kind);
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(failureText(failure));
+        TovrinCommon::CallError(WizardParts::failureText(failure));
     }
     m_form->busy = false;
     m_settingAll = false;
@@ -297,7 +270,7 @@ bool EducationApprovalWizard::ProcessChoice(WizardNavigator &wizard)
     try {
         changed = EducationApprovals::commitApprovals(*data.database, *data.education, m_form->memEducItemPick());
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(failureText(failure));
+        TovrinCommon::CallError(WizardParts::failureText(failure));
         return false;
     }
     m_result = QString::number(changed) + QStringLiteral(" entries have been modified. Please exit now.");

@@ -1,6 +1,7 @@
 #include "EducationBulk.h"
 
 #include "EducationFields.h"
+#include "ReviewModes.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -155,10 +156,14 @@ const LookupDef Lookups[] = {
     {"FacilitatorDescription", "FacilitatorCode", 80}, {"CompanyDescription", "CompanyCode", 50},
     {"DurationTypeLookup", "DurationType", 80},    {"AchieveLevelLookup", "AchieveLevel", 80},
     {"AreaName", "AreaCode", 250},                 {"LocationName", "LocationCode", 250},
-    {"ApprovedReasonLookup", "ApprovedReason", 100},
+    {"ApprovedReasonLookup", "ApprovedReason", 100}, {"SkillDescription", "SkillCode", 80},
+    {"TypeLookup", "Type", 30},                    {"AchieveMethodLookup", "AchieveMethod", 80},
+    {"ReviewByName", "ReviewBy", 50},
 };
 
-void addLookups(Engine::MemTable &table)
+} // namespace
+
+void addLookupFields(Engine::MemTable &table)
 {
     for (const LookupDef &def : Lookups) {
         const QString name = QLatin1String(def.name);
@@ -170,18 +175,26 @@ void addLookups(Engine::MemTable &table)
     }
 }
 
-void addFields(Engine::MemTable &table, const FieldDef *begin, const FieldDef *end,
-               FieldKind kind = FieldKind::Data)
+namespace {
+
+// The fields under the mode's names; a field the mode hides is never written.
+void addFields(Engine::MemTable &table, const FieldDef *begin, const FieldDef *end, FieldKind kind,
+               const QString &mode)
 {
-    for (const FieldDef *def = begin; def != end; ++def)
-        if (!table.hasField(QLatin1String(def->name)))
-            table.addField(QLatin1String(def->name), def->type, def->size, kind)->setTag(def->tag);
+    for (const FieldDef *def = begin; def != end; ++def) {
+        const QString name = ReviewModes::nameIn(mode, def->name);
+        if (table.hasField(name))
+            continue;
+        const int tag = ReviewModes::hides(mode, name) ? TagNotWritten : def->tag;
+        table.addField(name, def->type, def->size, kind)->setTag(tag);
+    }
 }
 
 template<size_t N>
-void addFields(Engine::MemTable &table, const FieldDef (&defs)[N], FieldKind kind = FieldKind::Data)
+void addFields(Engine::MemTable &table, const FieldDef (&defs)[N], FieldKind kind = FieldKind::Data,
+               const QString &mode = QString())
 {
-    addFields(table, defs, defs + N, kind);
+    addFields(table, defs, defs + N, kind, mode);
 }
 
 bool isEmptyValue(const QVariant &value)
@@ -324,13 +337,16 @@ void defineEntryTable(Engine::MemTable &entries)
     entries.open();
 }
 
-void defineItemPick(Engine::MemTable &items)
+void defineItemPick(Engine::MemTable &items, const QString &mode)
 {
     if (items.isActive())
         items.close();
+    // A table used in another mode before is made again under this mode's names.
+    while (items.fieldCount() > 0)
+        items.removeField(items.field(0)->fieldName());
     items.setName(QStringLiteral("memEducItemPick"));
-    addFields(items, ItemFields);
-    addLookups(items);
+    addFields(items, ItemFields, FieldKind::Data, mode);
+    addLookupFields(items);
     items.open();
 }
 
@@ -352,7 +368,7 @@ void defineBulkModify(Engine::MemTable &modify)
     for (const Original &original : Originals)
         if (!modify.hasField(QLatin1String(original.orig)))
             modify.addField(QLatin1String(original.orig), original.type, original.size)->setTag(TagNotWritten);
-    addLookups(modify);
+    addLookupFields(modify);
     modify.open();
 }
 

@@ -43,7 +43,8 @@ static inline const QString CourseMissingText = QStringLiteral(" must be selecte
 // The fields of memEducation (an education row and its '@' fields), memEducItemPick (the review
 // rows, with their tags) and memEducBulkModify (new values beside the old ones).
 void defineEntryTable(Engine::MemTable &entries);
-void defineItemPick(Engine::MemTable &items);
+// In a mode to positions ("PE") under its names (ReviewModes).
+void defineItemPick(Engine::MemTable &items, const QString &mode = QString());
 void defineBulkModify(Engine::MemTable &modify);
 
 // Where a name column looks its code up: the list, its key and the name shown.
@@ -59,6 +60,9 @@ void bindLookups(Engine::DataSet &table, const LookupResolver &resolve);
 // contributions following Cost, and a facilitator's company (from the contacts cursor, when
 // given) written into CompanyCode.
 void attachRules(Engine::DataSet &table, Engine::DataSet *contacts);
+
+// The name columns (lookups) of the code fields the table has, before it opens.
+void addLookupFields(Engine::MemTable &table);
 
 // A new entry row of Add mode, left in insert: Code from the table's counter (its Tag, which
 // goes up by one) and the request and approval defaults of a new education entry.

@@ -2,6 +2,7 @@
 
 #include "EducationFields.h"
 #include "EmployeeStep.h"
+#include "WizardParts.h"
 
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
@@ -15,7 +16,6 @@
 #include "foundation/neighbours/MainWindowServices.h"
 #include "platform/AppState.h"
 #include "screens/record/FormSources.h"
-#include "screens/record/LookupTargets.h"
 #include "screens/record/window/RecordWindowRoutines.h"
 #include "shared/DataModule.h"
 #include "shared/DataSetShare.h"
@@ -45,15 +45,9 @@ namespace {
 
 constexpr int StaffKnowledgeKind = 3;
 
-// The name columns of the staff education table look up what the record windows do.
 LookupSource programLookup(const QString &codeField)
 {
-    const RecordForms::LookupTarget target = RecordForms::lookupTarget(QStringLiteral("Education"), codeField);
-    LookupSource source{RecordForms::formDataSet(target.dataSet), target.keyField, target.display};
-    const bool tree = codeField == QLatin1String("AreaCode") || codeField == QLatin1String("LocationCode");
-    if (tree && source.dataSet && source.dataSet->hasField(QStringLiteral("NameWithParents")))
-        source.resultField = QStringLiteral("NameWithParents");
-    return source;
+    return WizardParts::programLookup(QStringLiteral("Education"), codeField);
 }
 
 // The not-in-list handler of an entry control, by its kind.
@@ -139,22 +133,6 @@ void setControlReadOnly(QWidget *control, bool readOnly)
         memo->setReadOnly(readOnly);
     else
         control->setEnabled(!readOnly);
-}
-
-void placeOn(QWidget *page, QWidget *widget)
-{
-    if (!page || !widget)
-        return;
-    widget->setParent(page);
-    page->layout()->addWidget(widget);
-    widget->show();
-}
-
-QString failureText(const std::exception &failure)
-{
-    if (const auto *engine = dynamic_cast<const Engine::EngineError *>(&failure))
-        return engine->message();
-    return QString::fromUtf8(failure.what());
 }
 
 } // namespace
@@ -752,9 +730,9 @@ void EducationBulkWizard::prepareReview(WizardNavigator &wizard)
             break;
         }
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(failureText(failure));
+        TovrinCommon::CallError(WizardParts::failureText(failure));
     }
-    placeOn(m_pages.at(3), grid);
+    WizardParts::placeOn(m_pages.at(3), grid);
 }
 
 bool EducationBulkWizard::ProcessChoice(WizardNavigator &wizard)
@@ -777,7 +755,7 @@ bool EducationBulkWizard::ProcessChoice(WizardNavigator &wizard)
         written = commit(data);
     } catch (const std::exception &failure) {
         // Nothing of the run stays: the review rows are kept for another try.
-        TovrinCommon::CallError(failureText(failure));
+        TovrinCommon::CallError(WizardParts::failureText(failure));
         return false;
     }
     const QString done = current == Mode::Add      ? QStringLiteral(" entries have been created. Please exit now.")

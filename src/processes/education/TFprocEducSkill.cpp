@@ -2,6 +2,8 @@
 
 #include "EducationApprovals.h"
 #include "EducationFields.h"
+#include "PositionCopy.h"
+#include "ReviewModes.h"
 #include "TFNotesDialog.h"
 
 #include "toolkit/BusyCursor.h"
@@ -103,6 +105,7 @@ TFprocEducSkill::~TFprocEducSkill()
     delete m_itemGrid.data();
     delete m_modifyGrid.data();
     delete m_approvalGrid.data();
+    delete m_skillGrid.data();
 }
 
 void TFprocEducSkill::SetupMode(const QString &mode)
@@ -117,13 +120,24 @@ void TFprocEducSkill::SetupMode(const QString &mode)
             EducationBulk::bindLookups(m_modify, m_lists.resolve);
         return;
     }
-    EducationBulk::defineItemPick(m_items);
+    if (mode == QLatin1String("S") || mode == QLatin1String("PS")) {
+        setupSkills();
+        return;
+    }
+    EducationBulk::defineItemPick(m_items, mode);
     if (m_lists.resolve)
         EducationBulk::bindLookups(m_items, m_lists.resolve);
-    if (mode == QLatin1String("E"))
+    if (mode == QLatin1String("E") || mode == QLatin1String("PE"))
         EducationBulk::attachRules(m_items, m_lists.contacts);
     Toolkit::DataGrid *grid = gridEducItemPick();
     QList<GridColumn> columns = itemColumns();
+    for (GridColumn &shown : columns) {
+        if (shown.fieldName == QLatin1String("EmployeeName") && ReviewModes::toPositions(mode))
+            shown = column("Position", "Position", ColumnKind::Mask, 120);
+        shown.visible = !ReviewModes::hides(mode, shown.fieldName == QLatin1String("AchieveLevelLookup")
+                                                      ? QStringLiteral("AchieveLevel")
+                                                      : shown.fieldName);
+    }
     if (mode == QLatin1String("ED")) {
         columns.first().caption = QStringLiteral("Del?");
         for (int i = 1; i < columns.size(); ++i)
@@ -163,6 +177,44 @@ Toolkit::DataGrid *TFprocEducSkill::gridEducBulkModify()
         m_modifyGrid->setColumns(modifyColumns());
     }
     return m_modifyGrid;
+}
+
+void TFprocEducSkill::setupSkills()
+{
+    PositionCopy::defineSkillItems(m_skills, m_mode);
+    if (m_lists.resolve)
+        EducationBulk::bindLookups(m_skills, m_lists.resolve);
+    EducationBulk::attachRules(m_skills, nullptr);
+    const bool positions = ReviewModes::toPositions(m_mode);
+    QList<GridColumn> columns{column("Add", "Add?", ColumnKind::Check, 40),
+                              column("SkillDescription", "Skill", ColumnKind::Lookup, 140),
+                              positions ? column("Position", "Position", ColumnKind::Mask, 120)
+                                        : column("EmployeeName", "Employee", ColumnKind::Mask, 120),
+                              column("TypeLookup", "Type", ColumnKind::Lookup),
+                              column("CategoryLookup", "Category", ColumnKind::Lookup),
+                              column("AchieveCurrent", "Current #"),
+                              column("AchievePercent", "Current %"),
+                              column("AchieveDate", "Achieved", ColumnKind::Date),
+                              column("AchieveMethodLookup", "How Achieved", ColumnKind::Lookup),
+                              positions ? column("RequiredNbr", "Required #") : column("RequiredCurrent", "Required #"),
+                              column("RequiredPercent", "Required %"),
+                              column("ReviewDate", "Review", ColumnKind::Date),
+                              column("ReviewByName", "Reviewer", ColumnKind::Lookup),
+                              column("Mandatory", "Mandatory?", ColumnKind::Check),
+                              column("Notes", "Notes", ColumnKind::Button)};
+    // The name columns stand for the fields they show.
+    const QHash<QString, QString> shows{{QStringLiteral("AchieveMethodLookup"), QStringLiteral("AchieveMethod")},
+                                        {QStringLiteral("ReviewByName"), QStringLiteral("ReviewBy")}};
+    for (GridColumn &shown : columns)
+        shown.visible = !ReviewModes::hides(m_mode, shows.value(shown.fieldName, shown.fieldName));
+    gridSkillItemPick()->setColumns(columns);
+}
+
+Toolkit::DataGrid *TFprocEducSkill::gridSkillItemPick()
+{
+    if (!m_skillGrid)
+        m_skillGrid = makeGrid(m_skills, "gridSkillItemPick");
+    return m_skillGrid;
 }
 
 Toolkit::DataGrid *TFprocEducSkill::gridEducApprovals()

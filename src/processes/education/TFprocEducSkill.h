@@ -36,12 +36,15 @@ public:
     TFprocEducSkill(const TFprocEducSkill &) = delete;
     TFprocEducSkill &operator=(const TFprocEducSkill &) = delete;
 
-    // "E" education rows for employees, "EM" bulk modify, "ED" bulk delete.
+    // "E" education rows for employees, "EM" bulk modify, "ED" bulk delete; "PE" education
+    // rows for positions, "S" and "PS" skill rows for employees and for positions.
     void SetupMode(const QString &mode);
     const QString &mode() const { return m_mode; }
 
     Engine::MemTable &memEducItemPick() { return m_items; }
     Engine::MemTable &memEducBulkModify() { return m_modify; }
+    Engine::MemTable &memSkillItemPick() { return m_skills; }
+    Toolkit::DataGrid *gridSkillItemPick();
     Engine::Query &qryEducation() { return m_query; }
     Toolkit::DataGrid *gridEducItemPick();
     Toolkit::DataGrid *gridEducBulkModify();
@@ -67,14 +70,17 @@ public:
 
 private:
     Toolkit::DataGrid *makeGrid(Engine::MemTable &table, const char *name);
+    void setupSkills();
 
     Lists m_lists;
     QString m_mode;
     Engine::MemTable m_items;
     Engine::MemTable m_modify;
+    Engine::MemTable m_skills;
     Engine::Query m_query;
     QPointer<Toolkit::DataGrid> m_itemGrid;
     QPointer<Toolkit::DataGrid> m_modifyGrid;
     QPointer<Toolkit::DataGrid> m_approvalGrid;
+    QPointer<Toolkit::DataGrid> m_skillGrid;
     std::unique_ptr<TFNotesDialog> m_notes;
 };

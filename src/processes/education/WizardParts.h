@@ -1,0 +1,27 @@
+#pragma once
+
+#include "EducationBulk.h"
+
+#include <QDate>
+#include <QString>
+
+#include <exception>
+
+class QDateEdit;
+class QWidget;
+
+// The pieces the education wizards' pages share.
+namespace WizardParts {
+
+// A date picker that shows nothing until a date is chosen; pickedDate is null then.
+QDateEdit *datePicker(const char *name);
+QDate pickedDate(const QDateEdit *picker);
+// The text a failure is shown with.
+QString failureText(const std::exception &failure);
+// Lends a grid to a page: moved into its layout and shown.
+void placeOn(QWidget *page, QWidget *widget);
+// Where a code column of the table ("Education", "Skill") looks its names up in the program:
+// the record windows' lookup lists, areas and locations with their parents.
+EducationBulk::LookupSource programLookup(const QString &table, const QString &codeField);
+
+} // namespace WizardParts
