@@ -89,13 +89,27 @@ bool quickConfirmBox(const PositionCopy::QuickText &text, QWidget *panel)
 {
     TFDialog box;
     QWidget *home = panel ? panel->parentWidget() : nullptr;
-    if (panel)
-        box.setCallerPanel(panel);
+    QString second = text.second;
+    if (panel) {
+        // The blue line heads the panel: the details asked for stand right below it.
+        auto *holder = new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        auto *heading = new QLabel(text.second.trimmed());
+        heading->setStyleSheet(QStringLiteral("color: blue;"));
+        layout->addWidget(heading);
+        layout->addSpacing(15);
+        layout->addWidget(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        panel->setContentsMargins(50, 0, 0, 0);
+        box.setCallerPanel(holder);
+        second.clear();
+    }
     const DialogRequest request =
-        TovrinCommon::dialogRequest(0, QStringLiteral("Confirm"), text.first, text.second, text.third, false, {});
+        TovrinCommon::dialogRequest(0, QStringLiteral("Confirm"), text.first, second, text.third, false, {});
     const bool yes = box.execute(request).result == DialogResult::Yes;
     // The panel goes back to step 1 before the box goes.
     if (panel && home) {
+        panel->setContentsMargins(0, 0, 0, 0);
         panel->setParent(home);
         home->layout()->addWidget(panel);
     }
