@@ -70,12 +70,7 @@ void EducationApprovalWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("pgWzdEducApproval%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
+    m_pages = WizardParts::makePages(pageCount(), "pgWzdEducApproval");
 
     // Step 1: the period and whether decided entries are listed.
     auto *options = new QGridLayout;
@@ -127,17 +122,9 @@ void EducationApprovalWizard::buildPages()
     static_cast<QVBoxLayout *>(m_pages.at(2)->layout())->addLayout(allBoxes);
 
     // Step 4: the update.
-    auto *last = static_cast<QVBoxLayout *>(m_pages.at(3)->layout());
-    m_process = new QPushButton(QStringLiteral("Process"));
-    m_process->setObjectName(QStringLiteral("btnEducApprovalProcess"));
-    last->addWidget(new QLabel(QStringLiteral("Update Now")));
-    last->addWidget(m_process);
-    auto *warning = new QLabel(QStringLiteral("If you exit without processing, no changes will be reflected"));
-    warning->setStyleSheet(QStringLiteral("color: red;"));
-    last->addWidget(warning);
-    m_resultLabel = new QLabel;
-    last->addWidget(m_resultLabel);
-    last->addStretch();
+    const WizardParts::ProcessPage last = WizardParts::addProcessPage(m_pages.at(3), "btnEducApprovalProcess");
+    m_process = last.button;
+    m_resultLabel = last.result;
 }
 
 QWidget *EducationApprovalWizard::page(int page)
@@ -206,13 +193,7 @@ void EducationApprovalWizard::prepareReview(WizardNavigator &wizard)
             selector.FillMemoryEmp(*wizard.work());
         Engine::Query &query = m_form->qryEducation();
         query.setDatabase(data.database);
-        const EducationBulk::Statement statement = EducationApprovals::approvalStatement(period());
-        query.close();
-        query.clearParams();
-        query.setSql(statement.sql);
-        for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
-            query.setParam(it.key(), it.value());
-        query.open();
+        EducationBulk::openStatement(query, EducationApprovals::approvalStatement(period()));
         EducationApprovals::BuildApprovalList(m_form->memEducItemPick(), query, names, data.lists.resolve);
     } catch (const std::exception &failure) {
         TovrinCommon::CallError(WizardParts::failureText(failure));

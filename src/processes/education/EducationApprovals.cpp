@@ -90,19 +90,15 @@ int BuildApprovalList(Engine::MemTable &items, Engine::Query &rows, const QHash<
         return byName != 0 ? byName < 0 : QString::compare(a.course, b.course, Qt::CaseInsensitive) < 0;
     });
     int added = 0;
-    items.disableControls();
-    try {
+    {
+        const EducationBulk::ControlsHeld held(items);
         for (const Found &row : std::as_const(found)) {
             rows.gotoBookmark(row.row);
             const qint64 code = staff->asInteger();
             // Deciding never asks whether the course is held: the rows are the held ones.
             added += EducationBulk::AddItemFromEntry(items, rows, {code, names.value(code)}, nullptr) ? 1 : 0;
         }
-    } catch (...) {
-        items.enableControls();
-        throw;
     }
-    items.enableControls();
     items.first();
     return added;
 }
@@ -126,36 +122,23 @@ void SetAllApprovals(Engine::DataSet &items, const QString &kind)
     if (items.isEditing())
         items.post();
     const Engine::Bookmark kept = items.bookmark();
-    items.disableControls();
-    try {
-        for (items.first(); !items.eof(); items.next()) {
-            items.edit();
-            setFlag(items, "ApprovedYes", kind == QLatin1String("A"));
-            setFlag(items, "ApprovedNo", kind == QLatin1String("R"));
-            stamp(items);
-            items.post();
-        }
-    } catch (...) {
-        items.enableControls();
-        throw;
+    const EducationBulk::ControlsHeld held(items);
+    for (items.first(); !items.eof(); items.next()) {
+        items.edit();
+        setFlag(items, "ApprovedYes", kind == QLatin1String("A"));
+        setFlag(items, "ApprovedNo", kind == QLatin1String("R"));
+        stamp(items);
+        items.post();
     }
     if (items.bookmarkValid(kept))
         items.gotoBookmark(kept);
-    items.enableControls();
 }
 
 int commitApprovals(Engine::Database &database, Engine::DataSet &education, Engine::MemTable &items)
 {
     if (items.isEditing())
         items.post();
-    QList<QPair<Engine::Field *, Engine::Field *>> copied;
-    for (int i = 0; i < items.fieldCount(); ++i) {
-        Engine::Field *from = items.field(i);
-        if (from->tag() != EducationBulk::TagWritten || from->fieldKind() != Engine::FieldKind::Data)
-            continue;
-        if (Engine::Field *to = education.findField(from->fieldName()))
-            copied.append(qMakePair(from, to));
-    }
+    const EducationBulk::FieldPairs copied = EducationBulk::writtenFields(items, education);
     Engine::TransactionScope unit(&database, {&education});
     int changed = 0;
     for (items.first(); !items.eof(); items.next()) {

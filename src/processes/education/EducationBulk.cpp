@@ -24,14 +24,6 @@ using Engine::FieldType;
 
 namespace {
 
-struct FieldDef
-{
-    const char *name;
-    FieldType type;
-    int size;
-    int tag;
-};
-
 // An education row as the entry table holds it.
 const FieldDef EntryFields[] = {
     {"Code", FieldType::Float, 0, 0},           {"CourseCode", FieldType::Float, 0, 0},
@@ -163,6 +155,51 @@ const LookupDef Lookups[] = {
 
 } // namespace
 
+void addFields(Engine::MemTable &table, const FieldDef *begin, const FieldDef *end, const QString &mode,
+               FieldKind kind)
+{
+    for (const FieldDef *def = begin; def != end; ++def) {
+        const QString name = ReviewModes::nameIn(mode, def->name);
+        if (table.hasField(name))
+            continue;
+        const int tag = ReviewModes::hides(mode, name) ? TagNotWritten : def->tag;
+        table.addField(name, def->type, def->size, kind)->setTag(tag);
+    }
+}
+
+FieldPairs writtenFields(Engine::DataSet &items, Engine::DataSet &target)
+{
+    FieldPairs pairs;
+    for (int i = 0; i < items.fieldCount(); ++i) {
+        Engine::Field *from = items.field(i);
+        if (from->tag() != TagWritten || from->fieldKind() != FieldKind::Data)
+            continue;
+        if (Engine::Field *to = target.findField(from->fieldName()))
+            pairs.append(qMakePair(from, to));
+    }
+    return pairs;
+}
+
+NewRecordHeld::NewRecordHeld(Engine::DataSet &set) : m_set(set), m_kept(std::move(set.onNewRecord))
+{
+    m_set.onNewRecord = nullptr;
+}
+
+NewRecordHeld::~NewRecordHeld()
+{
+    m_set.onNewRecord = std::move(m_kept);
+}
+
+ControlsHeld::ControlsHeld(Engine::DataSet &set) : m_set(set)
+{
+    m_set.disableControls();
+}
+
+ControlsHeld::~ControlsHeld()
+{
+    m_set.enableControls();
+}
+
 void addLookupFields(Engine::MemTable &table)
 {
     for (const LookupDef &def : Lookups) {
@@ -177,24 +214,11 @@ void addLookupFields(Engine::MemTable &table)
 
 namespace {
 
-// The fields under the mode's names; a field the mode hides is never written.
-void addFields(Engine::MemTable &table, const FieldDef *begin, const FieldDef *end, FieldKind kind,
-               const QString &mode)
-{
-    for (const FieldDef *def = begin; def != end; ++def) {
-        const QString name = ReviewModes::nameIn(mode, def->name);
-        if (table.hasField(name))
-            continue;
-        const int tag = ReviewModes::hides(mode, name) ? TagNotWritten : def->tag;
-        table.addField(name, def->type, def->size, kind)->setTag(tag);
-    }
-}
-
 template<size_t N>
 void addFields(Engine::MemTable &table, const FieldDef (&defs)[N], FieldKind kind = FieldKind::Data,
                const QString &mode = QString())
 {
-    addFields(table, defs, defs + N, kind, mode);
+    EducationBulk::addFields(table, defs, defs + N, mode, kind);
 }
 
 bool isEmptyValue(const QVariant &value)
@@ -264,23 +288,6 @@ void setValue(Engine::DataSet &set, const char *name, const QVariant &value)
 {
     set.fieldByName(QLatin1String(name))->setValue(value);
 }
-
-// Holds back a cursor's new-record rule while rows with codes of their own are appended.
-class NewRecordHeld
-{
-public:
-    explicit NewRecordHeld(Engine::DataSet &set) : m_set(set), m_kept(std::move(set.onNewRecord))
-    {
-        m_set.onNewRecord = nullptr;
-    }
-    ~NewRecordHeld() { m_set.onNewRecord = std::move(m_kept); }
-    NewRecordHeld(const NewRecordHeld &) = delete;
-    NewRecordHeld &operator=(const NewRecordHeld &) = delete;
-
-private:
-    Engine::DataSet &m_set;
-    Engine::DataSet::Event m_kept;
-};
 
 // The bookmarks of the ticked rows, so that writing reads each row once.
 QList<Engine::Bookmark> tickedRows(Engine::DataSet &items)
@@ -465,20 +472,13 @@ int BuildBulkAddItems(Engine::MemTable &items, Engine::MemTable &entries, const 
                       const HeldCourses *held)
 {
     int added = 0;
-    items.disableControls();
-    entries.disableControls();
-    try {
+    {
+        const ControlsHeld itemsHeld(items), entriesHeld(entries);
         for (const Employee &employee : employees)
             for (entries.first(); !entries.eof(); entries.next())
                 added += AddItemFromEntry(items, entries, employee, held) ? 1 : 0;
-    } catch (...) {
-        entries.enableControls();
-        items.enableControls();
-        throw;
+        entries.first();
     }
-    entries.first();
-    entries.enableControls();
-    items.enableControls();
     items.first();
     return added;
 }
@@ -500,7 +500,11 @@ void OpenCriteriaQuery(Engine::Query &query, Engine::MemTable &entries, const QS
 {
     if (!entries.locate(QStringLiteral("Code"), CriteriaRow))
         throw Engine::EngineError(NoCriteriaText);
-    const Statement statement = criteriaStatement(entries, flags);
+    openStatement(query, criteriaStatement(entries, flags));
+}
+
+void openStatement(Engine::Query &query, const Statement &statement)
+{
     query.close();
     query.clearParams();
     query.setSql(statement.sql);
@@ -518,8 +522,8 @@ int BuildModifyList(Engine::MemTable &modify, Engine::Query &rows, Engine::MemTa
     if (!modify.isActive())
         modify.open();
     int added = 0;
-    modify.disableControls();
-    try {
+    {
+        const ControlsHeld held(modify);
         for (rows.first(); !rows.eof(); rows.next()) {
             const qint64 staff = rows.fieldByName(QStringLiteral("StaffCode"))->asInteger();
             modify.append();
@@ -540,11 +544,7 @@ int BuildModifyList(Engine::MemTable &modify, Engine::Query &rows, Engine::MemTa
             modify.post();
             ++added;
         }
-    } catch (...) {
-        modify.enableControls();
-        throw;
     }
-    modify.enableControls();
     modify.first();
     return added;
 }
@@ -552,8 +552,8 @@ int BuildModifyList(Engine::MemTable &modify, Engine::Query &rows, Engine::MemTa
 int BuildDeleteList(Engine::MemTable &items, Engine::Query &rows, const QHash<qint64, QString> &names)
 {
     int added = 0;
-    items.disableControls();
-    try {
+    {
+        const ControlsHeld held(items);
         for (rows.first(); !rows.eof(); rows.next()) {
             const qint64 staff = rows.fieldByName(QStringLiteral("StaffCode"))->asInteger();
             if (!names.contains(staff))
@@ -561,11 +561,7 @@ int BuildDeleteList(Engine::MemTable &items, Engine::Query &rows, const QHash<qi
             // Deleting never asks whether the course is held: the rows are the held ones.
             added += AddItemFromEntry(items, rows, {staff, names.value(staff)}, nullptr) ? 1 : 0;
         }
-    } catch (...) {
-        items.enableControls();
-        throw;
     }
-    items.enableControls();
     items.first();
     return added;
 }
@@ -614,15 +610,7 @@ int commitAdd(const Cursors &cursors, Engine::MemTable &items)
     const QList<qint64> keys =
         drawKeys(cursors.database, cursors.checkKey, cursors.counters, EducationCounter, QStringLiteral("Education"),
                  int(rows.size()));
-    // The fields written: tag 0 and present in the target.
-    QList<QPair<Engine::Field *, Engine::Field *>> copied;
-    for (int i = 0; i < items.fieldCount(); ++i) {
-        Engine::Field *from = items.field(i);
-        if (from->tag() != TagWritten || from->fieldKind() != FieldKind::Data)
-            continue;
-        if (Engine::Field *to = cursors.education.findField(from->fieldName()))
-            copied.append(qMakePair(from, to));
-    }
+    const FieldPairs copied = writtenFields(items, cursors.education);
     NewRecordHeld held(cursors.education);
     Engine::TransactionScope unit(&cursors.database, {&cursors.education});
     int written = 0;

@@ -6,11 +6,14 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "engine/Types.h"
+
 #include <functional>
 
 namespace Engine {
 class DataSet;
 class Database;
+class Field;
 class MemTable;
 class Query;
 class Table;
@@ -39,6 +42,50 @@ static inline const QString NoEmployeeText = QStringLiteral("At least one employ
 static inline const QString NoEducationText =
     QStringLiteral("At least one employee education must be selected to continue");
 static inline const QString CourseMissingText = QStringLiteral(" must be selected");
+
+// A review table's field: name, type, size and tag; added under a mode's names (ReviewModes),
+// a field the mode hides never written.
+struct FieldDef
+{
+    const char *name;
+    Engine::FieldType type;
+    int size;
+    int tag;
+};
+void addFields(Engine::MemTable &table, const FieldDef *begin, const FieldDef *end, const QString &mode = QString(),
+               Engine::FieldKind kind = Engine::FieldKind::Data);
+
+// The pairs of a review table's written fields (tag 0, data) and the target's columns of the
+// same name.
+using FieldPairs = QList<QPair<Engine::Field *, Engine::Field *>>;
+FieldPairs writtenFields(Engine::DataSet &items, Engine::DataSet &target);
+
+// A list's controls held while it is filled, let go however the filling ends.
+class ControlsHeld
+{
+public:
+    explicit ControlsHeld(Engine::DataSet &set);
+    ~ControlsHeld();
+    ControlsHeld(const ControlsHeld &) = delete;
+    ControlsHeld &operator=(const ControlsHeld &) = delete;
+
+private:
+    Engine::DataSet &m_set;
+};
+
+// A cursor's new-record rule held back while rows with codes of their own are appended.
+class NewRecordHeld
+{
+public:
+    explicit NewRecordHeld(Engine::DataSet &set);
+    ~NewRecordHeld();
+    NewRecordHeld(const NewRecordHeld &) = delete;
+    NewRecordHeld &operator=(const NewRecordHeld &) = delete;
+
+private:
+    Engine::DataSet &m_set;
+    std::function<void(Engine::DataSet &)> m_kept;
+};
 
 // The fields of memEducation (an education row and its '@' fields), memEducItemPick (the review
 // rows, with their tags) and memEducBulkModify (new values beside the old ones).
@@ -99,6 +146,8 @@ struct Statement
     QVariantMap params;
 };
 Statement criteriaStatement(Engine::DataSet &entries, const QString &flags);
+// Opens the query on the statement, its parameters bound.
+void openStatement(Engine::Query &query, const Statement &statement);
 // Makes the criteria row current and opens the query on the statement.
 void OpenCriteriaQuery(Engine::Query &query, Engine::MemTable &entries, const QString &flags);
 

@@ -250,12 +250,7 @@ void EducationBulkWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("pgWzdEducBulk%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
+    m_pages = WizardParts::makePages(pageCount(), "pgWzdEducBulk");
 
     // Step 1: the mode and the option.
     auto *first = static_cast<QVBoxLayout *>(m_pages.at(0)->layout());
@@ -345,18 +340,9 @@ void EducationBulkWizard::buildPages()
     m_employees = std::make_unique<EmployeeStep>(m_pages.at(2));
 
     // Step 5: the update.
-    auto *last = static_cast<QVBoxLayout *>(m_pages.at(4)->layout());
-    m_process = new QPushButton(QStringLiteral("Process"));
-    m_process->setObjectName(QStringLiteral("btnEducProcess"));
-    last->addWidget(new QLabel(QStringLiteral("Update Now")));
-    last->addWidget(m_process);
-    auto *warning = new QLabel(QStringLiteral("If you exit without processing, no changes will be reflected"));
-    warning->setStyleSheet(QStringLiteral("color: red;"));
-    last->addWidget(warning);
-    m_resultLabel = new QLabel;
-    m_resultLabel->setObjectName(QStringLiteral("lblEducResult"));
-    last->addWidget(m_resultLabel);
-    last->addStretch();
+    const WizardParts::ProcessPage last = WizardParts::addProcessPage(m_pages.at(4), "btnEducProcess");
+    m_process = last.button;
+    m_resultLabel = last.result;
 }
 
 void EducationBulkWizard::buildEntryPanel(QWidget *page)

@@ -264,12 +264,7 @@ void EducationSkillCopyWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("pgWzdEducSkillCopy%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
+    m_pages = WizardParts::makePages(pageCount(), "pgWzdEducSkillCopy");
     auto *first = static_cast<QVBoxLayout *>(m_pages.at(0)->layout());
     first->addWidget(new QLabel(QStringLiteral("1. Copy From Position")));
     m_position = new Toolkit::DBLookupCombo;
@@ -342,16 +337,11 @@ void EducationSkillCopyWizard::buildPages()
     targetBoxes->addStretch();
     static_cast<QVBoxLayout *>(m_pages.at(2)->layout())->addLayout(targetBoxes);
 
-    // Step 5: the update.
-    auto *last = static_cast<QVBoxLayout *>(m_pages.at(4)->layout());
-    m_process = new QPushButton(QStringLiteral("Process"));
-    m_process->setObjectName(QStringLiteral("btnEducSkillProcess"));
-    last->addWidget(new QLabel(QStringLiteral("Update Now")));
-    last->addWidget(m_process);
-    m_resultLabel = new QLabel(QStringLiteral("If you exit without processing, no changes will be reflected"));
-    m_resultLabel->setStyleSheet(QStringLiteral("color: red;"));
-    last->addWidget(m_resultLabel);
-    last->addStretch();
+    // Step 5: the update; the result replaces the warning.
+    const WizardParts::ProcessPage last = WizardParts::addProcessPage(m_pages.at(4), "btnEducSkillProcess");
+    m_process = last.button;
+    m_resultLabel = last.warning;
+    last.result->hide();
 }
 
 void EducationSkillCopyWizard::buildAutoEnter(QWidget *holder)

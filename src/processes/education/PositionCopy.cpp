@@ -14,18 +14,11 @@ namespace PositionCopy {
 using Engine::FieldKind;
 using Engine::FieldType;
 using EducationBulk::Employee;
+using EducationBulk::FieldDef;
 using EducationBulk::TagNotWritten;
 using EducationBulk::TagWritten;
 
 namespace {
-
-struct FieldDef
-{
-    const char *name;
-    FieldType type;
-    int size;
-    int tag;
-};
 
 const FieldDef SkillFields[] = {
     {"Add", FieldType::Boolean, 0, TagNotWritten},   {"StaffCode", FieldType::Integer, 0, TagWritten},
@@ -143,8 +136,8 @@ int forEachItem(Engine::MemTable &items, Engine::Query &source, const QList<Item
     source.open();
     const QHash<qint64, Engine::Bookmark> rows = bookmarksByCode(source);
     int added = 0;
-    items.disableControls();
-    try {
+    {
+        const EducationBulk::ControlsHeld held(items);
         for (const Employee &target : targets)
             for (const Item &item : list) {
                 if (item.code <= 0 || !rows.contains(item.code))
@@ -152,11 +145,7 @@ int forEachItem(Engine::MemTable &items, Engine::Query &source, const QList<Item
                 source.gotoBookmark(rows.value(item.code));
                 added += build(item.ticked, target) ? 1 : 0;
             }
-    } catch (...) {
-        items.enableControls();
-        throw;
     }
-    items.enableControls();
     items.first();
     return added;
 }
@@ -185,11 +174,7 @@ void defineSkillItems(Engine::MemTable &items, const QString &mode)
     while (items.fieldCount() > 0)
         items.removeField(items.field(0)->fieldName());
     items.setName(QStringLiteral("memSkillItemPick"));
-    for (const FieldDef &def : SkillFields) {
-        const QString name = ReviewModes::nameIn(mode, def.name);
-        const int tag = ReviewModes::hides(mode, name) ? TagNotWritten : def.tag;
-        items.addField(name, def.type, def.size)->setTag(tag);
-    }
+    EducationBulk::addFields(items, std::begin(SkillFields), std::end(SkillFields), mode);
     EducationBulk::addLookupFields(items);
     items.open();
 }
@@ -365,48 +350,34 @@ int commitItems(const Cursors &cursors, Engine::MemTable &items, const QString &
                                  : (toPositions ? QStringLiteral("PositionEducation") : QStringLiteral("Education"));
     const QList<qint64> keys =
         EducationBulk::drawKeys(cursors.database, cursors.checkKey, cursors.counters, counter, table, newRows);
-    QList<QPair<Engine::Field *, Engine::Field *>> copied;
-    for (int i = 0; i < items.fieldCount(); ++i) {
-        Engine::Field *from = items.field(i);
-        if (from->tag() != TagWritten || from->fieldKind() != FieldKind::Data)
-            continue;
-        if (Engine::Field *to = cursors.target.findField(from->fieldName()))
-            copied.append(qMakePair(from, to));
-    }
+    const EducationBulk::FieldPairs copied = EducationBulk::writtenFields(items, cursors.target);
     Engine::DataSet &target = cursors.target;
-    const auto heldOnNewRecord = std::move(target.onNewRecord);
-    target.onNewRecord = nullptr;
+    const EducationBulk::NewRecordHeld held(target);
+    Engine::TransactionScope unit(&cursors.database, {&target});
     int written = 0, drawn = 0;
-    try {
-        Engine::TransactionScope unit(&cursors.database, {&target});
-        for (const Engine::Bookmark &row : std::as_const(rows)) {
-            items.gotoBookmark(row);
-            const bool update = upd && upd->asBoolean();
-            if (update) {
-                if (!target.locate(targetCode + QStringLiteral(";SkillCode"),
-                                   {items.fieldValue(targetCode), items.fieldValue(QStringLiteral("SkillCode"))}))
-                    continue;
-                target.edit();
-            } else {
-                target.append();
-                target.fieldByName(QStringLiteral("Code"))->setValue(keys.at(drawn++));
-            }
-            for (const auto &[from, to] : std::as_const(copied)) {
-                const bool kept = update && from->isNull()
-                                  && std::any_of(std::begin(SkillKeptOnUpdate), std::end(SkillKeptOnUpdate),
-                                                 [&](const char *name) { return from->fieldName() == QLatin1String(name); });
-                if (!kept)
-                    to->setValue(from->value());
-            }
-            target.post();
-            ++written;
+    for (const Engine::Bookmark &row : std::as_const(rows)) {
+        items.gotoBookmark(row);
+        const bool update = upd && upd->asBoolean();
+        if (update) {
+            if (!target.locate(targetCode + QStringLiteral(";SkillCode"),
+                               {items.fieldValue(targetCode), items.fieldValue(QStringLiteral("SkillCode"))}))
+                continue;
+            target.edit();
+        } else {
+            target.append();
+            target.fieldByName(QStringLiteral("Code"))->setValue(keys.at(drawn++));
         }
-        unit.commit();
-    } catch (...) {
-        target.onNewRecord = heldOnNewRecord;
-        throw;
+        for (const auto &[from, to] : copied) {
+            const bool kept = update && from->isNull()
+                              && std::any_of(std::begin(SkillKeptOnUpdate), std::end(SkillKeptOnUpdate),
+                                             [&](const char *name) { return from->fieldName() == QLatin1String(name); });
+            if (!kept)
+                to->setValue(from->value());
+        }
+        target.post();
+        ++written;
     }
-    target.onNewRecord = heldOnNewRecord;
+    unit.commit();
     return written;
 }
 

@@ -6,7 +6,9 @@
 #include "screens/record/LookupTargets.h"
 
 #include <QDateEdit>
-#include <QLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace WizardParts {
 
@@ -16,6 +18,35 @@ namespace {
 const QDate EmptyDate(1899, 12, 30);
 
 } // namespace
+
+QList<QWidget *> makePages(int count, const char *prefix)
+{
+    QList<QWidget *> pages;
+    for (int page = 1; page <= count; ++page) {
+        auto *widget = new QWidget;
+        widget->setObjectName(QLatin1String(prefix) + QString::number(page));
+        new QVBoxLayout(widget);
+        pages << widget;
+    }
+    return pages;
+}
+
+ProcessPage addProcessPage(QWidget *page, const char *buttonName)
+{
+    auto *layout = static_cast<QVBoxLayout *>(page->layout());
+    ProcessPage made{new QPushButton(QStringLiteral("Process")),
+                     new QLabel(QStringLiteral("If you exit without processing, no changes will be reflected")),
+                     new QLabel};
+    made.button->setObjectName(QLatin1String(buttonName));
+    made.warning->setStyleSheet(QStringLiteral("color: red;"));
+    made.result->setObjectName(QStringLiteral("lblProcessResult"));
+    layout->addWidget(new QLabel(QStringLiteral("Update Now")));
+    layout->addWidget(made.button);
+    layout->addWidget(made.warning);
+    layout->addWidget(made.result);
+    layout->addStretch();
+    return made;
+}
 
 QDateEdit *datePicker(const char *name)
 {

@@ -3,15 +3,29 @@
 #include "EducationBulk.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <exception>
 
 class QDateEdit;
+class QLabel;
+class QPushButton;
 class QWidget;
 
 // The pieces the education wizards' pages share.
 namespace WizardParts {
+
+// The type's pages, each with a column layout, named prefix + number.
+QList<QWidget *> makePages(int count, const char *prefix);
+// The last step: "Update Now", the Process button, the red warning and below it the result.
+struct ProcessPage
+{
+    QPushButton *button;
+    QLabel *warning;
+    QLabel *result;
+};
+ProcessPage addProcessPage(QWidget *page, const char *buttonName);
 
 // A date picker that shows nothing until a date is chosen; pickedDate is null then.
 QDateEdit *datePicker(const char *name);
