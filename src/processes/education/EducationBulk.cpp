@@ -226,22 +226,6 @@ bool isEmptyValue(const QVariant &value)
     return value.isNull() || !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
 }
 
-bool isNumeric(FieldType type)
-{
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-    case FieldType::AutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDate(FieldType type)
 {
     return type == FieldType::Date || type == FieldType::DateTime;
@@ -271,11 +255,11 @@ QString condition(const Engine::Field &field, QVariantMap &params)
                + QStringLiteral(" is null)");
     }
     if (isEmptyValue(value)) {
-        if (isNumeric(type) || isDate(type))
+        if (Engine::isNumericType(type) || isDate(type))
             return name + QStringLiteral(" is null");
         return QStringLiteral("(") + name + QStringLiteral(" is null or ") + name + QStringLiteral(" = '')");
     }
-    if (isNumeric(type))
+    if (Engine::isNumericType(type))
         params.insert(param, field.asFloat());
     else if (isDate(type))
         params.insert(param, field.asDate());
