@@ -335,6 +335,24 @@ private slots:
         QCOMPARE(coursesOf(*fixture, HrFixture::StaffSmith).size(), 6);
     }
 
+    // A facilitator chosen in a review row brings the contact's company, when it has one.
+    void aFacilitatorBringsTheCompany()
+    {
+        TFprocEducSkill form({{}, cursors->contacts.get()});
+        form.SetupMode(QStringLiteral("E"));
+        Engine::MemTable &items = form.memEducItemPick();
+        items.append();
+        items.fieldByName(QStringLiteral("CompanyCode"))->setValue(HrFixture::Bolt);
+        items.fieldByName(QStringLiteral("FacilitatorCode"))->setValue(HrFixture::ContactSmith);
+        const qint64 company = fixture->stored(QStringLiteral("Contact"), HrFixture::ContactSmith,
+                                               QStringLiteral("CompanyCode")).toLongLong();
+        QVERIFY(company > 0);
+        QCOMPARE(items.fieldByName(QStringLiteral("CompanyCode"))->asInteger(), company);
+        items.fieldByName(QStringLiteral("Notes"))->setValue(QStringLiteral("{\\rtf1 Plain}"));
+        QVERIFY(!items.fieldByName(QStringLiteral("NotesPlain"))->isNull());
+        items.post();
+    }
+
     // No as the answer writes nothing; an unticked review list cannot be left.
     void noReviewRowNoUpdate()
     {
