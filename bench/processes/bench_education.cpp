@@ -100,6 +100,16 @@ void BM_EducationBulkAdd(benchmark::State &state)
 }
 BENCHMARK(BM_EducationBulkAdd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_BuildBulkAddItems(benchmark::State &state)
+{
+    Data &d = data();
+    for (auto _ : state) {
+        defineItemPick(d.items);
+        benchmark::DoNotOptimize(BuildBulkAddItems(d.items, d.entries, d.employees, nullptr));
+    }
+}
+BENCHMARK(BM_BuildBulkAddItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_RawEducationInserts(benchmark::State &state)
 {
     Data &d = data();

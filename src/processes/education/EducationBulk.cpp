@@ -455,16 +455,56 @@ bool AddItemFromEntry(Engine::MemTable &items, Engine::DataSet &source, const Em
 int BuildBulkAddItems(Engine::MemTable &items, Engine::MemTable &entries, const QList<Employee> &employees,
                       const HeldCourses *held)
 {
-    int added = 0;
+    if (!items.isActive())
+        items.open();
+    if (items.isEditing())
+        items.post();
+    // Each entry's review row once, in the review table's field order; the employees' rows are
+    // copies of it, loaded in one go (40,000 rows are common).
+    struct Entry
     {
-        const ControlsHeld itemsHeld(items), entriesHeld(entries);
-        for (const Employee &employee : employees)
-            for (entries.first(); !entries.eof(); entries.next())
-                added += AddItemFromEntry(items, entries, employee, held) ? 1 : 0;
+        qint64 course;
+        QVariantList values;
+    };
+    QList<Entry> made;
+    const FieldPairs pairs = [&] {
+        FieldPairs found;
+        for (int i = 0; i < entries.fieldCount(); ++i) {
+            Engine::Field *from = entries.field(i);
+            Engine::Field *to = items.findField(from->fieldName());
+            if (to && to->fieldKind() == FieldKind::Data)
+                found.append(qMakePair(from, to));
+        }
+        return found;
+    }();
+    {
+        const ControlsHeld entriesHeld(entries);
+        for (entries.first(); !entries.eof(); entries.next()) {
+            QVariantList values(items.fieldCount());
+            for (const auto &[from, to] : pairs)
+                values[to->index()] = from->value();
+            made.append({entries.fieldByName(QStringLiteral("CourseCode"))->asInteger(), values});
+        }
         entries.first();
     }
+    const int tick = items.fieldByName(QStringLiteral("Add"))->index();
+    const int staff = items.fieldByName(QStringLiteral("StaffCode"))->index();
+    const int name = items.fieldByName(QStringLiteral("EmployeeName"))->index();
+    QList<QVariantList> rows;
+    rows.reserve(employees.size() * made.size());
+    for (const Employee &employee : employees)
+        for (const Entry &entry : std::as_const(made)) {
+            if (held && held->value(employee.code).contains(entry.course))
+                continue;
+            QVariantList values = entry.values;
+            values[tick] = true;
+            values[staff] = employee.code;
+            values[name] = employee.name;
+            rows.append(std::move(values));
+        }
+    items.appendRows(rows);
     items.first();
-    return added;
+    return int(rows.size());
 }
 
 Statement criteriaStatement(Engine::DataSet &entries, const QString &flags)
@@ -588,22 +628,34 @@ int tickedCount(Engine::DataSet &items)
 
 int commitAdd(const Cursors &cursors, Engine::MemTable &items)
 {
-    const QList<Engine::Bookmark> rows = tickedRows(items);
+    if (items.isEditing())
+        items.post();
+    const FieldPairs copied = writtenFields(items, cursors.education);
+    // The ticked rows' written values, read in one pass.
+    QList<Engine::Field *> read{items.fieldByName(QStringLiteral("Add"))};
+    for (const auto &pair : copied)
+        read << pair.first;
+    QList<QVariantList> rows;
+    for (QVariantList &row : items.columnValues(read))
+        if (row.at(0).toBool())
+            rows.append(std::move(row));
     if (rows.isEmpty())
         return 0;
     const QList<qint64> keys =
         drawKeys(cursors.database, cursors.checkKey, cursors.counters, EducationCounter, QStringLiteral("Education"),
                  int(rows.size()));
-    const FieldPairs copied = writtenFields(items, cursors.education);
-    NewRecordHeld held(cursors.education);
+    const NewRecordHeld held(cursors.education);
+    const ControlsHeld shown(cursors.education);
     Engine::TransactionScope unit(&cursors.database, {&cursors.education});
+    Engine::Field *code = cursors.education.fieldByName(QStringLiteral("Code"));
     int written = 0;
-    for (const Engine::Bookmark &row : rows) {
-        items.gotoBookmark(row);
+    for (const QVariantList &row : std::as_const(rows)) {
         cursors.education.append();
-        cursors.education.fieldByName(QStringLiteral("Code"))->setValue(keys.at(written));
-        for (const auto &[from, to] : copied)
-            to->setValue(from->value());
+        code->setValue(keys.at(written));
+        // A new row is empty: only the values there are need writing.
+        for (int i = 0; i < copied.size(); ++i)
+            if (const QVariant &value = row.at(i + 1); !value.isNull())
+                copied.at(i).second->setValue(value);
         cursors.education.post();
         ++written;
     }
