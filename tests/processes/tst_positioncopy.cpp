@@ -15,6 +15,7 @@
 #include "toolkit/DBLookupCombo.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QRadioButton>
 #include <QTest>
 
@@ -183,6 +184,31 @@ private slots:
             educationOf(*fixture, HrFixture::StaffBrown, QStringLiteral("Category"));
         QVERIFY(categories.values().contains(QVariant(QStringLiteral("Induction"))));
         QVERIFY(!wizard->previousVisible());
+    }
+
+    // With auto-enter a finish before the start refuses step 1; a start alone is accepted.
+    void theAutoEnterDates()
+    {
+        start(8, QString());
+        type()->cboEducCopyPosition()->setValue(QString::number(Position));
+        QVERIFY(!type()->autoEnterPanel()->isEnabled());
+        type()->chkAutoEnter()->click();
+        QVERIFY(type()->autoEnterPanel()->isEnabled());
+        type()->dtStart()->setDate(QDate(2024, 3, 10));
+        type()->dtFinish()->setDate(QDate(2024, 3, 9));
+        wizard->Next();
+        QCOMPARE(wizard->activeIndex(), 0);
+        QCOMPARE(lastShown(), EducationSkillCopyWizard::DateOrderText);
+        type()->dtFinish()->setDate(QDate(2024, 3, 12));
+        wizard->Next();
+        wizard->Next();
+        tickHoldings({HrFixture::HoldingNguyen});
+        wizard->Next();
+        Engine::MemTable &rows = *type()->reviewRows();
+        QCOMPARE(rows.recordCount(), 3);
+        QCOMPARE(rows.fieldByName(QStringLiteral("StartDate"))->asDate(), QDate(2024, 3, 10));
+        QCOMPARE(rows.fieldByName(QStringLiteral("FinishDate"))->asDate(), QDate(2024, 3, 12));
+        QVERIFY(rows.fieldByName(QStringLiteral("ExpiryDate"))->isNull());
     }
 
     // To other positions: the position's columns, nothing of an employee's own.

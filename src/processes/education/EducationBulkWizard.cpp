@@ -16,6 +16,7 @@
 #include "foundation/neighbours/MainWindowServices.h"
 #include "platform/AppState.h"
 #include "screens/record/FormSources.h"
+#include "screens/record/LookupColumns.h"
 #include "screens/record/window/RecordWindowRoutines.h"
 #include "shared/DataModule.h"
 #include "shared/DataSetShare.h"
@@ -73,6 +74,21 @@ Toolkit::DBLookupCombo *lookupControl(const EducationFields::Choice &choice)
         combo->setLookupDataSet(source.dataSet);
         combo->setLookupField(source.keyField);
         combo->setDisplayFields({source.resultField});
+        switch (choice.control) {
+        case Control::Course:
+        case Control::CodeList:
+            Custom::CodeLookupColumns(*combo, QString(), 20);
+            break;
+        case Control::Contact:
+            Custom::StaffLookupColumns(*combo);
+            break;
+        case Control::Company:
+            combo->setSelectedColumns({QStringLiteral("Name\t20")});
+            break;
+        default:
+            Custom::LocationLookupColumns(*combo, QString());
+            break;
+        }
     }
     combo->setListOnly(false);
     const QString handler = notInListHandler(choice.control);

@@ -12,6 +12,7 @@
 #include "foundation/TFDialog.h"
 #include "platform/AppState.h"
 #include "screens/record/FormSources.h"
+#include "screens/record/LookupColumns.h"
 #include "screens/record/forms/TFPositionForm.h"
 #include "shared/DataModule.h"
 #include "shared/DataSetShare.h"
@@ -72,6 +73,7 @@ Toolkit::DataGrid *positionHolders()
     return nullptr;
 }
 
+// A lookup of the field's list; width 0 shows the staff columns, else the description.
 Toolkit::DBLookupCombo *listLookup(const char *name, const QString &table, const QString &field, int width)
 {
     auto *combo = new Toolkit::DBLookupCombo;
@@ -80,7 +82,10 @@ Toolkit::DBLookupCombo *listLookup(const char *name, const QString &table, const
     if (source.dataSet) {
         combo->setLookupDataSet(source.dataSet);
         combo->setLookupField(source.keyField);
-        combo->setSelectedColumns({source.resultField + QLatin1Char('\t') + QString::number(width)});
+        if (width == 0)
+            Custom::StaffLookupColumns(*combo);
+        else
+            Custom::CodeLookupColumns(*combo, QString(), width);
     }
     return combo;
 }
@@ -372,7 +377,7 @@ void EducationSkillCopyWizard::buildAutoEnter(QWidget *holder)
     m_achieved = WizardParts::datePicker("dtSkillAchieved");
     m_review = WizardParts::datePicker("dtSkillReview");
     m_method = listLookup("cboSkillHowAchieved", QStringLiteral("Skill"), QStringLiteral("AchieveMethod"), 20);
-    m_reviewer = listLookup("cboSkillReviewer", QStringLiteral("Skill"), QStringLiteral("ReviewBy"), 30);
+    m_reviewer = listLookup("cboSkillReviewer", QStringLiteral("Skill"), QStringLiteral("ReviewBy"), 0);
     const QList<QPair<const char *, QWidget *>> skillRows{
         {"Achieved", m_achieved}, {"Review ", m_review}, {"How Achieved", m_method}, {"Reviewer", m_reviewer}};
     row = 0;
@@ -613,7 +618,7 @@ bool EducationSkillCopyWizard::AllowTabChangeCustom(WizardNavigator &wizard, int
         }
         m_source = chosen;
         const PositionCopy::EducationValues values = educationValues();
-        if (m_kind == Kind::Education && m_autoEnter->isVisible() && m_autoEnter->isChecked() && values.start.isValid()
+        if (m_kind == Kind::Education && !m_autoEnter->isHidden() && m_autoEnter->isChecked() && values.start.isValid()
             && values.finish.isValid() && values.finish < values.start) {
             message = DateOrderText;
             return false;
