@@ -3,7 +3,10 @@
 #include "education/EducationApprovalWizard.h"
 #include "education/EducationBulkWizard.h"
 #include "education/EducationSkillCopyWizard.h"
+#include "install/InstallWizard.h"
+#include "medical/HistoryToLeaveWizard.h"
 #include "remuneration/RemunerationWizard.h"
+#include "smartimport/SmartImport.h"
 #include "wizard/TFWizard.h"
 #include "wizard/WizardCatalogue.h"
 
@@ -49,6 +52,8 @@ Toolkit::DataGrid *currentKindGrid()
 
 void install()
 {
+    WizardCatalogue::registerType(1, [] { return std::make_unique<InstallWizard>(); });
+    WizardCatalogue::registerType(4, [] { return std::make_unique<HistoryToLeaveWizard>(); });
     WizardCatalogue::registerType(5, [] { return std::make_unique<EducationBulkWizard>(); });
     WizardCatalogue::registerType(6, [] { return std::make_unique<EducationApprovalWizard>(); });
     WizardCatalogue::registerType(8, [] {
@@ -56,6 +61,7 @@ void install()
     });
     WizardCatalogue::registerType(9, [] { return std::make_unique<EducationSkillCopyWizard>(PositionCopy::Kind::Skills); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
+    SmartImport::install();
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),
                    arguments.value(3).toString());
