@@ -7,12 +7,11 @@
 #include "engine/Errors.h"
 #include "engine/MemTable.h"
 #include "engine/Query.h"
-#include "engine/Session.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "data/calc/CustomDataCalc.h"
 #include "data/modules/CommonTables.h"
-#include "shared/CommonDataShare.h"
+#include "processes/keys/KeyBlock.h"
 #include "shared/custom/CustomShare.h"
 
 #include <algorithm>
@@ -590,37 +589,6 @@ int BuildDeleteList(Engine::MemTable &items, Engine::Query &rows, const QHash<qi
     return added;
 }
 
-QList<qint64> drawKeys(Engine::Database &database, Engine::Table &checkKey, Engine::DataSet &counters,
-                       qint64 counter, const QString &table, int count)
-{
-    QList<qint64> keys;
-    Engine::Query used;
-    used.setDatabase(&database);
-    used.setSql(QStringLiteral("select Code from ") + table + QStringLiteral(" where Code >= :First and Code <= :Last"));
-    while (keys.size() < count) {
-        const int wanted = count - int(keys.size());
-        const qint64 last = CommonDataShare::GetUniqueKey(checkKey, counters, counter, QString(), database.name(),
-                                                          database.session()->name(), CommonDataShare::NextKey,
-                                                          wanted, false);
-        if (last < wanted)
-            throw Engine::EngineError(QStringLiteral("No key could be drawn for %1 (counter %2 gave %3)")
-                                          .arg(table, QString::number(counter), QString::number(last)));
-        const qint64 first = last - wanted + 1;
-        used.close();
-        used.setParam(QStringLiteral("First"), first);
-        used.setParam(QStringLiteral("Last"), last);
-        used.open();
-        QSet<qint64> taken;
-        for (const QVariantList &row : used.columnValues({used.fieldByName(QStringLiteral("Code"))}))
-            taken.insert(row.at(0).toLongLong());
-        used.close();
-        for (qint64 key = first; key <= last; ++key)
-            if (!taken.contains(key))
-                keys << key;
-    }
-    return keys;
-}
-
 int tickedCount(Engine::DataSet &items)
 {
     return int(tickedRows(items).size());
@@ -642,8 +610,8 @@ int commitAdd(const Cursors &cursors, Engine::MemTable &items)
     if (rows.isEmpty())
         return 0;
     const QList<qint64> keys =
-        drawKeys(cursors.database, cursors.checkKey, cursors.counters, EducationCounter, QStringLiteral("Education"),
-                 int(rows.size()));
+        KeyBlock::draw({cursors.database, cursors.checkKey, cursors.counters}, EducationCounter,
+                       QStringLiteral("Education"), int(rows.size()));
     const NewRecordHeld held(cursors.education);
     const ControlsHeld shown(cursors.education);
     Engine::TransactionScope unit(&cursors.database, {&cursors.education});

@@ -177,9 +177,4 @@ int commitDelete(const Cursors &cursors, Engine::MemTable &items);
 // The ticked rows of a review table.
 int tickedCount(Engine::DataSet &items);
 
-// The keys of `count` new rows of a table, drawn from its counter a block at a time; a key a
-// row already holds is passed over.
-QList<qint64> drawKeys(Engine::Database &database, Engine::Table &checkKey, Engine::DataSet &counters,
-                       qint64 counter, const QString &table, int count);
-
 } // namespace EducationBulk

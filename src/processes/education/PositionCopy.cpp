@@ -7,6 +7,7 @@
 #include "engine/Query.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
+#include "processes/keys/KeyBlock.h"
 #include "processes/selectors/SelectionList.h"
 
 namespace PositionCopy {
@@ -349,7 +350,7 @@ int commitItems(const Cursors &cursors, Engine::MemTable &items, const QString &
     const QString table = skills ? (toPositions ? QStringLiteral("PositionSkill") : QStringLiteral("Skill"))
                                  : (toPositions ? QStringLiteral("PositionEducation") : QStringLiteral("Education"));
     const QList<qint64> keys =
-        EducationBulk::drawKeys(cursors.database, cursors.checkKey, cursors.counters, counter, table, newRows);
+        KeyBlock::draw({cursors.database, cursors.checkKey, cursors.counters}, counter, table, newRows);
     const EducationBulk::FieldPairs copied = EducationBulk::writtenFields(items, cursors.target);
     Engine::DataSet &target = cursors.target;
     const EducationBulk::NewRecordHeld held(target);
