@@ -3,6 +3,7 @@
 #include "EmployeeStep.h"
 #include "WizardParts.h"
 
+#include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
 
@@ -70,12 +71,12 @@ void EducationApprovalWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    m_pages = WizardParts::makePages(pageCount(), "pgWzdEducApproval");
+    m_pages = PageWidgets::makePages(pageCount(), QStringLiteral("pgWzdEducApproval%1"));
 
     // Step 1: the period and whether decided entries are listed.
     auto *options = new QGridLayout;
-    m_start = WizardParts::datePicker("dtEducApprovalStart");
-    m_end = WizardParts::datePicker("dtEducApprovalEnd");
+    m_start = PageWidgets::datePicker("dtEducApprovalStart");
+    m_end = PageWidgets::datePicker("dtEducApprovalEnd");
     options->addWidget(new QLabel(QStringLiteral("1. Select a period start date")), 0, 0);
     options->addWidget(m_start, 0, 1);
     options->addWidget(new QLabel(QStringLiteral("(blank for all entries prior to period end date)")), 0, 2);
@@ -143,7 +144,7 @@ EducationApprovals::Period EducationApprovalWizard::period() const
 {
     if (!m_start)
         return {};
-    return {WizardParts::pickedDate(m_start), WizardParts::pickedDate(m_end), m_includeYes->isChecked()};
+    return {PageWidgets::pickedDate(m_start), PageWidgets::pickedDate(m_end), m_includeYes->isChecked()};
 }
 
 void EducationApprovalWizard::resetLater()
@@ -196,10 +197,10 @@ void EducationApprovalWizard::prepareReview(WizardNavigator &wizard)
         EducationBulk::openStatement(query, EducationApprovals::approvalStatement(period()));
         EducationApprovals::BuildApprovalList(m_form->memEducItemPick(), query, names, data.lists.resolve);
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(WizardParts::failureText(failure));
+        TovrinCommon::CallError(PageWidgets::failureText(failure));
     }
     m_form->busy = false;
-    WizardParts::placeOn(m_pages.at(2), grid);
+    PageWidgets::placeOn(m_pages.at(2), grid);
 }
 
 void EducationApprovalWizard::setAll(const QString &kind)
@@ -212,7 +213,7 @@ void EducationApprovalWizard::setAll(const QString &kind)
         m_form->busy = true;
         EducationApprovals::SetAllApprovals(m_form->memEducItemPick(), kind);
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(WizardParts::failureText(failure));
+        TovrinCommon::CallError(PageWidgets::failureText(failure));
     }
     m_form->busy = false;
     m_settingAll = false;
@@ -251,7 +252,7 @@ bool EducationApprovalWizard::ProcessChoice(WizardNavigator &wizard)
     try {
         changed = EducationApprovals::commitApprovals(*data.database, *data.education, m_form->memEducItemPick());
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(WizardParts::failureText(failure));
+        TovrinCommon::CallError(PageWidgets::failureText(failure));
         return false;
     }
     m_result = QString::number(changed) + QStringLiteral(" entries have been modified. Please exit now.");

@@ -4,6 +4,7 @@
 #include "EmployeeStep.h"
 #include "WizardParts.h"
 
+#include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
 
@@ -266,7 +267,7 @@ void EducationBulkWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    m_pages = WizardParts::makePages(pageCount(), "pgWzdEducBulk");
+    m_pages = PageWidgets::makePages(pageCount(), QStringLiteral("pgWzdEducBulk%1"));
 
     // Step 1: the mode and the option.
     auto *first = static_cast<QVBoxLayout *>(m_pages.at(0)->layout());
@@ -732,9 +733,9 @@ void EducationBulkWizard::prepareReview(WizardNavigator &wizard)
             break;
         }
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(WizardParts::failureText(failure));
+        TovrinCommon::CallError(PageWidgets::failureText(failure));
     }
-    WizardParts::placeOn(m_pages.at(3), grid);
+    PageWidgets::placeOn(m_pages.at(3), grid);
 }
 
 bool EducationBulkWizard::ProcessChoice(WizardNavigator &wizard)
@@ -757,7 +758,7 @@ bool EducationBulkWizard::ProcessChoice(WizardNavigator &wizard)
         written = commit(data);
     } catch (const std::exception &failure) {
         // Nothing of the run stays: the review rows are kept for another try.
-        TovrinCommon::CallError(WizardParts::failureText(failure));
+        TovrinCommon::CallError(PageWidgets::failureText(failure));
         return false;
     }
     const QString done = current == Mode::Add      ? QStringLiteral(" entries have been created. Please exit now.")

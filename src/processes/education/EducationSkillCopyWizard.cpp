@@ -2,6 +2,7 @@
 
 #include "WizardParts.h"
 
+#include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFSelector.h"
 #include "processes/wizard/WizardNavigator.h"
 
@@ -210,15 +211,15 @@ PositionCopy::EducationValues EducationSkillCopyWizard::educationValues() const
 {
     if (!m_start)
         return {};
-    return {WizardParts::pickedDate(m_start), WizardParts::pickedDate(m_finish), WizardParts::pickedDate(m_expiry),
-            WizardParts::pickedDate(m_achieve), m_level->value(), m_attended->isChecked()};
+    return {PageWidgets::pickedDate(m_start), PageWidgets::pickedDate(m_finish), PageWidgets::pickedDate(m_expiry),
+            PageWidgets::pickedDate(m_achieve), m_level->value(), m_attended->isChecked()};
 }
 
 PositionCopy::SkillValues EducationSkillCopyWizard::skillValues() const
 {
     if (!m_achieved)
         return {};
-    return {WizardParts::pickedDate(m_achieved), m_method->value(), WizardParts::pickedDate(m_review),
+    return {PageWidgets::pickedDate(m_achieved), m_method->value(), PageWidgets::pickedDate(m_review),
             m_reviewer->value().toLongLong()};
 }
 
@@ -269,7 +270,7 @@ void EducationSkillCopyWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    m_pages = WizardParts::makePages(pageCount(), "pgWzdEducSkillCopy");
+    m_pages = PageWidgets::makePages(pageCount(), QStringLiteral("pgWzdEducSkillCopy%1"));
     auto *first = static_cast<QVBoxLayout *>(m_pages.at(0)->layout());
     first->addWidget(new QLabel(QStringLiteral("1. Copy From Position")));
     m_position = new Toolkit::DBLookupCombo;
@@ -355,10 +356,10 @@ void EducationSkillCopyWizard::buildAutoEnter(QWidget *holder)
     m_educPanel = new QWidget;
     m_educPanel->setObjectName(QStringLiteral("pnlEducAutoEnter"));
     auto *education = new QGridLayout(m_educPanel);
-    m_start = WizardParts::datePicker("dtEducStart");
-    m_finish = WizardParts::datePicker("dtEducFinish");
-    m_expiry = WizardParts::datePicker("dtEducExpiry");
-    m_achieve = WizardParts::datePicker("dtEducAchieve");
+    m_start = PageWidgets::datePicker("dtEducStart");
+    m_finish = PageWidgets::datePicker("dtEducFinish");
+    m_expiry = PageWidgets::datePicker("dtEducExpiry");
+    m_achieve = PageWidgets::datePicker("dtEducAchieve");
     m_level = listLookup("cboEducAchieveLevel", QStringLiteral("Education"), QStringLiteral("AchieveLevel"), 80);
     m_attended = new QCheckBox(QStringLiteral("Attended?"));
     const QList<QPair<const char *, QWidget *>> educationRows{{"Start Date", m_start},     {"Finish Date", m_finish},
@@ -374,8 +375,8 @@ void EducationSkillCopyWizard::buildAutoEnter(QWidget *holder)
     m_skillPanel = new QWidget;
     m_skillPanel->setObjectName(QStringLiteral("pnlSkillAutoEnter"));
     auto *skills = new QGridLayout(m_skillPanel);
-    m_achieved = WizardParts::datePicker("dtSkillAchieved");
-    m_review = WizardParts::datePicker("dtSkillReview");
+    m_achieved = PageWidgets::datePicker("dtSkillAchieved");
+    m_review = PageWidgets::datePicker("dtSkillReview");
     m_method = listLookup("cboSkillHowAchieved", QStringLiteral("Skill"), QStringLiteral("AchieveMethod"), 20);
     m_reviewer = listLookup("cboSkillReviewer", QStringLiteral("Skill"), QStringLiteral("ReviewBy"), 0);
     const QList<QPair<const char *, QWidget *>> skillRows{
@@ -569,9 +570,9 @@ void EducationSkillCopyWizard::prepareReview(WizardNavigator &wizard)
             PositionCopy::BuildSkillItems(m_form->memSkillItemPick(), *data.database, mode(), items, found, options(),
                                           skillValues());
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(WizardParts::failureText(failure));
+        TovrinCommon::CallError(PageWidgets::failureText(failure));
     }
-    WizardParts::placeOn(m_pages.at(3), m_kind == Kind::Education ? m_form->gridEducItemPick() : m_form->gridSkillItemPick());
+    PageWidgets::placeOn(m_pages.at(3), m_kind == Kind::Education ? m_form->gridEducItemPick() : m_form->gridSkillItemPick());
 }
 
 void EducationSkillCopyWizard::quickRun(WizardNavigator &wizard)
@@ -600,7 +601,7 @@ void EducationSkillCopyWizard::quickRun(WizardNavigator &wizard)
             }
             commit(data);
         } catch (const std::exception &failure) {
-            TovrinCommon::CallError(WizardParts::failureText(failure));
+            TovrinCommon::CallError(PageWidgets::failureText(failure));
         }
     }
     wizard.setShowWizard(false);
@@ -676,7 +677,7 @@ bool EducationSkillCopyWizard::ProcessChoice(WizardNavigator &wizard)
     try {
         commit(sources());
     } catch (const std::exception &failure) {
-        TovrinCommon::CallError(WizardParts::failureText(failure));
+        TovrinCommon::CallError(PageWidgets::failureText(failure));
         return false;
     }
     wizard.setPreviousVisible(false);

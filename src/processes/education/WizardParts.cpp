@@ -1,35 +1,14 @@
 #include "WizardParts.h"
 
 #include "engine/DataSet.h"
-#include "engine/Errors.h"
 #include "screens/record/FormSources.h"
 #include "screens/record/LookupTargets.h"
 
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace WizardParts {
-
-namespace {
-
-// The pickers show nothing while they hold this date.
-const QDate EmptyDate(1899, 12, 30);
-
-} // namespace
-
-QList<QWidget *> makePages(int count, const char *prefix)
-{
-    QList<QWidget *> pages;
-    for (int page = 1; page <= count; ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QLatin1String(prefix) + QString::number(page));
-        new QVBoxLayout(widget);
-        pages << widget;
-    }
-    return pages;
-}
 
 ProcessPage addProcessPage(QWidget *page, const char *buttonName)
 {
@@ -46,38 +25,6 @@ ProcessPage addProcessPage(QWidget *page, const char *buttonName)
     layout->addWidget(made.result);
     layout->addStretch();
     return made;
-}
-
-QDateEdit *datePicker(const char *name)
-{
-    auto *picker = new QDateEdit;
-    picker->setObjectName(QLatin1String(name));
-    picker->setCalendarPopup(true);
-    picker->setMinimumDate(EmptyDate);
-    picker->setSpecialValueText(QStringLiteral(" "));
-    picker->setDate(EmptyDate);
-    return picker;
-}
-
-QDate pickedDate(const QDateEdit *picker)
-{
-    return !picker || picker->date() == EmptyDate ? QDate() : picker->date();
-}
-
-QString failureText(const std::exception &failure)
-{
-    if (const auto *engine = dynamic_cast<const Engine::EngineError *>(&failure))
-        return engine->message();
-    return QString::fromUtf8(failure.what());
-}
-
-void placeOn(QWidget *page, QWidget *widget)
-{
-    if (!page || !widget)
-        return;
-    widget->setParent(page);
-    page->layout()->addWidget(widget);
-    widget->show();
 }
 
 EducationBulk::LookupSource programLookup(const QString &table, const QString &codeField)

@@ -80,7 +80,7 @@ QDateEdit *datePicker(const char *name)
 
 QDate pickedDate(const QDateEdit *picker)
 {
-    return picker->date() == EmptyDate ? QDate() : picker->date();
+    return !picker || picker->date() == EmptyDate ? QDate() : picker->date();
 }
 
 void clearDate(QDateEdit *picker)

@@ -32,7 +32,8 @@ bool pageTextOf(const QList<WizardType::PageText> &texts, int page, WizardType::
 // Moves the widget onto the page's layout and shows it.
 void placeOn(QWidget *page, QWidget *widget);
 
-// A date picker that shows nothing until a date is picked; pickedDate is invalid while empty.
+// A date picker that shows nothing until a date is picked; pickedDate is invalid while empty
+// (and for no picker).
 QDateEdit *datePicker(const char *name);
 QDate pickedDate(const QDateEdit *picker);
 void clearDate(QDateEdit *picker);
