@@ -61,12 +61,17 @@ inline QList<qint64> coursesOf(HrFixture &fixture, qint64 staff)
 struct TestCursors
 {
     std::unique_ptr<TtvnDBISAMTable> education, staff, contacts;
+    // The course list the review rows look their course names up in, as the record windows' is.
+    Engine::Query courses;
 
     explicit TestCursors(HrFixture &fixture)
         : education(fixture.newCursor(QStringLiteral("Education"))),
           staff(fixture.newCursor(QStringLiteral("Staff"))),
           contacts(fixture.newCursor(QStringLiteral("Contact")))
     {
+        courses.setDatabase(fixture.database(QStringLiteral("DBCustom")));
+        courses.setSql(QStringLiteral("select Code, DescriptionLong from TableCode where ParentCode = 351"));
+        courses.open();
     }
     EducationSources sources(HrFixture &fixture)
     {
@@ -78,6 +83,11 @@ struct TestCursors
         made.checkKey = &keys.checkKey;
         made.counters = &keys.tableCode;
         made.lists.contacts = contacts.get();
+        made.lists.resolve = [this](const QString &codeField) {
+            if (codeField != QLatin1String("CourseCode"))
+                return EducationBulk::LookupSource{};
+            return EducationBulk::LookupSource{&courses, QStringLiteral("Code"), QStringLiteral("DescriptionLong")};
+        };
         return made;
     }
 };

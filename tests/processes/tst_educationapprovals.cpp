@@ -134,6 +134,18 @@ private slots:
         QCOMPARE(type()->reviewForm()->gridEducApprovals()->parentWidget(), type()->page(3));
     }
 
+    // Within an employee the entries go by the course's name, not its code; the grid shows it.
+    void byCourseName()
+    {
+        constexpr qint64 Health = 9915;
+        addEducation(*fixture, Health, HrFixture::StaffBrown, CourseHealth, {{"StartDate", QDate(2024, 3, 1)}});
+        type()->rbIncludeYes()->click();
+        toDecisions();
+        QCOMPARE(listed(), (QList<qint64>{Health, Undecided, Approved, Rejected}));
+        items().first();
+        QCOMPARE(items().fieldByName(QStringLiteral("CourseDescription"))->asString(), QStringLiteral("Men's Health"));
+    }
+
     // A toggle keeps the pair exclusive and stamps the decision; unticking clears the stamp.
     void togglesStampTheDecision()
     {
