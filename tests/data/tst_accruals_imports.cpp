@@ -111,14 +111,7 @@ void TestAccrualsImports::onEmployee(qint64 code)
 
 QList<QVariantList> TestAccrualsImports::select(const QString &sql)
 {
-    Engine::Query query;
-    query.setDatabase(m_fixture->database("DBCustom"));
-    query.setSql(sql);
-    query.open();
-    QList<QVariantList> rows;
-    for (const Engine::RowValues &row : query.rowsAt(1, std::numeric_limits<int>::max()))
-        rows << row.values;
-    return rows;
+    return m_fixture->selectRows(QStringLiteral("DBCustom"), sql);
 }
 
 void TestAccrualsImports::appendWithSeparator_data()

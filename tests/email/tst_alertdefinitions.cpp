@@ -82,14 +82,7 @@ private slots:
         FormCatalogue::defineTabTable(memTab);
         FormCatalogue::load(memForm, memTab, MemIniFile());
         AdministrationServices::values().UserRights = QString(571, QLatin1Char('Y'));
-        auto contacts = m->newCursor(QStringLiteral("Contact"));
-        for (qint64 code : {HrFixture::ContactSmith, HrFixture::ContactBrown}) {
-            QVERIFY(contacts->locate(QStringLiteral("Code"), code));
-            contacts->edit();
-            contacts->fieldByName(QStringLiteral("EmailAddress"))
-                ->setAsString(contacts->fieldByName(QStringLiteral("Surname"))->asString().toLower() + "@acme.example");
-            contacts->post();
-        }
+        QVERIFY(m->addEmailAddresses({HrFixture::ContactSmith, HrFixture::ContactBrown}));
         addField("Leave.DAT", "StartDate", "Start Date", "dtDate");
         addField("Leave.DAT", "FinishDate", "Finish Date", "dtDate");
         addField("Leave.DAT", "Reason", "Reason", "dtString");

@@ -150,14 +150,7 @@ private slots:
         AppState::instance().userCode = HrFixture::UserCode;
         m->createTables(QStringLiteral("DBEmail"));
         m->table(QStringLiteral("rbItem"));
-        auto contacts = m->newCursor(QStringLiteral("Contact"));
-        for (qint64 code : {HrFixture::ContactSmith, HrFixture::ContactBrown, HrFixture::ContactNguyen}) {
-            QVERIFY(contacts->locate(QStringLiteral("Code"), code));
-            contacts->edit();
-            contacts->fieldByName(QStringLiteral("EmailAddress"))
-                ->setAsString(contacts->fieldByName(QStringLiteral("Surname"))->asString().toLower() + "@acme.example");
-            contacts->post();
-        }
+        QVERIFY(m->addEmailAddresses({HrFixture::ContactSmith, HrFixture::ContactBrown, HrFixture::ContactNguyen}));
         DeliveredTemplates::Load(m->database(QStringLiteral("DBCommon")));
         EmailDataShare::clearRunLog();
         module = std::make_unique<TEmailTables>();

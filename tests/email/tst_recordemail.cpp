@@ -174,14 +174,7 @@ private slots:
         AppState::instance().reportDesignerActive = false;
         m->createTables(QStringLiteral("DBEmail"));
         m->table(QStringLiteral("rbItem"));
-        auto contacts = m->newCursor(QStringLiteral("Contact"));
-        for (qint64 code : {HrFixture::ContactSmith, HrFixture::ContactBrown}) {
-            QVERIFY(contacts->locate(QStringLiteral("Code"), code));
-            contacts->edit();
-            contacts->fieldByName(QStringLiteral("EmailAddress"))
-                ->setAsString(contacts->fieldByName(QStringLiteral("Surname"))->asString().toLower() + "@acme.example");
-            contacts->post();
-        }
+        QVERIFY(m->addEmailAddresses({HrFixture::ContactSmith, HrFixture::ContactBrown}));
         DeliveredTemplates::Load(m->database(QStringLiteral("DBCommon")));
         leave().append();
         leave().fieldByName(QStringLiteral("Code"))->setAsInteger(LeaveOfNguyen);

@@ -394,14 +394,7 @@ Engine::DataSet &TestTemplateDatasets::showStaff(qint64 code)
 
 QList<QVariantList> TestTemplateDatasets::select(const QString &sql)
 {
-    Engine::Query query;
-    query.setDatabase(m_fixture->database("DBCustom"));
-    query.setSql(sql);
-    query.open();
-    QList<QVariantList> rows;
-    for (const Engine::RowValues &row : query.rowsAt(1, std::numeric_limits<int>::max()))
-        rows << row.values;
-    return rows;
+    return m_fixture->selectRows(QStringLiteral("DBCustom"), sql);
 }
 
 void TestTemplateDatasets::valuesSplitOverTheirFields_data()

@@ -273,6 +273,30 @@ private slots:
         QCOMPARE(staffTotal(HrFixture::StaffBrown), 1500.0);
         QCOMPARE(processed.recordCount(), 6); // the lists stay
     }
+
+    // Another user editing one of the entries the change replaces: nothing is written.
+    void aLockedEntryRollsBack()
+    {
+        setChange(ComponentA, "BasePercent", 10);
+        setChange(ComponentB, "BasePercent", 10);
+        const Options options{true, true, HrFixture::now().date(), HrFixture::now().date()};
+        QVERIFY(build(options) > 0);
+        auto otherUser = fixture->newCursor(QStringLiteral("Remuneration"));
+        QVERIFY(otherUser->locate(QStringLiteral("Code"), EntryB));
+        otherUser->edit();
+        bool refused = false;
+        try {
+            commit(options);
+        } catch (const Engine::EngineError &) {
+            refused = true;
+        }
+        otherUser->cancel();
+        QVERIFY(refused);
+        QCOMPARE(stored(EntryA, "Amount").toDouble(), 1000.0);
+        QCOMPARE(stored(EntryB, "Amount").toDouble(), 500.0);
+        QCOMPARE(amounts(HrFixture::StaffBrown, IndicatorCurrent), (QList<double>{500, 1000}));
+        QCOMPARE(staffTotal(HrFixture::StaffBrown), 1500.0);
+    }
 };
 
 QTEST_MAIN(TestRemunerationBulk)

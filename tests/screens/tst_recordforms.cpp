@@ -414,7 +414,11 @@ void TestRecordForms::lookupsByWhatTheFieldHolds_data()
     QTest::newRow("company") << 3 << "wwDBLookupCombo4" << int(LookupKind::Company) << "FcomCompanyWork" << "Code";
     QTest::newRow("facilitator") << 3 << "wwDBLookupCombo6" << int(LookupKind::Contact) << "FcomContactLookup"
                                  << "Code";
+    // The area combos carry the inactive-area close-up by these names.
     QTest::newRow("area") << 3 << "cboKnowledgeArea" << int(LookupKind::Area) << "FAreaLookup" << "Code";
+    QTest::newRow("hazard area") << 6 << "hzdLookupCombo1" << int(LookupKind::Area) << "FAreaLookup" << "Code";
+    QTest::newRow("equipment area") << 8 << "eqpLookupCombo1" << int(LookupKind::Area) << "FAreaLookup" << "Code";
+    QTest::newRow("committee area") << 9 << "comLookupCombo2" << int(LookupKind::Area) << "FAreaLookup" << "Code";
     QTest::newRow("incumbent") << 12 << "posLookupCombo5" << int(LookupKind::Staff) << "FContactStaffLookup"
                                << "Code";
     QTest::newRow("parent location") << 11 << "wwDBLookupCombo1" << int(LookupKind::Location) << "FLocationLookup"

@@ -258,7 +258,7 @@ const CloseUpBinding CloseUps[] = {
     {9, "comLookupCombo12", CloseUp::ContactCompany}, {9, "comLookupCombo14", CloseUp::ContactCompany},
     {12, "wwDBLookupCombo15", CloseUp::ContactCompany},
     {2, "wwDBLookupCombo51", CloseUp::LeaveUnit},
-    {6, "hzdLookupCombo1", CloseUp::AreaConfirm},    {8, "eqpLookupCombo2", CloseUp::AreaConfirm},
+    {6, "hzdLookupCombo1", CloseUp::AreaConfirm},    {8, "eqpLookupCombo1", CloseUp::AreaConfirm},
     {9, "comLookupCombo2", CloseUp::AreaConfirm},    {3, "cboKnowledgeArea", CloseUp::AreaConfirm},
 };
 

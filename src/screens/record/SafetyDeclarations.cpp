@@ -162,8 +162,8 @@ PageDecl equipmentDetails()
 {
     return {"Details",
             {{"pnlEqpDetails", nullptr, "SEquipment",
-              {F("Description", "Description", "eqpEdit1"), L("eqpLookupCombo1", "Category", "Category"),
-               F("SerialNbr", "Serial #"), F("AssetNbr", "Asset #"), L("eqpLookupCombo2", "AreaCode", "Area"),
+              {F("Description", "Description", "eqpEdit1"), L("eqpLookupCombo2", "Category", "Category"),
+               F("SerialNbr", "Serial #"), F("AssetNbr", "Asset #"), L("eqpLookupCombo1", "AreaCode", "Area"),
                F("PurchaseDate", "Purchased"), F("PurchaseBy", "Purchased By"), F("PurchaseCost", "Cost"),
                L("eqpLookupCombo11", "CompanyCode", "Supplier"),
                L("eqpLookupCombo12", "CompanyContactCode", "Contact"), F("ReplaceDate", "Replace"),

@@ -7,6 +7,7 @@
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
+#include "engine/Query.h"
 #include "engine/Schema.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
@@ -15,6 +16,7 @@
 #include <QDate>
 #include <QSet>
 
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -193,6 +195,33 @@ QVariant HrFixture::stored(const QString &tableName, qint64 code, const QString 
     auto fresh = newCursor(tableName);
     const QVariantList found = fresh->lookup(QStringLiteral("Code"), {code}, field);
     return found.isEmpty() ? QVariant() : found.first();
+}
+
+bool HrFixture::addEmailAddresses(const QList<qint64> &contacts)
+{
+    auto cursor = newCursor(QStringLiteral("Contact"));
+    for (qint64 code : contacts) {
+        if (!cursor->locate(QStringLiteral("Code"), code))
+            return false;
+        cursor->edit();
+        cursor->fieldByName(QStringLiteral("EmailAddress"))
+            ->setAsString(cursor->fieldByName(QStringLiteral("Surname"))->asString().toLower()
+                          + QStringLiteral("@acme.example"));
+        cursor->post();
+    }
+    return true;
+}
+
+QList<QVariantList> HrFixture::selectRows(const QString &databaseName, const QString &sql)
+{
+    Engine::Query query;
+    query.setDatabase(database(databaseName));
+    query.setSql(sql);
+    query.open();
+    QList<QVariantList> rows;
+    for (const Engine::RowValues &row : query.rowsAt(1, std::numeric_limits<int>::max()))
+        rows << row.values;
+    return rows;
 }
 
 void HrFixture::addLocationSets()

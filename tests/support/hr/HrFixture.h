@@ -97,6 +97,11 @@ public:
     void addRow(const QString &tableName, const Values &values);
     // A value of one stored row, read afresh (null when the row is missing).
     QVariant stored(const QString &tableName, qint64 code, const QString &field);
+    // Gives each contact the address "<surname>@acme.example", as the e-mail tests send to;
+    // false when a contact is missing.
+    bool addEmailAddresses(const QList<qint64> &contacts);
+    // Every row a statement returns on one of the fixture's databases, each as its values.
+    QList<QVariantList> selectRows(const QString &databaseName, const QString &sql);
 
     // Address and phone sets for the location tree, for the rules that pass a company's changes
     // down: Head Office shares Acme's sets (7100, 8100, with a postal address and a fax added);
