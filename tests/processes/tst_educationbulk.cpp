@@ -9,6 +9,7 @@
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "processes/education/EducationFields.h"
+#include "processes/education/TFNotesDialog.h"
 #include "processes/education/TFprocEducSkill.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardCatalogue.h"
@@ -351,6 +352,45 @@ private slots:
         items.fieldByName(QStringLiteral("Notes"))->setValue(QStringLiteral("{\\rtf1 Plain}"));
         QVERIFY(!items.fieldByName(QStringLiteral("NotesPlain"))->isNull());
         items.post();
+    }
+
+    // The notes window edits an entry's notes and a new value, never the approval grid's notes,
+    // a row to be deleted or an old value.
+    void notesReadOnly_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("an entry") << "E" << "item" << "Notes" << false;
+        QTest::newRow("an approval") << "E" << "approval" << "Notes" << true;
+        QTest::newRow("a row to delete") << "ED" << "item" << "Notes" << true;
+        QTest::newRow("a new value") << "EM" << "modify" << "Notes" << false;
+        QTest::newRow("an old value") << "EM" << "modify" << "NotesOrig" << true;
+    }
+    void notesReadOnly()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        QFETCH(bool, readOnly);
+        TFprocEducSkill form({{}, cursors->contacts.get()});
+        form.SetupMode(mode);
+        Engine::MemTable &rows = mode == QLatin1String("EM") ? form.memEducBulkModify() : form.memEducItemPick();
+        rows.append();
+        rows.fieldByName(QStringLiteral("StaffCode"))->setValue(HrFixture::StaffBrown);
+        rows.post();
+        Toolkit::DataGrid *shown = grid == QLatin1String("modify")     ? form.gridEducBulkModify()
+                                   : grid == QLatin1String("approval") ? form.gridEducApprovals()
+                                                                       : form.gridEducItemPick();
+        int opened = 0;
+        form.showNotes = [&](TFNotesDialog &dialog) {
+            ++opened;
+            QCOMPARE(dialog.isReadOnlyShown(), readOnly);
+            QCOMPARE(dialog.closeButton()->text(), QStringLiteral("  &Close"));
+        };
+        form.openNotes(shown, field);
+        QCOMPARE(opened, 1);
     }
 
     // No as the answer writes nothing; an unticked review list cannot be left.
