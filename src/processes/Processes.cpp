@@ -1,5 +1,8 @@
 #include "Processes.h"
 
+#include "education/EducationApprovalWizard.h"
+#include "education/EducationBulkWizard.h"
+#include "education/EducationSkillCopyWizard.h"
 #include "install/InstallWizard.h"
 #include "leave/LeaveDetailsWizard.h"
 #include "leave/LeaveToPayWizard.h"
@@ -56,6 +59,12 @@ void install()
     WizardCatalogue::registerType(2, [] { return std::make_unique<LeaveDetailsWizard>(); });
     WizardCatalogue::registerType(3, [] { return std::make_unique<LeaveToPayWizard>(); });
     WizardCatalogue::registerType(4, [] { return std::make_unique<HistoryToLeaveWizard>(); });
+    WizardCatalogue::registerType(5, [] { return std::make_unique<EducationBulkWizard>(); });
+    WizardCatalogue::registerType(6, [] { return std::make_unique<EducationApprovalWizard>(); });
+    WizardCatalogue::registerType(8, [] {
+        return std::make_unique<EducationSkillCopyWizard>(PositionCopy::Kind::Education);
+    });
+    WizardCatalogue::registerType(9, [] { return std::make_unique<EducationSkillCopyWizard>(PositionCopy::Kind::Skills); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
     SmartImport::install();
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {

@@ -35,7 +35,8 @@ void placeOn(QWidget *page, QWidget *widget);
 // The column of controls of a page made by makePages.
 QVBoxLayout *layoutOf(QWidget *page);
 
-// A date picker that shows nothing until a date is picked; pickedDate is invalid while empty.
+// A date picker that shows nothing until a date is picked; pickedDate is invalid while empty
+// (and for no picker).
 QDateEdit *datePicker(const char *name);
 QDate pickedDate(const QDateEdit *picker);
 void clearDate(QDateEdit *picker);
