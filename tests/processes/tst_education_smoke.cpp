@@ -33,10 +33,7 @@ class TestEducationSmoke : public QObject
     static void shoot(QWidget &window, const char *name)
     {
         window.resize(1100, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(100);
-        QVERIFY2(TestSupport::grabToPng(window, QLatin1String(name)), name);
+        QVERIFY2(TestSupport::showAndGrab(window, QLatin1String(name)), name);
     }
 
     std::unique_ptr<HrFixture> fixture;

@@ -22,10 +22,7 @@ class TestSmartImportSmoke : public QObject
 
     static void shoot(QWidget &window, const char *name)
     {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(100);
-        QVERIFY2(TestSupport::grabToPng(window, QLatin1String(name)), name);
+        QVERIFY2(TestSupport::showAndGrab(window, QLatin1String(name)), name);
     }
 
 private slots:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 namespace TestSupport {
@@ -17,6 +18,15 @@ bool grabToPng(QWidget &window, const QString &name)
     if (folder.isEmpty())
         return true;
     return QDir().mkpath(folder) && picture.save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG");
+}
+
+bool showAndGrab(QWidget &window, const QString &name)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    QTest::qWait(100);
+    return grabToPng(window, name);
 }
 
 } // namespace TestSupport

@@ -11,5 +11,7 @@ namespace TestSupport {
 // QT_QPA_PLATFORM=xcb for the desktop's fonts; the offscreen platform paints the same layout).
 // False when nothing could be painted, or the file could not be written.
 bool grabToPng(QWidget &window, const QString &name);
+// Shows the window, waits until it is on the screen and has painted, then grabs it as above.
+bool showAndGrab(QWidget &window, const QString &name);
 
 } // namespace TestSupport
