@@ -128,18 +128,6 @@ void EducationApprovalWizard::buildPages()
     m_resultLabel = last.result;
 }
 
-QWidget *EducationApprovalWizard::page(int page)
-{
-    buildPages();
-    return m_pages.value(page - 1);
-}
-
-QWidget *EducationApprovalWizard::processButton()
-{
-    buildPages();
-    return m_process;
-}
-
 EducationApprovals::Period EducationApprovalWizard::period() const
 {
     if (!m_start)

@@ -10,20 +10,18 @@ class QRadioButton;
 
 // Wizard type 6, "Update Education Approval": the period, the employees, the decisions in one
 // grid and the update.
-class EducationApprovalWizard : public WizardType
+class EducationApprovalWizard : public PagedWizardType
 {
 public:
     explicit EducationApprovalWizard(EducationSourcesProvider sources = {});
     ~EducationApprovalWizard() override;
 
     int pageCount() const override { return 4; }
-    QWidget *page(int page) override;
     bool pageText(int page, PageText &text) const override;
     void Initialise(WizardNavigator &wizard) override;
     void PreparePage(WizardNavigator &wizard, int page) override;
     bool AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message) override;
     int processPage() const override { return 4; }
-    QWidget *processButton() override;
     bool ProcessChoice(WizardNavigator &wizard) override;
     void Close(WizardNavigator &wizard) override;
 
@@ -43,7 +41,7 @@ public:
     QRadioButton *rbRejectAll() const { return m_rejectAll; }
 
 private:
-    void buildPages();
+    void buildPages() override;
     void prepareReview(WizardNavigator &wizard);
     void setAll(const QString &kind);
     void resetLater();
@@ -53,11 +51,9 @@ private:
     WizardNavigator *m_wizard = nullptr;
     std::unique_ptr<TFprocEducSkill> m_form;
     std::unique_ptr<EducationEmployeeStep> m_employees;
-    QList<QWidget *> m_pages;
     QDateEdit *m_start = nullptr, *m_end = nullptr;
     QRadioButton *m_includeYes = nullptr, *m_includeNo = nullptr;
     QRadioButton *m_approveAll = nullptr, *m_untickAll = nullptr, *m_rejectAll = nullptr;
-    QPushButton *m_process = nullptr;
     QLabel *m_resultLabel = nullptr;
     QString m_result;
     bool m_settingAll = false;

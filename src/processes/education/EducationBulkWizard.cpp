@@ -243,18 +243,6 @@ bool EducationBulkWizard::pageText(int page, PageText &text) const
     }
 }
 
-QWidget *EducationBulkWizard::page(int page)
-{
-    buildPages();
-    return m_pages.value(page - 1);
-}
-
-QWidget *EducationBulkWizard::processButton()
-{
-    buildPages();
-    return m_process;
-}
-
 QWidget *EducationBulkWizard::entryControl(const QString &field) const
 {
     for (int i = 0; i < m_controls.size(); ++i)

@@ -2,7 +2,7 @@
 
 #include "EducationBulk.h"
 #include "TFprocEducSkill.h"
-#include "processes/wizard/WizardType.h"
+#include "processes/wizard/PagedWizardType.h"
 
 #include "engine/MemTable.h"
 
@@ -43,20 +43,18 @@ EducationSources programEducationSources();
 
 // Wizard type 5, "Education Bulk Change": the mode, the entries or the fields and criteria,
 // the employees, the review rows and the update.
-class EducationBulkWizard : public WizardType
+class EducationBulkWizard : public PagedWizardType
 {
 public:
     explicit EducationBulkWizard(EducationSourcesProvider sources = {});
     ~EducationBulkWizard() override;
 
     int pageCount() const override { return 5; }
-    QWidget *page(int page) override;
     bool pageText(int page, PageText &text) const override;
     void Initialise(WizardNavigator &wizard) override;
     void PreparePage(WizardNavigator &wizard, int page) override;
     bool AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message) override;
     int processPage() const override { return 5; }
-    QWidget *processButton() override;
     bool ProcessChoice(WizardNavigator &wizard) override;
     void Close(WizardNavigator &wizard) override;
 
@@ -89,7 +87,7 @@ public:
     EducationEmployeeStep *employeeStep() const { return m_employees.get(); }
 
 private:
-    void buildPages();
+    void buildPages() override;
     void buildEntryPanel(QWidget *page);
     void modeClicked(QCheckBox *box);
     void prepareValues();
@@ -115,7 +113,6 @@ private:
     QString m_allStates;
     QString m_result;
     bool m_showingView = false;
-    QList<QWidget *> m_pages;
     QCheckBox *m_add = nullptr, *m_modify = nullptr, *m_delete = nullptr, *m_notPresent = nullptr;
     QLabel *m_heading = nullptr, *m_title = nullptr, *m_instruction = nullptr, *m_resultLabel = nullptr;
     Toolkit::DataGrid *m_entryGrid = nullptr;
@@ -127,5 +124,4 @@ private:
     QWidget *m_panel = nullptr;
     QList<QPair<QLabel *, QWidget *>> m_controls; // by choice
     std::unique_ptr<EducationEmployeeStep> m_employees;
-    QPushButton *m_process = nullptr;
 };

@@ -254,18 +254,6 @@ bool EducationSkillCopyWizard::pageText(int page, PageText &text) const
     }
 }
 
-QWidget *EducationSkillCopyWizard::page(int page)
-{
-    buildPages();
-    return m_pages.value(page - 1);
-}
-
-QWidget *EducationSkillCopyWizard::processButton()
-{
-    buildPages();
-    return m_process;
-}
-
 void EducationSkillCopyWizard::buildPages()
 {
     if (!m_pages.isEmpty())

@@ -2,7 +2,7 @@
 
 #include "PositionCopy.h"
 #include "TFprocEducSkill.h"
-#include "processes/wizard/WizardType.h"
+#include "processes/wizard/PagedWizardType.h"
 
 #include <functional>
 #include <memory>
@@ -43,7 +43,7 @@ PositionCopySources programPositionCopySources(PositionCopy::Kind kind);
 
 // Wizard types 8 and 9: a position's education items or skills copied to its holders or to
 // other positions; "Q" runs it behind one confirmation box.
-class EducationSkillCopyWizard : public WizardType
+class EducationSkillCopyWizard : public PagedWizardType
 {
 public:
     EducationSkillCopyWizard(PositionCopy::Kind kind, PositionCopySourcesProvider sources = {});
@@ -55,13 +55,11 @@ public:
     static inline const QString NoPositionsText = QStringLiteral("At least one position must be selected to continue");
 
     int pageCount() const override { return 5; }
-    QWidget *page(int page) override;
     bool pageText(int page, PageText &text) const override;
     void Initialise(WizardNavigator &wizard) override;
     void PreparePage(WizardNavigator &wizard, int page) override;
     bool AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message) override;
     int processPage() const override { return 5; }
-    QWidget *processButton() override;
     bool ProcessChoice(WizardNavigator &wizard) override;
     void Close(WizardNavigator &wizard) override;
 
@@ -99,7 +97,7 @@ public:
     QRadioButton *rbTargetsNone() const { return m_targetsNone; }
 
 private:
-    void buildPages();
+    void buildPages() override;
     void buildAutoEnter(QWidget *page);
     void showCopyTo();
     void prepareOptions(WizardNavigator &wizard);
@@ -122,7 +120,6 @@ private:
     std::unique_ptr<TFSelector> m_positions;
     std::unique_ptr<TFprocEducSkill> m_form;
     QString m_result;
-    QList<QWidget *> m_pages;
     Toolkit::DBLookupCombo *m_position = nullptr;
     QRadioButton *m_employee = nullptr, *m_other = nullptr;
     QCheckBox *m_notPresent = nullptr, *m_higher = nullptr, *m_autoEnter = nullptr;
@@ -134,6 +131,5 @@ private:
     Toolkit::DBLookupCombo *m_method = nullptr, *m_reviewer = nullptr;
     QRadioButton *m_itemsAll = nullptr, *m_itemsNone = nullptr, *m_itemsMandatory = nullptr;
     QRadioButton *m_targetsAll = nullptr, *m_targetsNone = nullptr, *m_targetsGrid = nullptr, *m_targetsActive = nullptr;
-    QPushButton *m_process = nullptr;
     QLabel *m_resultLabel = nullptr;
 };

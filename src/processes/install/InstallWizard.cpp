@@ -183,18 +183,6 @@ QList<QWidget *> InstallWizard::countryControls() const
     return {m_country, m_countryFile, m_clearCountry, m_processCountry};
 }
 
-QWidget *InstallWizard::page(int page)
-{
-    buildPages();
-    return m_pages.value(page - 1);
-}
-
-QWidget *InstallWizard::processButton()
-{
-    buildPages();
-    return m_process;
-}
-
 void InstallWizard::PreparePage(WizardNavigator &wizard, int page)
 {
     Q_UNUSED(wizard)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OhsStandard.h"
-#include "processes/wizard/WizardType.h"
+#include "processes/wizard/PagedWizardType.h"
 
 #include <QList>
 
@@ -25,7 +25,7 @@ struct InstallSources
 
 // Wizard type 1, "At Installation": the coding standard import on page 1; page 2, the country
 // import, is shown disabled.
-class InstallWizard : public WizardType
+class InstallWizard : public PagedWizardType
 {
 public:
     using SourcesProvider = std::function<InstallSources()>;
@@ -38,11 +38,9 @@ public:
     static inline const QString DisabledNote = QStringLiteral("Option is currently disabled, check for it in the next release");
 
     int pageCount() const override { return 2; }
-    QWidget *page(int page) override;
     bool pageText(int page, PageText &text) const override;
     void PreparePage(WizardNavigator &wizard, int page) override;
     int processPage() const override { return 1; }
-    QWidget *processButton() override;
     bool ProcessChoice(WizardNavigator &wizard) override;
 
     // The page events.
@@ -60,19 +58,17 @@ public:
     QList<QWidget *> countryControls() const;
 
 private:
-    void buildPages();
+    void buildPages() override;
     void buildStandardPage(QWidget *page);
     void buildCountryPage(QWidget *page);
     void showCategories(const OhsStandard::Categories &kinds);
     InstallSources sources() const;
 
     SourcesProvider m_sources;
-    QList<QWidget *> m_pages; // tsWzdInstall_1 and tsWzdInstall_2 of the page control pgWzdInstall
     QComboBox *m_standard = nullptr;
     QLabel *m_location = nullptr, *m_description = nullptr, *m_completed = nullptr;
     QWidget *m_categoryPanel = nullptr;
     std::array<QComboBox *, OhsStandard::CategoryCount> m_categories{};
-    QPushButton *m_process = nullptr;
     QString m_path; // the chosen standard's file; empty with none
     QComboBox *m_country = nullptr;
     QLineEdit *m_countryFile = nullptr;

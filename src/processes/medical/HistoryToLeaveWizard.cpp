@@ -317,18 +317,6 @@ void HistoryToLeaveWizard::buildPages()
     layoutOf(4)->addStretch();
 }
 
-QWidget *HistoryToLeaveWizard::page(int page)
-{
-    buildPages();
-    return m_pages.value(page - 1);
-}
-
-QWidget *HistoryToLeaveWizard::processButton()
-{
-    buildPages();
-    return m_process;
-}
-
 void HistoryToLeaveWizard::Initialise(WizardNavigator &wizard)
 {
     Q_UNUSED(wizard)

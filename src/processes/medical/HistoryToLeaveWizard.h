@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HistoryMove.h"
-#include "processes/wizard/WizardType.h"
+#include "processes/wizard/PagedWizardType.h"
 
 #include "engine/MemTable.h"
 
@@ -77,7 +77,7 @@ private:
 
 // Wizard type 4, "Move Medical History Items to Leave History": the types, their mapping to leave
 // types, the options and the move.
-class HistoryToLeaveWizard : public WizardType
+class HistoryToLeaveWizard : public PagedWizardType
 {
 public:
     using SourcesProvider = std::function<HistoryToLeaveSources()>;
@@ -93,13 +93,11 @@ public:
         "There are still some history items to be mapped\r\nPlease map all items before proceeeding");
 
     int pageCount() const override { return 4; }
-    QWidget *page(int page) override;
     bool pageText(int page, PageText &text) const override;
     void Initialise(WizardNavigator &wizard) override;
     void PreparePage(WizardNavigator &wizard, int page) override;
     bool AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message) override;
     int processPage() const override { return 4; }
-    QWidget *processButton() override;
     bool ProcessChoice(WizardNavigator &wizard) override;
     void Close(WizardNavigator &wizard) override;
 
@@ -110,13 +108,11 @@ public:
     QDateEdit *dtPayrolledOn() const { return m_payrolledOn; }
 
 private:
-    void buildPages();
+    void buildPages() override;
     HistoryToLeaveSources sources() const;
 
     SourcesProvider m_sources;
     std::unique_ptr<TFHistToLeaveHist> m_form;
-    QList<QWidget *> m_pages;
     QRadioButton *m_all = nullptr, *m_none = nullptr;
     QDateEdit *m_ignoreBefore = nullptr, *m_payrolledOn = nullptr;
-    QPushButton *m_process = nullptr;
 };

@@ -232,18 +232,6 @@ void RemunerationWizard::buildPages()
     static_cast<QVBoxLayout *>(m_pages.at(4)->layout())->addStretch();
 }
 
-QWidget *RemunerationWizard::page(int page)
-{
-    buildPages();
-    return m_pages.value(page - 1);
-}
-
-QWidget *RemunerationWizard::processButton()
-{
-    buildPages();
-    return m_process;
-}
-
 void RemunerationWizard::showWarning()
 {
     m_warning->setVisible(m_modelling->isChecked() && m_yes->isChecked());

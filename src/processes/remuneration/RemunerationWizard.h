@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RemunerationBulk.h"
-#include "processes/wizard/WizardType.h"
+#include "processes/wizard/PagedWizardType.h"
 
 #include "engine/MemTable.h"
 
@@ -54,7 +54,7 @@ private:
 
 // Wizard type 7, "Remuneration Bulk Change": options, employees, components and their changes,
 // the result rows to look over and edit, and the update.
-class RemunerationWizard : public WizardType
+class RemunerationWizard : public PagedWizardType
 {
 public:
     using SourcesProvider = std::function<RemunerationSources()>;
@@ -67,14 +67,12 @@ public:
     static inline const QString NoItemText = QStringLiteral("At least one item must be selected");
 
     int pageCount() const override { return 5; }
-    QWidget *page(int page) override;
     bool pageText(int page, PageText &text) const override;
     void Initialise(WizardNavigator &wizard) override;
     void PreparePage(WizardNavigator &wizard, int page) override;
     bool keepsNextHidden(int page) const override { return page == 4 && m_nothingToProcess; }
     bool AllowTabChangeCustom(WizardNavigator &wizard, int index, QString &message) override;
     int processPage() const override { return 5; }
-    QWidget *processButton() override;
     bool ProcessChoice(WizardNavigator &wizard) override;
     void Close(WizardNavigator &wizard) override;
 
@@ -97,7 +95,7 @@ public:
     QRadioButton *rbItemsNone() const { return m_itemsNone; }
 
 private:
-    void buildPages();
+    void buildPages() override;
     void showWarning();
     void staffChoice(QRadioButton *box);
     void prepareEmployees(WizardNavigator &wizard);
@@ -109,12 +107,10 @@ private:
     SourcesProvider m_sources;
     WizardNavigator *m_wizard = nullptr;
     std::unique_ptr<TFprocRemuneration> m_form;
-    QList<QWidget *> m_pages;
     QRadioButton *m_live = nullptr, *m_modelling = nullptr, *m_yes = nullptr, *m_no = nullptr;
     QLabel *m_warning = nullptr;
     QDateEdit *m_expiry = nullptr, *m_effective = nullptr;
     QRadioButton *m_staffAll = nullptr, *m_staffNone = nullptr, *m_staffGrid = nullptr;
     QRadioButton *m_itemsAll = nullptr, *m_itemsNone = nullptr;
-    QPushButton *m_process = nullptr;
     bool m_nothingToProcess = false; // step 4 found no entries
 };
