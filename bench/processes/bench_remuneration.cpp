@@ -11,6 +11,7 @@
 #include "engine/MemTable.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
+#include "platform/Clock.h"
 #include "processes/remuneration/RemunerationBulk.h"
 #include "shared/TtvnDBISAMTable.h"
 
@@ -96,9 +97,10 @@ QList<qint64> everyEmployee()
     return staff;
 }
 
+// The old entries expire after today, so that they stay in force and every run finds them again.
 Options keepingTheEntries()
 {
-    return {true, false, QDate(2026, 6, 30), QDate(2026, 7, 1)};
+    return {true, false, Clock::today().addDays(30), Clock::today().addDays(31)};
 }
 
 void BM_ProcessRemUpdate(benchmark::State &state)

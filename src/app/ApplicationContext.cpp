@@ -2,10 +2,12 @@
 
 #include "email/log/RunLog.h"
 #include "email/log/TfrmLog.h"
+#include "email/settings/TFEmailSettings.h"
 #include "foundation/neighbours/EmailServices.h"
 #include "toolkit/StatusBar.h"
 
 #include "LoadingForm.h"
+#include "RunLogJournal.h"
 
 #include "data/daily/PreProcessing.h"
 #include "data/modules/CommonTables.h"
@@ -29,6 +31,7 @@
 #include "reports/custom/CustomMenu.h"
 #include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"
+#include "shared/OptionValues.h"
 #include "shared/ShareDates.h"
 #include "engine/Database.h"
 #include "engine/Session.h"
@@ -87,6 +90,20 @@ const ApplicationContext::Step ApplicationContext::steps[] = {
     {nullptr, When::Always, &ApplicationContext::FinishProgress, When::Always},
 };
 
+// The e-mail service's start: the modules the merge and send passes read and write, no window.
+const ApplicationContext::Step ApplicationContext::serviceSteps[] = {
+    {nullptr, When::Always, &ApplicationContext::ShowLoading, When::Always},
+    {nullptr, When::Always, &ApplicationContext::CreateSecurity, When::Always},
+    {nullptr, When::Always, &ApplicationContext::CheckSecurity, When::Always},
+    {nullptr, When::Always, &ApplicationContext::ServiceLogIn, When::Always},
+    {nullptr, When::Always, &ApplicationContext::CreateCommon, When::NoError},
+    {nullptr, When::Always, &ApplicationContext::CreateEmail, When::NoError},
+    {nullptr, When::Always, &ApplicationContext::CreateCustom, When::NoError},
+    {nullptr, When::Always, &ApplicationContext::CreateRunLog, When::NoError},
+    {nullptr, When::Always, &ApplicationContext::StartEmailService, When::NoError},
+    {nullptr, When::Always, &ApplicationContext::FinishProgress, When::Always},
+};
+
 ApplicationContext::ApplicationContext() = default;
 
 ApplicationContext::~ApplicationContext()
@@ -96,10 +113,20 @@ ApplicationContext::~ApplicationContext()
 
 bool ApplicationContext::Start()
 {
+    return runSteps(steps, int(std::size(steps)));
+}
+
+bool ApplicationContext::StartService()
+{
+    m_service = true;
+    return runSteps(serviceSteps, int(std::size(serviceSteps)));
+}
+
+bool ApplicationContext::runSteps(const Step *first, int count)
+{
     ScopedValue<bool> starting(AppState::instance().starting, true);
-    constexpr int count = int(std::size(steps));
     for (int i = 0; i < count; ++i) {
-        const Step &step = steps[i];
+        const Step &step = first[i];
         if (step.progress && (step.progressWhen == When::Always || !databaseError()))
             progress(QLatin1String(step.progress));
         if (step.runWhen == When::NoError && databaseError())
@@ -161,7 +188,7 @@ ApplicationContext::Next ApplicationContext::ShowLoading()
     // The title the security module's messages name, also where no window is shown.
     const QString title = QStringLiteral("Peplar & OHS");
     TSecurityTables::environment().applicationTitle = title;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (!m_service && qobject_cast<QApplication *>(QCoreApplication::instance())) {
         m_loading = new TFLoading;
         m_loading->showNow();
         QApplication::setApplicationDisplayName(title);
@@ -295,6 +322,10 @@ ApplicationContext::Next ApplicationContext::CreatePhoneScreen()
 ApplicationContext::Next ApplicationContext::CreateRunLog()
 {
     EmailDataShare::setRunLogWriter([](const QString &line) { RunLog::instance().AddLine(line); });
+    if (m_service) {
+        own(QStringLiteral("RunLog"), std::make_unique<RunLogJournal>(RunLog::instance()));
+        return Next::Go;
+    }
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QPointer<TfrmLog> log = own(QStringLiteral("RunLog"), std::make_unique<TfrmLog>(RunLog::instance()));
         log->mergeNow = [] {
@@ -330,5 +361,26 @@ ApplicationContext::Next ApplicationContext::FinishProgress()
     m_login->Finish();
     AdministrationServices::setCurrentLoginWindow(nullptr);
     m_login.reset();
+    return Next::Go;
+}
+
+// The service is nobody's session: its stamps name it as the e-mail settings name its entry.
+ApplicationContext::Next ApplicationContext::ServiceLogIn()
+{
+    AppState::instance().userCode = TFEmailSettings::ServiceEntry;
+    return Next::Go;
+}
+
+ApplicationContext::Next ApplicationContext::StartEmailService()
+{
+    QString reason;
+    if (m_security->StartEmailService(reason)) {
+        qInfo("E-mail service started: sending every %lld and merging every %lld minutes.",
+              OptionValues::integer(QStringLiteral("emailSendInterval")),
+              OptionValues::integer(QStringLiteral("emailProcessInterval")));
+        return Next::Go;
+    }
+    qCritical("The e-mail service cannot run: %s", qPrintable(reason));
+    m_security->SetErrorFlag(true);
     return Next::Go;
 }

@@ -34,6 +34,10 @@ public:
     bool Start();
     // The log-in was cancelled: the program ends at once, without an error.
     bool cancelled() const { return m_cancelled; }
+    // The start-up of the outside e-mail service (mode 0): no window and no log-in; the data
+    // modules the passes need, then both passes on their timers. False, with the reason written
+    // to the program's error output, when the service cannot run.
+    bool StartService();
     // Frees what the start-up made, last created first.
     void ShutDown();
 
@@ -60,6 +64,8 @@ private:
         When runWhen;
     };
     static const Step steps[];
+    static const Step serviceSteps[];
+    bool runSteps(const Step *first, int count);
 
     Next ShowLoading();
     Next CreateSecurity();
@@ -77,6 +83,8 @@ private:
     Next CreateRunLog();
     Next ShowMainScreen();
     Next FinishProgress();
+    Next ServiceLogIn();
+    Next StartEmailService();
 
     void progress(const QString &text);
     void freeLoading();
@@ -103,4 +111,5 @@ private:
     TFMain *m_main = nullptr;
     TFAddress *m_address = nullptr;
     bool m_cancelled = false;
+    bool m_service = false; // the e-mail service's start: nothing is shown
 };

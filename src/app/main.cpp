@@ -1,5 +1,7 @@
 #include "Application.h"
 #include "ApplicationContext.h"
+#include "ServiceUiServices.h"
+#include "StopSignals.h"
 #include "SubsystemWindows.h"
 
 #include "foundation/DatabaseStart.h"
@@ -92,14 +94,30 @@ QStringList locationFolders(const QString &dataOption)
     return folders;
 }
 
+// The outside e-mail service's switch, seen before the application exists: it runs without a
+// display, on the offscreen platform unless another is asked for.
+bool runsAsEmailService(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--email-service") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const bool emailService = runsAsEmailService(argc, argv);
+    if (emailService && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PeplarSafrin"));
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));
     QtUiServices uiServices;
+    ServiceUiServices serviceUi; // the e-mail service shows nothing: messages go to its journal
+    if (emailService)
+        UiServices::install(&serviceUi);
     // The widget layer reports what it cannot hand to a caller through the program's error routine.
     Toolkit::setErrorHandler([](const QString &tag, const QString &message) {
         TovrinCommon::CallError(tag + QStringLiteral("\r\r") + message);
@@ -115,11 +133,16 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Folder of an embedded database, in place of the location file's."),
                                   QStringLiteral("folder"));
     parser.addOption(dataOption);
+    QCommandLineOption serviceOption(QStringLiteral("email-service"),
+                                     QStringLiteral("Run without a window as the e-mail service: merge and send the "
+                                                    "e-mail alerts on their intervals (e-mail mode Service)."));
+    parser.addOption(serviceOption);
     parser.process(app);
 
     // One copy per user and display: a later start brings this one to the front and ends quietly.
+    // The service is not a user's copy and runs beside them.
     InstanceManager guard;
-    if (guard.claim(app.arguments()) != InstanceManager::Outcome::First)
+    if (!emailService && guard.claim(app.arguments()) != InstanceManager::Outcome::First)
         return 0;
 
     try {
@@ -128,11 +151,20 @@ int main(int argc, char *argv[])
         const QString text = QStringLiteral("Peplar Safrin cannot prepare its data.\n\n")
             + TovrinCommon::exceptionMessage(std::current_exception());
         qCritical("%s", qPrintable(text));
-        QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"), text);
+        if (!emailService)
+            QMessageBox::critical(nullptr, QStringLiteral("Peplar Safrin"), text);
         return 1;
     }
 
     installSubsystemWindows();
+
+    if (emailService) {
+        ApplicationContext context;
+        StopSignals stop; // a stop asked by the service manager ends the loop, not a pass midway
+        if (!context.StartService())
+            return 1;
+        return app.exec();
+    }
 
     ApplicationContext context;
     if (!context.Start())

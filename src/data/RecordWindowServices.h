@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+
+namespace Engine {
+class DataSet;
+}
 
 // What the data-module rules need of the front record window and its form: controls by
 // component name (state, colour, visibility, text, binding), the active page's Tag, the
@@ -28,6 +33,13 @@ public:
     virtual QString controlOfField(const QString &dataSet, const QString &field) const
     {
         Q_UNUSED(dataSet) Q_UNUSED(field) return QString();
+    }
+    // A lookup combo's list: the rows, the field that holds the key and the columns shown, one
+    // line each ("name\twidth\ttitle").
+    virtual void setLookupList(const QString &control, Engine::DataSet *rows, const QString &keyField,
+                               const QStringList &columns)
+    {
+        Q_UNUSED(control) Q_UNUSED(rows) Q_UNUSED(keyField) Q_UNUSED(columns)
     }
     // The payroll field-control list: the ';' list of the controls whose fields the payroll
     // connection of the key maps (each name followed by ';'), empty for an unknown key.

@@ -82,6 +82,10 @@ public:
 
     // The e-mail sending role.
     void EmailProcessWho(bool skipTest);
+    // The program started as the outside e-mail service (mode 0): both passes run here on their
+    // intervals with the service's SMTP settings (option emailSettings). False, with the reason,
+    // when alerts are off, another mode sends them or the settings cannot be read.
+    bool StartEmailService(QString &reason);
     void ClearAssignUser(bool skipTest);
     bool UserTakeover();
     void tmEmailTakeoverTimer();

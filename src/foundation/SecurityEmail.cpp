@@ -19,6 +19,7 @@
 namespace {
 
 const QString firstLoggedIn = QStringLiteral("*** First Logged In");
+constexpr int ServiceMode = 0;
 constexpr int DesignatedLogin = 1;
 constexpr int ManualSending = 2;
 constexpr qint64 MinuteMs = 60000;
@@ -109,6 +110,38 @@ void TSecurityTables::EmailProcessWho(bool skipTest)
     } else if (mode == ManualSending) {
         ClearAssignUser(skipTest);
     }
+}
+
+bool TSecurityTables::StartEmailService(QString &reason)
+{
+    EmailServices &email = EmailServices::instance();
+    email.tmEmailSend.stop();
+    email.tmEmailProcess.stop();
+    email.mayRun = {}; // the service holds no session's role: it is the sender
+    if (!emailAlertsActive()) {
+        reason = QStringLiteral("E-mail alerts are not switched on in the options.");
+        return false;
+    }
+    if (emailMode() != ServiceMode) {
+        reason = QStringLiteral("E-mail alerts are sent by the program's sessions, not by the e-mail service "
+                                "(see the e-mail settings' Mode).");
+        return false;
+    }
+    try {
+        email.sendSettings = SmtpConnection::parse(OptionValues::text(QStringLiteral("emailSettings")));
+    } catch (const std::exception &) {
+        reason = QStringLiteral("The e-mail service's SMTP settings are incorrect: ")
+                 + TovrinCommon::exceptionMessage(std::current_exception());
+        return false;
+    }
+    if (email.sendSettings.server.trimmed().isEmpty()) {
+        reason = QStringLiteral("The e-mail service has no SMTP server in its settings.");
+        return false;
+    }
+    email.smtpSettingsUsable = true;
+    email.lastSmtpFailure.clear();
+    startSending();
+    return true;
 }
 
 void TSecurityTables::tmEmailTakeoverTimer()

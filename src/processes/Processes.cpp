@@ -1,6 +1,9 @@
 #include "Processes.h"
 
+#include "install/InstallWizard.h"
+#include "medical/HistoryToLeaveWizard.h"
 #include "remuneration/RemunerationWizard.h"
+#include "smartimport/SmartImport.h"
 #include "wizard/TFWizard.h"
 #include "wizard/WizardCatalogue.h"
 
@@ -46,7 +49,10 @@ Toolkit::DataGrid *currentKindGrid()
 
 void install()
 {
+    WizardCatalogue::registerType(1, [] { return std::make_unique<InstallWizard>(); });
+    WizardCatalogue::registerType(4, [] { return std::make_unique<HistoryToLeaveWizard>(); });
     WizardCatalogue::registerType(7, [] { return std::make_unique<RemunerationWizard>(); });
+    SmartImport::install();
     WindowOpeners::install(QStringLiteral("FWizard"), [](const QVariantList &arguments) {
         OpenWizard(arguments.value(0).toInt(), arguments.value(1).toString(), arguments.value(2).toBool(),
                    arguments.value(3).toString());

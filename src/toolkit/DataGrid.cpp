@@ -476,6 +476,19 @@ void DataGrid::rebuildGroups()
     QHash<QString, QTreeWidgetItem *> groups;
     QList<QTreeWidgetItem *> topLevel;
     QTreeWidgetItem *current = nullptr;
+    // What depends on the column alone is asked once: whether it shows a check box, and its
+    // alignment, which is set only where it is not the tree's own.
+    constexpr int plainAlignment = int(Qt::AlignLeft | Qt::AlignVCenter);
+    const QList<GridColumn> gridColumns = m_model->columns();
+    QList<bool> checkColumns;
+    QList<int> alignments;
+    for (int c = 0; c < columns; ++c) {
+        checkColumns << (gridColumns.value(c).kind == ColumnKind::Check);
+        alignments << (m_model->rowCount() > 0
+                           ? m_model->data(m_model->index(0, c), Qt::TextAlignmentRole).toInt()
+                           : plainAlignment);
+    }
+    constexpr Qt::ItemFlags cellFlags = Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         QTreeWidgetItem *parent = nullptr;
         QString path;
@@ -496,20 +509,29 @@ void DataGrid::rebuildGroups()
             group->setData(0, Qt::UserRole, group->data(0, Qt::UserRole).toInt() + 1);
             parent = group;
         }
-        auto *item = new QTreeWidgetItem;
+        // The texts go in with the item: one store rather than a change per cell.
+        QStringList texts;
+        texts.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            texts << (checkColumns.at(c) ? QString() : m_model->data(m_model->index(row, c)).toString());
+        auto *item = new QTreeWidgetItem(texts);
         item->setData(0, RowRole, row);
-        Qt::ItemFlags flags = item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+        Qt::ItemFlags flags = item->flags() & ~cellFlags;
+        // The model's font is the row's (the bold-row rule).
+        const QVariant font = columns > 0 ? m_model->data(m_model->index(row, 0), Qt::FontRole) : QVariant();
         for (int c = 0; c < columns; ++c) {
             const QModelIndex index = m_model->index(row, c);
-            item->setText(c, m_model->data(index).toString());
-            const QVariant check = m_model->data(index, Qt::CheckStateRole);
-            if (check.isValid())
-                item->setCheckState(c, Qt::CheckState(check.toInt()));
-            item->setTextAlignment(c, Qt::Alignment(m_model->data(index, Qt::TextAlignmentRole).toInt()));
-            const QVariant font = m_model->data(index, Qt::FontRole);
+            if (checkColumns.at(c)) {
+                const QVariant check = m_model->data(index, Qt::CheckStateRole);
+                if (check.isValid())
+                    item->setCheckState(c, Qt::CheckState(check.toInt()));
+            }
+            if (alignments.at(c) != plainAlignment)
+                item->setTextAlignment(c, Qt::Alignment(alignments.at(c)));
             if (font.isValid())
                 item->setFont(c, font.value<QFont>());
-            flags |= m_model->flags(index) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+            if ((flags & cellFlags) != cellFlags)
+                flags |= m_model->flags(index) & cellFlags;
         }
         // Tree items carry one set of flags: a cell the model keeps read-only refuses the
         // change in groupItemChanged.

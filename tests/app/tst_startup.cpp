@@ -13,6 +13,11 @@
 #include "payroll/link/PaylinkTables.h"
 #include "payroll/link/PayrollLinkServices.h"
 
+#include "email/log/RunLog.h"
+#include "foundation/neighbours/EmailServices.h"
+#include "shared/MemoFields.h"
+#include "email/TEmailTables.h"
+#include "foundation/neighbours/EmailTables.h"
 #include "ScriptedUiServices.h"
 #include "TestDatabase.h"
 #include "TestBackend.h"
@@ -38,6 +43,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -174,20 +180,28 @@ class TestStartUp : public QObject
         m_ui->dialogs.clear();
     }
 
-    void setStoredVersion(const QString &version)
+    // The product's registration row, where the options are kept.
+    std::unique_ptr<TtvnDBISAMTable> productRegistration()
     {
         Engine::Database *db = m_data->session().database(QStringLiteral("DBSecurity"));
         if (!db)
             db = m_data->addDatabase(QStringLiteral("DBSecurity"));
-        TtvnDBISAMTable registration;
-        registration.setDatabase(db);
-        registration.setTableName(QStringLiteral("Registration"));
-        registration.open();
-        QVERIFY(OptionsStore::locatePrimaryRow(registration, QStringLiteral("HR")));
-        registration.edit();
-        registration.fieldByName(QStringLiteral("IniSettings"))
+        auto registration = std::make_unique<TtvnDBISAMTable>();
+        registration->setDatabase(db);
+        registration->setTableName(QStringLiteral("Registration"));
+        registration->open();
+        if (!OptionsStore::locatePrimaryRow(*registration, QStringLiteral("HR")))
+            qFatal("no registration row of the product");
+        return registration;
+    }
+
+    void setStoredVersion(const QString &version)
+    {
+        const auto registration = productRegistration();
+        registration->edit();
+        registration->fieldByName(QStringLiteral("IniSettings"))
             ->setAsString(QStringLiteral("[Options]\r\nVersion=%1\r\n").arg(version));
-        registration.post();
+        registration->post();
     }
 
     QString userSettings()
@@ -202,6 +216,18 @@ class TestStartUp : public QObject
         return users.locate(QStringLiteral("Code"), QStringLiteral("ADMIN"))
             ? users.fieldByName(QStringLiteral("IniSettings"))->asString()
             : QString();
+    }
+
+    // Options as an administrator keeps them in the product's registration row.
+    void setStoredOptions(const QList<QPair<QString, QString>> &values)
+    {
+        const auto registration = productRegistration();
+        Engine::Field *settings = registration->fieldByName(QStringLiteral("IniSettings"));
+        MemIniFile ini;
+        TovrinCommonShare::MemoFieldToIni(ini, *settings);
+        for (const auto &[key, value] : values)
+            ini.writeString(QStringLiteral("OptionsCustom"), key, value);
+        TovrinCommonShare::IniToMemoField(ini, *settings);
     }
 
 private slots:
@@ -438,6 +464,73 @@ private slots:
                  false);
         QCOMPARE(OptionsStore::OptionsIni().readString(QStringLiteral("Options"), QStringLiteral("LastAccessed")).isEmpty(),
                  false);
+    }
+    // The program started as the e-mail service: no window and no log-in, both passes on their
+    // intervals with the service's SMTP settings; a pass's run goes to the journal and leaves the log.
+    void emailServiceRunsThePasses()
+    {
+        TEmailTables::install(); // the e-mail module's passes, as the program installs them
+        seededDatabase();
+        setStoredOptions({{QStringLiteral("EmailFlag"), QStringLiteral("1")},
+                          {QStringLiteral("emailMode"), QStringLiteral("0")},
+                          {QStringLiteral("emailSendInterval"), QStringLiteral("3")},
+                          {QStringLiteral("emailProcessInterval"), QStringLiteral("30")},
+                          {QStringLiteral("emailSettings"), QStringLiteral("mail.example.org^2525^HR Office^hr@example.org")}});
+        AdministrationServices::setLoginWindowFactory({}); // nobody logs in
+        ApplicationContext service;
+        QVERIFY2(service.StartService(), qPrintable(TovrinCommon::LastError));
+        QVERIFY(!service.mainWindow());
+        QVERIFY(!service.owned().contains(QStringLiteral("MainScreen")));
+        QCOMPARE(AppState::instance().userCode, QStringLiteral("*** Service"));
+        EmailServices &email = EmailServices::instance();
+        QVERIFY(email.tmEmailSend.isActive());
+        QCOMPARE(email.tmEmailSend.interval(), 3 * 60000);
+        QCOMPARE(email.tmEmailProcess.interval(), 30 * 60000);
+        QCOMPARE(email.sendSettings.server, QStringLiteral("mail.example.org"));
+        QCOMPARE(email.sendSettings.port, 2525);
+        QVERIFY(shownTexts().isEmpty());
+
+        QVERIFY(email.sendRun);
+        email.sendRun(); // nothing queued: tried none, no connection made
+        QCOMPARE(RunLog::instance().rowCount(), 1);
+        QTRY_COMPARE(RunLog::instance().rowCount(), 0);
+        service.ShutDown();
+        QVERIFY(!EmailServices::instance().tmEmailSend.isActive());
+        EmailTablesModule::setFactory({});
+        EmailServices::install(nullptr);
+    }
+
+    // The service runs only where the options give it the alerts to send.
+    void emailServiceRefuses_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("alerts off") << "0" << "0" << "mail.example.org" << "not switched on";
+        QTest::newRow("sessions send (designated)") << "1" << "1" << "mail.example.org" << "program's sessions";
+        QTest::newRow("sessions send (manual)") << "1" << "2" << "mail.example.org" << "program's sessions";
+        QTest::newRow("no server") << "1" << "0" << "" << "no SMTP server";
+        QTest::newRow("port no number") << "1" << "0" << "mail.example.org^twenty" << "settings are incorrect";
+    }
+
+    void emailServiceRefuses()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, mode);
+        QFETCH(QString, settings);
+        QFETCH(QString, reason);
+        seededDatabase();
+        setStoredOptions({{QStringLiteral("EmailFlag"), flag},
+                          {QStringLiteral("emailMode"), mode},
+                          {QStringLiteral("emailSettings"), settings}});
+        AdministrationServices::setLoginWindowFactory({});
+        ApplicationContext service;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^The e-mail service cannot run: .*")
+                                                               + QRegularExpression::escape(reason)));
+        QVERIFY(!service.StartService());
+        QVERIFY(!EmailServices::instance().tmEmailSend.isActive());
+        QVERIFY(!EmailServices::instance().tmEmailProcess.isActive());
     }
 };
 

@@ -19,6 +19,7 @@
 #include "toolkit/DataTreeList.h"
 
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QLineEdit>
@@ -138,6 +139,10 @@ private slots:
         QVERIFY(!shownInToolBar(child<QScrollBar>(viewer, "pageScrollbarLine")));
         pages->setValue(1);
         QCOMPARE(chart->page(), 1);
+        // Automatic paging leaves the last page unscaled: its one point fills the axis.
+        auto *x = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).first());
+        QCOMPARE(x->categories().size(), 61);
+        QCOMPARE(x->min(), x->max());
 
         // The user's points per page, clamped to the spin box's range.
         auto *maxPoints = child<QSpinBox>(viewer, "seMaxPoints");
@@ -150,6 +155,20 @@ private slots:
         viewer.RefreshGraphClick();
         QCOMPARE(viewer.currentChart()->pointsPerPage(), 30);
         QCOMPARE(viewer.currentChart()->labelAngle(), 0);
+
+        // The user's paging keeps the last page to the others' scale: 25 points at 10 a page
+        // give a last page of five points and five empty slots.
+        maxPoints->setValue(10);
+        fill(25);
+        viewer.RefreshGraphClick();
+        chart = viewer.currentChart();
+        QCOMPARE(chart->pageCount(), 3);
+        x = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).first());
+        QCOMPARE(x->categories().size(), 30);
+        chart->showPage(2);
+        const QStringList names = x->categories();
+        QCOMPARE(names.indexOf(x->max()) - names.indexOf(x->min()) + 1, 10);
+        QVERIFY(x->max().trimmed().remove(QChar(0x200B)).isEmpty());
     }
 
     void chartTypeLegendAndFullScreen()
@@ -167,6 +186,10 @@ private slots:
         viewer.pcbGraphSelectChange(0);
         QCOMPARE(viewer.currentChart()->objectName(), QStringLiteral("chartBar"));
         QCOMPARE(viewer.currentChart()->chart()->series().size(), 1); // processed again on the bars
+        // The lines drawn before were emptied by this run; the bars are now the last run's chart.
+        QCOMPARE(viewer.findChild<ChartHost *>(QStringLiteral("chartLine"))->chart()->series().size(), 0);
+        QCOMPARE(viewer.previousChart(), viewer.currentChart());
+        QCOMPARE(viewer.previousSeriesCount(), viewer.lastPlot().series.size());
 
         auto *legend = child<QComboBox>(viewer, "cbLegend");
         legend->setCurrentText(QStringLiteral("None"));

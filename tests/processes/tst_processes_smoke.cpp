@@ -1,5 +1,6 @@
 // Screenshots on a real X server: the wizard shell's choice list, an employee selector lent to a
-// wizard page, the remuneration wizard's options, banded component grid and result rows, and the
+// wizard page, the remuneration wizard's options, banded component grid and result rows, the
+// medical history move's mapping panel, the installation wizard's standard page, and the
 // biography's leave Status page.
 
 #include "RecordWindowFixture.h"
@@ -10,6 +11,8 @@
 #include "data/modules/CustomTables.h"
 #include "engine/Query.h"
 #include "foundation/neighbours/MainWindowServices.h"
+#include "processes/install/InstallWizard.h"
+#include "processes/medical/HistoryToLeaveWizard.h"
 #include "processes/remuneration/RemunerationWizard.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/TFWizard.h"
@@ -119,6 +122,71 @@ private slots:
             shoot(shell, "wizard_remuneration_results");
         }
         WizardCatalogue::registerType(7, {});
+    }
+
+    void historyMappingPanel()
+    {
+        HrFixture fixture;
+        RegisteredTestTypes rights({});
+        for (const auto &[code, name] : {std::pair{9701, "Physio"}, {9702, "Doctor Visit"}})
+            fixture.addRow(QStringLiteral("TableCode"), {{"Code", code}, {"ParentCode", 348}, {"DescriptionLong", name}});
+        auto medicalTypes = fixture.listCursor(348);
+        auto leaveTypes = fixture.listCursor(365);
+        auto durations = fixture.listCursor(352);
+        auto actions = fixture.listCursor(857);
+        auto staffWork = fixture.newCursor(QStringLiteral("Staff"));
+        auto accrualWork = fixture.newCursor(QStringLiteral("LeaveAccrual"));
+        Engine::Query work;
+        work.setDatabase(fixture.database(QStringLiteral("DBCustom")));
+        const CommonDataShare::KeyCursors keys = fixture.keyCursors();
+        WizardCatalogue::registerType(4, [&] {
+            return std::make_unique<HistoryToLeaveWizard>([&] {
+                HistoryToLeaveSources sources;
+                sources.medicalTypes = medicalTypes.get();
+                sources.cursors.emplace(HistoryMove::Cursors{*fixture.database(QStringLiteral("DBCustom")), *leaveTypes,
+                                                             {work, *staffWork, *accrualWork, *leaveTypes, keys},
+                                                             *durations, *actions});
+                return sources;
+            });
+        });
+        {
+            TFWizard shell(nullptr, &work);
+            shell.Execute(4, QString(), false, QString());
+            fixture.ui.answers << DialogAnswer{DialogResult::Yes, {}};
+            shell.navigator().Next();
+            auto *type = dynamic_cast<HistoryToLeaveWizard *>(shell.navigator().currentType());
+            QVERIFY(type && type->workForm());
+            type->workForm()->btnOffClick();
+            shoot(shell, "wizard_history_mapping");
+        }
+        WizardCatalogue::registerType(4, {});
+    }
+
+    void installationPage()
+    {
+        HrFixture fixture;
+        RegisteredTestTypes rights({});
+        auto codes = fixture.newCursor(QStringLiteral("TableCode"));
+        const CommonDataShare::KeyCursors keys = fixture.keyCursors();
+        WizardCatalogue::registerType(1, [&] {
+            return std::make_unique<InstallWizard>([&] {
+                return InstallSources{OhsStandard::Cursors{*codes, fixture.table(QStringLiteral("Table")),
+                                                           fixture.table(QStringLiteral("rbField")), keys},
+                                      QStringLiteral("/opt/peplar")};
+            });
+        });
+        {
+            TFWizard shell;
+            shell.Execute(1, QString(), false, QString());
+            auto *type = dynamic_cast<InstallWizard *>(shell.navigator().currentType());
+            QVERIFY(type);
+            type->cbOHSStandard()->setCurrentIndex(1);
+            type->cbOHSStandardCloseUp();
+            shoot(shell, "wizard_install_standard");
+            shell.navigator().Next();
+            shoot(shell, "wizard_install_country");
+        }
+        WizardCatalogue::registerType(1, {});
     }
 
     void biographyStatusPage()

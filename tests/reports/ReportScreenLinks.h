@@ -14,6 +14,7 @@ inline Reports::ReportLinks fixtureReportLinks(HrFixture &fixture)
     links.reportFields = &fixture.table(QStringLiteral("ReportFields"));
     links.reportDefaults = &fixture.table(QStringLiteral("ReportDefault"));
     links.reportFieldDefaults = &fixture.table(QStringLiteral("ReportFieldsDefault"));
+    links.registration = &fixture.table(QStringLiteral("Registration"));
     links.componentOf = [&fixture](const QString &name) -> Engine::DataSet * {
         for (const ReportCustom::DataSetInfo &info : ReportCustom::dataSets())
             if (name == QLatin1String(info.baseTable))

@@ -298,6 +298,9 @@ private slots:
         QCOMPARE(control<QCheckBox>(*report, "repDateFlag")->checkState(), Qt::PartiallyChecked);
         QCOMPARE(control<QLineEdit>(*report, "repDateText")->text(), QStringLiteral("Date:"));
         QCOMPARE(control<QLineEdit>(*report, "repTitle")->text(), QStringLiteral("Listing Title"));
+        // "Which?" offers the registered companies.
+        QCOMPARE(control<QComboBox>(*report, "repCompanyText")->itemText(0), QStringLiteral("Acme Manufacturing"));
+        QCOMPARE(control<QComboBox>(*report, "repCompanyText")->currentText(), QStringLiteral("Acme Manufacturing"));
         QVERIFY(!report->changed());
 
         // Another report of the same data set keeps the grid and drops the old sort.

@@ -1595,7 +1595,7 @@ void TestRecordWindow::biographyDisplayRules()
             QCOMPARE(combo->columns().first().title, QStringLiteral("Description"));
         }
         opened.main.StatusBarWrite(QStringLiteral("Payroll number in use"));
-        emit form.controlAs<Toolkit::DBLookupCombo>(QStringLiteral("wwDBLookupCombo10"))->valueChanged(QString());
+        emit form.controlAs<Toolkit::DBLookupCombo>(QStringLiteral("cboPayId"))->valueChanged(QString());
         QCOMPARE(opened.main.statusBar1()->message(), QString());
         QVERIFY(opened.main.recordWindows().Close());
     }

@@ -14,10 +14,6 @@
 
 namespace Associations {
 
-namespace {
-
-// A row's identity as the cursors key their record locks: the parts of a composite identity
-// joined by the unit separator.
 QString lockKeyOf(const QVariant &rowId)
 {
     if (rowId.typeId() != QMetaType::QVariantList)
@@ -27,6 +23,8 @@ QString lockKeyOf(const QVariant &rowId)
         parts.append(part.toString());
     return parts.join(QChar(0x1f));
 }
+
+namespace {
 
 bool handled(const Engine::Field *field)
 {

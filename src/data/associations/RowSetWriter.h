@@ -35,6 +35,10 @@ struct Bookmark;
 
 namespace Associations {
 
+// A row's identity as the cursors key their record locks: the parts of a composite identity
+// joined by the unit separator.
+QString lockKeyOf(const QVariant &rowId);
+
 // The stored table behind a cursor, read past it in one statement of only the columns asked for,
 // whatever the cursor's filter, range or position: plain values as the back end gives them.
 class StoredTable

@@ -13,6 +13,7 @@
 #include "data/staffpay/StaffPayRules.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
+#include "engine/Field.h"
 #include "engine/SchemaCache.h"
 #include "engine/Session.h"
 #include "foundation/ErrorReport.h"
@@ -222,6 +223,12 @@ bool TCustomTables::create()
         AssociationRules::bindFieldEvents(*this);
         LeaveAccruals::bindFieldEvents(*this);
         ImportDoors::bindFieldEvents(*this);
+        // The shown staff table's payroll key follows the same rules as the work cursor's.
+        if (Engine::Field *payrollKey = dataSet(QStringLiteral("TStaff")).findField(QStringLiteral("PayrollKey"));
+            payrollKey && m_second) {
+            m_second->bindFieldEvent(*payrollKey, QStringLiteral("OnValidate"), QStringLiteral("TStaffPayrollKeyValidate"));
+            m_second->bindFieldEvent(*payrollKey, QStringLiteral("OnChange"), QStringLiteral("TStaffPayrollKeyChange"));
+        }
         bindKindTables();
         StaffPayRules::registerHandlers(*this);
     } catch (...) {

@@ -16,6 +16,7 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/MainWindowServices.h"
+#include "foundation/neighbours/PayrollServices.h"
 #include "platform/AppState.h"
 #include "shared/CommonDataShare.h"
 #include "shared/ShareState.h"
@@ -197,8 +198,11 @@ void TCustomTables1::registerHandlers()
     // Kept as places for later rules; they do nothing.
     for (const char *name : {"FStaffWorkAfterOpen", "FStaffWorkBeforeEdit"})
         registerHandler(QLatin1String(name), [](Engine::DataSet &) {});
-    for (const char *name : {"TStaffPayrollKeyChange", "TStaffPayrollKeyValidate"})
-        registerFieldHandler(QLatin1String(name), [](Engine::Field &) {});
+    // The payroll link checks, confirms and imports a new payroll key.
+    registerFieldHandler(QStringLiteral("TStaffPayrollKeyValidate"),
+                         [](Engine::Field &key) { PayrollServices::instance().PayrollKeyValidate(key); });
+    registerFieldHandler(QStringLiteral("TStaffPayrollKeyChange"),
+                         [](Engine::Field &key) { PayrollServices::instance().PayrollKeyChange(key); });
     const auto plainCopy = [](Engine::Field &field) { TCommonTables::SaveMemoToPlainChange(field); };
     registerFieldHandler(QStringLiteral("SaveMemoToPlainChange"), plainCopy);
     registerFieldHandler(QStringLiteral("FStaffSkillWorkNotesChange"), plainCopy);

@@ -1,5 +1,7 @@
 #include "RecordEmailTexts.h"
 
+#include "data/associations/RowSetWriter.h"
+
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
@@ -67,14 +69,7 @@ void copyRow(const Engine::DataSet &from, Engine::DataSet &to, const QSet<QStrin
 QString lockKeyOf(const Engine::DataSet &dataSet)
 {
     const QVariant rowId = dataSet.bookmark().rowId;
-    if (!rowId.isValid())
-        return QString();
-    if (rowId.typeId() != QMetaType::QVariantList)
-        return rowId.toString();
-    QStringList parts;
-    for (const QVariant &part : rowId.toList())
-        parts.append(part.toString());
-    return parts.join(QChar(0x1f));
+    return rowId.isValid() ? Associations::lockKeyOf(rowId) : QString();
 }
 
 std::unique_ptr<Engine::Table> cursorOver(const Engine::DataSet &like, const QString &filter)

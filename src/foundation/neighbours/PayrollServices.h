@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -165,6 +167,22 @@ public:
         Q_UNUSED(companyCode)
         return nullptr;
     }
+
+    // The staff record's payroll-key rules (the PayrollKey field's validation and change
+    // events of the staff tables): a new key checked for duplicates within the company and
+    // confirmed, and the chosen employee's payroll data imported. Nothing until the payroll link.
+    virtual void PayrollKeyValidate(Engine::Field &payrollKey) { Q_UNUSED(payrollKey) }
+    virtual void PayrollKeyChange(Engine::Field &payrollKey) { Q_UNUSED(payrollKey) }
+    // Per company id, the staff fields that an active, read-only rule of the company's template
+    // maps: the record forms lock their controls for a linked employee. Empty until the payroll
+    // link.
+    virtual QMap<QString, QStringList> PayrollOwnedStaffFields() const { return {}; }
+    // The address and phone types the payroll of the employee on show owns, whole names: none
+    // unless the employee has a payroll key and the company's link is asked to be active.
+    virtual QStringList PayrollAddressTypes() const { return {}; }
+    virtual QStringList PayrollPhoneTypes() const { return {}; }
+    // The record forms were set up again: the payroll state of the employee on show is dropped.
+    virtual void RecordFormSetUp() {}
 
     // InsertPayrollTemplates: writes the ready-made templates of the supported payroll
     // programs, one script after another, each through `runScript` (the upgrade's statement

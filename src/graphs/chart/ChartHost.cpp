@@ -114,7 +114,30 @@ void ChartHost::addAxes(const QStringList &categories, const ChartPlot &plot)
 void ChartHost::setPaging(const ChartFitting::Paging &paging)
 {
     m_paging = paging;
+    padLastPage();
     showPage(0);
+}
+
+// A last page scaled like the others keeps their number of slots: the axis gets empty
+// categories after the real ones (distinct, as the axis needs, and shown as nothing).
+void ChartHost::padLastPage()
+{
+    const auto axes = chart()->axes(Qt::Horizontal);
+    auto *x = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.first());
+    if (!x)
+        return;
+    const qsizetype perPage = m_paging.pointsPerPage;
+    const qsizetype shown = m_categories.size();
+    qsizetype wanted = shown;
+    if (perPage > 0 && m_paging.scaleLastPage && shown % perPage != 0)
+        wanted = (shown / perPage + 1) * perPage;
+    QStringList categories = m_categories;
+    for (qsizetype i = shown; i < wanted; ++i)
+        categories << QString(int(i - shown + 1), QChar(0x200B));
+    if (x->categories() != categories) {
+        x->clear();
+        x->append(categories);
+    }
 }
 
 int ChartHost::pageCount() const
@@ -135,9 +158,10 @@ void ChartHost::showPage(int page)
         x->setRange(m_categories.first(), m_categories.last());
         return;
     }
+    const QStringList categories = x->categories(); // the real ones and any padding
     const qsizetype first = qsizetype(m_page) * m_paging.pointsPerPage;
-    const qsizetype last = qMin(m_categories.size(), first + m_paging.pointsPerPage) - 1;
-    x->setRange(m_categories.at(first), m_categories.at(last));
+    const qsizetype last = qMin(categories.size(), first + m_paging.pointsPerPage) - 1;
+    x->setRange(categories.at(first), categories.at(last));
 }
 
 void ChartHost::setLabelAngle(int degrees)

@@ -49,6 +49,7 @@ public:
     const QList<PieTitle> &pieTitles() const { return m_pieTitles; }
     // Lays the pies out again for the chart's size.
     void layOutPies();
+    void padLastPage();
 
     // Colour i of the series palette (it repeats).
     static QColor paletteColour(int index);

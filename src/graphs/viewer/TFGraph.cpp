@@ -443,6 +443,8 @@ void TFGraph::RefreshGraphClick()
     if (GraphCode == -1)
         return;
     chartPages->setVisible(false);
+    if (PreviousChart)
+        PreviousChart->clear();
     m_lastPlot = m_run.RefreshGraphClick(choices());
     TovrinCommon::Guarded(QStringLiteral("GraphForm.RefreshGraphClick"), [this] {
         if (m_lastPlot.outcome != ChartPlot::Drawn)
@@ -465,6 +467,8 @@ void TFGraph::RefreshGraphClick()
         for (QAction *action : std::as_const(m_drawnActions))
             action->setEnabled(true);
     });
+    PreviousSeriesCount = m_lastPlot.outcome == ChartPlot::Drawn ? int(m_lastPlot.series.size()) : 0;
+    PreviousChart = currentChart();
 }
 
 void TFGraph::SetGroupSecondaryItemChange()

@@ -53,6 +53,8 @@ public:
     // What the controls say now, for the driver.
     GraphChoices choices() const;
     const ChartPlot &lastPlot() const { return m_lastPlot; }
+    ChartHost *previousChart() const { return PreviousChart; }
+    int previousSeriesCount() const { return PreviousSeriesCount; }
     ChartHost *currentChart() const;
 
     // The date controls.
@@ -192,6 +194,10 @@ private:
     int GraphCode = -1;
     int XAxisInterval = 0;
     int ChartKind = 0;
+    // The chart of the last run and its series: the next run empties it before drawing, so a
+    // chart switched away from holds no stale series.
+    ChartHost *PreviousChart = nullptr;
+    int PreviousSeriesCount = 0;
     QStringList TitleLines;
     GraphChoiceTables::AliasLookup m_alias;
     MaxAreaLevel m_maxAreaLevel;

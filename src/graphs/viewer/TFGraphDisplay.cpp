@@ -229,6 +229,7 @@ void TFGraph::pcbGraphSelectChange(int index)
 {
     if (index == ChartKind)
         return;
+    PreviousChart = currentChart();
     chooseChart(index);
     setMode(m_mode); // the chart now shown takes the commander's mode
     for (int i = 0; i < int(pageScrollbars.size()); ++i)

@@ -13,9 +13,11 @@ namespace {
 // Texts without a usable length (or longer than a string column holds) become memos.
 constexpr int longestString = 8000;
 
-Engine::FieldType fieldTypeOf(const QSqlField &column)
+} // namespace
+
+Engine::FieldType PayrollQuery::FieldTypeOf(int metaTypeId, int length)
 {
-    switch (column.metaType().id()) {
+    switch (metaTypeId) {
     case QMetaType::Bool:
         return Engine::FieldType::Boolean;
     case QMetaType::Short:
@@ -38,26 +40,31 @@ Engine::FieldType fieldTypeOf(const QSqlField &column)
     case QMetaType::QByteArray:
         return Engine::FieldType::Blob;
     default:
-        return column.length() > 0 && column.length() <= longestString ? Engine::FieldType::String
-                                                                        : Engine::FieldType::Memo;
+        return length > 0 && length <= longestString ? Engine::FieldType::String : Engine::FieldType::Memo;
     }
 }
-
-} // namespace
 
 void PayrollQuery::Open(const QSqlDatabase &connection)
 {
     Close();
     QSqlQuery query(connection);
     query.setForwardOnly(true);
-    if (!query.exec(Sql))
+    bool done = false;
+    if (Parameters.isEmpty()) {
+        done = query.exec(Sql);
+    } else if (query.prepare(Sql)) {
+        for (const QVariant &value : Parameters)
+            query.addBindValue(value);
+        done = query.exec();
+    }
+    if (!done)
         throw Engine::EngineError(query.lastError().text());
     const QSqlRecord columns = query.record();
     for (const QString &name : m_rows.fieldNames())
         m_rows.removeField(name);
     for (int i = 0; i < columns.count(); ++i) {
         const QSqlField column = columns.field(i);
-        const Engine::FieldType type = fieldTypeOf(column);
+        const Engine::FieldType type = FieldTypeOf(column.metaType().id(), column.length());
         m_rows.addField(column.name(), type, type == Engine::FieldType::String ? column.length() : 0);
     }
     m_rows.setReadOnly(false);

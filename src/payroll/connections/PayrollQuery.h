@@ -3,6 +3,7 @@
 #include "engine/MemTable.h"
 
 #include <QString>
+#include <QVariantList>
 
 class QSqlDatabase;
 
@@ -12,6 +13,8 @@ class PayrollQuery
 {
 public:
     QString Sql;
+    // Bound by position to the statement's "?" markers.
+    QVariantList Parameters;
 
     bool isOpen() const { return m_rows.isActive(); }
     // Runs Sql forward-only over the connection; a refusal raises an EngineError with the
@@ -20,6 +23,9 @@ public:
     void Close() { m_rows.close(); }
 
     Engine::MemTable &Rows() { return m_rows; }
+
+    // The field type of a payroll value's type; texts without a usable length become memos.
+    static Engine::FieldType FieldTypeOf(int metaTypeId, int length);
 
 private:
     Engine::MemTable m_rows;

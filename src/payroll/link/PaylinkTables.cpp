@@ -4,6 +4,7 @@
 #include "TemplateIds.h"
 
 #include "payroll/connections/OdbcCatalog.h"
+#include "payroll/data/TemplateDatasets.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -112,8 +113,16 @@ TPaylinkTables::TPaylinkTables(const LocationSettings &settings)
     }
 }
 
+PayrollData::TemplateDatasets &TPaylinkTables::TemplateDatasets()
+{
+    if (!m_templateDatasets)
+        m_templateDatasets = std::make_unique<PayrollData::TemplateDatasets>(*this);
+    return *m_templateDatasets;
+}
+
 TPaylinkTables::~TPaylinkTables()
 {
+    m_templateDatasets.reset();
     for (Engine::DataSet *component : components())
         component->close();
     m_payrolls.Clear();

@@ -11,6 +11,9 @@
 
 class MemIniFile;
 class QTreeView;
+namespace PayrollData {
+class TemplateDatasets;
+}
 namespace Toolkit {
 class DataGrid;
 }
@@ -31,6 +34,8 @@ public:
     bool openFailed() const { return m_openFailed; }
     TPayrolls &Payrolls() { return m_payrolls; }
     TDBFunctions &DBFunctions() { return m_dbFunctions; }
+    // The payroll rows read for the comparison and import, kept until the next read.
+    PayrollData::TemplateDatasets &TemplateDatasets();
 
     // The program's options store: setting it replaces the store and reloads the grid colours.
     MemIniFile &AppIni() const;
@@ -106,5 +111,6 @@ private:
 
     TPayrolls m_payrolls;
     TDBFunctions m_dbFunctions;
+    std::unique_ptr<PayrollData::TemplateDatasets> m_templateDatasets;
     bool m_openFailed = false;
 };

@@ -26,6 +26,24 @@ public:
     bool ExportTemplate(const QString &templateId, const QString &fileName) override;
     QString ImportTemplate(const QString &fileName, QWidget *parent) override;
 
+    // The payroll comparison and import (payroll/data).
+    Engine::DataSet *CreateTemplateDatasets(bool employeeMaster, bool useLinkingKeys, const QString &datasetName,
+                                            const QString &companyCode, const QString &payrollKeyFilter,
+                                            const QString &templateId) override;
+    void ImportTemplateDatasets(bool employeeMaster, bool useLinkingKeys, const QString &companyCode) override;
+    bool PayrollConnectionActive(const QString &companyCode) const override;
+    Engine::DataSet *PayrollEmployeeDataset(const QString &companyCode) override;
+
+    // The staff record's payroll rules (payroll/data).
+    void SynchronizeIntegration() override;
+    void PayrollChangeDo(Engine::Field &changed) override;
+    void PayrollKeyValidate(Engine::Field &payrollKey) override;
+    void PayrollKeyChange(Engine::Field &payrollKey) override;
+    QMap<QString, QStringList> PayrollOwnedStaffFields() const override;
+    void RecordFormSetUp() override;
+    QStringList PayrollAddressTypes() const override;
+    QStringList PayrollPhoneTypes() const override;
+
     // The Haldrow link (payroll/haldrow/HaldrowServices.cpp).
     void PayrollTrackBeforePost(TtvnDBISAMTable &table) override;
     void PayrollTrackAfterPost(TtvnDBISAMTable &table) override;

@@ -257,8 +257,7 @@ void TfrmTemplates::FillList()
         rows.enableControls();
         throw;
     }
-    rows.enableControls();
-    dbgTemplate->groupedView()->expandAll();
+    rows.enableControls(); // the grid groups the rows again, expanded
     updateButtons();
 }
 

@@ -1,20 +1,20 @@
 #include "RemunerationBulk.h"
 
 #include "data/staffpay/Remuneration.h"
+#include "processes/keys/KeyBlock.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/MemTable.h"
 #include "engine/Query.h"
-#include "engine/Session.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "platform/Clock.h"
-#include "shared/CommonDataShare.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 
 namespace RemunerationBulk {
 
@@ -340,7 +340,8 @@ void writeNew(Engine::Table &remuneration, const Pending &row, qint64 code, cons
 }
 
 // The employee's own current entry of the row, expired or deleted (live).
-void handleCurrent(const CommitCursors &cursors, const Pending &row, const Options &options)
+void handleCurrent(const CommitCursors &cursors, const Pending &row, const Options &options,
+                   const StaffPay::PayCursors &entryRule)
 {
     Engine::Table &remuneration = cursors.remuneration;
     if (!options.live) {
@@ -361,45 +362,82 @@ void handleCurrent(const CommitCursors &cursors, const Pending &row, const Optio
     remuneration.edit();
     Engine::Field &expiry = *remuneration.fieldByName(QStringLiteral("ExpiryDate"));
     expiry.setAsDate(options.expiry);
-    cursors.pay.calc.setFilter(QStringLiteral("StaffCode = ") + QString::number(row.staff));
-    cursors.pay.calc.setFiltered(true);
-    StaffPay::RemunerationChangeProcess(cursors.pay, expiry);
+    StaffPay::RemunerationChangeProcess(entryRule, expiry);
     remuneration.checkBrowseMode();
 }
 
-// The keys of the new entries, drawn from the counter a block at a time (one counter write per
-// block, not per entry); a key some entry already holds is passed over and made up by the next
-// block.
-QList<qint64> drawKeys(const CommitCursors &cursors, int count)
+// The columns the pay rule's totals are summed from.
+const char *const TotalColumns[] = {"Code", "StaffCode", "Indicator", "SuperFlag", "SuperAmount",
+                                    "AmountTotalPlusFBT", "FBT", "AmountTotal", "Amount"};
+
+void defineTotalRows(Engine::MemTable &rows)
 {
-    QList<qint64> keys;
-    Engine::Query used;
-    used.setDatabase(&cursors.database);
-    used.setSql(QStringLiteral("SELECT Code FROM Remuneration WHERE Code >= :First AND Code <= :Last"));
-    while (keys.size() < count) {
-        const int wanted = count - int(keys.size());
-        const qint64 last = CommonDataShare::GetUniqueKey(cursors.checkKey, cursors.counters, RemunerationCounter,
-                                                          QString(), cursors.database.name(),
-                                                          cursors.database.session()->name(), CommonDataShare::NextKey,
-                                                          wanted, false);
-        if (last < wanted)
-            throw Engine::EngineError(QStringLiteral("No key could be drawn for a remuneration entry (counter %1 gave %2)")
-                                          .arg(RemunerationCounter)
-                                          .arg(last));
-        const qint64 first = last - wanted + 1;
-        used.close();
-        used.setParam(QStringLiteral("First"), first);
-        used.setParam(QStringLiteral("Last"), last);
-        used.open();
-        QSet<qint64> taken;
-        for (const QVariantList &row : used.columnValues({used.fieldByName(QStringLiteral("Code"))}))
-            taken.insert(row.at(0).toLongLong());
-        used.close();
-        for (qint64 key = first; key <= last; ++key)
-            if (!taken.contains(key))
-                keys << key;
+    using Engine::FieldType;
+    for (const char *name : TotalColumns) {
+        const QByteArray column(name);
+        const FieldType type = column == "SuperFlag" ? FieldType::Boolean
+                               : column == "Code" || column == "StaffCode" || column == "Indicator" ? FieldType::Integer
+                                                                                                    : FieldType::Currency;
+        rows.addField(QLatin1String(name), type);
     }
-    return keys;
+    rows.open();
+}
+
+// Where the entry rule runs while the commit writes: its own totals step finds no rows and no
+// employee to write to, as the commit rebuilds each employee's totals once after the writes.
+struct EntryRuleOnly
+{
+    Engine::MemTable noRows, noStaff;
+    EntryRuleOnly()
+    {
+        defineTotalRows(noRows);
+        noStaff.addField(QStringLiteral("Code"), Engine::FieldType::Integer);
+        noStaff.open();
+    }
+    StaffPay::PayCursors cursors() { return {noRows, noStaff, nullptr}; }
+};
+
+// The touched employees' entries in force, read by one SELECT after the writes; each employee's
+// totals rebuilt by the pay rule over a list of that employee's rows alone.
+void rebuildTotals(const CommitCursors &cursors, const QList<qint64> &touched)
+{
+    if (touched.isEmpty())
+        return;
+    QStringList columns;
+    for (const char *name : TotalColumns)
+        columns << QLatin1String(name);
+    Engine::Query read;
+    read.setDatabase(&cursors.database);
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                  + QStringLiteral(" FROM Remuneration WHERE Indicator = :Current");
+    // A few employees are read by their codes, many by one pass over the entries in force.
+    constexpr int ByCodeAtMost = 100;
+    if (touched.size() <= ByCodeAtMost) {
+        QStringList params;
+        for (qsizetype i = 0; i < touched.size(); ++i) {
+            params << QStringLiteral(":S%1").arg(i);
+            read.setParam(QStringLiteral("S%1").arg(i), touched.at(i));
+        }
+        sql += QStringLiteral(" AND StaffCode IN (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    read.setSql(sql);
+    read.setParam(QStringLiteral("Current"), IndicatorCurrent);
+    read.open();
+    const QSet<qint64> wanted(touched.cbegin(), touched.cend());
+    QHash<qint64, QList<QVariantList>> rowsOf;
+    for (Engine::RowValues &row : read.rowsAt(1, std::numeric_limits<int>::max()))
+        if (const qint64 staff = row.values.value(1).toLongLong(); wanted.contains(staff))
+            rowsOf[staff] << std::move(row.values);
+    read.close();
+
+    Engine::MemTable rows;
+    defineTotalRows(rows);
+    const StaffPay::PayCursors pay{rows, cursors.pay.staffWork, cursors.pay.shownStaff};
+    for (qint64 staff : touched) {
+        rows.emptyTable();
+        rows.appendRows(rowsOf.value(staff));
+        StaffPay::RemunerationTotalCalc(pay, nullptr, true, staff, 0);
+    }
 }
 
 } // namespace
@@ -412,16 +450,18 @@ int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed
     int newRows = 0;
     for (const Pending &row : rows)
         newRows += row.current ? 0 : 1;
-    const QList<qint64> keys = drawKeys(cursors, newRows);
+    const QList<qint64> keys = KeyBlock::draw({cursors.database, cursors.checkKey, cursors.counters},
+                                               int(RemunerationCounter), QStringLiteral("Remuneration"), newRows);
 
     Engine::TransactionScope unit(&cursors.database, {&cursors.remuneration, &cursors.pay.staffWork, &cursors.pay.calc});
     QList<qint64> touched;
     QSet<qint64> seen;
     int written = 0;
+    EntryRuleOnly entryRule;
     for (const Pending &row : rows) {
         try {
             if (row.current)
-                handleCurrent(cursors, row, options);
+                handleCurrent(cursors, row, options, entryRule.cursors());
             else
                 writeNew(cursors.remuneration, row, keys.at(written++), options);
         } catch (const Engine::EngineError &error) {
@@ -434,11 +474,7 @@ int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed
         }
     }
     // The totals from what the employee's entries are now, not by adding differences.
-    for (qint64 staff : std::as_const(touched)) {
-        cursors.pay.calc.setFilter(QStringLiteral("StaffCode = ") + QString::number(staff));
-        cursors.pay.calc.setFiltered(true);
-        StaffPay::RemunerationTotalCalc(cursors.pay, nullptr, true, staff, 0);
-    }
+    rebuildTotals(cursors, touched);
     unit.commit();
     return written;
 }

@@ -86,8 +86,8 @@ int ProcessRemUpdate(Engine::Query &work, Engine::MemTable &items, Engine::MemTa
 // After an edit of a result row: Total again from Amount, OnCost, FBT and SuperAmount.
 void RecomputeTotal(Engine::MemTable &processed);
 
-// Where processing writes: the remuneration cursor, the pay rules' cursors (whose calc cursor is
-// a remuneration cursor the totals are rebuilt from), and what a key draw needs.
+// Where processing writes: the remuneration cursor, the pay rules' cursors (the staff cursors
+// receive the rebuilt totals), and what a key draw needs.
 struct CommitCursors
 {
     Engine::Database &database;
@@ -100,7 +100,7 @@ struct CommitCursors
 // Writes the ticked rows in one transaction, the new entries' keys drawn before it: each ticked
 // Current row expires or deletes its own entry (live) or, with remove-previous in modelling,
 // the employee's modelling entries of its component; each ticked New row becomes an entry.
-// The touched employees' totals are then rebuilt. A failure rolls everything back and names the
+// The touched employees' totals are then rebuilt, each once, from one read of the entries. A failure rolls everything back and names the
 // employee and component; the lists stay. The number of entries written.
 int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed, const Options &options);
 

@@ -1,6 +1,7 @@
 #include "RemunerationWizard.h"
 
 #include "processes/Processes.h"
+#include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
 
@@ -14,7 +15,6 @@
 #include "shared/DataModule.h"
 #include "shared/DataSetShare.h"
 #include "toolkit/DataGrid.h"
-#include "toolkit/DataSource.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -26,66 +26,9 @@
 #include <QVBoxLayout>
 
 using namespace RemunerationBulk;
+using namespace PageWidgets;
 
 namespace {
-
-// The date pickers show nothing while they hold this date.
-const QDate EmptyDate(1899, 12, 30);
-
-Toolkit::DataGrid *makeGrid(Engine::MemTable &table, const QList<Toolkit::GridColumn> &columns)
-{
-    auto *source = new Toolkit::DataSource(&table);
-    auto *grid = new Toolkit::DataGrid;
-    source->setParent(grid);
-    grid->setDataSource(source);
-    grid->setColumns(columns);
-    grid->setLoadAllRecords(true);
-    grid->setEditable(true);
-    grid->setMultiSelect(false);
-    grid->setAutoSort(false);
-    return grid;
-}
-
-Toolkit::GridColumn column(const char *field, const QString &caption, int width = 0, bool readOnly = false,
-                           Toolkit::ColumnKind kind = Toolkit::ColumnKind::Mask)
-{
-    Toolkit::GridColumn made{QLatin1String(field), caption, kind};
-    made.width = width;
-    made.readOnly = readOnly;
-    return made;
-}
-
-void placeOn(QWidget *page, QWidget *widget)
-{
-    if (!page || !widget)
-        return;
-    widget->setParent(page);
-    page->layout()->addWidget(widget);
-    widget->show();
-}
-
-QDateEdit *datePicker(const char *name)
-{
-    auto *picker = new QDateEdit;
-    picker->setObjectName(QLatin1String(name));
-    picker->setCalendarPopup(true);
-    picker->setMinimumDate(EmptyDate);
-    picker->setSpecialValueText(QStringLiteral(" "));
-    picker->setDate(EmptyDate);
-    return picker;
-}
-
-QDate pickedDate(const QDateEdit *picker)
-{
-    return picker->date() == EmptyDate ? QDate() : picker->date();
-}
-
-QString failureText(const std::exception &failure)
-{
-    if (const auto *engine = dynamic_cast<const Engine::EngineError *>(&failure))
-        return engine->message();
-    return QString::fromUtf8(failure.what());
-}
 
 // The program's custom modules: the lists, the work cursors and the key cursors.
 RemunerationSources programSources()
@@ -185,46 +128,30 @@ RemunerationSources RemunerationWizard::sources() const
 
 bool RemunerationWizard::pageText(int page, PageText &text) const
 {
-    switch (page) {
-    case 1:
-        text = {QStringLiteral("Bulk Change Options"),
-                QStringLiteral("Options to select the type of update, whether to retain modified entries for historical "
-                               "purposes, and what expiry and effective date periods to use")};
-        return true;
-    case 2:
-        text = {QStringLiteral("Choose employees"),
-                QStringLiteral("Select the employees for whom remuneration entries are to be processsed for")};
-        return true;
-    case 3:
-        text = {QStringLiteral("Choose components"),
-                QStringLiteral("Select the remuneration components to use and specify the percentage or dollar changes "
-                               "required to each component")};
-        return true;
-    case 4:
-        text = {QStringLiteral("View and make changes"),
-                QStringLiteral("View the results of processing of remuneration changes and make any further individual "
-                               "changes if necessary")};
-        return true;
-    case 5:
-        text = {QStringLiteral("Update Now"),
-                QStringLiteral("Press the Process button to commit changes for remuneration live changes or modelling "
-                               "entry creation")};
-        return true;
-    default:
-        return false;
-    }
+    static const QList<PageText> texts{
+        {QStringLiteral("Bulk Change Options"),
+         QStringLiteral("Options to select the type of update, whether to retain modified entries for historical "
+                        "purposes, and what expiry and effective date periods to use")},
+        {QStringLiteral("Choose employees"),
+         QStringLiteral("Select the employees for whom remuneration entries are to be processsed for")},
+        {QStringLiteral("Choose components"),
+         QStringLiteral("Select the remuneration components to use and specify the percentage or dollar changes "
+                        "required to each component")},
+        {QStringLiteral("View and make changes"),
+         QStringLiteral("View the results of processing of remuneration changes and make any further individual "
+                        "changes if necessary")},
+        {QStringLiteral("Update Now"),
+         QStringLiteral("Press the Process button to commit changes for remuneration live changes or modelling "
+                        "entry creation")},
+    };
+    return pageTextOf(texts, page, text);
 }
 
 void RemunerationWizard::buildPages()
 {
     if (!m_pages.isEmpty())
         return;
-    for (int page = 1; page <= pageCount(); ++page) {
-        auto *widget = new QWidget;
-        widget->setObjectName(QStringLiteral("pgWzdRemuneration%1").arg(page));
-        new QVBoxLayout(widget);
-        m_pages << widget;
-    }
+    m_pages = makePages(pageCount(), QStringLiteral("pgWzdRemuneration%1"));
 
     // Step 1: the options.
     auto *options = new QGridLayout;

@@ -460,7 +460,10 @@ void TFReport::AssignReportDefault()
     repTitle->setText(s.title);
     repDateText->setText(s.dateText);
     repPageText->setText(s.pageText);
-    repCompanyText->setEditText(s.companyText);
+    fillCompanies();
+    // Without a text of the report's or the options', the first registered company.
+    repCompanyText->setEditText(s.companyText.isEmpty() && repCompanyText->count() > 0 ? repCompanyText->itemText(0)
+                                                                                      : s.companyText);
     const QList<QPair<QComboBox *, QString>> choices = {
         {repTitleAlign, s.titleAlign},     {repDateAlign, s.dateAlign},       {repPageAlign, s.pageAlign},
         {repCompanyAlign, s.companyAlign}, {repDateFormat, s.dateFormat},     {repMoneyFormat, s.moneyFormat},

@@ -51,6 +51,7 @@ struct ReportLinks
     Engine::DataSet *questionList = nullptr; // a checklist's questions; qryQuestionList when null
     Engine::DataSet *reportDefaults = nullptr;      // ReportDefault.DAT; TcomReportDefault when null
     Engine::DataSet *reportFieldDefaults = nullptr; // ReportFieldsDefault.DAT; TcomReportFieldsDefault when null
+    Engine::DataSet *registration = nullptr; // Registration.DAT; the security module's FcomRegistration when null
     ReportTables::ComponentOf componentOf;   // the data modules' components; the live ones when empty
 };
 
@@ -171,6 +172,7 @@ private:
     void applyPrintSettings();
     void SetCurrentPrinter();
     void fillPrinters();
+    void fillCompanies();
     void trackChanges(QWidget *control);
     void loadDataSet();
     void QuestionFieldsAdd();

@@ -7,6 +7,7 @@
 #include "reports/fields/Criteria.h"
 #include "reports/fields/ReportFields.h"
 #include "reports/layout/ReportPrinters.h"
+#include "shared/DataModule.h"
 
 #include "engine/Field.h"
 #include "engine/Query.h"
@@ -113,6 +114,22 @@ void TFReport::fillPrinters()
     repPrinterDefault->addItems(QPrinterInfo::availablePrinterNames());
     connect(repPrinterDefault, &QComboBox::currentTextChanged, this, [this] { SetCurrentPrinter(); });
     SetCurrentPrinter();
+}
+
+// "Which?" offers every registered company's name; read without moving the shared cursor.
+void TFReport::fillCompanies()
+{
+    const QSignalBlocker quiet(repCompanyText);
+    repCompanyText->clear();
+    Engine::DataSet *registration = m_links.registration;
+    if (!registration)
+        if (DataModule *security = DataModule::named(QStringLiteral("SecurityTables")))
+            registration = security->component(QStringLiteral("FcomRegistration"));
+    if (!registration || !registration->isActive())
+        return;
+    Engine::Field *name = registration->fieldByName(QStringLiteral("CompanyName"));
+    for (const QVariantList &row : registration->columnValues({name}))
+        repCompanyText->addItem(row.value(0).toString());
 }
 
 void TFReport::RefreshRepClick(int rowLimit)

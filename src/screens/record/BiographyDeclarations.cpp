@@ -28,7 +28,7 @@ PageDecl details()
                F("EmailAddress", "Email"), Button("btnMail1", "Mail"),
                F("EmailAddress2", "Email 2"), Button("btnMail2", "Mail")}},
              {"pnlEmployment", "Employment", "SStaff",
-              {L("wwDBLookupCombo10", "PayrollKey", "Payroll #"), L("wwDBLookupCombo5", "Class", "Class"),
+              {L("cboPayId", "PayrollKey", "Payroll #"), F("PayrollKey", "Payroll #", "edtPayId"), L("wwDBLookupCombo5", "Class", "Class"),
                L("wwDBLookupCombo7", "EmploymentType", "Employment Type"),
                L("cboCompany", "CompanyCode", "Company"),
                F("SecurityLevel", "Security Level", "spnSecurityLevel")}},

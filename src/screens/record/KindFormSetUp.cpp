@@ -15,6 +15,8 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
+#include "foundation/neighbours/PayrollServices.h"
+#include "data/RecordWindowServices.h"
 #include "platform/AppState.h"
 #include "screens/main/ScreenState.h"
 #include "screens/main/TFMain.h"
@@ -56,7 +58,7 @@ const ControlGroup LostTimeCost{2, {"edtBiogLostTime", "lbl_edtBiogLostTime", "b
 const ControlGroup SinglePosition{2, {"pnlPosition"}};
 const ControlGroup MultiPosition{2, {"pnlPositions"}};
 const ControlGroup SecurityLevel{2, {"spnSecurityLevel", "lbl_spnSecurityLevel"}};
-const ControlGroup PayrollNumber{2, {"wwDBLookupCombo10"}};
+const ControlGroup PayrollNumber{2, {"cboPayId"}};
 const ControlGroup EmploymentControls{3, {"edtPositionDescription", "wwDBLookupCombo8", "wwDBLookupCombo5",
                                           "DBDateEdit8", "DBDateEdit9"}};
 const ControlGroup SuperFlag{5, {"cbRemSuper"}};
@@ -227,7 +229,7 @@ void wireNotInList(Toolkit::DBLookupCombo &combo)
 
 // --- Close-ups and drop-downs ---------------------------------------------------------------
 
-enum class CloseUp { CodeCategory, ShortCode, Course, ContactCompany };
+enum class CloseUp { CodeCategory, ShortCode, Course, ContactCompany, LeaveUnit, AreaConfirm };
 
 struct CloseUpBinding
 {
@@ -255,6 +257,9 @@ const CloseUpBinding CloseUps[] = {
     {9, "comLookupCombo5", CloseUp::ContactCompany}, {9, "comLookupCombo9", CloseUp::ContactCompany},
     {9, "comLookupCombo12", CloseUp::ContactCompany}, {9, "comLookupCombo14", CloseUp::ContactCompany},
     {12, "wwDBLookupCombo15", CloseUp::ContactCompany},
+    {2, "wwDBLookupCombo51", CloseUp::LeaveUnit},
+    {6, "hzdLookupCombo1", CloseUp::AreaConfirm},    {8, "eqpLookupCombo2", CloseUp::AreaConfirm},
+    {9, "comLookupCombo2", CloseUp::AreaConfirm},    {3, "cboKnowledgeArea", CloseUp::AreaConfirm},
 };
 
 void wireCloseUps(int kind, const PageScope &scope)
@@ -273,6 +278,8 @@ void wireCloseUps(int kind, const PageScope &scope)
             case CloseUp::ShortCode: ShortCodeCloseUp(*combo, changed); break;
             case CloseUp::Course: CourseCloseUp(*combo, changed); break;
             case CloseUp::ContactCompany: ContactCompanyCloseUp(kind, *combo, changed); break;
+            case CloseUp::LeaveUnit: LeaveUnitCloseUp(*combo, changed); break;
+            case CloseUp::AreaConfirm: AreaCloseUpConfirm(*combo, changed); break;
             }
         });
     }
@@ -691,9 +698,42 @@ void ApplyFormRights(int kind, TFSub &window)
     });
 }
 
-void AllowChanges(int, TFSub &)
+// The controls each company's payroll owns on the form, by company id, each name followed by ";".
+QMap<QString, QString> &payrollControls()
 {
-    // No payroll connection exports controls yet: every list stays empty.
+    static QMap<QString, QString> byCompany;
+    return byCompany;
+}
+
+void AllowChanges(int kind, TFSub &window)
+{
+    TovrinCommon::Guarded(QStringLiteral("Custom.AllowChanges"), [&] {
+        payrollControls().clear();
+        if (kind != 2 && kind != 5)
+            return;
+        PayrollServices::instance().RecordFormSetUp();
+        TKindForm *form = window.kindForm();
+        if (!form)
+            return;
+        const RecordWindowServices &services = RecordWindowServices::instance();
+        const QMap<QString, QStringList> owned = PayrollServices::instance().PayrollOwnedStaffFields();
+        for (auto it = owned.cbegin(); it != owned.cend(); ++it) {
+            QString names;
+            for (const QString &field : it.value()) {
+                for (const char *staff : {"TStaff", "FStaff"}) {
+                    const QString control = services.controlOfField(QLatin1String(staff), field);
+                    if (!control.isEmpty() && !names.split(u';').contains(control))
+                        names += control + u';';
+                }
+            }
+            payrollControls().insert(it.key(), names);
+        }
+    });
+}
+
+QString PayrollFieldControls(const QString &companyId)
+{
+    return payrollControls().value(companyId);
 }
 
 void AllowControl(const QString &name)

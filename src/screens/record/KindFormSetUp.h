@@ -26,9 +26,12 @@ void AssignSubNavIcons(int tab, TFSub &window);
 void DisplayFields(int kind, TKindForm &form);
 // Reported as "(PRG) Custom.AllowChanges".
 void ApplyFormRights(int kind, TFSub &window);
-// The controls that payroll exports own, per payroll connection (none until payroll links are
-// built).
+// The employee forms' controls whose staff fields a company's payroll owns, per company (the
+// payroll link's answer mapped onto the form's bound controls); the payroll state of the
+// employee on show starts afresh.
 void AllowChanges(int kind, TFSub &window);
+// Those controls of the company, each name followed by ";"; empty for another company.
+QString PayrollFieldControls(const QString &companyId);
 void AllowControl(const QString &name);
 // The knowledge form's employment controls that a position assignment owns: the position
 // description, position family, company, from-date and to-date.

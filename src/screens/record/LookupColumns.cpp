@@ -3,9 +3,13 @@
 #include "FormSources.h"
 
 #include "engine/DataSet.h"
+#include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "data/modules/CustomTables.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/MessageDialog.h"
+#include "shared/OptionValues.h"
 #include "shared/ShareState.h"
 #include "shared/custom/CustomDataShare.h"
 #include "toolkit/DBLookupCombo.h"
@@ -155,6 +159,39 @@ void CodeCategoryCloseUp(Toolkit::DBLookupCombo &combo, bool modified)
     } catch (...) {
         // A code without its category leaves the row as it was.
     }
+}
+
+void LeaveUnitCloseUp(Toolkit::DBLookupCombo &combo, bool modified)
+{
+    Engine::DataSet *row = boundRow(combo);
+    if (!modified || !row)
+        return;
+    if (Engine::Field *unit = row->findField(QStringLiteral("UnitCode")))
+        TCustomTables::CalcLeaveAccrualHours(*unit);
+}
+
+void AreaCloseUpConfirm(Toolkit::DBLookupCombo &combo, bool modified)
+{
+    if (!modified || !OptionValues::boolean(QStringLiteral("areaConfirmInactive")))
+        return;
+    QVariantList active;
+    try {
+        active = chosen(combo, QStringLiteral("Active"));
+    } catch (const Engine::EngineError &) {
+        return; // a list without an active mark asks nothing
+    }
+    if (active.isEmpty() || active.first().isNull() || active.first().toBool())
+        return;
+    QVariant unused;
+    const int answer = TovrinCommon::DisplayDialog(
+        0, QString(), u'"' + combo.currentText() + QStringLiteral("\" is inactive. Are you sure you want to continue?"),
+        QString(), QString(), false, unused);
+    constexpr int yes = 6;
+    Engine::DataSet *row = boundRow(combo);
+    if (answer == yes || !row)
+        return;
+    if (Engine::Field *field = row->findField(combo.dataField()))
+        field->setValue(field->oldValue());
 }
 
 void ShortCodeCloseUp(Toolkit::DBLookupCombo &combo, bool modified)

@@ -31,6 +31,11 @@ void ShortCodeCloseUp(Toolkit::DBLookupCombo &combo, bool modified);
 void CourseCloseUp(Toolkit::DBLookupCombo &combo, bool modified);
 // The company field of the chosen contact, by the kind and combo.
 void ContactCompanyCloseUp(int kind, Toolkit::DBLookupCombo &combo, bool modified);
+// The leave-accrual row's hours from its chosen unit.
+void LeaveUnitCloseUp(Toolkit::DBLookupCombo &combo, bool modified);
+// An inactive area is chosen only after a question (option "areaConfirmInactive"); No gives the
+// field its old value back.
+void AreaCloseUpConfirm(Toolkit::DBLookupCombo &combo, bool modified);
 // The company field a contact combo fills, empty when it fills none.
 QString contactCompanyField(int kind, const QString &comboName);
 

@@ -4,6 +4,7 @@
 #include "TFSub.h"
 
 #include "foundation/ErrorReport.h"
+#include "screens/record/AddressPhoneLocks.h"
 #include "screens/record/KindForm.h"
 #include "screens/record/KindFormSetUp.h"
 #include "screens/record/LeaveMarkControls.h"
@@ -11,6 +12,7 @@
 #include "screens/record/processes/SubProcessMenus.h"
 #include "screens/record/handlers/FormHandlers.h"
 #include "screens/record/FormSources.h"
+#include "toolkit/DBLookupCombo.h"
 #include "toolkit/DataAware.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FormHelpers.h"
@@ -178,6 +180,22 @@ QString SubFormServices::controlOfField(const QString &dataSet, const QString &f
     return form ? fieldControlsOf(*form).value(fieldKey(dataSet, field)) : QString();
 }
 
+QString SubFormServices::payrollFieldControls(const QString &key) const
+{
+    return Custom::PayrollFieldControls(key);
+}
+
+void SubFormServices::setLookupList(const QString &control, Engine::DataSet *rows, const QString &keyField,
+                                    const QStringList &columns)
+{
+    auto *combo = qobject_cast<Toolkit::DBLookupCombo *>(find(control));
+    if (!combo)
+        return;
+    combo->setLookupField(keyField);
+    combo->setLookupDataSet(rows);
+    combo->setSelectedColumns(columns);
+}
+
 bool SubFormServices::pageLocked() const
 {
     TFSub *window = TFSub::instance();
@@ -243,6 +261,8 @@ const NamedRoutine NamedRoutines[] = {
     {"Custom.LeaveStatusLabels", [](TFSub &, const QVariantList &) { LeaveMarkControls::LeaveStatusLabels(); }},
     {"Custom.SetLeavePanels", [](TFSub &, const QVariantList &) { LeaveMarkControls::SetLeavePanels(); }},
     {"Custom.SubProcessMenus", [](TFSub &, const QVariantList &) { Custom::SubProcessMenus(); }},
+    {"Custom.AddressEditLock", [](TFSub &, const QVariantList &) { Custom::AddressEditLock(); }},
+    {"Custom.PhoneEditLock", [](TFSub &, const QVariantList &) { Custom::PhoneEditLock(); }},
 };
 
 } // namespace

@@ -16,6 +16,9 @@ public:
     void setControlChecked(const QString &control, bool checked) override;
     void bindControl(const QString &control, const QString &dataSource) override;
     QString controlOfField(const QString &dataSet, const QString &field) const override;
+    QString payrollFieldControls(const QString &key) const override;
+    void setLookupList(const QString &control, Engine::DataSet *rows, const QString &keyField,
+                       const QStringList &columns) override;
     bool pageLocked() const override;
     int activePageTag() const override;
     bool listGridFiltered() const override;

@@ -340,6 +340,7 @@ void TFSub::FormCreate()
         });
         Custom::AddFormExtra1(m_kind, *this);
         Custom::ApplyFormRights(m_kind, *this);
+        Custom::AllowChanges(m_kind, *this);
         // 9: the labels take the user's field aliases.
         Toolkit::assignFieldAliases(m_pageControl, Toolkit::installedFieldDictionary());
         // 10: a limited user sees his own record only.

@@ -1,0 +1,12 @@
+#include "ImportFlag.h"
+
+#include "foundation/neighbours/PayrollServices.h"
+
+namespace ImportFlag {
+
+bool &importRunning()
+{
+    return PayrollServices::instance().UpdatingFromPayroll;
+}
+
+} // namespace ImportFlag
