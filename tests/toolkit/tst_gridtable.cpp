@@ -64,6 +64,19 @@ class TestGridTable : public QObject
     std::unique_ptr<TestDatabase> m_data;
     Database *m_db = nullptr;
 
+    // The list table opened and shown in the grid.
+    bool showList(Table &table, Toolkit::DataSource &source, Toolkit::DataGrid &grid)
+    {
+        table.setDatabase(m_db);
+        table.setTableName(QStringLiteral("GridList"));
+        table.open();
+        source.setDataSet(&table);
+        grid.setDataSource(&source);
+        grid.resize(600, 400);
+        grid.show();
+        return QTest::qWaitForWindowExposed(&grid);
+    }
+
     QString listTable() const { return QStringLiteral("\"%1\".\"GridList\"").arg(m_db->schemaName()); }
     void exec(const QString &sql)
     {
@@ -141,15 +154,9 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(QStringList, steps);
         Table table;
-        table.setDatabase(m_db);
-        table.setTableName(QStringLiteral("GridList"));
-        table.open();
-        Toolkit::DataSource source(&table);
+        Toolkit::DataSource source;
         Toolkit::DataGrid grid;
-        grid.setDataSource(&source);
-        grid.resize(600, 400);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showList(table, source, grid));
         bool filtered = false;
         for (const QString &step : std::as_const(steps)) {
             const QString verb = step.section(QLatin1Char(' '), 0, 0);
@@ -243,15 +250,9 @@ private slots:
     void headerClickSortsInSql()
     {
         CountingTable table;
-        table.setDatabase(m_db);
-        table.setTableName(QStringLiteral("GridList"));
-        table.open();
-        Toolkit::DataSource source(&table);
+        Toolkit::DataSource source;
         Toolkit::DataGrid grid;
-        grid.setDataSource(&source);
-        grid.resize(600, 400);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showList(table, source, grid));
         QHeaderView *header = grid.view()->horizontalHeader();
         const auto click = [&](int column, Qt::KeyboardModifiers modifiers = {}) {
             const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
