@@ -1,7 +1,7 @@
 // The user's path on the employee record window with the main window's employee list beside it,
 // over 2,000, 20,000 and 200,000 employees, each beside the plain SQL of the same step in one run:
-// - Next and Prior near the end of the list, and First then Last, through the window's navigator,
-//   against one keyset read of the next row;
+// - Next and Prior near the end and near the start of the list, and First then Last, through
+//   the window's navigator, against one keyset read of the next and the prior row;
 // - Insert (the new employee with every rule of the record window) and a save of a changed
 //   surname, against the same rows written by one raw insert transaction and one UPDATE;
 // - the list's caseless filter on the surname (a prefix and an equality): the list's first screen
@@ -189,23 +189,37 @@ QString staffTable(Data &made)
 
 using Nav = Toolkit::RecordNavigator;
 
-void BM_NextPriorNearTheEnd(benchmark::State &state)
+void nextPrior(Data &made, benchmark::State &state)
 {
-    Data &made = data(int(state.range(0)));
-    made.click(Nav::Last);
-    made.click(Nav::Prior);
-    made.click(Nav::Prior);
     for (auto _ : state) {
         made.click(Nav::Next);
         made.click(Nav::Prior);
     }
 }
 
-void BM_RawKeysetNextPrior(benchmark::State &state)
+void BM_NextPriorNearTheEnd(benchmark::State &state)
+{
+    Data &made = data(int(state.range(0)));
+    made.click(Nav::Last);
+    made.click(Nav::Prior);
+    made.click(Nav::Prior);
+    nextPrior(made, state);
+}
+
+void BM_NextPriorNearTheStart(benchmark::State &state)
+{
+    Data &made = data(int(state.range(0)));
+    made.click(Nav::First);
+    made.click(Nav::Next);
+    made.click(Nav::Next);
+    nextPrior(made, state);
+}
+
+// One keyset read of the row after and the row before the employee at the code.
+void rawNextPrior(benchmark::State &state, qint64 near)
 {
     Data &made = data(int(state.range(0)));
     const QString table = staffTable(made);
-    const qint64 near = FirstStaff + made.employees - 2;
     for (auto _ : state) {
         for (const bool forward : {true, false}) {
             QSqlQuery row = run(made.custom(),
@@ -217,6 +231,16 @@ void BM_RawKeysetNextPrior(benchmark::State &state)
             benchmark::DoNotOptimize(row.value(0));
         }
     }
+}
+
+void BM_RawKeysetNextPrior(benchmark::State &state)
+{
+    rawNextPrior(state, FirstStaff + state.range(0) - 2);
+}
+
+void BM_RawKeysetNextPriorNearTheStart(benchmark::State &state)
+{
+    rawNextPrior(state, FirstStaff + 3);
 }
 
 void BM_FirstThenLast(benchmark::State &state)
@@ -354,6 +378,8 @@ void registerAll()
         };
         add("BM_NextPriorNearTheEnd", BM_NextPriorNearTheEnd);
         add("BM_RawKeysetNextPrior", BM_RawKeysetNextPrior)->Unit(benchmark::kMicrosecond);
+        add("BM_NextPriorNearTheStart", BM_NextPriorNearTheStart);
+        add("BM_RawKeysetNextPriorNearTheStart", BM_RawKeysetNextPriorNearTheStart)->Unit(benchmark::kMicrosecond);
         add("BM_FirstThenLast", BM_FirstThenLast);
         add("BM_RawFirstThenLast", BM_RawFirstThenLast)->Unit(benchmark::kMicrosecond);
         add("BM_InsertAndSave", BM_InsertAndSave)->Iterations(20);

@@ -93,9 +93,7 @@ bool Table::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
     } else if (!d->positionOf(from, position)) {
         return false;
     }
-    SqlCondition condition = d->conditions();
-    condition.add(d->order->beyond(position, forward, false, true));
-    QList<Private::CachedRow> rows = d->select(condition, forward, d->windowSize);
+    QList<Private::CachedRow> rows = d->selectBeyond(position, forward, d->windowSize);
     const bool exhausted = rows.size() < d->windowSize;
     // Walking on from a numbered row numbers the rows read next to it.
     int firstNumber = 0;

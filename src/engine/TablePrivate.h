@@ -180,6 +180,8 @@ struct Table::Private : public DataSetListener
     SqlCondition identityCondition(const QVariant &rowId) const;
     QVariant resolveId(const QVariant &rowId) const { return renamed.value(rowKeyOf(rowId), rowId); }
     QList<CachedRow> select(const SqlCondition &condition, bool forward, int limit, int offset = 0);
+    // Up to limit rows strictly beyond the position (a raw one), in the cursor's order.
+    QList<CachedRow> selectBeyond(const QVariantList &position, bool forward, int limit);
     CachedRow readRow(const CursorStatements &query) const;
     void readRow(const CursorStatements &query, CachedRow &cached) const;
     // The identity's select expressions, first in every select list, and the identity they give.

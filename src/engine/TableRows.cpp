@@ -108,6 +108,18 @@ const ColumnDef &Table::Private::column(const QString &name) const
     throw NotFound(QStringLiteral("Table %1 has no field %2").arg(stored, name));
 }
 
+// An identity column is NOT NULL on PostgreSQL, though its stored description is not marked
+// required; on SQLite only the lone generated primary key (the row identity) is, the others are
+// numbered by a trigger and may be emptied later.
+static bool mayBeNull(const ColumnDef &column, Backend backend, bool lonePrimaryKey)
+{
+    if (column.required)
+        return false;
+    if (column.type != FieldType::AutoInc)
+        return true;
+    return backend == Backend::SQLite && !lonePrimaryKey;
+}
+
 QList<OrderPart> Table::Private::orderParts() const
 {
     QList<OrderPart> parts;
@@ -125,7 +137,7 @@ QList<OrderPart> Table::Private::orderParts() const
         for (const SortField &field : fieldList) {
             const ColumnDef &c = column(field.name);
             const bool descending = options.testFlag(IndexOption::Descending) != field.descending;
-            parts.append({c.name, c.type, options.testFlag(IndexOption::CaseInsensitive), descending, false});
+            parts.append({c.name, c.type, options.testFlag(IndexOption::CaseInsensitive), descending, false, mayBeNull(c, backend, false)});
         }
         return parts;
     }
@@ -139,10 +151,12 @@ QList<OrderPart> Table::Private::orderParts() const
             return parts; // no primary index: the order of the row identity
         throw NotFound(QStringLiteral("Table %1 has no index %2").arg(stored, indexName));
     }
+    const bool lonePrimaryKey = index->options.testFlag(IndexOption::Primary) && index->fields.size() == 1;
     for (const QString &field : index->fields) {
         const ColumnDef &c = column(field);
         parts.append({c.name, c.type, index->options.testFlag(IndexOption::CaseInsensitive),
-                      index->options.testFlag(IndexOption::Descending), false});
+                      index->options.testFlag(IndexOption::Descending), false,
+                      mayBeNull(c, backend, lonePrimaryKey)});
     }
     return parts;
 }
@@ -413,6 +427,26 @@ QList<Table::Private::CachedRow> Table::Private::select(const SqlCondition &cond
     return rows;
 }
 
+QList<Table::Private::CachedRow> Table::Private::selectBeyond(const QVariantList &position, bool forward, int limit)
+{
+    QList<CachedRow> rows;
+    for (const SqlCondition &step : order->beyondInSteps(position, forward, true)) {
+        if (rows.size() >= limit)
+            break;
+        SqlCondition condition = conditions();
+        condition.add(step);
+        QList<CachedRow> read = select(condition, forward, limit - int(rows.size()));
+        // A step backward comes before the rows already read.
+        if (forward || rows.isEmpty()) {
+            rows.append(std::move(read));
+        } else {
+            read.append(std::move(rows));
+            rows = std::move(read);
+        }
+    }
+    return rows;
+}
+
 quint64 Table::Private::writesNow() const
 {
     return db ? db->connectionObject()->writes() : 0;
@@ -484,11 +518,9 @@ bool Table::Private::readNearWindow(int rowNumber)
     const int distance = before ? windowFirstNumber - rowNumber : rowNumber - last;
     if (distance <= 0 || distance > LargestWindow || (before ? windowAtStart : windowAtEnd))
         return false;
-    SqlCondition condition = conditions();
-    condition.add(order->beyond((before ? window.constFirst() : window.constLast()).position, !before, false, true));
     // Going on, a page's worth beyond the row: the list reads on from it.
     const int limit = before ? distance : distance + FirstWindow - 1;
-    QList<CachedRow> rows = select(condition, !before, limit);
+    QList<CachedRow> rows = selectBeyond((before ? window.constFirst() : window.constLast()).position, !before, limit);
     if (rows.size() < distance)
         return false; // the rows moved since they were counted: read by number
     const bool exhausted = rows.size() < limit;
