@@ -87,13 +87,16 @@ void BM_RestrictedView(benchmark::State &state)
     Data &made = data();
     Engine::DataSet &list = made.customTables->secondModule()->dataSet(QStringLiteral("memStaff"));
     list.open();
-    for (int n = 1; n <= Visible; ++n) {
+    // Filled once: the runs of an interleaved or repeated benchmark come back to the same list.
+    const bool filled = !list.isEmpty();
+    for (int n = 1; !filled && n <= Visible; ++n) {
         list.append();
         list.fieldByName(QStringLiteral("StaffCode"))->setValue(visibleCode(n));
         list.post();
     }
     ShareState::instance().UserViewWhich = 2;
     TtvnDBISAMTable &staff = made.table(QStringLiteral("TStaff"));
+    const bool wasOpen = staff.isActive(); // by the biography's run, when it went first
     staff.open();
     made.customTables->SecurityFiltersOn(1);
     int count = 0;
@@ -104,7 +107,8 @@ void BM_RestrictedView(benchmark::State &state)
         count = staff.recordCount();
     }
     state.counters["rows"] = count;
-    staff.close();
+    if (!wasOpen)
+        staff.close();
     staff.setFilter(QString());
     ShareState::instance().UserViewWhich = 1;
 }

@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int employees = 20000;
@@ -59,10 +61,21 @@ struct Data
     }
 };
 
+// Made at the first benchmark and gone before the application, whose SQL layer the fixture's
+// databases need to close.
+std::unique_ptr<Data> &madeData()
+{
+    static std::unique_ptr<Data> made;
+    return made;
+}
+
 Data &data()
 {
-    static Data instance;
-    return instance;
+    if (!madeData()) {
+        madeData() = std::make_unique<Data>();
+        qAddPostRoutine([] { madeData().reset(); });
+    }
+    return *madeData();
 }
 
 void settle(QWidget &widget)

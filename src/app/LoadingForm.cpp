@@ -1,5 +1,7 @@
 #include "LoadingForm.h"
 
+#include "toolkit/PaintNow.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,5 +27,5 @@ void TFLoading::showNow()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     show();
-    repaint();
+    Toolkit::paintNow(this);
 }

@@ -322,6 +322,7 @@ void Connection::rollback()
 
 void Connection::aboutToWrite()
 {
+    ++m_writes;
     if (m_pool && !m_inTransaction && m_pool->unitRunning())
         m_pool->joinUnit(*this);
 }
@@ -425,6 +426,22 @@ void Connection::signalRelease(const QString &lockKey)
 {
     if (m_shared)
         m_shared->signalRelease(RecordLocks::stableHash(lockKey));
+}
+
+bool Connection::ordersTextByCodePoint()
+{
+    if (m_codePointOrder < 0) {
+        if (m_backend == Backend::SQLite) {
+            m_codePointOrder = 1;
+        } else {
+            static const QStringList codePointCollations = {QStringLiteral("C"), QStringLiteral("POSIX"),
+                                                            QStringLiteral("C.UTF-8"), QStringLiteral("C.utf8")};
+            const QString collation =
+                selectValue(m_db, QStringLiteral("SELECT datcollate FROM pg_database WHERE datname = current_database()")).toString();
+            m_codePointOrder = codePointCollations.contains(collation) ? 1 : 0;
+        }
+    }
+    return m_codePointOrder == 1;
 }
 
 bool Connection::holdsLock(const QString &tableName, const QString &rowKey, const void *holder) const

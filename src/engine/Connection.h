@@ -67,6 +67,9 @@ public:
     // Called before every write: while a unit of work runs in the program, this connection's
     // writes join it.
     void aboutToWrite();
+    // How many writes the program has made through the connection: a count a cursor read holds
+    // while only its own writes followed.
+    quint64 writes() const { return m_writes; }
 
     // Record locks held by a cursor (holder). A lock another cursor of this connection holds
     // conflicts as one of another program does.
@@ -99,6 +102,9 @@ public:
     // Whether the connection is ready for the system's SQL (see MemoryDatabase); asked once.
     bool isReadyForSql() const { return m_readyForSql; }
     void setReadyForSql() { m_readyForSql = true; }
+    // Whether the database orders text by code point (SQLite; on PostgreSQL a C, POSIX or
+    // C.UTF-8 database); asked of the server once.
+    bool ordersTextByCodePoint();
 
 private:
     Connection() = default;
@@ -127,6 +133,8 @@ private:
     std::unique_ptr<SchemaCache> m_schemaCache;
     std::unique_ptr<StatementCache> m_statements;
     bool m_readyForSql = false;
+    int m_codePointOrder = -1; // not asked yet
+    quint64 m_writes = 0;
 };
 
 } // namespace Engine

@@ -5,6 +5,8 @@
 #include "FilterNode.h"
 #include "TextRules.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace Engine {
@@ -32,6 +34,30 @@ double asDouble(const QVariant &value, FilterValueType type)
     return type == FilterValueType::Integer ? double(filterRef<qlonglong>(value)) : filterRef<double>(value);
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+// Capitals of ASCII texts compared without making them: the common case of names and codes.
+int caselessOrder(const QString &a, const QString &b)
+{
+    if (!isAscii(a) || !isAscii(b))
+        return TextRules::compare(TextRules::upper(a), TextRules::upper(b));
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = asciiUpper(a[i].unicode()), y = asciiUpper(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return threeWay(a.size(), b.size());
+}
+
 int order(const QVariant &a, FilterValueType typeA, const QVariant &b, FilterValueType typeB, bool caseInsensitive)
 {
     switch (typeA) {
@@ -42,7 +68,7 @@ int order(const QVariant &a, FilterValueType typeA, const QVariant &b, FilterVal
         return threeWay(asDouble(a, typeA), asDouble(b, typeB));
     case FilterValueType::Text:
         if (caseInsensitive)
-            return TextRules::compare(TextRules::upper(filterRef<QString>(a)), TextRules::upper(filterRef<QString>(b)));
+            return caselessOrder(filterRef<QString>(a), filterRef<QString>(b));
         return TextRules::compare(filterRef<QString>(a), filterRef<QString>(b));
     case FilterValueType::Boolean:
         return threeWay(filterRef<bool>(a), filterRef<bool>(b));
@@ -82,10 +108,16 @@ bool holds(FilterCompare compare, int order)
 class Evaluator
 {
 public:
-    Evaluator(const FilterExpression::ValueReader *byName, const FilterExpression::IndexedValueReader *byNumber)
+    Evaluator(const FilterExpression::ValueReader *byName, const FilterExpression::IndexedValueReader *byNumber,
+              int fieldCount)
         : m_byName(byName)
         , m_byNumber(byNumber)
     {
+        if (byName) {
+            m_read.resize(fieldCount);
+            std::fill(m_read.begin(), m_read.end(), false);
+            m_values.resize(fieldCount);
+        }
     }
 
     bool test(const Node &node) const
@@ -138,7 +170,14 @@ private:
         if (!text.isValid())
             return false;
         const QString &subject = filterRef<QString>(text);
-        return TextRules::likeMatch(node.caseInsensitive ? TextRules::upper(subject) : subject, node.pattern) != node.negated;
+        if (!node.caseInsensitive)
+            return TextRules::likeMatch(subject, node.pattern) != node.negated;
+        if (!isAscii(subject))
+            return TextRules::likeMatch(TextRules::upper(subject), node.pattern) != node.negated;
+        // An ASCII text's capitals in place: no text is made for a row.
+        QVarLengthArray<QChar, 128> capitals(subject.size());
+        std::transform(subject.begin(), subject.end(), capitals.begin(), [](QChar c) { return QChar(asciiUpper(c.unicode())); });
+        return TextRules::likeMatch(QStringView(capitals.data(), capitals.size()), node.pattern) != node.negated;
     }
 
     // Literals, and field values already of their type, are read in place; only computed or
@@ -154,6 +193,8 @@ private:
             holder = toFilterValue(stored, node.type);
             return holder;
         }
+        if (node.kind == Kind::Field && node.fieldNumber >= 0 && node.fieldNumber < m_values.size())
+            return byName(node);
         holder = value(node);
         return holder;
     }
@@ -165,7 +206,11 @@ private:
         case Kind::Literal:
             return node.value;
         case Kind::Field:
-            return toFilterValue(m_byNumber ? (*m_byNumber)(node.fieldNumber) : (*m_byName)(node.name), node.type);
+            if (m_byNumber)
+                return toFilterValue((*m_byNumber)(node.fieldNumber), node.type);
+            if (node.fieldNumber >= 0 && node.fieldNumber < m_values.size())
+                return byName(node);
+            return toFilterValue((*m_byName)(node.name), node.type);
         case Kind::Extract:
             return extract(node);
         case Kind::Upper:
@@ -201,16 +246,30 @@ private:
         return QVariant();
     }
 
+    // A field read by name once a row, however often the filter names it. A field's uses all have
+    // the field's type, so its converted value serves each.
+    const QVariant &byName(const Node &node) const
+    {
+        const int number = node.fieldNumber;
+        if (!m_read[number]) {
+            m_values[number] = toFilterValue((*m_byName)(node.name), node.type);
+            m_read[number] = true;
+        }
+        return m_values[number];
+    }
+
     const FilterExpression::ValueReader *m_byName;
     const FilterExpression::IndexedValueReader *m_byNumber;
+    mutable QVarLengthArray<bool, 16> m_read;
+    mutable QVarLengthArray<QVariant, 16> m_values;
 };
 
 } // namespace
 
 bool evaluateFilterNode(const FilterExpression::Node &node, const FilterExpression::ValueReader *byName,
-                        const FilterExpression::IndexedValueReader *byNumber)
+                        const FilterExpression::IndexedValueReader *byNumber, int fieldCount)
 {
-    return Evaluator(byName, byNumber).test(node);
+    return Evaluator(byName, byNumber, fieldCount).test(node);
 }
 
 } // namespace Engine

@@ -46,7 +46,7 @@ QStringList FilterExpression::fieldNames() const
 
 bool FilterExpression::evaluate(const ValueReader &values) const
 {
-    return !d->root || evaluateFilterNode(*d->root, &values, nullptr);
+    return !d->root || evaluateFilterNode(*d->root, &values, nullptr, int(d->fieldNames.size()));
 }
 
 bool FilterExpression::evaluateIndexed(const IndexedValueReader &values) const
@@ -86,9 +86,14 @@ QList<FilterExpression::Equality> FilterExpression::equalities() const
 
 FilterExpression::Sql FilterExpression::toSql(Backend backend, const ColumnQuoter &quote) const
 {
+    return toSql(backend, quote, false);
+}
+
+FilterExpression::Sql FilterExpression::toSql(Backend backend, const ColumnQuoter &quote, bool codePointOrder) const
+{
     Sql sql;
     if (d->root)
-        renderFilterNode(*d->root, backend, quote, sql);
+        renderFilterNode(*d->root, backend, quote, codePointOrder, sql);
     else
         sql.where = QStringLiteral("1 = 1");
     return sql;

@@ -57,6 +57,9 @@ public:
     bool evaluate(const ValueReader &values) const;
     bool evaluateIndexed(const IndexedValueReader &values) const;
     Sql toSql(Backend backend, const ColumnQuoter &quote) const;
+    // The same for a PostgreSQL database whose text order is by code point (C, POSIX, C.UTF-8):
+    // a caseless prefix can then be asked of a lower() index as a range.
+    Sql toSql(Backend backend, const ColumnQuoter &quote, bool codePointOrder) const;
 
     // A "field = value" comparison that every accepted row meets: one joined to the rest by AND
     // alone (not under OR or NOT). The value has the field's type; position is the 1-based

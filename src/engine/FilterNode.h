@@ -51,12 +51,13 @@ using FilterNodePtr = std::unique_ptr<FilterExpression::Node>;
 FilterNodePtr parseFilterText(const QString &text, const FilterExpression::FieldResolver &fields,
                               bool caseInsensitive, QStringList *fieldNames);
 
-// Reads fields through exactly one of the two readers.
+// Reads fields through exactly one of the two readers; by name, each of the fieldCount fields
+// once.
 bool evaluateFilterNode(const FilterExpression::Node &node, const FilterExpression::ValueReader *byName,
-                        const FilterExpression::IndexedValueReader *byNumber);
+                        const FilterExpression::IndexedValueReader *byNumber, int fieldCount = 0);
 
 void renderFilterNode(const FilterExpression::Node &node, Backend backend,
-                      const FilterExpression::ColumnQuoter &quote, FilterExpression::Sql &out);
+                      const FilterExpression::ColumnQuoter &quote, bool codePointOrder, FilterExpression::Sql &out);
 
 // Value conversions shared by the parser (literals) and the evaluator (field values).
 FilterValueType filterValueType(FieldType type);

@@ -1,12 +1,17 @@
 // Renders a filter tree as a WHERE condition with '?' placeholders, meaning on each back end what
 // the evaluator means in memory: null comparisons are false (also under NOT), text compares by
 // code point and case-sensitively unless the filter says otherwise, LIKE has no escape character.
+// A caseless equality or prefix on a field is also written as the back end's caseless index
+// answers it (a sieve ANDed before the exact test), when every row the exact test takes passes
+// the sieve.
 
 #include "ColumnValues.h"
 #include "FilterNode.h"
 #include "TextRules.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -46,9 +51,10 @@ QString globPattern(const QString &like)
 class Renderer
 {
 public:
-    Renderer(Backend backend, const FilterExpression::ColumnQuoter &quote, FilterExpression::Sql &out)
+    Renderer(Backend backend, const FilterExpression::ColumnQuoter &quote, bool codePointOrder, FilterExpression::Sql &out)
         : m_backend(backend)
         , m_postgres(backend == Backend::PostgreSQL)
+        , m_codePointOrder(codePointOrder || backend == Backend::SQLite)
         , m_quote(quote)
         , m_out(out)
     {
@@ -207,6 +213,21 @@ private:
     {
         const bool ordering = node.compare != FilterCompare::Equal && node.compare != FilterCompare::NotEqual;
         const bool text = node.child(0).type == FilterValueType::Text;
+        const Node *literal = nullptr;
+        const Node *field = node.caseInsensitive && text ? equalityField(node, &literal) : nullptr;
+        if (field && literal->value.isValid()) {
+            const QString key = TextRules::upper(filterRef<QString>(literal->value));
+            if (sieveable(key, false)) {
+                m_out.where += QLatin1Char('(');
+                sieve(*field, key, false);
+                m_out.where += QLatin1String(" AND (");
+                operand(node.child(0), node.child(1), true);
+                m_out.where += QLatin1String(compareText[int(node.compare)]);
+                operand(node.child(1), node.child(0), true);
+                m_out.where += QLatin1String("))");
+                return;
+            }
+        }
         m_out.where += QLatin1Char('(');
         operand(node.child(0), node.child(1), node.caseInsensitive);
         // PostgreSQL orders text by the database's locale; the evaluator orders by code point.
@@ -265,14 +286,79 @@ private:
             likeWithNul(node);
             return;
         }
-        if (!m_postgres) {
-            likeOnSqlite(node);
-            return;
+        // A pattern that starts with text and goes on with a wildcard is a prefix.
+        const auto wildcard = std::find_if(pattern.begin(), pattern.end(),
+                                           [](QChar c) { return c == QLatin1Char('%') || c == QLatin1Char('_'); });
+        const QString prefix = pattern.left(wildcard - pattern.begin());
+        const Node &subject = node.child(0);
+        const bool sieved = node.caseInsensitive && !node.negated && subject.kind == Kind::Field
+            && subject.type == FilterValueType::Text && wildcard != pattern.end() && sieveable(prefix, true);
+        if (sieved) {
+            m_out.where += QLatin1Char('(');
+            sieve(subject, prefix, true);
+            m_out.where += QLatin1String(" AND ");
         }
+        if (!m_postgres)
+            likeOnSqlite(node);
+        else
+            likeOnPostgres(node);
+        if (sieved)
+            m_out.where += QLatin1Char(')');
+    }
+
+    void likeOnPostgres(const Node &node)
+    {
+        const QString &pattern = node.pattern;
         m_out.where += node.negated ? QLatin1String("(NOT ") : QLatin1String("(");
         caseValue(node.child(0), node.caseInsensitive);
         m_out.where += QLatin1String(" LIKE ? ESCAPE '')");
         m_out.parameters.append(pattern);
+    }
+
+    // Whether the caseless index finds every text whose capitals are key (or begin with it): the
+    // index folds ASCII letters only, so the key must be ASCII and hold no capital that a
+    // character beyond ASCII also becomes (ß is SS, ı is I, ﬁ is FI, ſ is S). A prefix must not
+    // end in one that such a character starts with a mark after it (ǰ is J and a caron), and
+    // keeps to letters, digits and spaces, whose order is the same in every collation's first
+    // level.
+    static bool sieveable(const QString &key, bool prefix)
+    {
+        if (key.isEmpty() || key.size() > 200)
+            return false;
+        for (const QChar c : key) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || u > 0x7d || u == u'S' || u == u'I' || u == u'F')
+                return false;
+            if (prefix && !c.isLetterOrNumber() && u != u' ')
+                return false;
+        }
+        return !prefix || !QStringView(u"AHJTWY").contains(key.back());
+    }
+
+    // The index's own test of the field against the key (in capitals): an equality, or the
+    // range of texts that begin with it.
+    void sieve(const Node &field, const QString &key, bool prefix)
+    {
+        const QString lowered = key.toLower(); // ASCII: the same in every mapping
+        QString column = m_quote(field.name);
+        if (m_postgres)
+            column = QLatin1String("lower(") + column + QLatin1Char(')');
+        const QLatin1String collate = m_postgres ? QLatin1String("") : QLatin1String(" COLLATE NOCASE");
+        if (!prefix) {
+            m_out.where += QLatin1Char('(') + column + QLatin1String(" = ?") + collate + QLatin1Char(')');
+            m_out.parameters.append(lowered);
+        } else if (m_codePointOrder) {
+            QString beyond = lowered;
+            beyond.back() = QChar(beyond.back().unicode() + 1);
+            m_out.where += QLatin1Char('(') + column + QLatin1String(" >= ?") + collate + QLatin1String(" AND ") + column
+                + QLatin1String(" < ?") + collate + QLatin1Char(')');
+            m_out.parameters << lowered << beyond;
+        } else {
+            // A language's order may place a text beyond a range of its first letters; LIKE's
+            // test does not depend on it.
+            m_out.where += QLatin1Char('(') + column + QLatin1String(" LIKE ? ESCAPE '')");
+            m_out.parameters.append(lowered + QLatin1Char('%'));
+        }
     }
 
     // GLOB sees a text only up to its first NUL: a text holding one goes to the engine's own
@@ -418,6 +504,7 @@ private:
 
     Backend m_backend;
     bool m_postgres;
+    bool m_codePointOrder; // the back end orders text by code point: a prefix is a range
     const FilterExpression::ColumnQuoter &m_quote;
     FilterExpression::Sql &m_out;
     int m_nesting = 0;
@@ -426,9 +513,9 @@ private:
 } // namespace
 
 void renderFilterNode(const FilterExpression::Node &node, Backend backend,
-                      const FilterExpression::ColumnQuoter &quote, FilterExpression::Sql &out)
+                      const FilterExpression::ColumnQuoter &quote, bool codePointOrder, FilterExpression::Sql &out)
 {
-    Renderer(backend, quote, out).condition(node);
+    Renderer(backend, quote, codePointOrder, out).condition(node);
 }
 
 } // namespace Engine

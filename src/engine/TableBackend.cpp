@@ -78,6 +78,7 @@ bool Table::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
     }
     const QVariant from = d->resolveId(fromRowId);
     const int place = d->windowPlace(from);
+    const int fromNumber = d->knownNumber(from);
     QVariantList position;
     if (place >= 0) {
         const int next = place + (forward ? 1 : -1);
@@ -92,11 +93,13 @@ bool Table::backendFetch(Move move, const QVariant &fromRowId, RowBuffer &row)
     } else if (!d->positionOf(from, position)) {
         return false;
     }
-    SqlCondition condition = d->conditions();
-    condition.add(d->order->beyond(position, forward, false, true));
-    QList<Private::CachedRow> rows = d->select(condition, forward, d->windowSize);
+    QList<Private::CachedRow> rows = d->selectBeyond(position, forward, d->windowSize);
     const bool exhausted = rows.size() < d->windowSize;
-    d->setWindow(std::move(rows), !forward && exhausted, forward && exhausted);
+    // Walking on from a numbered row numbers the rows read next to it.
+    int firstNumber = 0;
+    if (fromNumber > 0)
+        firstNumber = forward ? fromNumber + 1 : fromNumber - int(rows.size());
+    d->setWindow(std::move(rows), !forward && exhausted, forward && exhausted, std::max(firstNumber, 0));
     if (d->window.isEmpty())
         return false;
     row = forward ? d->window.constFirst().row : d->window.constLast().row;
@@ -125,10 +128,11 @@ bool Table::backendFetchById(const QVariant &rowId, RowBuffer &row)
 int Table::backendRecordCount()
 {
     d->layOut();
+    d->forgetNumbersIfOthersWrote();
     if (d->count < 0) {
         const SqlCondition condition = d->conditions();
         CursorStatements &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
-        d->count = query.next() ? query.value(0).toInt() : 0;
+        d->setCount(query.next() ? query.value(0).toInt() : 0);
         query.finish();
     }
     return d->count;
@@ -138,16 +142,36 @@ int Table::backendRowNumber(const QVariant &rowId)
 {
     d->layOut();
     const QVariant id = d->resolveId(rowId);
+    if (const int number = d->knownNumber(id))
+        return number;
+    int place = d->windowPlace(id);
+    // The last rows are numbered by the count, asked once.
+    if (place >= 0 && d->windowAtEnd && backendRecordCount() >= d->window.size()) {
+        d->windowFirstNumber = d->count - int(d->window.size()) + 1;
+        return d->numberInWindow(place);
+    }
     RowBuffer shown;
     QVariantList position;
     if (!backendFetchById(id, shown) || !d->positionOf(id, position))
         return 0;
-    SqlCondition condition = d->conditions();
-    condition.add(d->order->beyond(position, false, false, true));
-    CursorStatements &query = d->run(QStringLiteral("SELECT COUNT(*) FROM %1").arg(d->qualified) + condition.where(), condition.parameters);
-    const int before = query.next() ? query.value(0).toInt() : 0;
-    query.finish();
-    return before + 1;
+    // A row near the end (a new record of a list in the order of its codes) is numbered by the
+    // few rows after it, when the count is known; any other by the rows before it.
+    int number = 0;
+    if (d->count >= 0) {
+        const int after = d->countBeyond(position, true, LargestWindow);
+        if (after < LargestWindow && after < d->count)
+            number = d->count - after;
+    }
+    if (number == 0)
+        number = d->countBeyond(position, false, -1) + 1;
+    place = d->windowPlace(id); // reading a stale row again may have dropped the window
+    if (place >= 0) {
+        d->windowFirstNumber = number - place;
+    } else {
+        d->numberedKey = rowKeyOf(id);
+        d->numberedNumber = number;
+    }
+    return number;
 }
 
 bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
@@ -155,16 +179,21 @@ bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
     d->layOut();
     if (rowNumber < 1)
         return false;
-    // A list drawn after the cursor went to its first row reads the rows already read.
-    if (d->windowAtStart && rowNumber <= d->window.size()) {
-        row = d->window.at(rowNumber - 1).row;
+    // A list drawn around the current record reads the rows already read.
+    d->forgetNumbersIfOthersWrote();
+    if (const int first = d->windowFirstNumber; first > 0 && rowNumber >= first && rowNumber < first + d->window.size()) {
+        row = d->window.at(rowNumber - first).row;
         return true;
     }
     if (d->windowAtStart && d->windowAtEnd)
         return false;
+    if (d->readNearWindow(rowNumber)) {
+        row = d->window.at(rowNumber - d->windowFirstNumber).row;
+        return true;
+    }
     QList<Private::CachedRow> rows = d->select(d->conditions(), true, FirstWindow, rowNumber - 1);
     const bool atEnd = rows.size() < FirstWindow;
-    d->setWindow(std::move(rows), rowNumber == 1, atEnd);
+    d->setWindow(std::move(rows), rowNumber == 1, atEnd, rowNumber);
     if (d->window.isEmpty())
         return false;
     row = d->window.constFirst().row;

@@ -110,9 +110,10 @@ SqlCondition TableOrder::beyond(const QVariantList &position, bool forward, bool
         terms.append(prefix.sql.isEmpty() ? step : QStringLiteral("%1 AND %2").arg(prefix.sql, step));
         parameters += prefix.parameters;
         parameters += stepParameters;
-        // Lets the back end seek in the index instead of reading from its start.
-        if (k == 0 && up && !value.isNull()) {
-            hint.sql = QStringLiteral("%1 >= %2").arg(expression(part), placeholder(part));
+        // Lets the back end seek in the index instead of reading from its end. Walking down,
+        // only where no null can sort below the position (a bound would drop it).
+        if (k == 0 && !value.isNull() && (up || part.neverNull())) {
+            hint.sql = (up ? QStringLiteral("%1 >= %2") : QStringLiteral("%1 <= %2")).arg(expression(part), placeholder(part));
             hint.parameters.append(parameter(part, value, raw));
         }
     }
@@ -129,6 +130,23 @@ SqlCondition TableOrder::beyond(const QVariantList &position, bool forward, bool
         return hint;
     }
     return result;
+}
+
+QList<SqlCondition> TableOrder::beyondInSteps(const QVariantList &position, bool forward, bool raw) const
+{
+    const SqlCondition rest = beyond(position, forward, false, raw);
+    if (position.isEmpty() || m_parts.isEmpty())
+        return {rest};
+    const OrderPart &part = m_parts.constFirst();
+    const QVariant &value = position.constFirst();
+    const bool up = forward != part.descending;
+    if (up || value.isNull() || part.neverNull())
+        return {rest};
+    SqlCondition below{QStringLiteral("%1 <= %2").arg(expression(part), placeholder(part)), {parameter(part, value, raw)}};
+    below.add(rest);
+    SqlCondition nulls{expression(part) + QStringLiteral(" IS NULL"), {}};
+    nulls.add(rest);
+    return {below, nulls};
 }
 
 } // namespace Engine

@@ -27,6 +27,9 @@ struct OrderPart
     bool caseless = false;
     bool descending = false;
     bool isRowId = false; // rowid or ctid: not a quoted column
+    bool nullable = true; // false for NOT NULL and generated keys: a walk down may seek in the index
+
+    bool neverNull() const { return isRowId || !nullable; }
 };
 
 class TableOrder
@@ -45,6 +48,11 @@ public:
     // fields): then only those parts count. Raw positions are column values as the back end
     // returned them (bound unchanged, so that they compare exactly); others are field values.
     SqlCondition beyond(const QVariantList &position, bool forward, bool inclusive, bool raw) const;
+    // The rows strictly beyond the position as conditions to read one after the other, in the
+    // walking order, each one the index can seek to: walking down from a value of a part that
+    // may hold nulls, the values below it, then the nulls (a single condition would be read
+    // from the table's end).
+    QList<SqlCondition> beyondInSteps(const QVariantList &position, bool forward, bool raw) const;
     // Rows whose leading parts equal the values.
     SqlCondition equal(const QVariantList &values, bool raw) const;
 

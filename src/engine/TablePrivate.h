@@ -17,7 +17,10 @@
 //
 // Rows come in windows: a page of rows in the cursor's order, read with LIMIT after the last row
 // seen (keyset paging on the order's columns and the row identity), so that a large table is
-// never read whole. Counts and row numbers are COUNT queries.
+// never read whole. The count is one COUNT query, kept until the rows are read afresh (a refresh,
+// a filter, range or master change); row numbers come from the window, whose first row's number
+// is known from how it was reached (the first rows, the last, a walk on from a numbered window),
+// and otherwise from one COUNT of the rows before, asked when a number is first wanted.
 //
 // Row identity: SQLite's rowid; on PostgreSQL the primary key's columns (ctid for a table
 // without one), as the back end returns them.
@@ -110,6 +113,39 @@ struct Table::Private : public DataSetListener
     bool windowAtEnd = false;
     int windowSize = FirstWindow;
     int count = -1;
+    // The connection's writes when the count and the row numbers were last known to hold: a
+    // write of anyone else through the connection since makes them be read again. (Another
+    // program's rows show after a refresh.)
+    quint64 numbersWrites = 0;
+    quint64 writesNow() const;
+    void setCount(int value)
+    {
+        count = value;
+        numbersWrites = writesNow();
+    }
+    void forgetNumbers();
+    // Before the count or a number is used or found.
+    void forgetNumbersIfOthersWrote()
+    {
+        if (writesNow() != numbersWrites)
+            forgetNumbers();
+    }
+    // After a write of this cursor: whether the count and numbers follow it, nothing else having
+    // written since they were read (a cursor of a memory table writes without counting); they
+    // are forgotten when not.
+    bool ownWriteFollows();
+    // The row number of the window's first row; 0 while not known.
+    int windowFirstNumber = 0;
+    // A row outside the window numbered by a COUNT, until the rows change.
+    QString numberedKey;
+    int numberedNumber = 0;
+    // The row's number from the window, 0 when the window does not say.
+    int numberInWindow(int place) const { return windowFirstNumber > 0 && place >= 0 ? windowFirstNumber + place : 0; }
+    // The row's number when the window or the last count says it, else 0.
+    int knownNumber(const QVariant &rowId);
+    // The rows under the conditions beyond the position (after it, or before it), at most limit
+    // of them unless limit is negative.
+    int countBeyond(const QVariantList &position, bool forward, int limit);
     QHash<QString, QVariant> renamed; // identities changed by a post (server primary keys)
     // Where the current row stood when a refresh dropped the window: a move on from it, once it
     // is gone, goes from there.
@@ -144,6 +180,8 @@ struct Table::Private : public DataSetListener
     SqlCondition identityCondition(const QVariant &rowId) const;
     QVariant resolveId(const QVariant &rowId) const { return renamed.value(rowKeyOf(rowId), rowId); }
     QList<CachedRow> select(const SqlCondition &condition, bool forward, int limit, int offset = 0);
+    // Up to limit rows strictly beyond the position (a raw one), in the cursor's order.
+    QList<CachedRow> selectBeyond(const QVariantList &position, bool forward, int limit);
     CachedRow readRow(const CursorStatements &query) const;
     void readRow(const CursorStatements &query, CachedRow &cached) const;
     // The identity's select expressions, first in every select list, and the identity they give.
@@ -164,7 +202,12 @@ struct Table::Private : public DataSetListener
     bool rereadRow(int place, RowBuffer &row);
     // SQLite numbers an auto-increment column after the row is written unless it is the row id.
     bool numberedAfterWrite(const QString &column) const;
-    void setWindow(QList<CachedRow> rows, bool atStart, bool atEnd);
+    // Reads the rows between a numbered window and a row number near it (a list's page beside
+    // the current record) onto the window by their positions, not by an OFFSET that counts
+    // every row before; false when the row is not near or not there.
+    bool readNearWindow(int rowNumber);
+    // firstNumber: the first row's number when the caller knows it (0 when not).
+    void setWindow(QList<CachedRow> rows, bool atStart, bool atEnd, int firstNumber = 0);
     // The row's place in the window, or -1.
     int windowPlace(const QVariant &rowId);
     bool positionOf(const QVariant &rowId, QVariantList &position);

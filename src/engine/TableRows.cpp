@@ -108,6 +108,18 @@ const ColumnDef &Table::Private::column(const QString &name) const
     throw NotFound(QStringLiteral("Table %1 has no field %2").arg(stored, name));
 }
 
+// An identity column is NOT NULL on PostgreSQL, though its stored description is not marked
+// required; on SQLite only the lone generated primary key (the row identity) is, the others are
+// numbered by a trigger and may be emptied later.
+static bool mayBeNull(const ColumnDef &column, Backend backend, bool lonePrimaryKey)
+{
+    if (column.required)
+        return false;
+    if (column.type != FieldType::AutoInc)
+        return true;
+    return backend == Backend::SQLite && !lonePrimaryKey;
+}
+
 QList<OrderPart> Table::Private::orderParts() const
 {
     QList<OrderPart> parts;
@@ -125,7 +137,7 @@ QList<OrderPart> Table::Private::orderParts() const
         for (const SortField &field : fieldList) {
             const ColumnDef &c = column(field.name);
             const bool descending = options.testFlag(IndexOption::Descending) != field.descending;
-            parts.append({c.name, c.type, options.testFlag(IndexOption::CaseInsensitive), descending, false});
+            parts.append({c.name, c.type, options.testFlag(IndexOption::CaseInsensitive), descending, false, mayBeNull(c, backend, false)});
         }
         return parts;
     }
@@ -139,10 +151,12 @@ QList<OrderPart> Table::Private::orderParts() const
             return parts; // no primary index: the order of the row identity
         throw NotFound(QStringLiteral("Table %1 has no index %2").arg(stored, indexName));
     }
+    const bool lonePrimaryKey = index->options.testFlag(IndexOption::Primary) && index->fields.size() == 1;
     for (const QString &field : index->fields) {
         const ColumnDef &c = column(field);
         parts.append({c.name, c.type, index->options.testFlag(IndexOption::CaseInsensitive),
-                      index->options.testFlag(IndexOption::Descending), false});
+                      index->options.testFlag(IndexOption::Descending), false,
+                      mayBeNull(c, backend, lonePrimaryKey)});
     }
     return parts;
 }
@@ -189,6 +203,8 @@ void Table::Private::invalidate()
     windowAtStart = windowAtEnd = false;
     windowSize = FirstWindow;
     count = -1;
+    windowFirstNumber = 0;
+    numberedKey.clear();
 }
 
 void Table::Private::dropWindow()
@@ -208,9 +224,10 @@ std::optional<SqlCondition> Table::Private::renderFilter(const FilterExpression 
         columnOf.insert(name.toUpper(), column(field->fieldName()).name);
     }
     try {
+        const bool codePointOrder = db->connectionObject()->ordersTextByCodePoint();
         const FilterExpression::Sql sql = expression.toSql(backend, [&](const QString &name) {
             return quoteName(columnOf.value(name.toUpper(), name));
-        });
+        }, codePointOrder);
         return SqlCondition{sql.where, sql.parameters};
     } catch (const EngineError &) {
         return std::nullopt; // what SQL cannot say is evaluated in memory
@@ -327,14 +344,22 @@ QVariant Table::Private::keepReturnedRow(CursorStatements &query, const SqlCondi
     }
     query.finish();
     const QVariant rowId = found ? row.row.rowId : QVariant();
-    if (shows && replacing.isValid()) {
-        const int place = windowPlace(replacing);
-        if (place >= 0 && window.at(place).position == row.position) {
-            window[place] = std::move(row);
-            return rowId;
-        }
+    const int place = replacing.isValid() ? windowPlace(replacing) : -1;
+    const bool follows = ownWriteFollows();
+    if (shows && place >= 0 && window.at(place).position == row.position) {
+        window[place] = std::move(row);
+        return rowId;
     }
+    // The count follows the cursor's own writes: a new row that shows adds one, a rewritten row
+    // of the window that no longer shows takes one away.
+    int newCount = -1;
+    if (follows && count >= 0 && !replacing.isValid())
+        newCount = count + (shows ? 1 : 0);
+    else if (follows && count >= 0 && place >= 0)
+        newCount = count - (shows ? 0 : 1);
     invalidate();
+    if (newCount >= 0)
+        setCount(newCount);
     if (shows)
         setWindow({row}, false, false);
     return rowId;
@@ -343,15 +368,21 @@ QVariant Table::Private::keepReturnedRow(CursorStatements &query, const SqlCondi
 void Table::Private::dropFromWindow(const QVariant &rowId)
 {
     const int place = windowPlace(rowId);
+    const bool follows = ownWriteFollows();
+    numberedKey.clear();
     if (place < 0) {
         count = -1;
+        windowFirstNumber = 0; // the row may have stood before the window
         return;
     }
+    // The rows after it move up one: the first row's number stays.
     window.removeAt(place);
     windowIndex.clear();
     windowIndexed = false;
-    if (count > 0)
-        --count;
+    if (follows && count > 0)
+        setCount(count - 1);
+    if (window.isEmpty())
+        windowFirstNumber = 0;
 }
 
 bool Table::Private::rereadRow(int place, RowBuffer &row)
@@ -396,8 +427,61 @@ QList<Table::Private::CachedRow> Table::Private::select(const SqlCondition &cond
     return rows;
 }
 
-void Table::Private::setWindow(QList<CachedRow> rows, bool atStart, bool atEnd)
+QList<Table::Private::CachedRow> Table::Private::selectBeyond(const QVariantList &position, bool forward, int limit)
 {
+    QList<CachedRow> rows;
+    for (const SqlCondition &step : order->beyondInSteps(position, forward, true)) {
+        if (rows.size() >= limit)
+            break;
+        SqlCondition condition = conditions();
+        condition.add(step);
+        QList<CachedRow> read = select(condition, forward, limit - int(rows.size()));
+        // A step backward comes before the rows already read.
+        if (forward || rows.isEmpty()) {
+            rows.append(std::move(read));
+        } else {
+            read.append(std::move(rows));
+            rows = std::move(read);
+        }
+    }
+    return rows;
+}
+
+quint64 Table::Private::writesNow() const
+{
+    return db ? db->connectionObject()->writes() : 0;
+}
+
+void Table::Private::forgetNumbers()
+{
+    count = -1;
+    // The first rows are numbered by themselves, as they were read.
+    windowFirstNumber = windowAtStart && !window.isEmpty() ? 1 : 0;
+    numberedKey.clear();
+    numbersWrites = writesNow();
+}
+
+bool Table::Private::ownWriteFollows()
+{
+    const quint64 now = writesNow();
+    const bool follows = now == numbersWrites + (memory ? 0 : 1);
+    if (!follows)
+        forgetNumbers();
+    numbersWrites = now;
+    return follows;
+}
+
+void Table::Private::setWindow(QList<CachedRow> rows, bool atStart, bool atEnd, int firstNumber)
+{
+    forgetNumbersIfOthersWrote();
+    // A list reading its page moves the window off the current record: its number stays known.
+    if (windowFirstNumber > 0 && !window.isEmpty()) {
+        const QVariant current = resolveId(q->currentRowId());
+        if (const int number = numberInWindow(windowPlace(current))) {
+            numberedKey = rowKeyOf(current);
+            numberedNumber = number;
+        }
+    }
     dropWindow();
     window = std::move(rows);
     windowIndex.clear();
@@ -407,7 +491,83 @@ void Table::Private::setWindow(QList<CachedRow> rows, bool atStart, bool atEnd)
     // A window that holds every row under the conditions is their count: a list that shows its
     // rows and its counter after a filter change needs no second statement.
     if (atStart && atEnd)
-        count = int(window.size());
+        setCount(int(window.size()));
+    const int size = int(window.size());
+    if (size == 0)
+        windowFirstNumber = 0;
+    else if (atStart)
+        windowFirstNumber = 1;
+    else if (firstNumber > 0)
+        windowFirstNumber = firstNumber;
+    else if (atEnd && count >= size)
+        windowFirstNumber = count - size + 1;
+    else
+        windowFirstNumber = 0;
+    // The last rows' numbers give the count.
+    if (atEnd && windowFirstNumber > 0 && count != windowFirstNumber + size - 1)
+        setCount(windowFirstNumber + size - 1);
+}
+
+bool Table::Private::readNearWindow(int rowNumber)
+{
+    forgetNumbersIfOthersWrote();
+    if (windowFirstNumber <= 0 || window.isEmpty())
+        return false;
+    const int last = windowFirstNumber + int(window.size()) - 1;
+    const bool before = rowNumber < windowFirstNumber;
+    const int distance = before ? windowFirstNumber - rowNumber : rowNumber - last;
+    if (distance <= 0 || distance > LargestWindow || (before ? windowAtStart : windowAtEnd))
+        return false;
+    // Going on, a page's worth beyond the row: the list reads on from it.
+    const int limit = before ? distance : distance + FirstWindow - 1;
+    QList<CachedRow> rows = selectBeyond((before ? window.constFirst() : window.constLast()).position, !before, limit);
+    if (rows.size() < distance)
+        return false; // the rows moved since they were counted: read by number
+    const bool exhausted = rows.size() < limit;
+    if (window.size() + rows.size() > 2 * LargestWindow) {
+        // The window would grow without end: the rows read are the window.
+        const int first = before ? rowNumber : last + 1;
+        setWindow(std::move(rows), first == 1, !before && exhausted, first);
+        return true;
+    }
+    if (before) {
+        rows.append(std::move(window));
+        window = std::move(rows);
+        windowFirstNumber = rowNumber;
+        windowAtStart = rowNumber == 1;
+    } else {
+        window.append(std::move(rows));
+        windowAtEnd = exhausted;
+        if (exhausted)
+            setCount(windowFirstNumber + int(window.size()) - 1);
+    }
+    windowIndex.clear();
+    windowIndexed = false;
+    return true;
+}
+
+int Table::Private::countBeyond(const QVariantList &position, bool forward, int limit)
+{
+    SqlCondition condition = conditions();
+    condition.add(order->beyond(position, forward, false, true));
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified) + condition.where();
+    if (limit >= 0) {
+        sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1").arg(qualified) + condition.where()
+            + QStringLiteral(" LIMIT ?) AS counted");
+        condition.parameters.append(limit);
+    }
+    CursorStatements &query = run(sql, condition.parameters);
+    const int counted = query.next() ? query.value(0).toInt() : 0;
+    query.finish();
+    return counted;
+}
+
+int Table::Private::knownNumber(const QVariant &rowId)
+{
+    forgetNumbersIfOthersWrote();
+    if (const int number = numberInWindow(windowPlace(rowId)))
+        return number;
+    return !numberedKey.isEmpty() && numberedKey == rowKeyOf(rowId) ? numberedNumber : 0;
 }
 
 // A window read only to show its first row (a filter change, a new master record) is never

@@ -20,7 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -298,6 +301,23 @@ private slots:
         QCOMPARE(AdministrationServices::values().UserRights, Rights::all(true));
     }
 
+    // Whether the screen shows something drawn where the label is (not one plain colour).
+    static bool shownOnScreen(QWidget &label)
+    {
+        QWidget *window = label.window();
+        if (!window->windowHandle() || !window->windowHandle()->isExposed())
+            return false;
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        const qreal ratio = window->devicePixelRatio();
+        const QRect place(label.mapTo(window, QPoint()) * ratio, label.size() * ratio);
+        const QImage area = screen.copy(place);
+        QSet<QRgb> colours;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                colours.insert(area.pixel(x, y));
+        return colours.size() > 1;
+    }
+
     void splashWindow()
     {
         ScriptedUiServices ui;
@@ -345,6 +365,12 @@ private slots:
         QCOMPARE(splash.lblThisLoad->text(), QStringLiteral("0 secs"));
         splash.Progress(QStringLiteral("Custom Tables"));
         QVERIFY(TestSupport::grabToPng(splash, QStringLiteral("progress")));
+        // Start-up shows the window again and keeps the event loop from running: each step's
+        // text is on the screen all the same.
+        QVERIFY(splash.isHidden());
+        splash.show();
+        splash.Progress(QStringLiteral("Email Tables"));
+        QVERIFY(shownOnScreen(*splash.lblLoading));
         QVERIFY(splash.GetNamePassword());
         splash.EndProgress();
         QVERIFY(!QGuiApplication::overrideCursor());

@@ -379,6 +379,16 @@ private slots:
         QTest::newRow("like, accent ignoring case") << "Name LIKE 'ÉL%'" << true << ids({8, 9});
         QTest::newRow("underscore is one character") << "Name LIKE '_y'" << false << ids({11});
         QTest::newRow("order by code point beyond U+FFFF") << "Name > 'ﬀ'" << false << ids({11});
+
+        // Caseless equalities and prefixes that the caseless index is asked first.
+        QTest::newRow("caseless equality, no sieve for an S") << "Name = 'jONES'" << true << ids({3});
+        QTest::newRow("caseless equality, index sieve") << "Type = 'hROTHER'" << true << ids({3});
+        QTest::newRow("caseless equality, field second") << "'hrother' = Type" << true << ids({3});
+        QTest::newRow("caseless prefix, index sieve") << "Type LIKE 'hr%'" << true << ids({3, 4, 7});
+        QTest::newRow("caseless prefix and wildcard") << "Name LIKE 'jo_es'" << true << ids({3});
+        QTest::newRow("not of a sieved equality") << "NOT (Type = 'hrother')" << true
+                                                  << ids({1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        QTest::newRow("sieved equality under OR") << "Type = 'hrother' OR Type = 'u'" << true << ids({1, 3, 6});
     }
 
     void sameRowsInMemoryAndSql()
@@ -391,6 +401,98 @@ private slots:
         QCOMPARE(matchInMemory(*expression), expected);
         QCOMPARE(matchInMemoryByNumber(*expression), expected);
         QCOMPARE(matchInSql(*expression), expected);
+    }
+
+    // A caseless equality or prefix on a field with a caseless index (COLLATE NOCASE, lower()) is
+    // answered from the index, with the rows the evaluator takes, characters beyond ASCII too.
+    void caselessFiltersUseTheIndex_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("indexed");
+        QTest::newRow("equality") << "Name = 'marlow'" << true;
+        QTest::newRow("prefix") << "Name LIKE 'Mar%'" << true;
+        QTest::newRow("prefix ending in z") << "Name LIKE 'maz%'" << true;
+        QTest::newRow("prefix and more") << "Name LIKE 'jo%s'" << true;
+        QTest::newRow("sharp s folds to SS") << "Name = 'MASS'" << false;
+        QTest::newRow("long s folds to S") << "Name LIKE 'sm%'" << false;
+        QTest::newRow("dotless i folds to I") << "Name = 'ivan'" << false;
+        QTest::newRow("j with caron begins with J") << "Name LIKE 'j%'" << false;
+        QTest::newRow("accent") << "Name = 'jonés'" << false;
+    }
+
+    void caselessFiltersUseTheIndex()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, indexed);
+        const QStringList names = {"Jones", "jONES", "Jonés", "JONÉS", "Jo", "Joñ", "Marlow", "MARLOW", "Marlowe",
+                                   "maR", "mar-x", "Maß", "MASS", "Maz", "MAZUR", "ma{", "Mb", "ǰones", "Smith",
+                                   "ſmith", "ıvan", "Ivan", "Jos", "JOSS"};
+        const QString sieve = m_schema.isEmpty() ? QStringLiteral("\"SieveRows\"")
+                                                 : QStringLiteral("\"%1\".\"SieveRows\"").arg(m_schema);
+        exec(QStringLiteral("CREATE TABLE %1 (\"Id\" INTEGER, \"Name\" VARCHAR(40))").arg(sieve));
+        exec(m_backend == Backend::SQLite
+                 ? QStringLiteral("CREATE INDEX \"SieveName\" ON \"SieveRows\" (\"Name\" COLLATE NOCASE)")
+                 : QStringLiteral("CREATE INDEX \"SieveName\" ON %1 (lower(\"Name\"))").arg(sieve));
+        QSqlQuery insert(db());
+        QVERIFY(db().transaction());
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(sieve)));
+        for (int i = 0; i < 400; ++i) {
+            insert.addBindValue(i);
+            insert.addBindValue(i < names.size() ? names.at(i) : QStringLiteral("Filler %1").arg(i));
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        QVERIFY(db().commit());
+        const auto expression = FilterExpression::parse(filter, resolve, true);
+        QList<int> inMemory;
+        for (int i = 0; i < names.size(); ++i)
+            if (expression->evaluate([&](const QString &) { return QVariant(names.at(i)); }))
+                inMemory << i;
+        bool codePointOrder = true;
+        if (m_backend == Backend::PostgreSQL) {
+            QSqlQuery collation(db());
+            QVERIFY(collation.exec(QStringLiteral("SELECT datcollate FROM pg_database WHERE datname = current_database()")));
+            QVERIFY(collation.next());
+            codePointOrder = QStringList{"C", "POSIX", "C.UTF-8", "C.utf8"}.contains(collation.value(0).toString());
+            QSqlQuery(db()).exec(QStringLiteral("SET enable_seqscan = off"));
+        }
+        const FilterExpression::Sql sql = expression->toSql(m_backend, quoteColumn, codePointOrder);
+        const auto run = [&](const QString &prefix) {
+            QSqlQuery query(db());
+            QString where = sql.where;
+            QVariantList parameters = sql.parameters;
+            // The server prepares no EXPLAIN: its values go in as literals (the test's own texts).
+            if (m_backend == Backend::PostgreSQL && !prefix.isEmpty()) {
+                for (const QVariant &parameter : std::as_const(parameters))
+                    where.replace(where.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + parameter.toString() + QLatin1Char('\''));
+                parameters.clear();
+            }
+            const QString text = prefix + QStringLiteral("SELECT \"Id\" FROM %1 WHERE %2 ORDER BY \"Id\"").arg(sieve, where);
+            bool done = parameters.isEmpty() ? query.exec(text) : query.prepare(text);
+            for (const QVariant &parameter : std::as_const(parameters))
+                query.addBindValue(parameter);
+            if (done && !parameters.isEmpty())
+                done = query.exec();
+            if (!done)
+                qFatal("%s", qPrintable(query.lastError().text()));
+            QStringList lines;
+            while (query.next())
+                lines << query.value(m_backend == Backend::SQLite && !prefix.isEmpty() ? 3 : 0).toString();
+            return lines;
+        };
+        QList<int> inSql;
+        for (const QString &id : run(QString()))
+            inSql << id.toInt();
+        const QString plan = run(m_backend == Backend::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN "))
+                                 .join(QLatin1Char('\n'));
+        if (m_backend == Backend::PostgreSQL)
+            QSqlQuery(db()).exec(QStringLiteral("RESET enable_seqscan"));
+        exec(QStringLiteral("DROP TABLE %1").arg(sieve));
+        QCOMPARE(inSql, inMemory);
+        const bool usesIndex = plan.contains(QLatin1String("SieveName"));
+        // On a server that orders by a language's rules a prefix is LIKE's, which its index
+        // answers only with pattern operators.
+        if (m_backend == Backend::SQLite || codePointOrder || !filter.contains(QLatin1String("LIKE")))
+            QVERIFY2(usesIndex == indexed, qPrintable(plan + QLatin1Char('\n') + sql.where));
     }
 
     // SQLite's GLOB stops at a NUL of the text, the evaluator reads the text whole. (The server

@@ -8,7 +8,10 @@
 #include "engine/Schema.h"
 #include "engine/SqlSupport.h"
 #include "engine/Table.h"
+#include "engine/TableOrder.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Engine;
@@ -207,6 +210,60 @@ private slots:
         table.first();
         table.prior();
         QVERIFY(table.bof());
+    }
+
+    // Walking from a row: the rows beyond it in order, nulls lowest, read in steps the index
+    // seeks to (not from the far end of the table).
+    void walksBeyondARowBySeeking_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("nullable");
+        QTest::addColumn<QVariant>("position");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("required key, down") << "Code" << false << QVariant(4) << false << QStringList{"3", "2", "1"} << 1;
+        QTest::newRow("required key, up") << "Code" << false << QVariant(4) << true << QStringList{"5", "6"} << 1;
+        QTest::newRow("nullable text, down") << "Surname" << true << QVariant(QStringLiteral("clark")) << false << QStringList{"3", "2", "6"} << 2;
+        QTest::newRow("nullable text, up") << "Surname" << true << QVariant(QStringLiteral("clark")) << true << QStringList{"5", "1"} << 1;
+    }
+
+    void walksBeyondARowBySeeking()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, nullable);
+        QFETCH(QVariant, position);
+        QFETCH(bool, forward);
+        QFETCH(QStringList, codes);
+        QFETCH(int, steps);
+        const Backend backend = m_db->backend();
+        const bool text = column == QLatin1String("Surname");
+        const TableOrder order(backend, {{column, text ? FieldType::String : FieldType::Integer, text, false, false, nullable}});
+        const QList<SqlCondition> beyond = order.beyondInSteps({position}, forward, false);
+        QCOMPARE(beyond.size(), steps);
+        const auto run = [&](const QString &prefix, const SqlCondition &step, int column) {
+            QSqlQuery query(m_db->connection());
+            if (!query.prepare(prefix + QStringLiteral("SELECT \"Code\" FROM \"%1\".\"Staff\" WHERE %2%3")
+                                            .arg(m_db->schemaName(), step.sql, order.orderBy(forward))))
+                qFatal("%s", qPrintable(query.lastError().text()));
+            for (const QVariant &parameter : step.parameters)
+                query.addBindValue(parameter);
+            if (!query.exec())
+                qFatal("%s", qPrintable(query.lastError().text()));
+            QStringList lines;
+            while (query.next())
+                lines << query.value(column).toString();
+            return lines;
+        };
+        QStringList read;
+        for (const SqlCondition &step : beyond) {
+            read += run(QString(), step, 0);
+            if (backend == Backend::SQLite) {
+                const QString plan = run(QStringLiteral("EXPLAIN QUERY PLAN "), step, 3).join(QLatin1Char('\n'));
+                QVERIFY2(plan.contains(QLatin1String("SEARCH")), qPrintable(plan + QLatin1Char('\n') + step.sql));
+            }
+        }
+        QCOMPARE(read, codes);
     }
 
     void ordersByIndexOrFieldList_data()

@@ -243,7 +243,7 @@ void TestRecordWindow::childTabWithoutRows()
     QCOMPARE(form->controlAs<QLabel>(QStringLiteral("SubLabel2"))->text(), QStringLiteral("No entries"));
     QVERIFY(!form->control(QStringLiteral("SubAttach2"))->isEnabled());
     QVERIFY(!form->control(QStringLiteral("SubChecklist2"))->isEnabled());
-    QCOMPARE(ScreenState::instance().CurrentChildGrid, form->control(QStringLiteral("hzdGrid1")));
+    QCOMPARE(ScreenState::instance().CurrentChildGrid.data(), form->control(QStringLiteral("hzdGrid1")));
     QCOMPARE(window->NavigatorSub()->dataSource()->dataSet()->name(), QStringLiteral("THazardAction"));
 }
 
@@ -1414,6 +1414,7 @@ void TestRecordWindow::aPageMadeLateIsSetUpAsOneMadeAtOnce()
     RecordWindow::installRoutines();
     if (deniedTab)
         setRight(kind * 10 + 169 + deniedTab, false);
+    bool gridOutlivedForm = false;
     const auto stateOfPage = [&](bool madeAtOnce) {
         if (madeAtOnce) {
             AppState::instance().currentRecordKind = kind;
@@ -1432,13 +1433,15 @@ void TestRecordWindow::aPageMadeLateIsSetUpAsOneMadeAtOnce()
         window->FormCloseQuery();
         window.reset();
         Custom::FreeKindForms();
-        ScreenState::instance().CurrentChildGrid = nullptr; // it was the freed form's
+        // The next window, made after the forms were freed, must not meet the freed form's grid.
+        gridOutlivedForm = gridOutlivedForm || ScreenState::instance().CurrentChildGrid;
         return state;
     };
     const QStringList atOnce = stateOfPage(true);
     const QStringList late = stateOfPage(false);
     QVERIFY(!atOnce.isEmpty());
     QCOMPARE(late, atOnce);
+    QVERIFY(!gridOutlivedForm);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "TFSplash.h"
 
 #include "foundation/SecurityData.h"
+#include "toolkit/PaintNow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -45,7 +46,7 @@ void SplashLoginWindow::ShowProgress()
 {
     m_splash->show();
     m_splash->raise();
-    m_splash->repaint();
+    Toolkit::paintNow(m_splash.get());
 }
 
 void SplashLoginWindow::Progress(const QString &text)

@@ -7,6 +7,7 @@
 #include "foundation/neighbours/AdministrationServices.h"
 #include "foundation/neighbours/LoginWindow.h"
 #include "platform/AppState.h"
+#include "toolkit/PaintNow.h"
 #include "toolkit/SmallWindows.h"
 
 #include <QGridLayout>
@@ -212,10 +213,10 @@ void TFSplash::Progress(const QString &text)
     const QElapsedTimer &since = AdministrationServices::values().sinceLogin;
     const qint64 load = since.isValid() ? AdministrationServices::loadTimeUnits(since.elapsed()) : 0;
     lblThisLoad->setText(QString::number(load) + QStringLiteral(" secs"));
-    lblThisLoad->repaint();
+    Toolkit::paintNow(lblThisLoad);
     if (!text.trimmed().isEmpty()) {
         lblLoading->setText(text);
-        lblLoading->repaint();
+        Toolkit::paintNow(lblLoading);
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
+#include <QTabWidget>
+#include <QWidget>
 
 #include <array>
 
-class QTabWidget;
-class QWidget;
 namespace Engine {
 class DataSet;
 }
@@ -21,11 +22,12 @@ struct ScreenState
     enum ViewMode { GridView = 0, TreeView = 1, OrgView = 2 };
 
     int CurrentKindSlot = 0;                     // list slot of the current kind, 0 when none
-    QWidget *CurrentKindForm = nullptr;          // the kind form the record window hosts
-    QTabWidget *CurrentPageControl = nullptr;    // its page control
+    // The widgets go with the kind forms, which may be freed while these still name them.
+    QPointer<QWidget> CurrentKindForm;           // the kind form the record window hosts
+    QPointer<QTabWidget> CurrentPageControl;     // its page control
     Engine::DataSet *CurrentMainTable = nullptr; // the current kind's main table
     Engine::DataSet *CurrentWorkTable = nullptr;
-    QWidget *CurrentChildGrid = nullptr;
+    QPointer<QWidget> CurrentChildGrid;          // the front page's child grid
 
     // Per slot 1..15 (index slot - 1): the view shown and the Code of the record shown when the
     // record window last closed (-1 at start).
