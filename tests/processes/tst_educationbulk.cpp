@@ -14,6 +14,7 @@
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardCatalogue.h"
 #include "processes/wizard/WizardNavigator.h"
+#include "toolkit/DBLookupCombo.h"
 #include "toolkit/DataGrid.h"
 
 #include <QCheckBox>
@@ -334,6 +335,36 @@ private slots:
         cursors->education->beforePost = nullptr;
         wizard->ProcessChoice();
         QCOMPARE(coursesOf(*fixture, HrFixture::StaffSmith).size(), 6);
+    }
+
+    // The entry's area and facilitator carry the record forms' close-ups under their own names:
+    // an inactive area is kept only when the user confirms it.
+    void theEntryCloseUps()
+    {
+        start(QStringLiteral("A"));
+        wizard->Next();
+        QCOMPARE(type()->entryControl(QStringLiteral("FacilitatorCode"))->objectName(),
+                 QStringLiteral("edtEducBulkFacilitator"));
+        auto *area = qobject_cast<Toolkit::DBLookupCombo *>(type()->entryControl(QStringLiteral("AreaCode")));
+        QVERIFY(area);
+        QCOMPARE(area->objectName(), QStringLiteral("edtEducBulkArea"));
+        Engine::MemTable areas;
+        areas.addField(QStringLiteral("Code"), Engine::FieldType::Integer);
+        areas.addField(QStringLiteral("Description"), Engine::FieldType::String, 40);
+        areas.addField(QStringLiteral("Active"), Engine::FieldType::Boolean);
+        areas.open();
+        areas.appendRows({{1, "Workshop", true}, {2, "Old Store", false}});
+        area->setLookupDataSet(&areas);
+        area->setLookupField(QStringLiteral("Code"));
+        area->setDisplayFields({QStringLiteral("Description")});
+        setEntry("AreaCode", 2);
+        const int before = shown();
+        fixture->ui.answers << DialogAnswer{DialogResult::No, QString()};
+        emit area->closeUp(true);
+        QCOMPARE(shown(), before + 1);
+        QVERIFY(lastShown().endsWith(QStringLiteral("\" is inactive. Are you sure you want to continue?")));
+        QVERIFY(type()->memEducation().fieldByName(QStringLiteral("AreaCode"))->isNull()); // as it was
+        area->setLookupDataSet(nullptr);
     }
 
     // A facilitator chosen in a review row brings the contact's company, when it has one.

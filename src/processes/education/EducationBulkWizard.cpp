@@ -110,6 +110,35 @@ Control *bound(Toolkit::DataSource *source, const QString &field)
     return control;
 }
 
+// The entry controls known by a name of their own (the close-ups find the company field by it);
+// the others are "edt" + field.
+struct NamedEntry
+{
+    const char *field;
+    const char *name;
+};
+const NamedEntry NamedEntries[] = {{"AreaCode", "edtEducBulkArea"}, {"FacilitatorCode", "edtEducBulkFacilitator"}};
+
+QString entryControlName(const QString &field)
+{
+    for (const NamedEntry &entry : NamedEntries)
+        if (field == QLatin1String(entry.field))
+            return QLatin1String(entry.name);
+    return QStringLiteral("edt") + field;
+}
+
+// As on the knowledge form: an inactive area is chosen only when confirmed, and a facilitator
+// brings the institution of its company.
+void wireEntryCloseUp(Toolkit::DBLookupCombo *combo, Control control)
+{
+    if (control == Control::Area)
+        QObject::connect(combo, &Toolkit::DBLookupCombo::closeUp, combo,
+                         [combo](bool changed) { Custom::AreaCloseUpConfirm(*combo, changed); });
+    else if (control == Control::Contact)
+        QObject::connect(combo, &Toolkit::DBLookupCombo::closeUp, combo,
+                         [combo](bool changed) { Custom::ContactCompanyCloseUp(3, *combo, changed); });
+}
+
 QWidget *entryControlFor(const EducationFields::Choice &choice, Toolkit::DataSource *source)
 {
     const QString field = QLatin1String(choice.field);
@@ -136,11 +165,12 @@ QWidget *entryControlFor(const EducationFields::Choice &choice, Toolkit::DataSou
     default: {
         Toolkit::DBLookupCombo *combo = lookupControl(choice);
         combo->bind(source, field);
+        wireEntryCloseUp(combo, choice.control);
         control = combo;
         break;
     }
     }
-    control->setObjectName(QStringLiteral("edt") + field);
+    control->setObjectName(entryControlName(field));
     return control;
 }
 
