@@ -304,10 +304,11 @@ std::unique_ptr<Engine::DataSet> DataModule::makeComponent(const ComponentDecl &
 {
     const QString database = text(decl.database).isEmpty() ? m_databaseName : text(decl.database);
     QString sessionName = text(decl.session);
+    // A "Memory" table is kept by the module's own session, beside its database.
+    const bool ownSession = database.compare(m_databaseName, Qt::CaseInsensitive) == 0
+                            || database.compare(QLatin1String("Memory"), Qt::CaseInsensitive) == 0;
     if (sessionName.isEmpty())
-        sessionName = database.compare(m_databaseName, Qt::CaseInsensitive) == 0
-                          ? m_sessionName
-                          : ModuleSessions::sessionNameOf(database);
+        sessionName = ownSession ? m_sessionName : ModuleSessions::sessionNameOf(database);
     switch (decl.kind) {
     case ComponentDecl::Query: {
         auto query = std::make_unique<Engine::Query>();

@@ -5,6 +5,7 @@
 #include "TestBackend.h"
 
 #include "payroll/data/DatasetStatement.h"
+#include "payroll/data/HRWorkTables.h"
 #include "payroll/data/PayrollValues.h"
 #include "payroll/data/StaffPayrollRules.h"
 #include "payroll/data/TemplateDatasets.h"
@@ -15,6 +16,7 @@
 
 #include "data/modules/CommonTables.h"
 #include "data/modules/CustomTables.h"
+#include "data/modules/CustomTables1.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/MemTable.h"
@@ -140,6 +142,7 @@ private slots:
     void newLeaveTypeGivesEveryOtherEmployeeARow();
     void failingDetailLeavesNothingOfTheRow();
     void missingDetailNamesItsDataset();
+    void addressAndPhoneCopiesAreKeyed();
     void haldrowRowsComeFromItsProcedures();
 
     void processesAutoRunImportsTheMasterfile();
@@ -686,6 +689,44 @@ void TestTemplateDatasets::failingDetailLeavesNothingOfTheRow()
                 .isEmpty());
     QVERIFY(select("select Code from TableCode where DescriptionLong = 'Parental Leave'").isEmpty());
     QVERIFY(select("select Code from LeaveAccrual where LeaveCode = 888").isEmpty());
+}
+
+// The comparison's copies of the HR addresses and phones: every employee's rows, found by payroll
+// key and registration, replaced (not added to) when read again.
+void TestTemplateDatasets::addressAndPhoneCopiesAreKeyed()
+{
+    m_fixture->addRow("Address", {{"Code", 7501}, {"Type", 101}, {"Street1", "1 Payroll Street"}});
+    m_fixture->addRow("Address", {{"Code", 7501}, {"Type", 102}, {"Street1", "PO Box 7"}});
+    m_fixture->addRow("Phone", {{"Code", 8501}, {"Type", 106}, {"Number", "5550 1234"}});
+    auto contacts = m_fixture->newCursor("Contact");
+    QVERIFY(contacts->locate("Code", HrFixture::ContactSmith));
+    contacts->edit();
+    contacts->fieldByName("AddressCode")->setValue(7501);
+    contacts->fieldByName("PhoneCode")->setValue(8501);
+    contacts->post();
+    TCustomTables1::Neighbours neighbours;
+    neighbours.common = m_common.get();
+    neighbours.custom = m_custom.get();
+    TCustomTables1 second(neighbours);
+    const QVariantList smith{QStringLiteral("E7"), stored(HrFixture::StaffSmith, "CompanyRegCode")};
+
+    using namespace PayrollData;
+    for (int pass = 0; pass < 2; ++pass) {
+        HRWorkTables::LoadPayrollAddresses(QStringLiteral("PayrollKey"));
+        HRWorkTables::LoadPayrollPhones(QStringLiteral("PayrollKey"));
+        for (Engine::Table *copy : {HRWorkTables::AddressTable(), HRWorkTables::PhoneTable()}) {
+            QVERIFY(copy && copy->isActive());
+            QCOMPARE(copy->indexFields(), (QStringList{"PayrollKey", "CompanyRegCode"}));
+            copy->setRange(smith, smith);
+        }
+        Engine::Table &addresses = *HRWorkTables::AddressTable();
+        QCOMPARE(addresses.recordCount(), 2);
+        QCOMPARE(addresses.fieldByName("StaffCode")->asInteger(), HrFixture::StaffSmith);
+        QCOMPARE(HRWorkTables::PhoneTable()->recordCount(), 1);
+        QCOMPARE(HRWorkTables::PhoneTable()->fieldByName("Number")->asString(), QStringLiteral("5550 1234"));
+        addresses.cancelRange();
+        HRWorkTables::PhoneTable()->cancelRange();
+    }
 }
 
 void TestTemplateDatasets::missingDetailNamesItsDataset()
