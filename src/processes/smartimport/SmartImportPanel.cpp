@@ -13,8 +13,10 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Progress.h"
+#include "screens/main/TFMain.h"
 #include "shared/TtvnDBISAMTable.h"
 #include "toolkit/DataGrid.h"
+#include "toolkit/GridSettings.h"
 #include "toolkit/DataSource.h"
 
 #include <QCheckBox>
@@ -243,6 +245,11 @@ bool SmartImportPanel::readFile()
     m_source = std::make_unique<Toolkit::DataSource>(m_work.get());
     m_source->setObjectName(QStringLiteral("memSImport"));
     dxDBGrid3->setDataSource(m_source.get());
+    // The user's stored column settings and the list events, as every list of the program has.
+    if (TFMain *main = TFMain::instance())
+        main->AssignGridSettings(*dxDBGrid3, *m_work, Toolkit::GridOptions{});
+    dxDBGrid3->setMultiSelect(true);
+    dxDBGrid3->setEditable(true);
     dxDBGrid3->setColumnHidden(QLatin1String(ImportReader::LineColumn), true);
     // Rows holding a value the file could not give are drawn in bold; "Not Read" names the cells.
     dxDBGrid3->setRowBoldRule([this](int row) { return m_failedRows.contains(row); });
