@@ -47,6 +47,12 @@ public:
     QString statusText() const;
     QString sizeText() const;
     QAction *action(const QString &name) const; // by objectName
+    // List shows the names only; details shows name, size, type and date with the header.
+    void setViewList(bool list);
+    bool viewList() const;
+    // The list's sort: the column numbered from 1, negative when descending.
+    int sortMode() const { return m_sortMode; }
+    void setSortMode(int mode);
 
     void newFolder();
     void deleteSelected();
@@ -88,6 +94,8 @@ private:
     QLabel *m_sizePanel = nullptr;
     QLabel *m_countPanel = nullptr;
     bool m_building = false;
+    int m_sortMode = 1;
+    int m_columnWidths[4] = {};
 };
 
 } // namespace ReportLibrary
