@@ -295,6 +295,15 @@ private slots:
         QCOMPARE(explorer.sortMode(), -2);
     }
 
+    void aboutBox()
+    {
+        ReportExplorer explorer(*m_host);
+        explorer.action(QStringLiteral("actAbout"))->trigger();
+        QCOMPARE(m_fixture->ui.dialogs.size(), 1);
+        QCOMPARE(m_fixture->ui.dialogs.first().caption, QStringLiteral("About"));
+        QVERIFY(m_fixture->ui.dialogs.first().text.startsWith(QStringLiteral("Report Explorer\nVersion ")));
+    }
+
     void secondStartRestoresState()
     {
         QFile::remove(ReportExplorer::settingsFile());

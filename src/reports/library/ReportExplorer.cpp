@@ -5,6 +5,7 @@
 #include "TemplateTransfer.h"
 
 #include "engine/Errors.h"
+#include "foundation/BuildInfo.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/neighbours/WindowOpeners.h"
@@ -12,6 +13,7 @@
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
 #include "reportengine/ReportPrinter.h"
+#include "reportengine/TemplateFormat.h"
 #include "reportengine/TemplateStore.h"
 
 #include <QAction>
@@ -336,6 +338,7 @@ void ReportExplorer::createMenus()
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     // Our own help page, not the engine's help file.
     help->addAction(tr("Help Topics"), this, [] { WindowOpeners::open(QStringLiteral("Help"), {QStringLiteral("ReportExplorer")}); });
+    help->addAction(tr("About"), this, &ReportExplorer::about)->setObjectName(QStringLiteral("actAbout"));
     for (const char *name : {"actPrint", "actPrintPreview", "actDelete", "actRename", "actCustom"})
         m_list->addAction(action(QString::fromUtf8(name)));
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -782,6 +785,15 @@ void ReportExplorer::exportReport()
         if (!fileName.isEmpty())
             TemplateTransfer::exportItem(m_library, names.first(), selectedFolder(), fileName);
     });
+}
+
+void ReportExplorer::about()
+{
+    QVariant unused;
+    TovrinCommon::DisplayDialog(5, QStringLiteral("About"), QStringLiteral("Report Explorer"),
+                                QStringLiteral("Version ") + TovrinCommon::BuildVersionText(),
+                                QStringLiteral("Report templates of format version %1").arg(ReportEngine::TemplateFormat::currentVersion),
+                                false, unused);
 }
 
 // ---- caption and state ---------------------------------------------------------------------

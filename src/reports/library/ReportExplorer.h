@@ -66,6 +66,8 @@ public:
     void moveFolderTo(int folderId, int targetId);
     void moveItemsTo(const QStringList &names, int targetId);
     void upOneLevel();
+    // The about box: the explorer, the program's version and the template format it writes.
+    void about();
 
 protected:
     void changeEvent(QEvent *event) override;
