@@ -89,6 +89,17 @@ void EmailModuleServices::UpdateEmailStatus(qint64 emailCode)
         module->UpdateEmailStatus(emailCode);
 }
 
+QString EmailModuleServices::defaultMergeName()
+{
+    TEmailTables *module = TEmailTables::instance();
+    if (!module)
+        return QString();
+    const Engine::DataSet &definition = module->dataSet(QStringLiteral("TcomEmailDefault"));
+    if (!definition.isActive() || definition.isEmpty())
+        return QString();
+    return definition.fieldByName(QStringLiteral("DefaultMerge"))->asString();
+}
+
 QString EmailModuleServices::GetStatusText(Engine::DataSet &history, qint64 emailCode)
 {
     return TEmailTables::GetStatusText(history, emailCode);

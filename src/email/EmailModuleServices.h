@@ -23,6 +23,7 @@ public:
     bool MergeEmailContent(qint64 folder, const QString &reportName, const QString &keyColumn, qint64 key, bool quiet,
                            bool keepEmpty, Engine::Field &target) override;
     void UpdateEmailStatus(qint64 emailCode) override;
+    QString defaultMergeName() override;
     QString GetStatusText(Engine::DataSet &history, qint64 emailCode) override;
     Engine::DataSet *historyCursor() override;
     bool SendHistoryEntry(qint64 historyCode, QString &error) override;

@@ -14,6 +14,7 @@
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "engine/TransactionScope.h"
+#include "foundation/DataSetHelpers.h"
 #include "foundation/neighbours/FirstTimeSetup.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
@@ -591,6 +592,19 @@ private slots:
         const QString empty;
         QVERIFY(!module->QueueRecordValues(RequestAlert, LeaveOfNguyen, record, true, &empty));
         QCOMPARE(emails()->fieldByName(QStringLiteral("Content"))->asString(), before);
+    }
+
+    // The report library's default merge folder comes from the definition the module stands on.
+    void defaultMergeName()
+    {
+        EmailModuleServices services;
+        requestDefinition(QStringLiteral("I^StaffCode^S^-3"), QString(), QStringLiteral("Leave Approved"));
+        Engine::DataSet &definitions = module->dataSet(QStringLiteral("TcomEmailDefault"));
+        TovrinCommon::OpenOrRefresh(definitions);
+        definitions.first();
+        QCOMPARE(services.defaultMergeName(), QStringLiteral("Leave Approved"));
+        module.reset();
+        QCOMPARE(services.defaultMergeName(), QString());
     }
 
     // A deleted contact's open entries are cancelled; its sent ones stay as they were.

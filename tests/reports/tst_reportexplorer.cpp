@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -229,6 +231,79 @@ private slots:
         QCOMPARE(m_opened.value(1).first, QStringLiteral("frmCustomReport"));
     }
 
+    QStringList listedNames(const ReportExplorer &explorer) const
+    {
+        QStringList names;
+        for (int i = 0; i < explorer.list()->topLevelItemCount(); ++i)
+            names << explorer.list()->topLevelItem(i)->text(0);
+        return names;
+    }
+
+    void saveReport(const QString &name, int views)
+    {
+        ReportEngine::Report report;
+        for (int i = 0; i < views; ++i)
+            report.dataViews.append({QStringLiteral("View%1").arg(i), QStringLiteral("Data%1").arg(i), {},
+                                     QStringLiteral("SELECT Code, Surname, FirstName FROM Staff")});
+        ReportEngine::TemplateStore(common()).save(report, name, m_safety);
+    }
+
+    // Names without regard to case, sizes by value; a negative mode sorts down.
+    void sortModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("name") << 1 << QStringList{"Audits", "bins", "Hazards"};
+        QTest::newRow("name down") << -1 << QStringList{"Hazards", "bins", "Audits"};
+        QTest::newRow("size down") << -2 << QStringList{"bins", "Hazards", "Audits"};
+        QTest::newRow("out of range") << 9 << QStringList{"Audits", "bins", "Hazards"};
+    }
+    void sortModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, order);
+        saveReport(QStringLiteral("Audits"), 0);
+        saveReport(QStringLiteral("bins"), 4);
+        ReportExplorer explorer(*m_host);
+        explorer.setSortMode(mode);
+        explorer.selectFolder(m_safety);
+        QCOMPARE(listedNames(explorer), order);
+        QCOMPARE(explorer.sortMode(), qBound(-4, mode, 4) == mode ? mode : 1);
+    }
+
+    void listAndDetailsViews()
+    {
+        QFile::remove(ReportExplorer::settingsFile());
+        ReportExplorer explorer(*m_host);
+        explorer.selectFolder(m_safety);
+        QTreeWidget *list = explorer.list();
+        // List by default: names only.
+        QVERIFY(explorer.viewList());
+        QVERIFY(list->isHeaderHidden());
+        for (int column = 1; column < 4; ++column)
+            QVERIFY(list->isColumnHidden(column));
+        explorer.action(QStringLiteral("actViewDetails"))->trigger();
+        QVERIFY(!list->isHeaderHidden());
+        for (int column = 0; column < 4; ++column)
+            QVERIFY(!list->isColumnHidden(column));
+        QCOMPARE(list->columnWidth(3), 140);
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Report"));
+        // A click on the size header sorts by size, a second one down.
+        list->header()->setSortIndicator(1, Qt::AscendingOrder);
+        QCOMPARE(explorer.sortMode(), 2);
+        list->header()->setSortIndicator(1, Qt::DescendingOrder);
+        QCOMPARE(explorer.sortMode(), -2);
+    }
+
+    void aboutBox()
+    {
+        ReportExplorer explorer(*m_host);
+        explorer.action(QStringLiteral("actAbout"))->trigger();
+        QCOMPARE(m_fixture->ui.dialogs.size(), 1);
+        QCOMPARE(m_fixture->ui.dialogs.first().caption, QStringLiteral("About"));
+        QVERIFY(m_fixture->ui.dialogs.first().text.startsWith(QStringLiteral("Report Explorer\nVersion ")));
+    }
+
     void secondStartRestoresState()
     {
         QFile::remove(ReportExplorer::settingsFile());
@@ -247,6 +322,29 @@ private slots:
         QVERIFY(!again.list()->isHeaderHidden());
         QVERIFY(again.action(QStringLiteral("actViewDetails"))->isChecked());
         QCOMPARE(again.geometry().size(), QSize(700, 500));
+        QCOMPARE(again.sortMode(), 1);
+    }
+
+    // The details' widths and the sort survive a close in the list view, which hides the columns.
+    void listViewKeepsWidthsAndSort()
+    {
+        QFile::remove(ReportExplorer::settingsFile());
+        {
+            ReportExplorer explorer(*m_host);
+            explorer.action(QStringLiteral("actViewDetails"))->trigger();
+            explorer.list()->setColumnWidth(2, 66);
+            explorer.list()->header()->setSortIndicator(3, Qt::DescendingOrder);
+            explorer.action(QStringLiteral("actViewList"))->trigger();
+        }
+        QSettings ini(ReportExplorer::settingsFile(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Explorer Form State/ListViewColumn3Width")).toInt(), 66);
+        QCOMPARE(ini.value(QStringLiteral("Explorer Form State/SortMode")).toInt(), -4);
+        ReportExplorer again(*m_host);
+        QVERIFY(again.viewList());
+        QCOMPARE(again.sortMode(), -4);
+        again.action(QStringLiteral("actViewDetails"))->trigger();
+        QCOMPARE(again.list()->columnWidth(2), 66);
+        QCOMPARE(again.list()->header()->sortIndicatorSection(), 3);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "reports/library/ReportBuilderHost.h"
 #include "reports/library/TemplateTransfer.h"
 
+#include "foundation/neighbours/EmailServices.h"
 #include "foundation/neighbours/ReportServices.h"
 #include "foundation/neighbours/WindowOpeners.h"
 #include "platform/AppState.h"
@@ -16,6 +17,7 @@
 #include "reportengine/TemplateStore.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -310,6 +312,42 @@ private slots:
         // No report function opens stored secrets.
         QVERIFY_THROWS_EXCEPTION(ReportEngine::ReportError,
                                  ReportEngine::Expression::parse(QStringLiteral("DecodePassword('x')")));
+    }
+
+    // The e-mail module's default template: its folder outside folder 1, by name in any case.
+    void defaultMergeFolder_data()
+    {
+        QTest::addColumn<QString>("mergeName");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("no e-mail module") << QString() << false;
+        QTest::newRow("by name") << QStringLiteral("Welcome") << true;
+        QTest::newRow("any case") << QStringLiteral("WELCOME") << true;
+        QTest::newRow("no such report") << QStringLiteral("Farewell") << false;
+    }
+    void defaultMergeFolder()
+    {
+        QFETCH(QString, mergeName);
+        QFETCH(bool, found);
+        struct Module : EmailServices
+        {
+            QString name;
+            QString defaultMergeName() override { return name; }
+        } module;
+        module.name = mergeName;
+        if (!mergeName.isEmpty())
+            EmailServices::install(&module);
+        const auto restore = qScopeGuard([] { EmailServices::install(nullptr); });
+        LibraryService library(common(), user(QStringLiteral("JSMITH")));
+        library.ensureRootFolders();
+        const int alerts = library.addFolder(folderId(library, QStringLiteral("Email")), QStringLiteral("Alerts"));
+        ReportEngine::Report report;
+        fillReport(report);
+        const ReportEngine::TemplateStore store(common());
+        store.save(report, QStringLiteral("Welcome"), 1);
+        store.save(report, QStringLiteral("Welcome"), alerts);
+        ReportServices::values().DefaultMergeFolder = -1;
+        ReportBuilderHost host(common(), user(QStringLiteral("JSMITH")), false);
+        QCOMPARE(ReportServices::values().DefaultMergeFolder, found ? alerts : 0);
     }
 
     void mergeHook()

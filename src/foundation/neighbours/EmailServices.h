@@ -59,6 +59,9 @@ public:
         return false;
     }
     virtual void UpdateEmailStatus(qint64 emailCode) { Q_UNUSED(emailCode) }
+    // The merge template named by the alert definition the e-mail module stands on (its
+    // DefaultMerge); the report library finds its folder. Empty until the e-mail module.
+    virtual QString defaultMergeName() { return QString(); }
     virtual QString GetStatusText(Engine::DataSet &history, qint64 emailCode)
     {
         Q_UNUSED(history) Q_UNUSED(emailCode)

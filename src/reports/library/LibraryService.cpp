@@ -268,6 +268,16 @@ bool LibraryService::binHoldsItems() const
     return !items(RecycleBin).isEmpty();
 }
 
+int LibraryService::folderOfNamedItem(const QString &name) const
+{
+    if (name.isEmpty())
+        return 0;
+    const QList<Item> found = rows<Item>(
+        m_database, itemColumns + QStringLiteral("WHERE UPPER(Name) = UPPER(:p0) AND FolderId <> 1 ORDER BY ItemId"),
+        {name}, itemOf);
+    return found.value(0).folderId;
+}
+
 bool LibraryService::isCustomReport(const QString &name, int folderId) const
 {
     // The name is bound, never pasted into the statement.

@@ -94,6 +94,9 @@ public:
     QList<Item> items(int folderId) const;
     Item item(const QString &name, int folderId) const; // id 0 when missing
     bool binHoldsItems() const;
+    // The folder of the first item of that name outside folder 1 (the e-mail merge's default
+    // template); 0 when there is none.
+    int folderOfNamedItem(const QString &name) const;
     // The item's DataViewName is not empty.
     bool isCustomReport(const QString &name, int folderId) const;
 

@@ -54,8 +54,8 @@ ReportBuilderHost::ReportBuilderHost(Engine::Database *database, LibraryUser use
     std::exception_ptr failure;
     try {
         m_library.ensureRootFolders();
-        // The e-mail module keeps no default merge template yet.
-        ReportServices::values().DefaultMergeFolder = 0;
+        ReportServices::values().DefaultMergeFolder =
+            m_library.folderOfNamedItem(EmailServices::instance().defaultMergeName());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -5,6 +5,7 @@
 #include "TemplateTransfer.h"
 
 #include "engine/Errors.h"
+#include "foundation/BuildInfo.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/neighbours/WindowOpeners.h"
@@ -12,6 +13,7 @@
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
 #include "reportengine/ReportPrinter.h"
+#include "reportengine/TemplateFormat.h"
 #include "reportengine/TemplateStore.h"
 
 #include <QAction>
@@ -50,6 +52,10 @@ const QString allFolders = QStringLiteral("All Folders");
 const QString positionSection = QStringLiteral("Explorer Form Position");
 const QString stateSection = QStringLiteral("Explorer Form State");
 constexpr int defaultColumnWidths[] = {250, 120, 100, 140};
+constexpr int listColumns = 4;
+constexpr int SizeRole = Qt::UserRole;
+constexpr int ItemTypeRole = Qt::UserRole + 1;
+constexpr int ModifiedRole = Qt::UserRole + 2;
 
 ReportExplorer::FileChooser &openChooser()
 {
@@ -118,6 +124,28 @@ protected:
     }
 };
 
+// A row of the item list sorts by what its column means: names without regard to case, sizes
+// and dates by value.
+class ItemRow : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        switch (treeWidget() ? treeWidget()->sortColumn() : 0) {
+        case 1:
+            return data(0, SizeRole).toLongLong() < other.data(0, SizeRole).toLongLong();
+        case 3:
+            return data(0, ModifiedRole).toDateTime() < other.data(0, ModifiedRole).toDateTime();
+        default: {
+            const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+            return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+        }
+        }
+    }
+};
+
 } // namespace
 
 ReportExplorer::ReportExplorer(ReportBuilderHost &host, QWidget *parent)
@@ -148,6 +176,8 @@ ReportExplorer::ReportExplorer(ReportBuilderHost &host, QWidget *parent)
     m_list->setRootIsDecorated(false);
     m_list->setDragEnabled(true);
     m_list->setHeaderLabels({tr("Name"), tr("Size"), tr("Type"), tr("Modified")});
+    m_list->setSortingEnabled(true);
+    m_list->header()->setSortIndicatorShown(true);
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("lblTitle"));
@@ -189,6 +219,14 @@ ReportExplorer::ReportExplorer(ReportBuilderHost &host, QWidget *parent)
         applyRules();
     });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { openItem(); });
+    // The widths of the details view, kept while the list view hides its columns.
+    connect(m_list->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column < listColumns && size > 0)
+            m_columnWidths[column] = size;
+    });
+    connect(m_list->header(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        m_sortMode = (column + 1) * (order == Qt::AscendingOrder ? 1 : -1);
+    });
 
     buildTree();
     loadState();
@@ -291,7 +329,7 @@ void ReportExplorer::createMenus()
     view->addSeparator();
     auto *styles = new QActionGroup(this);
     for (const auto &[name, caption, list] : {std::tuple{"actViewList", "&List", true}, std::tuple{"actViewDetails", "&Details", false}}) {
-        QAction *act = view->addAction(tr(caption), this, [this, list = list] { m_list->setHeaderHidden(list); });
+        QAction *act = view->addAction(tr(caption), this, [this, list = list] { setViewList(list); });
         act->setObjectName(QString::fromUtf8(name));
         act->setCheckable(true);
         styles->addAction(act);
@@ -300,6 +338,7 @@ void ReportExplorer::createMenus()
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     // Our own help page, not the engine's help file.
     help->addAction(tr("Help Topics"), this, [] { WindowOpeners::open(QStringLiteral("Help"), {QStringLiteral("ReportExplorer")}); });
+    help->addAction(tr("About"), this, &ReportExplorer::about)->setObjectName(QStringLiteral("actAbout"));
     for (const char *name : {"actPrint", "actPrintPreview", "actDelete", "actRename", "actCustom"})
         m_list->addAction(action(QString::fromUtf8(name)));
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -402,17 +441,45 @@ int ReportExplorer::selectedFolder() const
 
 void ReportExplorer::fillList(int folderId)
 {
+    // Sorted once when filled, not on every row.
+    m_list->setSortingEnabled(false);
     m_list->clear();
     if (folderId != RootFolder) {
         for (const Item &item : m_library.items(folderId)) {
-            auto *row = new QTreeWidgetItem(m_list, {item.name, QString::number(item.size),
-                                                     item.itemType == DataDefinitionItem ? tr("Data") : tr("Report"),
-                                                     QLocale().toString(item.modified, QLocale::ShortFormat)});
-            row->setData(0, Qt::UserRole, item.size);
-            row->setData(0, Qt::UserRole + 1, item.itemType);
+            auto *row = new ItemRow(m_list, {item.name, QString::number(item.size),
+                                             item.itemType == DataDefinitionItem ? tr("Data") : tr("Report"),
+                                             QLocale().toString(item.modified, QLocale::ShortFormat)});
+            row->setData(0, SizeRole, item.size);
+            row->setData(0, ItemTypeRole, item.itemType);
+            row->setData(0, ModifiedRole, item.modified);
         }
     }
+    m_list->setSortingEnabled(true);
+    setSortMode(m_sortMode);
     updateStatus();
+}
+
+void ReportExplorer::setViewList(bool list)
+{
+    m_list->setHeaderHidden(list);
+    for (int column = 1; column < listColumns; ++column)
+        m_list->setColumnHidden(column, list);
+    if (QAction *shown = action(list ? QStringLiteral("actViewList") : QStringLiteral("actViewDetails")))
+        shown->setChecked(true);
+}
+
+bool ReportExplorer::viewList() const
+{
+    return m_list->isHeaderHidden();
+}
+
+void ReportExplorer::setSortMode(int mode)
+{
+    const int column = qAbs(mode) - 1;
+    if (column < 0 || column >= listColumns)
+        mode = 1;
+    m_sortMode = mode;
+    m_list->sortByColumn(qAbs(mode) - 1, mode > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 QString ReportExplorer::title() const
@@ -438,7 +505,7 @@ void ReportExplorer::updateStatus()
                               : QStringLiteral("%1 item(s) selected").arg(chosen.size()));
     qint64 size = 0;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        size += m_list->topLevelItem(i)->data(0, Qt::UserRole).toLongLong();
+        size += m_list->topLevelItem(i)->data(0, SizeRole).toLongLong();
     m_sizePanel->setText(size > 0 ? QStringLiteral("%1 KB").arg(size / 1000) : QStringLiteral("0 bytes"));
 }
 
@@ -720,6 +787,15 @@ void ReportExplorer::exportReport()
     });
 }
 
+void ReportExplorer::about()
+{
+    QVariant unused;
+    TovrinCommon::DisplayDialog(5, QStringLiteral("About"), QStringLiteral("Report Explorer"),
+                                QStringLiteral("Version ") + TovrinCommon::BuildVersionText(),
+                                QStringLiteral("Report templates of format version %1").arg(ReportEngine::TemplateFormat::currentVersion),
+                                false, unused);
+}
+
 // ---- caption and state ---------------------------------------------------------------------
 
 void ReportExplorer::setCaption()
@@ -745,10 +821,12 @@ void ReportExplorer::loadState()
         size = QSize(screen.width() * 790 / 1024, 600 * screen.height() / 768);
     resize(size);
     move((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
-    for (int i = 0; i < 4; ++i)
-        m_list->setColumnWidth(i, defaultColumnWidths[i]);
     int folderId = RootFolder;
     QString item;
+    bool list = true;
+    int sortMode = 1;
+    for (int i = 0; i < listColumns; ++i)
+        m_columnWidths[i] = defaultColumnWidths[i];
     if (ini.contains(positionSection + QStringLiteral("/Left"))) {
         ini.beginGroup(positionSection);
         setGeometry(ini.value(QStringLiteral("Left")).toInt(), ini.value(QStringLiteral("Top")).toInt(),
@@ -758,20 +836,22 @@ void ReportExplorer::loadState()
             setWindowState(Qt::WindowMaximized);
         ini.endGroup();
         ini.beginGroup(stateSection);
-        m_list->setHeaderHidden(ini.value(QStringLiteral("ViewList"), true).toBool());
+        list = ini.value(QStringLiteral("ViewList"), true).toBool();
         findChild<QToolBar *>(QStringLiteral("tbrExplorer"))->setVisible(ini.value(QStringLiteral("ViewToolbar"), true).toBool());
         const bool statusShown = ini.value(QStringLiteral("ViewStatusBar"), true).toBool();
         statusBar()->setVisible(statusShown);
         action(QStringLiteral("actViewStatusBar"))->setChecked(statusShown);
-        for (int i = 0; i < 4; ++i)
-            m_list->setColumnWidth(i, ini.value(QStringLiteral("ListViewColumn%1Width").arg(i + 1), defaultColumnWidths[i]).toInt());
+        sortMode = ini.value(QStringLiteral("SortMode"), 1).toInt();
+        for (int i = 0; i < listColumns; ++i)
+            m_columnWidths[i] = ini.value(QStringLiteral("ListViewColumn%1Width").arg(i + 1), defaultColumnWidths[i]).toInt();
         folderId = ini.value(QStringLiteral("Selected Folder"), 0).toInt();
         item = ini.value(QStringLiteral("Selected Item")).toString();
         ini.endGroup();
-    } else {
-        m_list->setHeaderHidden(true);
     }
-    action(m_list->isHeaderHidden() ? QStringLiteral("actViewList") : QStringLiteral("actViewDetails"))->setChecked(true);
+    for (int i = 0; i < listColumns; ++i)
+        m_list->setColumnWidth(i, m_columnWidths[i]);
+    setViewList(list);
+    setSortMode(sortMode);
     selectFolder(folderId);
     if (!item.isEmpty())
         selectItems({item});
@@ -789,12 +869,12 @@ void ReportExplorer::saveState() const
     ini.setValue(QStringLiteral("Height"), bounds.height());
     ini.endGroup();
     ini.beginGroup(stateSection);
-    ini.setValue(QStringLiteral("ViewList"), m_list->isHeaderHidden());
+    ini.setValue(QStringLiteral("ViewList"), viewList());
     ini.setValue(QStringLiteral("ViewToolbar"), !findChild<QToolBar *>(QStringLiteral("tbrExplorer"))->isHidden());
     ini.setValue(QStringLiteral("ViewStatusBar"), action(QStringLiteral("actViewStatusBar"))->isChecked());
-    ini.setValue(QStringLiteral("SortMode"), 1);
-    for (int i = 0; i < 4; ++i)
-        ini.setValue(QStringLiteral("ListViewColumn%1Width").arg(i + 1), m_list->columnWidth(i));
+    ini.setValue(QStringLiteral("SortMode"), m_sortMode);
+    for (int i = 0; i < listColumns; ++i)
+        ini.setValue(QStringLiteral("ListViewColumn%1Width").arg(i + 1), m_columnWidths[i]);
     ini.setValue(QStringLiteral("Selected Folder"), selectedFolder());
     ini.setValue(QStringLiteral("Selected Item"), selectedItems().value(0));
     ini.endGroup();

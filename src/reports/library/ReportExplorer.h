@@ -47,6 +47,12 @@ public:
     QString statusText() const;
     QString sizeText() const;
     QAction *action(const QString &name) const; // by objectName
+    // List shows the names only; details shows name, size, type and date with the header.
+    void setViewList(bool list);
+    bool viewList() const;
+    // The list's sort: the column numbered from 1, negative when descending.
+    int sortMode() const { return m_sortMode; }
+    void setSortMode(int mode);
 
     void newFolder();
     void deleteSelected();
@@ -60,6 +66,8 @@ public:
     void moveFolderTo(int folderId, int targetId);
     void moveItemsTo(const QStringList &names, int targetId);
     void upOneLevel();
+    // The about box: the explorer, the program's version and the template format it writes.
+    void about();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -88,6 +96,8 @@ private:
     QLabel *m_sizePanel = nullptr;
     QLabel *m_countPanel = nullptr;
     bool m_building = false;
+    int m_sortMode = 1;
+    int m_columnWidths[4] = {};
 };
 
 } // namespace ReportLibrary
