@@ -250,6 +250,67 @@ private slots:
         QVERIFY(!email.isFiltered());
     }
 
+    // Other record kinds and tabs: the kind and tab alone name the group whose alerts are offered.
+    void recordWindowOffersTheGroupOfKindAndTab_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("offered"); // empty: the group has no alert
+        QTest::addColumn<bool>("hasGroup");
+        QTest::newRow("employee") << 2 << -1 << QStringList{"Birthday"} << true;
+        QTest::newRow("prescriptions") << 2 << 5 << QStringList{"Prescribed"} << true;
+        QTest::newRow("medical history") << 2 << 6 << QStringList() << true;
+        QTest::newRow("hazard") << 6 << -1 << QStringList{"Hazard found", "Hazard open"} << true;
+        QTest::newRow("incident return to work") << 7 << 5 << QStringList{"Back at work"} << true;
+        QTest::newRow("incident victims") << 7 << 3 << QStringList() << true;
+        QTest::newRow("incident, no such tab") << 7 << 2 << QStringList() << false;
+    }
+    void recordWindowOffersTheGroupOfKindAndTab()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, tab);
+        QFETCH(QStringList, offered);
+        QFETCH(bool, hasGroup);
+        const auto other = [&](qint64 code, const char *group, const char *table, const char *description,
+                               bool enabled = true) {
+            definition(code, {{"EmailGroup", group}, {"UseTable", table}, {"Description", description},
+                              {"ParentCode", 170}, {"EnableFlag", enabled}});
+        };
+        other(31, "HRStaffBiog_6", "Prescription.DAT", "Prescribed");
+        other(32, "PESAFHazard", "Hazard.DAT", "Hazard found");
+        other(33, "PESAFHazard", "Hazard.DAT", "Hazard open");
+        other(34, "PESAFHazard", "Hazard.DAT", "Hazard closed", false);
+        other(35, "PESAFIncide_4", "IncidentRTW.DAT", "Back at work");
+        other(36, "PESAFIncide", "Incident.DAT", "Incident reported"); // the incident itself, not its tabs
+
+        EmailModuleServices services;
+        QStringList shown;
+        bool asked = false;
+        if (!offered.isEmpty())
+            QTimer::singleShot(0, [&] {
+                auto *choice = qobject_cast<TFEmailChoice *>(QApplication::activeModalWidget());
+                if (!choice)
+                    return;
+                asked = true;
+                Engine::MemTable &rows = choice->choices();
+                for (rows.first(); !rows.eof(); rows.next())
+                    shown << rows.fieldByName(QStringLiteral("Group"))->asString();
+                choice->reject();
+            });
+        // No record field is read before an alert is chosen.
+        QVERIFY(!services.EmailWindowExecute(QStringLiteral("Email for"), QStringLiteral("HR"), &leave(), tab, kind,
+                                             LeaveOfNguyen));
+        QVERIFY(!TFEmail::pending());
+        QCOMPARE(asked, !offered.isEmpty());
+        shown.sort();
+        QCOMPARE(shown, offered);
+        if (offered.isEmpty() && hasGroup)
+            QCOMPARE(lastDialog(), QStringLiteral("No active email alert definitions have been setup"));
+        if (!hasGroup)
+            QVERIFY(m->ui.dialogs.isEmpty());
+        QVERIFY(!AppState::instance().emailWindowOpen);
+    }
+
     void noEnabledAlertIsAWarning()
     {
         auto definitions = m->newCursor(QStringLiteral("EmailDefault"));
