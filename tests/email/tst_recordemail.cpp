@@ -22,6 +22,9 @@
 #include "shared/OptionValues.h"
 #include "shared/RtfReader.h"
 #include "toolkit/DBRichEdit.h"
+#include "toolkit/DBTimeEdit.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/DataSetModel.h"
 #include "toolkit/EmailSendDialog.h"
 
 #include <QAction>
@@ -379,6 +382,41 @@ private slots:
         QVERIFY2(lastDialog().contains(QStringLiteral("already beign edited by another user")), qPrintable(lastDialog()));
         QCOMPARE(emailCount(), 1);
         QVERIFY(history().isEmpty());
+    }
+
+    // The lists take the program's settings and keep their own selection; the times show as the
+    // window asks: the queue box with am/pm, the recipient grid in hours and minutes.
+    void listsAndTimesAreShownTheProgramsWay()
+    {
+        addEmail(ModifyAlert, {{HrFixture::ContactBrown, "CC", "open"}});
+        bool choiceLoadsAll = false;
+        window = std::make_unique<TFEmail>(*module);
+        window->runChoice = [&](TFEmailChoice &choice) {
+            choiceLoadsAll = choice.grid()->loadAllRecords() && choice.grid()->autoSort();
+            choice.choices().locate(QStringLiteral("GroupCode"), ModifyAlert);
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(leave().locate(QStringLiteral("Code"), LeaveOfNguyen));
+        QVERIFY(window->Execute(QStringLiteral("Email"), LeaveGroup, &leave(), LeaveOfNguyen));
+        QVERIFY(choiceLoadsAll);
+        for (Toolkit::DataGrid *grid : {window->contactGrid(), window->recipientGrid()}) {
+            QVERIFY2(grid->loadAllRecords() && grid->autoSort() && grid->autoSearch() && grid->autoCopy(),
+                     qPrintable(grid->objectName()));
+            QVERIFY(grid->rowSelect() && !grid->multiSelect());
+        }
+        auto *time = window->findChild<Toolkit::DBTimeEdit *>(QStringLiteral("TimePicker"));
+        QVERIFY(time);
+        QCOMPARE(time->text(), QStringLiteral("09:00 am"));
+        Toolkit::DataSetModel &recipients = *window->recipientGrid()->model();
+        const int queueTime = recipients.columnOfField(QStringLiteral("QueueTime"));
+        QCOMPARE(recipients.data(recipients.index(0, queueTime)).toString(), QStringLiteral("09:00"));
+        // A contact without an address is red, whatever the standard colouring.
+        Toolkit::DataSetModel &contacts = *window->contactGrid()->model();
+        for (int row = 0; row < contacts.rowCount(); ++row) {
+            const bool noAddress = contacts.fieldValue(row, 2).toString().trimmed().isEmpty();
+            const QColor colour = contacts.data(contacts.index(row, 0), Qt::ForegroundRole).value<QColor>();
+            QCOMPARE(colour == QColor(Qt::red), noAddress);
+        }
     }
 
     void recipientsAreAddedOnceAndRemovedByState()
