@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -388,7 +389,7 @@ private slots:
     // window asks: the queue box with am/pm, the recipient grid in hours and minutes.
     void listsAndTimesAreShownTheProgramsWay()
     {
-        addEmail(ModifyAlert, {{HrFixture::ContactBrown, "CC", "open"}});
+        addEmail(ModifyAlert, {{HrFixture::ContactBrown, "CC", "open"}, {3005, "To", "sent"}, {3006, "To", "cancelled"}});
         bool choiceLoadsAll = false;
         window = std::make_unique<TFEmail>(*module);
         window->runChoice = [&](TFEmailChoice &choice) {
@@ -410,6 +411,21 @@ private slots:
         Toolkit::DataSetModel &recipients = *window->recipientGrid()->model();
         const int queueTime = recipients.columnOfField(QStringLiteral("QueueTime"));
         QCOMPARE(recipients.data(recipients.index(0, queueTime)).toString(), QStringLiteral("09:00"));
+        // The entries are grouped by send type, To first, each drawn in its state's colour.
+        auto *groups = window->recipientGrid()->findChild<QTreeWidget *>();
+        QVERIFY(groups);
+        QApplication::processEvents(); // the rows are grouped again once the list is filled
+        QCOMPARE(groups->topLevelItemCount(), 2);
+        QCOMPARE(groups->topLevelItem(0)->text(0), QStringLiteral("Send Type : To (2)"));
+        QCOMPARE(groups->topLevelItem(1)->text(0), QStringLiteral("Send Type : CC (1)"));
+        QStringList coloured;
+        for (int i = 0; i < groups->topLevelItem(0)->childCount(); ++i) {
+            const QTreeWidgetItem *entry = groups->topLevelItem(0)->child(i);
+            coloured << entry->text(0) + QLatin1Char(' ') + entry->foreground(0).color().name();
+        }
+        coloured.sort();
+        QCOMPARE(coloured, (QStringList{"c3005@acme.example " + RecordEmail::entryColour(false, true).name(),
+                                        "c3006@acme.example " + RecordEmail::entryColour(true, false).name()}));
         // A contact without an address is red, whatever the standard colouring.
         Toolkit::DataSetModel &contacts = *window->contactGrid()->model();
         for (int row = 0; row < contacts.rowCount(); ++row) {

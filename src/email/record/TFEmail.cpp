@@ -71,6 +71,13 @@ struct SendButton
 };
 const SendButton SendButtons[] = {{"btnTo", "To >", "To"}, {"btnCC", "CC >", "CC"}, {"btnBC", "BC >", "BC"}};
 
+Toolkit::GridColumn sendTypeColumn()
+{
+    Toolkit::GridColumn column{QStringLiteral("SendType"), QStringLiteral("Send Type")};
+    column.visible = false;
+    return column;
+}
+
 bool manualMode()
 {
     return OptionValues::integer(QStringLiteral("emailMode")) == ManualMode;
@@ -312,7 +319,9 @@ QWidget *TFEmail::buildPicker()
                                  {QStringLiteral("QueueTime"), QStringLiteral("Queue Time")},
                                  {QStringLiteral("SuccessFlag"), QStringLiteral("Sent?"), Toolkit::ColumnKind::Check},
                                  {QStringLiteral("NbrTries"), QStringLiteral("Tries")},
-                                 {QStringLiteral("CancelFlag"), QStringLiteral("Canc?"), Toolkit::ColumnKind::Check}});
+                                 {QStringLiteral("CancelFlag"), QStringLiteral("Canc?"), Toolkit::ColumnKind::Check},
+                                 // Not a column of its own: the rows are grouped by it.
+                                 sendTypeColumn()});
     // gridCustomDrawCell: cancelled red, sent green.
     m_recipientGrid->model()->setTextColourRule([this](int row) {
         const QList<Engine::RowValues> rows = m_recipients->rowsAt(row + 1, 1);
