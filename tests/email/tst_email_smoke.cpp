@@ -2,19 +2,17 @@
 // in every state (sent green, cancelled red, a contact without an address red), the alert choice
 // before it, and the alert definition screen on a leave alert.
 
+#include "EmailTestData.h"
 #include "HrFixture.h"
 #include "TestBackend.h"
 #include "WidgetShot.h"
 
-#include "email/DeliveredTemplates.h"
 #include "email/TEmailTables.h"
-#include "email/alerts/TFEmailDefault.h"
 #include "email/record/TFEmail.h"
 #include "email/record/TFEmailChoice.h"
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "foundation/neighbours/AdministrationServices.h"
-#include "platform/AppState.h"
 #include "platform/Clock.h"
 #include "screens/catalogue/FormCatalogue.h"
 #include "shared/EmailDataShare.h"
@@ -74,12 +72,7 @@ private slots:
     void init()
     {
         m = std::make_unique<HrFixture>();
-        Clock::setFixed(QDateTime(QDate(2024, 3, 4), QTime(10, 30)));
-        AppState::instance().userCode = HrFixture::UserCode;
-        m->createTables(QStringLiteral("DBEmail"));
-        m->table(QStringLiteral("rbItem"));
-        QVERIFY(m->addEmailAddresses({HrFixture::ContactSmith, HrFixture::ContactBrown}));
-        DeliveredTemplates::Load(m->database(QStringLiteral("DBCommon")));
+        EmailTestData::prepare(*m);
         const QString smith = QStringLiteral("D^^^%1").arg(HrFixture::ContactSmith);
         definition(ChangedAlert, "Changed", {{"recModify", true}, {"ToFld", smith}, {"ChangeFields", "Reason"}});
         definition(ByHandAlert, "By hand", {});
@@ -133,15 +126,8 @@ private slots:
         m->addRow(QStringLiteral("rbField"), {{"TableName", "Leave.DAT"}, {"FieldName", "Reason"},
                                                {"UserAlias", "Reason"}, {"DataType", "dtString"}});
         m->addRow(QStringLiteral("rbTable"), {{"TableName", "leave.dat"}, {"KeyFieldName", "Code"}});
-        TFEmailDefault::Links links;
-        links.definitions = &m->table(QStringLiteral("EmailDefault"));
-        links.emails = &m->table(QStringLiteral("Email"));
-        links.fieldDefs = &m->table(QStringLiteral("rbField"));
-        links.tableDefs = &m->table(QStringLiteral("rbTable"));
-        links.reportItems = &m->table(QStringLiteral("rbItem"));
-        links.contacts = &m->table(QStringLiteral("Contact"));
         {
-            TFEmailDefault screen(links);
+            TFEmailDefault screen(EmailTestData::definitionScreenLinks(*m));
             QVERIFY(screen.gotoNode(-ChangedAlert));
             QVERIFY(TestSupport::showAndGrab(screen, QStringLiteral("alertdefinition")));
             screen.hide();

@@ -1,11 +1,11 @@
 // The record e-mail window: choosing the alert, making or opening its e-mail, the recipients,
 // deleting, and Send with its synopsis, locks and the manual-mode pass.
 
+#include "EmailTestData.h"
 #include "HrFixture.h"
 #include "MailServer.h"
 #include "TestBackend.h"
 
-#include "email/DeliveredTemplates.h"
 #include "email/EmailModuleServices.h"
 #include "email/TEmailTables.h"
 #include "email/record/RecordEmailTexts.h"
@@ -173,13 +173,7 @@ private slots:
     void init()
     {
         m = std::make_unique<HrFixture>();
-        Clock::setFixed(QDateTime(QDate(2024, 3, 4), QTime(10, 30)));
-        AppState::instance().userCode = HrFixture::UserCode;
-        AppState::instance().reportDesignerActive = false;
-        m->createTables(QStringLiteral("DBEmail"));
-        m->table(QStringLiteral("rbItem"));
-        QVERIFY(m->addEmailAddresses({HrFixture::ContactSmith, HrFixture::ContactBrown}));
-        DeliveredTemplates::Load(m->database(QStringLiteral("DBCommon")));
+        EmailTestData::prepare(*m);
         leave().append();
         leave().fieldByName(QStringLiteral("Code"))->setAsInteger(LeaveOfNguyen);
         leave().fieldByName(QStringLiteral("StaffCode"))->setAsInteger(HrFixture::StaffNguyen);
