@@ -10,12 +10,6 @@
 
 namespace Toolkit {
 
-namespace {
-
-const QString ShownFormat = QStringLiteral("h:mm AP");
-
-} // namespace
-
 DBTimeEdit::DBTimeEdit(QWidget *parent)
     : QLineEdit(parent)
     , DataAware(this)
@@ -59,7 +53,13 @@ QTime DBTimeEdit::time() const
 
 void DBTimeEdit::setTime(const QTime &value)
 {
-    setText(value.isValid() ? value.toString(ShownFormat) : QString());
+    setText(value.isValid() ? value.toString(m_displayFormat) : QString());
+}
+
+void DBTimeEdit::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    showValue();
 }
 
 void DBTimeEdit::showValue()

@@ -9,9 +9,10 @@
 
 namespace Toolkit {
 
-// Time box of a time field that can be empty: shown as "h:mm AM", typed in any of the usual
-// ways ("9:30 pm", "21:30", "2130"), stepped by Up, Down and the wheel in steps of a set number
-// of minutes (from an empty box: midnight), stored when left, on Enter or when the record posts.
+// Time box of a time field that can be empty: shown as "h:mm AM" unless told otherwise, typed
+// in any of the usual ways ("9:30 pm", "21:30", "2130"), stepped by Up, Down and the wheel in
+// steps of a set number of minutes (from an empty box: midnight), stored when left, on Enter or
+// when the record posts.
 // Empty text stores no time; text that is no time is refused with the field named.
 class DBTimeEdit : public QLineEdit, public DataAware
 {
@@ -23,6 +24,9 @@ public:
 
     void setStepMinutes(int minutes) { m_stepMinutes = minutes; }
     int stepMinutes() const { return m_stepMinutes; }
+    // How the time is shown (QTime's format); typing takes every way above whatever it is.
+    void setDisplayFormat(const QString &format);
+    const QString &displayFormat() const { return m_displayFormat; }
 
     // The shown time; invalid when the box is empty or holds no time.
     QTime time() const;
@@ -42,6 +46,7 @@ private:
     bool commit();
     void step(int steps);
     int m_stepMinutes = 5;
+    QString m_displayFormat = QStringLiteral("h:mm AP");
 };
 
 } // namespace Toolkit

@@ -242,6 +242,11 @@ void DataGrid::applyColumnWidths()
         return;
     QHeaderView *header = m_view->horizontalHeader();
     const int character = m_view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QHeaderView::ResizeMode mode = m_autoWidth ? QHeaderView::Stretch : QHeaderView::Interactive;
+    // Widths are taken only by interactive sections: the mode asked for comes after them.
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    if (m_groupView)
+        m_groupView->header()->setSectionResizeMode(QHeaderView::Interactive);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const GridColumn &column = m_model->column(c);
         int width = column.width;
@@ -254,9 +259,13 @@ void DataGrid::applyColumnWidths()
         width = qMax(width, column.minWidth * character);
         header->resizeSection(c, width);
         header->setSectionHidden(c, !column.visible);
+        if (m_groupView && c < m_groupView->columnCount())
+            m_groupView->setColumnWidth(c, width);
     }
     applyHiddenColumns();
-    header->setSectionResizeMode(m_autoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
+    header->setSectionResizeMode(mode);
+    if (m_groupView)
+        m_groupView->header()->setSectionResizeMode(mode);
 }
 
 bool DataGrid::isHeaderVisible() const
@@ -517,8 +526,9 @@ void DataGrid::rebuildGroups()
         auto *item = new QTreeWidgetItem(texts);
         item->setData(0, RowRole, row);
         Qt::ItemFlags flags = item->flags() & ~cellFlags;
-        // The model's font is the row's (the bold-row rule).
+        // The model's font and text colour are the row's (the bold-row and colour rules).
         const QVariant font = columns > 0 ? m_model->data(m_model->index(row, 0), Qt::FontRole) : QVariant();
+        const QVariant colour = columns > 0 ? m_model->data(m_model->index(row, 0), Qt::ForegroundRole) : QVariant();
         for (int c = 0; c < columns; ++c) {
             const QModelIndex index = m_model->index(row, c);
             if (checkColumns.at(c)) {
@@ -530,6 +540,8 @@ void DataGrid::rebuildGroups()
                 item->setTextAlignment(c, Qt::Alignment(alignments.at(c)));
             if (font.isValid())
                 item->setFont(c, font.value<QFont>());
+            if (colour.isValid())
+                item->setForeground(c, colour.value<QBrush>());
             if ((flags & cellFlags) != cellFlags)
                 flags |= m_model->flags(index) & cellFlags;
         }
@@ -551,9 +563,11 @@ void DataGrid::rebuildGroups()
     if (current)
         m_groupView->setCurrentItem(current);
     m_groupView->expandAll();
-    // The grouped rows keep the columns' widths.
+    // The grouped rows keep the columns' widths, and fill the width as the columns do.
+    m_groupView->header()->setSectionResizeMode(QHeaderView::Interactive);
     for (int c = 0; c < columns; ++c)
         m_groupView->setColumnWidth(c, m_view->horizontalHeader()->sectionSize(c));
+    m_groupView->header()->setSectionResizeMode(m_autoWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
     applyHiddenColumns();
 }
 

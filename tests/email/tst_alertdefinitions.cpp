@@ -2,6 +2,7 @@
 // alert's defaults, the checks before an alert is left, the recipients, the change fields, and
 // what is written through to EmailDefault.
 
+#include "EmailTestData.h"
 #include "HrFixture.h"
 #include "TestBackend.h"
 
@@ -53,14 +54,7 @@ class TestAlertDefinitions : public QObject
 
     void open()
     {
-        TFEmailDefault::Links links;
-        links.definitions = &m->table(QStringLiteral("EmailDefault"));
-        links.emails = &m->table(QStringLiteral("Email"));
-        links.fieldDefs = &m->table(QStringLiteral("rbField"));
-        links.tableDefs = &m->table(QStringLiteral("rbTable"));
-        links.reportItems = &m->table(QStringLiteral("rbItem"));
-        links.contacts = &m->table(QStringLiteral("Contact"));
-        screen = std::make_unique<TFEmailDefault>(links);
+        screen = std::make_unique<TFEmailDefault>(EmailTestData::definitionScreenLinks(*m));
     }
 
     Engine::MemTable &list() { return screen->optionList(); }

@@ -1,11 +1,11 @@
 // The record e-mail window: choosing the alert, making or opening its e-mail, the recipients,
 // deleting, and Send with its synopsis, locks and the manual-mode pass.
 
+#include "EmailTestData.h"
 #include "HrFixture.h"
 #include "MailServer.h"
 #include "TestBackend.h"
 
-#include "email/DeliveredTemplates.h"
 #include "email/EmailModuleServices.h"
 #include "email/TEmailTables.h"
 #include "email/record/RecordEmailTexts.h"
@@ -22,6 +22,9 @@
 #include "shared/OptionValues.h"
 #include "shared/RtfReader.h"
 #include "toolkit/DBRichEdit.h"
+#include "toolkit/DBTimeEdit.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/DataSetModel.h"
 #include "toolkit/EmailSendDialog.h"
 
 #include <QAction>
@@ -33,6 +36,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -169,13 +173,7 @@ private slots:
     void init()
     {
         m = std::make_unique<HrFixture>();
-        Clock::setFixed(QDateTime(QDate(2024, 3, 4), QTime(10, 30)));
-        AppState::instance().userCode = HrFixture::UserCode;
-        AppState::instance().reportDesignerActive = false;
-        m->createTables(QStringLiteral("DBEmail"));
-        m->table(QStringLiteral("rbItem"));
-        QVERIFY(m->addEmailAddresses({HrFixture::ContactSmith, HrFixture::ContactBrown}));
-        DeliveredTemplates::Load(m->database(QStringLiteral("DBCommon")));
+        EmailTestData::prepare(*m);
         leave().append();
         leave().fieldByName(QStringLiteral("Code"))->setAsInteger(LeaveOfNguyen);
         leave().fieldByName(QStringLiteral("StaffCode"))->setAsInteger(HrFixture::StaffNguyen);
@@ -250,6 +248,67 @@ private slots:
         QVERIFY(!email.isFiltered());
     }
 
+    // Other record kinds and tabs: the kind and tab alone name the group whose alerts are offered.
+    void recordWindowOffersTheGroupOfKindAndTab_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("offered"); // empty: the group has no alert
+        QTest::addColumn<bool>("hasGroup");
+        QTest::newRow("employee") << 2 << -1 << QStringList{"Birthday"} << true;
+        QTest::newRow("prescriptions") << 2 << 5 << QStringList{"Prescribed"} << true;
+        QTest::newRow("medical history") << 2 << 6 << QStringList() << true;
+        QTest::newRow("hazard") << 6 << -1 << QStringList{"Hazard found", "Hazard open"} << true;
+        QTest::newRow("incident return to work") << 7 << 5 << QStringList{"Back at work"} << true;
+        QTest::newRow("incident victims") << 7 << 3 << QStringList() << true;
+        QTest::newRow("incident, no such tab") << 7 << 2 << QStringList() << false;
+    }
+    void recordWindowOffersTheGroupOfKindAndTab()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, tab);
+        QFETCH(QStringList, offered);
+        QFETCH(bool, hasGroup);
+        const auto other = [&](qint64 code, const char *group, const char *table, const char *description,
+                               bool enabled = true) {
+            definition(code, {{"EmailGroup", group}, {"UseTable", table}, {"Description", description},
+                              {"ParentCode", 170}, {"EnableFlag", enabled}});
+        };
+        other(31, "HRStaffBiog_6", "Prescription.DAT", "Prescribed");
+        other(32, "PESAFHazard", "Hazard.DAT", "Hazard found");
+        other(33, "PESAFHazard", "Hazard.DAT", "Hazard open");
+        other(34, "PESAFHazard", "Hazard.DAT", "Hazard closed", false);
+        other(35, "PESAFIncide_4", "IncidentRTW.DAT", "Back at work");
+        other(36, "PESAFIncide", "Incident.DAT", "Incident reported"); // the incident itself, not its tabs
+
+        EmailModuleServices services;
+        QStringList shown;
+        bool asked = false;
+        if (!offered.isEmpty())
+            QTimer::singleShot(0, [&] {
+                auto *choice = qobject_cast<TFEmailChoice *>(QApplication::activeModalWidget());
+                if (!choice)
+                    return;
+                asked = true;
+                Engine::MemTable &rows = choice->choices();
+                for (rows.first(); !rows.eof(); rows.next())
+                    shown << rows.fieldByName(QStringLiteral("Group"))->asString();
+                choice->reject();
+            });
+        // No record field is read before an alert is chosen.
+        QVERIFY(!services.EmailWindowExecute(QStringLiteral("Email for"), QStringLiteral("HR"), &leave(), tab, kind,
+                                             LeaveOfNguyen));
+        QVERIFY(!TFEmail::pending());
+        QCOMPARE(asked, !offered.isEmpty());
+        shown.sort();
+        QCOMPARE(shown, offered);
+        if (offered.isEmpty() && hasGroup)
+            QCOMPARE(lastDialog(), QStringLiteral("No active email alert definitions have been setup"));
+        if (!hasGroup)
+            QVERIFY(m->ui.dialogs.isEmpty());
+        QVERIFY(!AppState::instance().emailWindowOpen);
+    }
+
     void noEnabledAlertIsAWarning()
     {
         auto definitions = m->newCursor(QStringLiteral("EmailDefault"));
@@ -318,6 +377,56 @@ private slots:
         QVERIFY2(lastDialog().contains(QStringLiteral("already beign edited by another user")), qPrintable(lastDialog()));
         QCOMPARE(emailCount(), 1);
         QVERIFY(history().isEmpty());
+    }
+
+    // The lists take the program's settings and keep their own selection; the times show as the
+    // window asks: the queue box with am/pm, the recipient grid in hours and minutes.
+    void listsAndTimesAreShownTheProgramsWay()
+    {
+        addEmail(ModifyAlert, {{HrFixture::ContactBrown, "CC", "open"}, {3005, "To", "sent"}, {3006, "To", "cancelled"}});
+        bool choiceLoadsAll = false;
+        window = std::make_unique<TFEmail>(*module);
+        window->runChoice = [&](TFEmailChoice &choice) {
+            choiceLoadsAll = choice.grid()->loadAllRecords() && choice.grid()->autoSort();
+            choice.choices().locate(QStringLiteral("GroupCode"), ModifyAlert);
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(leave().locate(QStringLiteral("Code"), LeaveOfNguyen));
+        QVERIFY(window->Execute(QStringLiteral("Email"), LeaveGroup, &leave(), LeaveOfNguyen));
+        QVERIFY(choiceLoadsAll);
+        for (Toolkit::DataGrid *grid : {window->contactGrid(), window->recipientGrid()}) {
+            QVERIFY2(grid->loadAllRecords() && grid->autoSort() && grid->autoSearch() && grid->autoCopy(),
+                     qPrintable(grid->objectName()));
+            QVERIFY(grid->rowSelect() && !grid->multiSelect());
+        }
+        auto *time = window->findChild<Toolkit::DBTimeEdit *>(QStringLiteral("TimePicker"));
+        QVERIFY(time);
+        QCOMPARE(time->text(), QStringLiteral("09:00 am"));
+        Toolkit::DataSetModel &recipients = *window->recipientGrid()->model();
+        const int queueTime = recipients.columnOfField(QStringLiteral("QueueTime"));
+        QCOMPARE(recipients.data(recipients.index(0, queueTime)).toString(), QStringLiteral("09:00"));
+        // The entries are grouped by send type, To first, each drawn in its state's colour.
+        auto *groups = window->recipientGrid()->findChild<QTreeWidget *>();
+        QVERIFY(groups);
+        QApplication::processEvents(); // the rows are grouped again once the list is filled
+        QCOMPARE(groups->topLevelItemCount(), 2);
+        QCOMPARE(groups->topLevelItem(0)->text(0), QStringLiteral("Send Type : To (2)"));
+        QCOMPARE(groups->topLevelItem(1)->text(0), QStringLiteral("Send Type : CC (1)"));
+        QStringList coloured;
+        for (int i = 0; i < groups->topLevelItem(0)->childCount(); ++i) {
+            const QTreeWidgetItem *entry = groups->topLevelItem(0)->child(i);
+            coloured << entry->text(0) + QLatin1Char(' ') + entry->foreground(0).color().name();
+        }
+        coloured.sort();
+        QCOMPARE(coloured, (QStringList{"c3005@acme.example " + RecordEmail::entryColour(false, true).name(),
+                                        "c3006@acme.example " + RecordEmail::entryColour(true, false).name()}));
+        // A contact without an address is red, whatever the standard colouring.
+        Toolkit::DataSetModel &contacts = *window->contactGrid()->model();
+        for (int row = 0; row < contacts.rowCount(); ++row) {
+            const bool noAddress = contacts.fieldValue(row, 2).toString().trimmed().isEmpty();
+            const QColor colour = contacts.data(contacts.index(row, 0), Qt::ForegroundRole).value<QColor>();
+            QCOMPARE(colour == QColor(Qt::red), noAddress);
+        }
     }
 
     void recipientsAreAddedOnceAndRemovedByState()

@@ -580,6 +580,8 @@ private slots:
         grid.setDataSource(&source);
         grid.setColumns(columnsOf({"Name", "Active"}));
         grid.show();
+        grid.model()->setTextColourRule([](int) { return QColor(Qt::red); });
+        grid.setAutoWidth(true); // stretched columns, then the grouped rows
         grid.setGroupPanelVisible(true);
         grid.setGroupFields({"Active"});
         QCOMPARE(grid.groupFields(), QStringList{"Active"});
@@ -588,6 +590,12 @@ private slots:
         QCOMPARE(groups->topLevelItemCount(), 2);
         QCOMPARE(groups->topLevelItem(0)->text(0), QString("Active : True (4)"));
         QCOMPARE(groups->topLevelItem(1)->child(0)->text(0), QString("Name 3"));
+        // The row's text colour and, once the columns stop stretching, their widths go along.
+        QCOMPARE(groups->topLevelItem(1)->child(0)->foreground(0).color(), QColor(Qt::red));
+        grid.setAutoWidth(false);
+        for (int c = 0; c < 2; ++c)
+            QCOMPARE(groups->columnWidth(c), grid.view()->horizontalHeader()->sectionSize(c));
+        QVERIFY(groups->columnWidth(0) > 50);
         grid.setLoadAllRecords(false); // grouping needs every record: switched off again
         QVERIFY(grid.groupFields().isEmpty());
     }

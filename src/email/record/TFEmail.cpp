@@ -1,5 +1,6 @@
 #include "TFEmail.h"
 
+#include "RecordEmailGrids.h"
 #include "RecordEmailTexts.h"
 #include "TFEmailChoice.h"
 
@@ -69,6 +70,13 @@ struct SendButton
     const char *sendType;
 };
 const SendButton SendButtons[] = {{"btnTo", "To >", "To"}, {"btnCC", "CC >", "CC"}, {"btnBC", "BC >", "BC"}};
+
+Toolkit::GridColumn sendTypeColumn()
+{
+    Toolkit::GridColumn column{QStringLiteral("SendType"), QStringLiteral("Send Type")};
+    column.visible = false;
+    return column;
+}
 
 bool manualMode()
 {
@@ -191,6 +199,7 @@ void TFEmail::buildForm()
     m_time = new Toolkit::DBTimeEdit(this);
     m_time->setObjectName(QStringLiteral("TimePicker"));
     m_time->bind(m_emailSource, QStringLiteral("QueueTime"));
+    m_time->setDisplayFormat(QStringLiteral("hh:mm ap"));
     m_ignore = new Toolkit::DBCheckBox(this);
     m_ignore->setObjectName(QStringLiteral("cbIgnore"));
     m_ignore->setText(QStringLiteral("Auto Ignore?"));
@@ -267,6 +276,7 @@ QWidget *TFEmail::buildPicker()
     m_contactGrid = new Toolkit::DataGrid(m_picker);
     m_contactGrid->setObjectName(QStringLiteral("gridContacts"));
     m_contactGrid->setDataSource(m_contactSource);
+    RecordEmail::assignGridSettings(*m_contactGrid, m_contacts);
     m_contactGrid->setRowSelect(true);
     m_contactGrid->setMultiSelect(false);
     m_contactGrid->setColumns({{QStringLiteral("Surname"), QStringLiteral("Surname")},
@@ -300,6 +310,7 @@ QWidget *TFEmail::buildPicker()
     m_recipientGrid = new Toolkit::DataGrid(lower);
     m_recipientGrid->setObjectName(QStringLiteral("gridCustom"));
     m_recipientGrid->setDataSource(m_recipientSource);
+    RecordEmail::assignGridSettings(*m_recipientGrid, *m_recipients);
     m_recipientGrid->setRowSelect(true);
     m_recipientGrid->setMultiSelect(false);
     m_recipientGrid->setColumns({{QStringLiteral("EmailAddress"), QStringLiteral("Address")},
@@ -308,7 +319,9 @@ QWidget *TFEmail::buildPicker()
                                  {QStringLiteral("QueueTime"), QStringLiteral("Queue Time")},
                                  {QStringLiteral("SuccessFlag"), QStringLiteral("Sent?"), Toolkit::ColumnKind::Check},
                                  {QStringLiteral("NbrTries"), QStringLiteral("Tries")},
-                                 {QStringLiteral("CancelFlag"), QStringLiteral("Canc?"), Toolkit::ColumnKind::Check}});
+                                 {QStringLiteral("CancelFlag"), QStringLiteral("Canc?"), Toolkit::ColumnKind::Check},
+                                 // Not a column of its own: the rows are grouped by it.
+                                 sendTypeColumn()});
     // gridCustomDrawCell: cancelled red, sent green.
     m_recipientGrid->model()->setTextColourRule([this](int row) {
         const QList<Engine::RowValues> rows = m_recipients->rowsAt(row + 1, 1);

@@ -1,5 +1,7 @@
 #include "TFEmailChoice.h"
 
+#include "RecordEmailGrids.h"
+
 #include "email/TEmailTables.h"
 #include "engine/Field.h"
 #include "engine/MemTable.h"
@@ -54,6 +56,7 @@ TFEmailChoice::TFEmailChoice(QWidget *parent)
     m_grid = new Toolkit::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("gridEmailChoice"));
     m_grid->setDataSource(m_source);
+    RecordEmail::assignGridSettings(*m_grid, list);
     m_grid->setRowSelect(true);
     m_grid->setMultiSelect(false);
     m_grid->setColumns({{QStringLiteral("Group"), QStringLiteral("Group")},
