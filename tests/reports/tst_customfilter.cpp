@@ -1,6 +1,7 @@
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
 #include "CustomReportFixture.h"
+#include "OutputFiles.h"
 
 #include "reports/custom/ExportTypes.h"
 #include "reports/custom/TfrmCustomFilter.h"
@@ -21,7 +22,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,6 +33,7 @@
 
 using namespace CustomReports;
 using namespace ReportEngine;
+using namespace OutputFiles;
 
 // The criteria dialog of a custom report: its rows, its run and its export files.
 class TestCustomFilter : public QObject
@@ -181,14 +182,12 @@ private slots:
             QImageReader reader(file);
             QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
         } else if (device == "PDFFile" || device == "PrinterFile") {
-            QProcess text;
-            text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-            QVERIFY(text.waitForFinished());
-            QVERIFY(text.readAllStandardOutput().contains("Adams"));
+            QVERIFY(pdfText(file).contains(QLatin1String("Adams")));
         } else if (device == "ExcelFile") {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.read(2), QByteArray("PK"));
+            // The caption lines in the title, then a row for each record.
+            QCOMPARE(sheetCells(file), QByteArray("A1 s Show all data where Branch is equal to North\n"
+                                                  "A2 s Adams\n"
+                                                  "A3 s Brown\n"));
         } else {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadOnly));
