@@ -506,6 +506,18 @@ void ReportOutputTest::picturePages()
     const QString jpeg = m_dir.filePath(QStringLiteral("listing.jpg"));
     ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), jpeg);
     QCOMPARE(readFile(jpeg).left(3), QByteArray("\xFF\xD8\xFF"));
+    // Vector pictures: a file a page, drawn in the raster pictures' pixels.
+    const QString svg = m_dir.filePath(QStringLiteral("listing.svg"));
+    ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), svg);
+    for (int page = 1; page <= 3; ++page)
+        QVERIFY(readFile(GraphicDevice::pageFileName(svg, page)).contains("viewBox=\"0 0 567 378\""));
+    QVERIFY(!QFile::exists(GraphicDevice::pageFileName(svg, 4)));
+    try {
+        ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), m_dir.filePath(QStringLiteral("none/listing.svg")));
+        QFAIL("a picture was written into a missing folder");
+    } catch (const ReportError &error) {
+        QVERIFY2(error.message().contains(QLatin1String("listing.svg")), qPrintable(error.message()));
+    }
     try {
         ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), m_dir.filePath(QStringLiteral("listing.wmf")));
         QFAIL("a picture type nobody writes was written");

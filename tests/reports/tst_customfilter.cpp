@@ -172,8 +172,7 @@ private slots:
     {
         QTest::addColumn<int>("type");
         for (const ExportType &t : exportTypes())
-            if (t.type != 10) // pictures of the old metafile kind are not written yet
-                QTest::newRow(t.item) << t.type;
+            QTest::newRow(t.item) << t.type;
     }
 
     void everyExportWritesAFileThatOpens()
@@ -199,6 +198,11 @@ private slots:
         if (device == "GraphicFile") {
             QImageReader reader(file);
             QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+            if (QByteArray(t.extension) == "svg") { // a vector picture keeps its texts
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QVERIFY(f.readAll().contains("Adams"));
+            }
         } else if (device == "PDFFile" || device == "PrinterFile") {
             QVERIFY(pdfText(file).contains(QLatin1String("Adams")));
         } else if (device == "ExcelFile") {
