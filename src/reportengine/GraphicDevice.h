@@ -5,7 +5,8 @@
 namespace ReportEngine {
 
 // One picture per page at 96 pixels per inch, in the format the file name's extension names
-// (PNG, JPEG, BMP, or any other the installed image plug-ins write; a clear error otherwise). The first page takes the file name as given; page n after it takes the
+// (PNG, JPEG, BMP, SVG as a vector picture, or any other the installed image plug-ins write; a clear
+// error otherwise). The first page takes the file name as given; page n after it takes the
 // name with "_n" before the extension.
 class GraphicDevice : public ReportDevice
 {

@@ -1,3 +1,4 @@
+#include "OutputFiles.h"
 #include "ReportFixture.h"
 
 #include "reportengine/GraphicDevice.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,6 +25,7 @@
 #include <map>
 
 using namespace ReportEngine;
+using namespace OutputFiles;
 
 namespace {
 
@@ -61,48 +62,6 @@ void compareWithExpected(const QByteArray &actual, const QString &name)
                                      .arg(name).arg(i + 1).arg(QString::fromUtf8(a.value(i)), QString::fromUtf8(e.value(i)))));
         }
     }
-}
-
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QByteArray unzipEntry(const QString &zip, const QString &entry)
-{
-    return run(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry}).toUtf8();
-}
-
-// The cells of the first sheet, one a line: reference, type (s text, n number, b Boolean) and value.
-QByteArray sheetCells(const QString &xlsx)
-{
-    QStringList shared;
-    QXmlStreamReader strings(unzipEntry(xlsx, QStringLiteral("xl/sharedStrings.xml")));
-    while (!strings.atEnd()) {
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
-            shared << strings.readElementText();
-    }
-    QByteArray out;
-    QXmlStreamReader sheet(unzipEntry(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString reference;
-    QString type;
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (sheet.isStartElement() && sheet.name() == QLatin1String("c")) {
-            reference = sheet.attributes().value("r").toString();
-            type = sheet.attributes().value("t").toString();
-        } else if (sheet.isStartElement() && sheet.name() == QLatin1String("v")) {
-            const QString value = sheet.readElementText();
-            const QString text = type == QLatin1String("s") ? shared.value(value.toInt()) : value;
-            const QString kind = type.isEmpty() ? QStringLiteral("n") : type;
-            out += QStringLiteral("%1 %2 %3\n").arg(reference, kind, text).toUtf8();
-        }
-    }
-    return out;
 }
 
 // The number format the sheet gives a cell ("dd/mm/yyyy"), through its style.
@@ -547,6 +506,18 @@ void ReportOutputTest::picturePages()
     const QString jpeg = m_dir.filePath(QStringLiteral("listing.jpg"));
     ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), jpeg);
     QCOMPARE(readFile(jpeg).left(3), QByteArray("\xFF\xD8\xFF"));
+    // Vector pictures: a file a page, drawn in the raster pictures' pixels.
+    const QString svg = m_dir.filePath(QStringLiteral("listing.svg"));
+    ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), svg);
+    for (int page = 1; page <= 3; ++page)
+        QVERIFY(readFile(GraphicDevice::pageFileName(svg, page)).contains("viewBox=\"0 0 567 378\""));
+    QVERIFY(!QFile::exists(GraphicDevice::pageFileName(svg, 4)));
+    try {
+        ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), m_dir.filePath(QStringLiteral("none/listing.svg")));
+        QFAIL("a picture was written into a missing folder");
+    } catch (const ReportError &error) {
+        QVERIFY2(error.message().contains(QLatin1String("listing.svg")), qPrintable(error.message()));
+    }
     try {
         ReportPrinter::print(*m_report, QStringLiteral("GraphicFile"), m_dir.filePath(QStringLiteral("listing.wmf")));
         QFAIL("a picture type nobody writes was written");

@@ -41,6 +41,7 @@ void CustomReportFixture::storeItem(const QString &name, const QString &descript
     surname->field = QStringLiteral("Surname");
     surname->rect = QRectF(0, 0, 50, 5);
     surname->save = true;
+    report.title.visible = true;
     report.title.add(ComponentKind::Memo, QStringLiteral("varCriteriaMemo"))->rect = QRectF(0, 0, 100, 10);
     TemplateStore(m_db).save(report, name, 10002);
     exec(QStringLiteral("UPDATE rbItem SET CustomDesc = :d, CustomSettings = :s WHERE Name = :n"),

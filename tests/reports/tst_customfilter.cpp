@@ -1,6 +1,7 @@
 #include "ScriptedUiServices.h"
 #include "TestBackend.h"
 #include "CustomReportFixture.h"
+#include "OutputFiles.h"
 
 #include "reports/custom/ExportTypes.h"
 #include "reports/custom/TfrmCustomFilter.h"
@@ -11,9 +12,12 @@
 #include "engine/DatabaseSql.h"
 #include "engine/Schema.h"
 #include "reportengine/Report.h"
+#include "reportengine/ReportPreviewer.h"
+#include "reportengine/ScreenDevice.h"
 #include "reportengine/TemplateStore.h"
 #include "shared/catalogue/Catalogue.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,11 +25,14 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QPlainTextEdit>
@@ -33,6 +40,7 @@
 
 using namespace CustomReports;
 using namespace ReportEngine;
+using namespace OutputFiles;
 
 // The criteria dialog of a custom report: its rows, its run and its export files.
 class TestCustomFilter : public QObject
@@ -44,6 +52,17 @@ class TestCustomFilter : public QObject
     QTemporaryDir m_dir;
 
     QString count(const QString &sql) { return m_fixture.value(sql).toString(); }
+
+    // The texts a component printed, on every page.
+    static QStringList texts(const RenderedReport &report, const QString &component)
+    {
+        QStringList found;
+        for (const RenderedPage &page : report.pages)
+            for (const DrawCommand &command : page.commands)
+                if (command.component == component)
+                    found << command.text;
+        return found;
+    }
 
     static TCustomReportSql staffDefinition()
     {
@@ -153,8 +172,7 @@ private slots:
     {
         QTest::addColumn<int>("type");
         for (const ExportType &t : exportTypes())
-            if (t.type != 10) // pictures of the old metafile kind are not written yet
-                QTest::newRow(t.item) << t.type;
+            QTest::newRow(t.item) << t.type;
     }
 
     void everyExportWritesAFileThatOpens()
@@ -180,20 +198,74 @@ private slots:
         if (device == "GraphicFile") {
             QImageReader reader(file);
             QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+            if (QByteArray(t.extension) == "svg") { // a vector picture keeps its texts
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QVERIFY(f.readAll().contains("Adams"));
+            }
         } else if (device == "PDFFile" || device == "PrinterFile") {
-            QProcess text;
-            text.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-            QVERIFY(text.waitForFinished());
-            QVERIFY(text.readAllStandardOutput().contains("Adams"));
+            QVERIFY(pdfText(file).contains(QLatin1String("Adams")));
         } else if (device == "ExcelFile") {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.read(2), QByteArray("PK"));
+            // The caption lines in the title, then a row for each record.
+            QCOMPARE(sheetCells(file), QByteArray("A1 s Show all data where Branch is equal to North\n"
+                                                  "A2 s Adams\n"
+                                                  "A3 s Brown\n"));
         } else {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll().contains("Adams"));
         }
+    }
+
+    void screenShowsTheRunInThePreview()
+    {
+        ScriptedUiServices ui;
+        ReportPreviewer *shown = nullptr;
+        ScreenDevice::setPreviewCreated([&](ReportPreviewer &previewer) { shown = &previewer; });
+        const auto forget = qScopeGuard([] { ScreenDevice::setPreviewCreated({}); });
+        TfrmCustomFilter dialog(m_db);
+        dialog.Execute(QStringLiteral("Staff"), false, true);
+        dialog.findChild<QCheckBox *>(QStringLiteral("chkd"))->setChecked(true);
+        QVERIFY(dialog.ScreenClick());
+        QVERIFY2(ui.dialogs.isEmpty(), qPrintable(ui.dialogs.value(0).text));
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(texts(shown->viewer()->report(), QStringLiteral("Surname")), (QStringList{"Adams", "Brown"}));
+        QCOMPARE(texts(shown->viewer()->report(), QStringLiteral("varCriteriaMemo")),
+                 QStringList{QStringLiteral("Show all data where Branch is equal to North")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Runs")), QStringLiteral("1"));
+        QPointer<ReportPreviewer> guard(shown);
+        shown->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // The print dialog is answered with a PDF file as the printer, which is read back.
+    void printGoesThroughThePrintDialog()
+    {
+        ScriptedUiServices ui;
+        const QString pdf = m_dir.filePath(QStringLiteral("printed.pdf"));
+        bool asked = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto *print = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!print)
+                return;
+            asked = true;
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            print->done(QDialog::Accepted);
+        });
+        answer.start(20);
+        TfrmCustomFilter dialog(m_db);
+        dialog.Execute(QStringLiteral("Staff"), false, true);
+        dialog.findChild<QDateEdit *>(QStringLiteral("dFrom"))->setDate(QDate(2020, 1, 1));
+        dialog.findChild<QDateEdit *>(QStringLiteral("dTo"))->setDate(QDate(2020, 12, 31));
+        QVERIFY(dialog.PrintClick());
+        QVERIFY2(ui.dialogs.isEmpty(), qPrintable(ui.dialogs.value(0).text));
+        QVERIFY(asked);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QLatin1String("Adams")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("Brown"))); // started in 2019
+        QVERIFY(text.contains(QLatin1String("Started is between")));
     }
 
     void editorKeepsEditsInMemoryUntilExit()

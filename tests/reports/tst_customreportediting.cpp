@@ -3,9 +3,12 @@
 
 #include "reports/custom/CustomMenu.h"
 #include "reports/custom/CustomReportEditing.h"
+#include "reports/library/LibraryService.h"
 
 #include "engine/Database.h"
+#include "engine/DataSet.h"
 #include "engine/DatabaseSql.h"
+#include "engine/Field.h"
 #include "engine/Schema.h"
 #include "reportengine/Report.h"
 #include "reportengine/TemplateStore.h"
@@ -175,12 +178,24 @@ private slots:
         const Folder folders[] = {{1, 0, "Common", "C"},       {2, 0, "JS (User)", "U"}, {3, 0, "AB (User)", "U"},
                                   {4, 1, "Staff", "C"},        {5, 3, "Private", "C"},   {6, 0, "Payroll (Group)", "G"},
                                   {7, 0, "Email", "E"}};
-        for (const Folder &f : folders)
+        for (const Folder &f : folders) {
             m_fixture.exec(QStringLiteral("INSERT INTO rbFolder (FolderId, ParentId, Name, Type) VALUES (:i, :p, :n, :t)"),
                            {{QStringLiteral("i"), f.id}, {QStringLiteral("p"), f.parent},
                             {QStringLiteral("n"), QLatin1String(f.name)}, {QStringLiteral("t"), QLatin1String(f.type)}});
-        QCOMPARE(VisibleFolderIds(*m_db, QStringLiteral("JS"), QString()), (QSet<qint64>{1, 2, 4, 7}));
-        QCOMPARE(VisibleFolderIds(*m_db, QStringLiteral("AB"), QStringLiteral("Payroll")), (QSet<qint64>{1, 3, 4, 5, 6, 7}));
+            const QString name = QStringLiteral("In %1").arg(f.id);
+            TemplateStore(m_db).save(Report(), name, f.id);
+            m_fixture.exec(QStringLiteral("UPDATE rbItem SET CustomDesc = :d, MenuCategory = 'Staff\\' WHERE Name = :n"),
+                           {{QStringLiteral("d"), QStringLiteral("D%1").arg(f.id)}, {QStringLiteral("n"), name}});
+        }
+        const auto menu = [this](const char *code, const char *group) {
+            QStringList descriptions;
+            const auto items = CustomMenuItems(*m_db, ReportLibrary::LibraryUser{QLatin1String(code), QLatin1String(group)});
+            for (items->first(); !items->eof(); items->next())
+                descriptions << items->fieldByName(QStringLiteral("CustomDesc"))->asString();
+            return descriptions;
+        };
+        QCOMPARE(menu("JS", ""), (QStringList{"D1", "D2", "D4", "D7"}));
+        QCOMPARE(menu("AB", "Payroll"), (QStringList{"D1", "D3", "D4", "D5", "D6", "D7"}));
     }
 };
 

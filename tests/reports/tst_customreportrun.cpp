@@ -107,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCustomReportRun)
+QTEST_MAIN(TestCustomReportRun)
 #include "tst_customreportrun.moc"

@@ -1,24 +1,24 @@
 #pragma once
 
-#include <QSet>
-#include <QString>
-
 #include <memory>
 
 namespace Engine {
 class Database;
 class DataSet;
 } // namespace Engine
+namespace ReportLibrary {
+struct LibraryUser;
+}
 
-// The custom reports of the main window's Reports menu: only items in folders the user sees.
+// The custom reports of the main window's Reports menu: only items in folders the user sees, by
+// the report library's own folder rule.
 namespace CustomReports {
 
-// The folders of the library the user sees: the root folders "Common", e-mail and integrated
-// ones, the user's own "(User)" folder and his group's "(Group)" folder, and everything below them.
-QSet<qint64> VisibleFolderIds(Engine::Database &database, const QString &userCode, const QString &groupName);
+// The menu's items (ItemId, Name, CustomDesc, MenuCategory) in the folders the user sees, by
+// description, opened.
+std::unique_ptr<Engine::DataSet> CustomMenuItems(Engine::Database &database, const ReportLibrary::LibraryUser &user);
 
-// The menu's items (ItemId, Name, CustomDesc, MenuCategory) by description, opened; none without a
-// database.
+// The menu's items for the logged-in user on the report session's database; none without one.
 std::unique_ptr<Engine::DataSet> CustomMenuQuery();
 
 } // namespace CustomReports

@@ -4,7 +4,8 @@ namespace CustomReports {
 
 namespace {
 
-// Excel is written as a workbook of today's format; the Word document is rich text.
+// Excel is written as a workbook of today's format, the Word document as rich text and the old
+// metafile picture as SVG.
 const ExportType types[] = {
     {101, 1, "Text", "Text", "txt", "TextFile", true},
     {102, 2, "Pdf", "PDF", "pdf", "PDFFile", true},
@@ -15,7 +16,7 @@ const ExportType types[] = {
     {107, 7, "Bmp", "Bmp", "bmp", "GraphicFile", false},
     {108, 8, "Jpeg", "Jpeg", "jpg", "GraphicFile", false},
     {109, 9, "Tiff", "Tiff", "tiff", "GraphicFile", true},
-    {110, 10, "Wmf", "WMF", "wmf", "GraphicFile", false},
+    {110, 10, "Wmf", "WMF", "svg", "GraphicFile", false},
     {111, 11, "Prn", "Print", "prn", "PrinterFile", true},
 };
 
