@@ -66,7 +66,9 @@ class TestReportExplorer : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // A settings folder of this run's own: the SQLite and server runs of this test start
+        // together and would read each other's window state.
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
         QFile::remove(ReportExplorer::settingsFile());
         for (const char *form : {"frmCustomFilter", "frmCustomReport"})
             WindowOpeners::install(QString::fromUtf8(form), [this, form](const QVariantList &arguments) {
