@@ -293,6 +293,7 @@ QByteArray TemplateFormat::save(const Report &report)
         {"deviceType", report.deviceType},
         {"outputFileName", report.outputFileName},
         {"showPrintDialog", report.showPrintDialog},
+        {"pdfRichTextAsImage", report.pdfRichTextAsImage},
         {"noDataMessage", report.noDataMessage},
         {"events", QJsonObject{{"beforePrint", report.beforePrintHandler},
                                {"afterPrint", report.afterPrintHandler},
@@ -330,6 +331,7 @@ void TemplateFormat::load(Report &report, const QByteArray &text, const QString 
         scratch.deviceType = root.value("deviceType").toString(scratch.deviceType);
         scratch.outputFileName = root.value("outputFileName").toString();
         scratch.showPrintDialog = root.value("showPrintDialog").toBool(true);
+        scratch.pdfRichTextAsImage = root.value("pdfRichTextAsImage").toBool(false);
         scratch.noDataMessage = root.value("noDataMessage").toString(scratch.noDataMessage);
         const QJsonObject events = root.value("events").toObject();
         scratch.beforePrintHandler = events.value("beforePrint").toString();
@@ -377,6 +379,7 @@ void TemplateFormat::load(Report &report, const QByteArray &text, const QString 
     report.deviceType = scratch.deviceType;
     report.outputFileName = scratch.outputFileName;
     report.showPrintDialog = scratch.showPrintDialog;
+    report.pdfRichTextAsImage = scratch.pdfRichTextAsImage;
     report.noDataMessage = scratch.noDataMessage;
     report.beforePrintHandler = scratch.beforePrintHandler;
     report.afterPrintHandler = scratch.afterPrintHandler;

@@ -12,6 +12,7 @@
 #include "reportengine/TemplateFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <map>
 
 using namespace ReportEngine;
@@ -187,6 +189,8 @@ private Q_SLOTS:
     void devicesAreRegistered_data();
     void devicesAreRegistered();
     void richTextComponent();
+    void richTextInThePdf_data();
+    void richTextInThePdf();
     void stretchingComponentsGrowTheBand();
     void tallBandsGoOnOverThePages_data();
     void tallBandsGoOnOverThePages();
@@ -608,6 +612,67 @@ void ReportOutputTest::richTextComponent()
     const QByteArray rtf = ReportPrinter::printToRichText(report);
     QVERIFY(rtf.startsWith("{\\rtf1"));
     QVERIFY(rtf.contains("Hello bold caf\\u233?\\line Second line"));
+}
+
+void ReportOutputTest::richTextInThePdf_data()
+{
+    QTest::addColumn<bool>("asImage");
+    QTest::newRow("as text") << false;
+    QTest::newRow("as a picture") << true;
+}
+
+// Rich text goes into the PDF as text, or, when the report asks for it, as a picture of its
+// formatted text: its words then leave the file's text and a picture with dark pixels takes
+// their place. The choice is kept with the template.
+void ReportOutputTest::richTextInThePdf()
+{
+    QFETCH(bool, asImage);
+    Engine::MemTable notes;
+    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
+    notes.open();
+    notes.append();
+    notes.fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("{\\rtf1\\ansi {\\b Formatted} notes\\par Second line}"));
+    notes.post();
+    Report report;
+    report.printDateTime = ReportFixture::printDate();
+    Component *label = report.detail.add(ComponentKind::Label, QStringLiteral("Caption"));
+    label->text = QStringLiteral("Plain caption");
+    label->rect = QRectF(0, 0, 40, 5);
+    Component *rich = report.detail.add(ComponentKind::DBRichText, QStringLiteral("rtfLabel1"));
+    rich->field = QStringLiteral("Notes");
+    rich->rect = QRectF(50, 0, 100, 5);
+    report.pdfRichTextAsImage = asImage;
+    Report loaded;
+    TemplateFormat::load(loaded, TemplateFormat::save(report));
+    QCOMPARE(loaded.pdfRichTextAsImage, asImage);
+    report.setPipeline(QStringLiteral("Data"), &notes);
+
+    const QString file = m_dir.filePath(QStringLiteral("rich.pdf"));
+    ReportPrinter::print(report, QStringLiteral("PDFFile"), file);
+    const QString text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    QVERIFY2(text.contains(QLatin1String("Plain caption")), qPrintable(text));
+    QCOMPARE(text.contains(QLatin1String("Formatted notes")), !asImage);
+    QCOMPARE(text.contains(QLatin1String("Second line")), !asImage);
+
+    // The list names each picture "image", and its transparency beside it "smask".
+    const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    QCOMPARE(list.count(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image\\s"),
+                                           QRegularExpression::MultilineOption)),
+             asImage ? 1 : 0);
+    if (asImage) {
+        const QString prefix = m_dir.filePath(QStringLiteral("picture"));
+        QVERIFY(QProcess::execute(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, prefix}) == 0);
+        const QImage picture(prefix + QStringLiteral("-000.png"));
+        QCOMPARE(picture.width(), int(std::ceil(100 / 25.4 * 300))); // the component's width at 300 dpi
+        // The picture is clear but for the words: the shading of its row shows through.
+        const QImage mask = QImage(prefix + QStringLiteral("-001.png")).convertToFormat(QImage::Format_Grayscale8);
+        QCOMPARE(mask.size(), picture.size());
+        int inked = 0;
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < mask.width(); ++x)
+                inked += qGray(mask.pixel(x, y)) > 128;
+        QVERIFY2(inked > 500 && inked < mask.width() * mask.height() / 4, qPrintable(QString::number(inked)));
+    }
 }
 
 void ReportOutputTest::tallBandsGoOnOverThePages_data()
