@@ -283,7 +283,7 @@ QByteArray TemplateFormat::save(const Report &report)
             {"showAllValues", criterion.showAllValues},
         });
     }
-    const QJsonObject root{
+    QJsonObject root{
         {"format", formatTag()},
         {"version", currentVersion},
         {"name", report.name},
@@ -293,7 +293,6 @@ QByteArray TemplateFormat::save(const Report &report)
         {"deviceType", report.deviceType},
         {"outputFileName", report.outputFileName},
         {"showPrintDialog", report.showPrintDialog},
-        {"pdfRichTextAsImage", report.pdfRichTextAsImage},
         {"noDataMessage", report.noDataMessage},
         {"events", QJsonObject{{"beforePrint", report.beforePrintHandler},
                                {"afterPrint", report.afterPrintHandler},
@@ -303,6 +302,9 @@ QByteArray TemplateFormat::save(const Report &report)
         {"bands", bands},
         {"groups", groups},
     };
+    // Written only when on, so that the templates made before it stay the same text.
+    if (report.pdfRichTextAsImage)
+        root.insert(QStringLiteral("pdfRichTextAsImage"), true);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

@@ -146,6 +146,25 @@ QStringList texts(const RenderedReport &pages, const QString &component)
     return list;
 }
 
+// One record whose memo "Notes" holds the text.
+void fillNotes(Engine::MemTable &notes, const QString &text)
+{
+    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
+    notes.open();
+    notes.append();
+    notes.fieldByName(QStringLiteral("Notes"))->setAsString(text);
+    notes.post();
+}
+
+// The rich text "rtfLabel1" of the field "Notes".
+Component *addNotesText(Band &band, const QRectF &rect)
+{
+    Component *rich = band.add(ComponentKind::DBRichText, QStringLiteral("rtfLabel1"));
+    rich->field = QStringLiteral("Notes");
+    rich->rect = rect;
+    return rich;
+}
+
 QByteArray printToMemory(const RenderedReport &pages, const QString &device, QStringList *messages = nullptr)
 {
     QByteArray bytes;
@@ -592,16 +611,10 @@ void ReportOutputTest::devicesAreRegistered()
 void ReportOutputTest::richTextComponent()
 {
     Engine::MemTable notes;
-    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
-    notes.open();
-    notes.append();
-    notes.fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello {\\b bold} caf\\'e9\\par Second line}"));
-    notes.post();
+    fillNotes(notes, QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello {\\b bold} caf\\'e9\\par Second line}"));
     Report report;
     report.printDateTime = ReportFixture::printDate();
-    Component *rich = report.detail.add(ComponentKind::DBRichText, QStringLiteral("rtfLabel1"));
-    rich->field = QStringLiteral("Notes");
-    rich->rect = QRectF(0, 0, 100, 4);
+    Component *rich = addNotesText(report.detail, QRectF(0, 0, 100, 4));
     rich->save = true;
     report.setPipeline(QStringLiteral("Data"), &notes);
     const RenderedReport pages = ReportLayout::run(report);
@@ -628,19 +641,13 @@ void ReportOutputTest::richTextInThePdf()
 {
     QFETCH(bool, asImage);
     Engine::MemTable notes;
-    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
-    notes.open();
-    notes.append();
-    notes.fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("{\\rtf1\\ansi {\\b Formatted} notes\\par Second line}"));
-    notes.post();
+    fillNotes(notes, QStringLiteral("{\\rtf1\\ansi {\\b Formatted} notes\\par Second line}"));
     Report report;
     report.printDateTime = ReportFixture::printDate();
     Component *label = report.detail.add(ComponentKind::Label, QStringLiteral("Caption"));
     label->text = QStringLiteral("Plain caption");
     label->rect = QRectF(0, 0, 40, 5);
-    Component *rich = report.detail.add(ComponentKind::DBRichText, QStringLiteral("rtfLabel1"));
-    rich->field = QStringLiteral("Notes");
-    rich->rect = QRectF(50, 0, 100, 5);
+    addNotesText(report.detail, QRectF(50, 0, 100, 5));
     report.pdfRichTextAsImage = asImage;
     Report loaded;
     TemplateFormat::load(loaded, TemplateFormat::save(report));
@@ -691,11 +698,7 @@ void ReportOutputTest::tallBandsGoOnOverThePages()
     for (int i = 1; i <= 200; ++i)
         lines << QStringLiteral("line %1").arg(i);
     Engine::MemTable notes;
-    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
-    notes.open();
-    notes.append();
-    notes.fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("{\\rtf1 ") + lines.join(QStringLiteral("\\par ")) + QLatin1Char('}'));
-    notes.post();
+    fillNotes(notes, QStringLiteral("{\\rtf1 ") + lines.join(QStringLiteral("\\par ")) + QLatin1Char('}'));
     Report report;
     report.printDateTime = ReportFixture::printDate();
     Component *label = report.detail.add(ComponentKind::Label, QStringLiteral("Heading"));
