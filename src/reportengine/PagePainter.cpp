@@ -66,6 +66,29 @@ void paintRichText(QPainter &painter, const DrawCommand &command, const QRectF &
     painter.restore();
 }
 
+// Rich text as a picture: it keeps its look on any reader, and its words are no longer text.
+constexpr double richTextImageDpi = 300;
+
+void paintRichTextAsImage(QPainter &painter, const DrawCommand &command, const QRectF &rect)
+{
+    const double imageScale = richTextImageDpi / mmPerInch;
+    const QSize size(int(std::ceil(command.rect.width() * imageScale)), int(std::ceil(command.rect.height() * imageScale)));
+    if (size.isEmpty())
+        return;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMetre = int(std::lround(richTextImageDpi / mmPerInch * 1000.0));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::transparent);
+    {
+        QPainter imagePainter(&image);
+        imagePainter.setRenderHint(QPainter::Antialiasing);
+        imagePainter.setRenderHint(QPainter::TextAntialiasing);
+        paintRichText(imagePainter, command, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    painter.drawImage(rect, image);
+}
+
 void paintImage(QPainter &painter, const DrawCommand &command, const QRectF &rect)
 {
     if (command.image.isNull())
@@ -110,7 +133,7 @@ double scaleOf(const QPainter &painter)
     return device ? device->logicalDpiX() / mmPerInch : 96.0 / mmPerInch;
 }
 
-void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize)
+void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize, const PaintOptions &options)
 {
     const double scale = scaleOf(painter);
     painter.save();
@@ -124,7 +147,10 @@ void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize)
             paintText(painter, command, rect);
             break;
         case DrawKind::RichText:
-            paintRichText(painter, command, rect);
+            if (options.richTextAsImage)
+                paintRichTextAsImage(painter, command, rect);
+            else
+                paintRichText(painter, command, rect);
             break;
         case DrawKind::Line:
             painter.setPen(penOf(command, scale));

@@ -12,7 +12,12 @@ namespace ReportEngine {
 // resolution gives the scale, so point sizes and millimetres come out right on each.
 namespace PagePainter {
 
-void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize);
+struct PaintOptions
+{
+    bool richTextAsImage = false; // rich text drawn as a picture of its formatted text
+};
+
+void paint(QPainter &painter, const RenderedPage &page, const QSizeF &pageSize, const PaintOptions &options = {});
 // The page as a picture at the given resolution, on white.
 QImage renderImage(const RenderedPage &page, const QSizeF &pageSize, double dpi);
 // Pixels per millimetre of the painter's device.

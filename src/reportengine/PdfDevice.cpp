@@ -25,6 +25,7 @@ bool PdfDevice::startJob(const RenderedReport &report, const DeviceTarget &targe
     m_writer->setTitle(report.documentName);
     m_writer->setCreator(QStringLiteral("Peplar_Safrin"));
     m_pageSize = report.pageSize;
+    m_richTextAsImage = report.pdfRichTextAsImage;
     m_writer->setPageSize(QPageSize(m_pageSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
     m_painter = std::make_unique<QPainter>();
@@ -39,7 +40,7 @@ void PdfDevice::receivePage(const RenderedPage &page)
     if (!m_firstPage)
         m_writer->newPage();
     m_firstPage = false;
-    PagePainter::paint(*m_painter, page, m_pageSize);
+    PagePainter::paint(*m_painter, page, m_pageSize, {m_richTextAsImage});
 }
 
 void PdfDevice::endJob()

@@ -9,7 +9,8 @@ class QPdfWriter;
 
 namespace ReportEngine {
 
-// PDF pages through QPdfWriter, fonts embedded, at 1200 dots per inch.
+// PDF pages through QPdfWriter, fonts embedded, at 1200 dots per inch; rich text as text, or as
+// pictures when the report asks for it.
 class PdfDevice : public ReportDevice
 {
 public:
@@ -26,6 +27,7 @@ private:
     std::unique_ptr<QPainter> m_painter;
     QSizeF m_pageSize;
     bool m_firstPage = true;
+    bool m_richTextAsImage = false;
 };
 
 } // namespace ReportEngine

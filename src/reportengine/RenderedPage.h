@@ -72,6 +72,7 @@ struct RenderedReport
     QSizeF pageSize;        // mm
     QList<RenderedPage> pages;
     bool noData = false;
+    bool pdfRichTextAsImage = false;
     int recordCount = 0;
 
     int pageCount() const { return int(pages.size()); }

@@ -71,6 +71,9 @@ public:
     QString deviceType = QStringLiteral("Screen");
     QString outputFileName;
     bool showPrintDialog = true;
+    // The PDF device prints rich text as a picture of its formatted text: the look is kept
+    // exactly, at the cost of the words no longer being text in the file.
+    bool pdfRichTextAsImage = false;
     QString noDataMessage = QStringLiteral("No data to print: the report found no records.");
 
     // ---- Run-time state, not stored ----------------------------------------------------------

@@ -735,6 +735,7 @@ void ReportLayout::begin()
     d->now = report.printDateTime.isValid() ? report.printDateTime : QDateTime::currentDateTime();
     d->out.documentName = report.documentName;
     d->out.pageSize = report.page.pageSize();
+    d->out.pdfRichTextAsImage = report.pdfRichTextAsImage;
     report.fireBeforePrint();
     if (Engine::DataSet *dataSet = report.pipeline(report.masterPipeline))
         d->master = std::make_unique<DataPipeline>(report.masterPipeline, dataSet, report.criteria);

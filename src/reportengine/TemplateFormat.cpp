@@ -283,7 +283,7 @@ QByteArray TemplateFormat::save(const Report &report)
             {"showAllValues", criterion.showAllValues},
         });
     }
-    const QJsonObject root{
+    QJsonObject root{
         {"format", formatTag()},
         {"version", currentVersion},
         {"name", report.name},
@@ -302,6 +302,9 @@ QByteArray TemplateFormat::save(const Report &report)
         {"bands", bands},
         {"groups", groups},
     };
+    // Written only when on, so that the templates made before it stay the same text.
+    if (report.pdfRichTextAsImage)
+        root.insert(QStringLiteral("pdfRichTextAsImage"), true);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -330,6 +333,7 @@ void TemplateFormat::load(Report &report, const QByteArray &text, const QString 
         scratch.deviceType = root.value("deviceType").toString(scratch.deviceType);
         scratch.outputFileName = root.value("outputFileName").toString();
         scratch.showPrintDialog = root.value("showPrintDialog").toBool(true);
+        scratch.pdfRichTextAsImage = root.value("pdfRichTextAsImage").toBool(false);
         scratch.noDataMessage = root.value("noDataMessage").toString(scratch.noDataMessage);
         const QJsonObject events = root.value("events").toObject();
         scratch.beforePrintHandler = events.value("beforePrint").toString();
@@ -377,6 +381,7 @@ void TemplateFormat::load(Report &report, const QByteArray &text, const QString 
     report.deviceType = scratch.deviceType;
     report.outputFileName = scratch.outputFileName;
     report.showPrintDialog = scratch.showPrintDialog;
+    report.pdfRichTextAsImage = scratch.pdfRichTextAsImage;
     report.noDataMessage = scratch.noDataMessage;
     report.beforePrintHandler = scratch.beforePrintHandler;
     report.afterPrintHandler = scratch.afterPrintHandler;

@@ -13,15 +13,18 @@
 #include "reportengine/TemplateFile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <map>
 
 using namespace ReportEngine;
@@ -103,6 +106,25 @@ QStringList texts(const RenderedReport &pages, const QString &component)
     return list;
 }
 
+// One record whose memo "Notes" holds the text.
+void fillNotes(Engine::MemTable &notes, const QString &text)
+{
+    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
+    notes.open();
+    notes.append();
+    notes.fieldByName(QStringLiteral("Notes"))->setAsString(text);
+    notes.post();
+}
+
+// The rich text "rtfLabel1" of the field "Notes".
+Component *addNotesText(Band &band, const QRectF &rect)
+{
+    Component *rich = band.add(ComponentKind::DBRichText, QStringLiteral("rtfLabel1"));
+    rich->field = QStringLiteral("Notes");
+    rich->rect = rect;
+    return rich;
+}
+
 QByteArray printToMemory(const RenderedReport &pages, const QString &device, QStringList *messages = nullptr)
 {
     QByteArray bytes;
@@ -146,6 +168,8 @@ private Q_SLOTS:
     void devicesAreRegistered_data();
     void devicesAreRegistered();
     void richTextComponent();
+    void richTextInThePdf_data();
+    void richTextInThePdf();
     void stretchingComponentsGrowTheBand();
     void tallBandsGoOnOverThePages_data();
     void tallBandsGoOnOverThePages();
@@ -559,16 +583,10 @@ void ReportOutputTest::devicesAreRegistered()
 void ReportOutputTest::richTextComponent()
 {
     Engine::MemTable notes;
-    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
-    notes.open();
-    notes.append();
-    notes.fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello {\\b bold} caf\\'e9\\par Second line}"));
-    notes.post();
+    fillNotes(notes, QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello {\\b bold} caf\\'e9\\par Second line}"));
     Report report;
     report.printDateTime = ReportFixture::printDate();
-    Component *rich = report.detail.add(ComponentKind::DBRichText, QStringLiteral("rtfLabel1"));
-    rich->field = QStringLiteral("Notes");
-    rich->rect = QRectF(0, 0, 100, 4);
+    Component *rich = addNotesText(report.detail, QRectF(0, 0, 100, 4));
     rich->save = true;
     report.setPipeline(QStringLiteral("Data"), &notes);
     const RenderedReport pages = ReportLayout::run(report);
@@ -579,6 +597,61 @@ void ReportOutputTest::richTextComponent()
     const QByteArray rtf = ReportPrinter::printToRichText(report);
     QVERIFY(rtf.startsWith("{\\rtf1"));
     QVERIFY(rtf.contains("Hello bold caf\\u233?\\line Second line"));
+}
+
+void ReportOutputTest::richTextInThePdf_data()
+{
+    QTest::addColumn<bool>("asImage");
+    QTest::newRow("as text") << false;
+    QTest::newRow("as a picture") << true;
+}
+
+// Rich text goes into the PDF as text, or, when the report asks for it, as a picture of its
+// formatted text: its words then leave the file's text and a picture with dark pixels takes
+// their place. The choice is kept with the template.
+void ReportOutputTest::richTextInThePdf()
+{
+    QFETCH(bool, asImage);
+    Engine::MemTable notes;
+    fillNotes(notes, QStringLiteral("{\\rtf1\\ansi {\\b Formatted} notes\\par Second line}"));
+    Report report;
+    report.printDateTime = ReportFixture::printDate();
+    Component *label = report.detail.add(ComponentKind::Label, QStringLiteral("Caption"));
+    label->text = QStringLiteral("Plain caption");
+    label->rect = QRectF(0, 0, 40, 5);
+    addNotesText(report.detail, QRectF(50, 0, 100, 5));
+    report.pdfRichTextAsImage = asImage;
+    Report loaded;
+    TemplateFormat::load(loaded, TemplateFormat::save(report));
+    QCOMPARE(loaded.pdfRichTextAsImage, asImage);
+    report.setPipeline(QStringLiteral("Data"), &notes);
+
+    const QString file = m_dir.filePath(QStringLiteral("rich.pdf"));
+    ReportPrinter::print(report, QStringLiteral("PDFFile"), file);
+    const QString text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    QVERIFY2(text.contains(QLatin1String("Plain caption")), qPrintable(text));
+    QCOMPARE(text.contains(QLatin1String("Formatted notes")), !asImage);
+    QCOMPARE(text.contains(QLatin1String("Second line")), !asImage);
+
+    // The list names each picture "image", and its transparency beside it "smask".
+    const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    QCOMPARE(list.count(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image\\s"),
+                                           QRegularExpression::MultilineOption)),
+             asImage ? 1 : 0);
+    if (asImage) {
+        const QString prefix = m_dir.filePath(QStringLiteral("picture"));
+        QVERIFY(QProcess::execute(QStringLiteral("pdfimages"), {QStringLiteral("-png"), file, prefix}) == 0);
+        const QImage picture(prefix + QStringLiteral("-000.png"));
+        QCOMPARE(picture.width(), int(std::ceil(100 / 25.4 * 300))); // the component's width at 300 dpi
+        // The picture is clear but for the words: the shading of its row shows through.
+        const QImage mask = QImage(prefix + QStringLiteral("-001.png")).convertToFormat(QImage::Format_Grayscale8);
+        QCOMPARE(mask.size(), picture.size());
+        int inked = 0;
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < mask.width(); ++x)
+                inked += qGray(mask.pixel(x, y)) > 128;
+        QVERIFY2(inked > 500 && inked < mask.width() * mask.height() / 4, qPrintable(QString::number(inked)));
+    }
 }
 
 void ReportOutputTest::tallBandsGoOnOverThePages_data()
@@ -597,11 +670,7 @@ void ReportOutputTest::tallBandsGoOnOverThePages()
     for (int i = 1; i <= 200; ++i)
         lines << QStringLiteral("line %1").arg(i);
     Engine::MemTable notes;
-    notes.addField(QStringLiteral("Notes"), Engine::FieldType::Memo);
-    notes.open();
-    notes.append();
-    notes.fieldByName(QStringLiteral("Notes"))->setAsString(QStringLiteral("{\\rtf1 ") + lines.join(QStringLiteral("\\par ")) + QLatin1Char('}'));
-    notes.post();
+    fillNotes(notes, QStringLiteral("{\\rtf1 ") + lines.join(QStringLiteral("\\par ")) + QLatin1Char('}'));
     Report report;
     report.printDateTime = ReportFixture::printDate();
     Component *label = report.detail.add(ComponentKind::Label, QStringLiteral("Heading"));

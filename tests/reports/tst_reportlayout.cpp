@@ -156,6 +156,25 @@ private slots:
         QCOMPARE(shown, (QList<bool>{false, true, false, true}));
     }
 
+    // A memo column prints as rich text; the Formatting tab's choice makes its PDF a picture,
+    // and each run sets the choice afresh.
+    void richTextAsImageFollowsTheTab()
+    {
+        Report report;
+        buildTemplate(report);
+        LayoutState state;
+        LayoutInput in = input({row("Notes", "M", 40)});
+        for (const bool asImage : {true, false}) {
+            in.settings.richTextAsImage = asImage;
+            TemplateCleanup(report, state);
+            TemplateSetup(report, state, in);
+            const Component *rich = report.findComponent(QStringLiteral("rtfLabel1"));
+            QVERIFY(rich);
+            QCOMPARE(rich->kind(), ReportEngine::ComponentKind::DBRichText);
+            QCOMPARE(report.pdfRichTextAsImage, asImage);
+        }
+    }
+
     // A printer that is not installed is the default printer; "Default" paper and orientation
     // change nothing.
     void printerChoices()

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QProcess>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QPrinterInfo>
 #include <QElapsedTimer>
@@ -96,6 +98,25 @@ class TestReportScreen : public QObject
         for (tree.first(); !tree.eof(); tree.next())
             codes.insert(int(tree.fieldByName(QStringLiteral("Code"))->asFloat()));
         return codes;
+    }
+
+    static QString pdfText(const QString &file, const QStringList &options = {})
+    {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), options + QStringList{file, QStringLiteral("-")});
+        return text.waitForFinished(30000) ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
+    }
+
+    // The staff listing 510 with its surnames, on the screen, ready to process.
+    std::unique_ptr<TFReport> staffListing()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500, QStringLiteral("Staff Listing"));
+        addField(510, QStringLiteral("Surname"), 1, 1, true);
+        auto report = screen();
+        if (!report->focusReport(510))
+            qFatal("report 510 is not found");
+        return report;
     }
 
     template <typename T>
@@ -365,10 +386,7 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("listing.pdf"));
         QVERIFY(report->writePdf(pdf));
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        const QString content = pdfText(pdf, {QStringLiteral("-layout")});
         for (const QString &expected : {QStringLiteral("Staff Listing Title"), QStringLiteral("Surname"),
                                         QStringLiteral("Brown"), QStringLiteral("Sorted By: Surname"),
                                         QStringLiteral("Sample of 10 entries")})
@@ -414,7 +432,44 @@ private slots:
         QCOMPARE(surnames, (QStringList{"Nguyen", "Smith"}));
     }
 
-    // With a CUPS-PDF queue, Print leaves a PDF of the same text.
+    // Print goes through the printer path: the Formatting tab's printer and orientation reach
+    // the printer, and a print file (the printer writing PDF) holds the report's text.
+    void printingTheProcessedPages()
+    {
+        auto report = staffListing();
+        control<QComboBox>(*report, "repPrinterOrientation")->setCurrentText(QStringLiteral("Landscape"));
+        ReportEngine::DeviceTarget target = report->printTarget();
+        QTemporaryDir dir;
+        target.fileName = dir.filePath(QStringLiteral("printed.pdf"));
+        QVERIFY(report->printTo(target)); // nothing processed yet: nothing printed
+        QVERIFY(!QFile::exists(target.fileName));
+
+        report->RefreshRepClick(0);
+        QVERIFY2(m_fixture->ui.dialogs.isEmpty(), qPrintable(m_fixture->ui.dialogs.value(0).text));
+        target = report->printTarget();
+        QCOMPARE(target.printerName, QStringLiteral("Default"));
+        QVERIFY(target.showPrintDialog);
+        target.fileName = dir.filePath(QStringLiteral("printed.pdf"));
+        QVERIFY(report->printTo(target));
+        const QString content = pdfText(target.fileName, {QStringLiteral("-layout")});
+        for (const QString &expected : {QStringLiteral("Staff Listing Title"), QStringLiteral("Surname"),
+                                        QStringLiteral("Smith"), QStringLiteral("Sorted By: Surname")})
+            QVERIFY2(content.contains(expected), qPrintable(expected + QStringLiteral(" in\n") + content));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {target.fileName});
+        QVERIFY(info.waitForFinished(30000));
+        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                                                 .match(QString::fromUtf8(info.readAllStandardOutput()));
+        QVERIFY(size.hasMatch());
+        QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), qPrintable(size.captured(0))); // landscape
+
+        // A print file that cannot be written is reported, not passed over.
+        target.fileName = dir.filePath(QStringLiteral("no/such/folder/printed.pdf"));
+        QVERIFY(!report->printTo(target));
+        QVERIFY(m_fixture->ui.dialogs.value(0).text.startsWith(QStringLiteral("(PRG) ReportForm.BtnPrintClick\r\r")));
+    }
+
+    // With a CUPS-PDF queue, Print leaves a PDF of the same text on the queue's printer.
     void printingToACupsPdfQueue()
     {
         QString queue;
@@ -423,11 +478,7 @@ private slots:
                 queue = name;
         if (queue.isEmpty())
             QSKIP("no CUPS-PDF queue is set up");
-        AdministrationServices::values().UserRights = Rights::all(true);
-        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500, QStringLiteral("Staff Listing"));
-        addField(510, QStringLiteral("Surname"), 1, 1, true);
-        auto report = screen();
-        QVERIFY(report->focusReport(510));
+        auto report = staffListing();
         auto *printers = control<QComboBox>(*report, "repPrinterDefault");
         printers->setCurrentIndex(printers->findText(queue));
         report->RefreshRepClick(0);
@@ -445,10 +496,7 @@ private slots:
                         printed = file;
         }
         QVERIFY2(!printed.isEmpty(), "the queue wrote no PDF");
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString content = QString::fromUtf8(text.readAllStandardOutput());
+        const QString content = pdfText(printed);
         QVERIFY(content.contains(QStringLiteral("Staff Listing Title")) && content.contains(QStringLiteral("Smith")));
     }
 

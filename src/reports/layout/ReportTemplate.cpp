@@ -453,6 +453,7 @@ void TemplateSetup(Report &report, LayoutState &state, const LayoutInput &input)
             label->font.bold = true;
         }
         state.alternateRows = s.alternateRow;
+        report.pdfRichTextAsImage = s.richTextAsImage;
         report.pageHeader.height = mm(state.captionTop + 16);
         report.pageFooter.height = mm(state.footerHeight);
         report.summary.height = mm(34);

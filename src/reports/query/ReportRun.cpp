@@ -173,15 +173,33 @@ void ReportRun::writeCalculatedColumns(const RunInput &input)
         for (memory.first(); !memory.eof(); memory.next())
             write(computed());
     } else {
-        // On the server a written row moves: the values are read first and each row is found
-        // again by its bookmark.
-        QList<QPair<Engine::Bookmark, QVariantList>> rows;
-        for (memory.first(); !memory.eof(); memory.next())
-            rows << qMakePair(memory.bookmark(), computed());
+        // On the server a written row moves, and finding it again and reading it afresh for the
+        // edit costs three statements a row: the rows are read once and written anew instead,
+        // one insert each.
+        QList<Engine::Field *> stored;
+        for (int i = 0; i < memory.fieldCount(); ++i)
+            if (!memory.field(i)->isCalculated())
+                stored << memory.field(i);
+        QList<int> targets;
+        for (const auto &copy : std::as_const(copies))
+            targets << int(stored.indexOf(copy.second));
+        QList<QVariantList> rows;
+        for (memory.first(); !memory.eof(); memory.next()) {
+            QVariantList row;
+            for (const Engine::Field *field : std::as_const(stored))
+                row << field->value();
+            const QVariantList values = computed();
+            for (int i = 0; i < targets.size(); ++i)
+                row[targets.at(i)] = values.at(i);
+            rows << row;
+        }
         memory.onCalcFields = nullptr; // the values are known
-        for (const auto &[row, values] : std::as_const(rows)) {
-            memory.gotoBookmark(row);
-            write(values);
+        memory.emptyTable();
+        for (const QVariantList &row : std::as_const(rows)) {
+            memory.append();
+            for (int i = 0; i < stored.size(); ++i)
+                stored.at(i)->setValue(row.at(i));
+            memory.post();
         }
     }
     unit.commit();

@@ -3,6 +3,7 @@
 #include "engine/MemTable.h"
 #include "reportengine/RenderedPage.h"
 #include "reportengine/Report.h"
+#include "reportengine/ReportDevice.h"
 #include "reports/catalogue/ReportTables.h"
 #include "reports/fields/Criteria.h"
 #include "reports/fields/FieldGrid.h"
@@ -126,6 +127,10 @@ public:
     bool UpdateReportProcessFile(const QString &criteriaDescription, int mode);
     // Prints the run's pages on the Formatting tab's printer, or writes them to a PDF file.
     void Print();
+    // Print's target (the chosen printer, the dialog when the report asks for it) and the print
+    // itself; with the target's file name set, the same printer path writes a print file.
+    ReportEngine::DeviceTarget printTarget() const;
+    bool printTo(const ReportEngine::DeviceTarget &target);
     bool writePdf(const QString &fileName);
     ReportQuery::ReportRun &run() { return m_run; }
     ReportEngine::Report &ppReport1() { return m_report; }

@@ -287,16 +287,26 @@ ReportLayouts::LayoutInput TFReport::layoutInput() const
 
 void TFReport::Print()
 {
-    ReportCustom::FormGuarded(QStringLiteral("BtnPrintClick"), [this] {
+    printTo(printTarget());
+}
+
+ReportEngine::DeviceTarget TFReport::printTarget() const
+{
+    ReportEngine::DeviceTarget target;
+    target.printerName = m_report.page.printerName;
+    // The print dialog also offers printing to a PDF file.
+    target.showPrintDialog = m_report.showPrintDialog;
+    return target;
+}
+
+bool TFReport::printTo(const ReportEngine::DeviceTarget &target)
+{
+    return ReportCustom::FormGuarded(QStringLiteral("BtnPrintClick"), [this, &target] {
         const ReportCustom::GaugeScope gauge{QString()};
         if (TFMain *main = TFMain::instance())
             main->StatusBarWrite(QStringLiteral("Printing Report..."));
         if (m_pages.pageCount() == 0)
             return;
-        ReportEngine::DeviceTarget target;
-        target.printerName = m_report.page.printerName;
-        // The print dialog also offers printing to a PDF file.
-        target.showPrintDialog = m_report.showPrintDialog;
         ReportEngine::ReportPrinter::print(m_pages, QStringLiteral("Printer"), target);
     });
 }
