@@ -2,8 +2,8 @@
 // pairs making, reopening and removing their linked entries with their dialogs, the action
 // close-up's leave unit, the emergency groups and the address editor's place, a location's
 // street-address mark, the child steppers, the area contacts and the guideline's policy, and the
-// file buttons. With PS_SCREENSHOT_DIR set the first-aid details dialog is written there as
-// incident_first_aid_details.png.
+// file buttons, and the leave page's height. With PS_SCREENSHOT_DIR set the first-aid details and
+// insurer dialogs are written there as incident_first_aid_details.png and incident_insurer_notified.png.
 
 #include "RecordWindowFixture.h"
 #include "TestBackend.h"
@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -94,6 +95,7 @@ private slots:
     void failedLinkedEntryIsDropped();
     void personCombosOfferTheIncidentsPersons();
     void followUpCareReturnToWorkShowsMedicalCertificate();
+    void insurerNotifiedMakesTheClaim();
     void actionCloseUpGivesThePreferredUnit();
     void personAtTimeOfTheIncidentOrToday();
     void emergencyTypeWithoutRowLeavesItsGroupEmpty();
@@ -103,6 +105,7 @@ private slots:
     void passportStepperAppendsAfterTheLast();
     void areaContactsAndGuidelinePolicy();
     void missingFileIsReported();
+    void leavePanelFitsItsPage();
 
 private:
     TFSub &open(int kind);
@@ -274,6 +277,56 @@ void TestFormHandlers::followUpCareReturnToWorkShowsMedicalCertificate()
     QCOMPARE(whoCaption, QStringLiteral("Who Administered"));
     const qint64 linked = dataSet("TIncidentEmployee").fieldByName(QStringLiteral("fcRTWCode"))->asInteger();
     QCOMPARE(m_fixture->stored(QStringLiteral("IncidentRTW"), linked, QStringLiteral("ActionCode")).toInt(), 14);
+}
+
+// The insurer's notification on the return-to-work page makes the claim of the RTW's person, in
+// its dialog captioned by the user's alias.
+void TestFormHandlers::insurerNotifiedMakesTheClaim()
+{
+    m_fixture->addRow(QStringLiteral("IncidentRTW"), {{"Code", 6501}, {"IncidentCode", HrFixture::Incident},
+                                                      {"ContactCode", HrFixture::ContactBrown}});
+    Engine::DataSet &dictionary = *m_fixture->common().component(QStringLiteral("TcomFieldDef"));
+    if (!dictionary.isActive())
+        dictionary.open();
+    dictionary.append();
+    dictionary.fieldByName(QStringLiteral("TableName"))->setValue(QStringLiteral("IncidentRTW.DAT"));
+    dictionary.fieldByName(QStringLiteral("FieldName"))->setValue(QStringLiteral("InsurerNotifiedYes"));
+    dictionary.fieldByName(QStringLiteral("UserAlias"))->setValue(QStringLiteral("Claim Lodged Yes"));
+    dictionary.post();
+    OptionValues::setBoolean(m_fixture->options(), QStringLiteral("incInsurerToComp"), true);
+    OptionValues::setText(m_fixture->options(), QStringLiteral("incInsurerCompAction"), QStringLiteral("15"));
+    open(7).pageControl()->setCurrentIndex(4);
+    Engine::DataSet &rtw = dataSet("TIncidentRTW");
+    QVERIFY(rtw.locate(QStringLiteral("Code"), 6501));
+    struct Shown
+    {
+        QString name, title, who, statusColumns, fromColumns;
+    } shown;
+    whenDialogShows([&shown](QWidget &dialog) {
+        shown.name = dialog.objectName();
+        shown.title = dialog.windowTitle();
+        if (auto *who = dialog.findChild<QLabel *>(QStringLiteral("incLblCompensationClaimContact")))
+            shown.who = who->text();
+        if (auto *status = dialog.findChild<Toolkit::DBLookupCombo *>(QStringLiteral("incLcCompensationStatus")))
+            shown.statusColumns = status->selectedColumns().join(QLatin1Char('|'));
+        if (auto *from = dialog.findChild<Toolkit::DBLookupCombo *>(QStringLiteral("incLcCompensationClaimFrom")))
+            shown.fromColumns = from->selectedColumns().join(QLatin1Char('|'));
+        TestSupport::grabToPng(dialog, QStringLiteral("incident_insurer_notified"));
+    });
+    clickBox("incChkRTWInsurerNotifiedYes");
+    QCOMPARE(shown.name, QStringLiteral("formIncidentRTWPopup"));
+    QCOMPARE(shown.title, QStringLiteral("Claim Lodged"));
+    QCOMPARE(shown.who, QStringLiteral("Who Notified"));
+    QCOMPARE(shown.statusColumns, QStringLiteral("DescriptionLong\t20\tStatus"));
+    QCOMPARE(shown.fromColumns, QStringLiteral("Name\t30\tName"));
+    const qint64 claim = rtw.fieldByName(QStringLiteral("CompensationCode"))->asInteger();
+    QVERIFY(claim > 0);
+    QCOMPARE(m_fixture->stored(QStringLiteral("IncidentCompensation"), claim, QStringLiteral("ActionCode")).toInt(), 15);
+    QCOMPARE(m_fixture->stored(QStringLiteral("IncidentCompensation"), claim, QStringLiteral("ContactCode")).toLongLong(),
+             HrFixture::ContactBrown);
+    QCOMPARE(m_fixture->stored(QStringLiteral("IncidentCompensation"), claim, QStringLiteral("IncidentCode")).toLongLong(),
+             HrFixture::Incident);
+    QVERIFY(!rtw.fieldByName(QStringLiteral("InsurerNotifiedNo"))->asBoolean());
 }
 
 void TestFormHandlers::actionCloseUpGivesThePreferredUnit()
@@ -530,6 +583,58 @@ void TestFormHandlers::missingFileIsReported()
     QCOMPARE(m_fixture->ui.dialogs.first().kind, DialogKind::Error);
     QCOMPARE(m_fixture->ui.dialogs.first().caption, QStringLiteral("File not found"));
     QCOMPARE(m_fixture->ui.dialogs.first().text, QStringLiteral("/nowhere/minutes.pdf cannot be found"));
+}
+
+// The leave page control takes the height of what its page shows: the details panel, or the
+// status panels the leave options leave visible, each at its own height.
+void TestFormHandlers::leavePanelFitsItsPage()
+{
+    qint64 code = 9901;
+    for (const qint64 staff : {HrFixture::StaffSmith, HrFixture::StaffBrown, HrFixture::StaffNguyen})
+        m_fixture->addRow(QStringLiteral("Leave"), {{"StaffCode", staff}, {"Code", code++}, {"LeaveCode", HrFixture::AnnualLeave}});
+    TFSub &window = open(2);
+    window.pageControl()->setCurrentIndex(7);
+    auto *leave = control<QTabWidget>("pcLeave");
+    QVERIFY(leave);
+    const auto fits = [leave](const QStringList &panels) {
+        leave->window()->layout()->activate();
+        QApplication::processEvents();
+        QWidget *page = leave->currentWidget();
+        page->layout()->activate();
+        int bottom = 0;
+        for (const QString &name : panels) {
+            auto *panel = page->findChild<QWidget *>(name);
+            QVERIFY2(panel, qPrintable(name));
+            QCOMPARE(panel->height(), panel->sizeHint().height());
+            bottom = panel->geometry().bottom();
+        }
+        // Below the last panel no more than the frame's few pixels are spare.
+        const int spare = page->height() - page->layout()->contentsMargins().bottom() - 1 - bottom;
+        QVERIFY2(spare >= 0 && spare <= 4, qPrintable(QString::number(spare)));
+    };
+    // The details page; the status page with the taken panel hidden by the options, then shown
+    // again; the details page again.
+    struct Step
+    {
+        int page;
+        bool takenShown;
+        QStringList panels;
+    };
+    const QString request = QStringLiteral("pnlLeaveRequest"), approved = QStringLiteral("Panel48"),
+                  taken = QStringLiteral("Panel49"), payrolled = QStringLiteral("Panel51");
+    for (const Step &step : {Step{0, true, {QStringLiteral("pnlTabLeaveDetails")}},
+                             Step{1, false, {request, approved, payrolled}},
+                             Step{1, true, {request, approved, taken, payrolled}},
+                             Step{0, true, {QStringLiteral("pnlTabLeaveDetails")}}}) {
+        control<QWidget>("Panel49")->setVisible(step.takenShown);
+        if (leave->currentIndex() == step.page)
+            Custom::SetLeavePanelHeights(*window.kindForm());
+        else
+            leave->setCurrentIndex(step.page);
+        fits(step.panels);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 QTEST_MAIN(TestFormHandlers)
