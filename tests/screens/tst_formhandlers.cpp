@@ -31,6 +31,7 @@
 #include "toolkit/DBLookupCombo.h"
 #include "toolkit/StepButtons.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -105,6 +106,7 @@ private slots:
     void passportStepperAppendsAfterTheLast();
     void areaContactsAndGuidelinePolicy();
     void missingFileIsReported();
+    void browsedFileGoesIntoTheRow();
     void leavePanelFitsItsPage();
 
 private:
@@ -583,6 +585,43 @@ void TestFormHandlers::missingFileIsReported()
     QCOMPARE(m_fixture->ui.dialogs.first().kind, DialogKind::Error);
     QCOMPARE(m_fixture->ui.dialogs.first().caption, QStringLiteral("File not found"));
     QCOMPARE(m_fixture->ui.dialogs.first().text, QStringLiteral("/nowhere/minutes.pdf cannot be found"));
+}
+
+// The browse button of each form's file-name edit asks for a file from the edit's name; the chosen
+// one lands in the edit and the row's file field, and a cancelled dialog changes nothing.
+void TestFormHandlers::browsedFileGoesIntoTheRow()
+{
+    m_fixture->addRow(QStringLiteral("AreaGuideline"), {{"Code", 8902}, {"AreaCode", HrFixture::Workshop},
+                                                        {"Type", "Lifting"}, {"FileLocation", "/docs/old.pdf"}});
+    open(10).pageControl()->setCurrentIndex(1);
+    QVERIFY(dataSet("TArea").locate(QStringLiteral("Code"), HrFixture::Workshop));
+    Engine::DataSet &guidelines = dataSet("TAreaGuideline");
+    QVERIFY(guidelines.locate(QStringLiteral("Code"), 8902));
+    auto *edit = control<QLineEdit>("areFilenameEdit1");
+    QVERIFY(edit);
+    auto *browse = edit->findChild<QAction *>(QStringLiteral("browse"));
+    QVERIFY(browse);
+    edit->setText(QStringLiteral("\"/docs/old.pdf\""));
+    browse->trigger();
+    QCOMPARE(m_fixture->ui.fileQuestions, QStringList{QStringLiteral("/docs/old.pdf")});
+    QCOMPARE(guidelines.state(), Engine::DataSetState::Browse);
+    QCOMPARE(edit->text(), QStringLiteral("\"/docs/old.pdf\""));
+    m_fixture->ui.fileAnswers = {QStringLiteral("/docs/new manual.pdf")};
+    browse->trigger();
+    QCOMPARE(edit->text(), QStringLiteral("/docs/new manual.pdf"));
+    QCOMPARE(guidelines.state(), Engine::DataSetState::Edit);
+    guidelines.post();
+    QCOMPARE(m_fixture->stored(QStringLiteral("AreaGuideline"), 8902, QStringLiteral("FileLocation")).toString(),
+             QStringLiteral("/docs/new manual.pdf"));
+    // The meetings' and policies' edits have the same button.
+    for (const int kind : {9, 11}) {
+        QVERIFY(m_window->FormCloseQuery());
+        open(kind);
+        const QString name = kind == 9 ? QStringLiteral("comFilenameEdit1") : QStringLiteral("locFilenameEdit1");
+        m_window->kindForm()->buildAllPages();
+        auto *other = m_window->kindForm()->controlAs<QLineEdit>(name);
+        QVERIFY2(other && other->findChild<QAction *>(QStringLiteral("browse")), qPrintable(name));
+    }
 }
 
 // The leave page control takes the height of what its page shows: the details panel, or the
