@@ -13,9 +13,12 @@
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
+#include "engine/Schema.h"
+#include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
 #include "foundation/neighbours/MainWindowServices.h"
+#include "screens/main/ModuleLookup.h"
 #include "screens/main/ScreenState.h"
 #include "screens/record/FormSources.h"
 #include "screens/record/KindForm.h"
@@ -29,6 +32,8 @@
 #include "shared/ShareState.h"
 #include "toolkit/DBCheckBox.h"
 #include "toolkit/DBLookupCombo.h"
+#include "toolkit/FieldCaption.h"
+#include "toolkit/GridSettings.h"
 #include "toolkit/StepButtons.h"
 
 #include <QAction>
@@ -282,7 +287,7 @@ void TestFormHandlers::followUpCareReturnToWorkShowsMedicalCertificate()
 }
 
 // The insurer's notification on the return-to-work page makes the claim of the RTW's person, in
-// its dialog captioned by the user's alias.
+// its dialog captioned by the user's alias, its labels reading the users' aliases of their fields.
 void TestFormHandlers::insurerNotifiedMakesTheClaim()
 {
     m_fixture->addRow(QStringLiteral("IncidentRTW"), {{"Code", 6501}, {"IncidentCode", HrFixture::Incident},
@@ -290,11 +295,25 @@ void TestFormHandlers::insurerNotifiedMakesTheClaim()
     Engine::DataSet &dictionary = *m_fixture->common().component(QStringLiteral("TcomFieldDef"));
     if (!dictionary.isActive())
         dictionary.open();
-    dictionary.append();
-    dictionary.fieldByName(QStringLiteral("TableName"))->setValue(QStringLiteral("IncidentRTW.DAT"));
-    dictionary.fieldByName(QStringLiteral("FieldName"))->setValue(QStringLiteral("InsurerNotifiedYes"));
-    dictionary.fieldByName(QStringLiteral("UserAlias"))->setValue(QStringLiteral("Claim Lodged Yes"));
-    dictionary.post();
+    for (const auto &[table, field, alias] : {std::tuple{"IncidentRTW.DAT", "InsurerNotifiedYes", "Claim Lodged Yes"},
+                                              std::tuple{"IncidentCompensation", "ClaimNbr", "Insurer Ref"}}) {
+        dictionary.append();
+        dictionary.fieldByName(QStringLiteral("TableName"))->setValue(QLatin1String(table));
+        dictionary.fieldByName(QStringLiteral("FieldName"))->setValue(QLatin1String(field));
+        dictionary.fieldByName(QStringLiteral("UserAlias"))->setValue(QLatin1String(alias));
+        dictionary.post();
+    }
+    Toolkit::setFieldDictionaryResolver(&ModuleLookup::fieldDictionary);
+    Toolkit::setTableNameResolver([](const Engine::DataSet &dataSet) {
+        const auto *table = dynamic_cast<const Engine::Table *>(&dataSet);
+        return table ? Engine::tableBaseName(table->tableName()) : QString();
+    });
+    Toolkit::setFieldAliasesEnabled(true);
+    const auto aliasesGo = qScopeGuard([] {
+        Toolkit::setFieldAliasesEnabled(false);
+        Toolkit::setTableNameResolver({});
+        Toolkit::setFieldDictionaryResolver({});
+    });
     OptionValues::setBoolean(m_fixture->options(), QStringLiteral("incInsurerToComp"), true);
     OptionValues::setText(m_fixture->options(), QStringLiteral("incInsurerCompAction"), QStringLiteral("15"));
     open(7).pageControl()->setCurrentIndex(4);
@@ -302,7 +321,7 @@ void TestFormHandlers::insurerNotifiedMakesTheClaim()
     QVERIFY(rtw.locate(QStringLiteral("Code"), 6501));
     struct Shown
     {
-        QString name, title, who, statusColumns, fromColumns;
+        QString name, title, who, statusColumns, fromColumns, claimNumber;
     } shown;
     whenDialogShows([&shown](QWidget &dialog) {
         shown.name = dialog.objectName();
@@ -313,6 +332,9 @@ void TestFormHandlers::insurerNotifiedMakesTheClaim()
             shown.statusColumns = status->selectedColumns().join(QLatin1Char('|'));
         if (auto *from = dialog.findChild<Toolkit::DBLookupCombo *>(QStringLiteral("incLcCompensationClaimFrom")))
             shown.fromColumns = from->selectedColumns().join(QLatin1Char('|'));
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            if (label->buddy() && label->buddy()->objectName() == QLatin1String("edtClaimNbr"))
+                shown.claimNumber = label->text();
         TestSupport::grabToPng(dialog, QStringLiteral("incident_insurer_notified"));
     });
     clickBox("incChkRTWInsurerNotifiedYes");
@@ -321,6 +343,7 @@ void TestFormHandlers::insurerNotifiedMakesTheClaim()
     QCOMPARE(shown.who, QStringLiteral("Who Notified"));
     QCOMPARE(shown.statusColumns, QStringLiteral("DescriptionLong\t20\tStatus"));
     QCOMPARE(shown.fromColumns, QStringLiteral("Name\t30\tName"));
+    QCOMPARE(shown.claimNumber, QStringLiteral("Insurer Ref"));
     const qint64 claim = rtw.fieldByName(QStringLiteral("CompensationCode"))->asInteger();
     QVERIFY(claim > 0);
     QCOMPARE(m_fixture->stored(QStringLiteral("IncidentCompensation"), claim, QStringLiteral("ActionCode")).toInt(), 15);
