@@ -6,6 +6,7 @@
 #include "toolkit/GridColours.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -157,6 +158,11 @@ bool QtUiServices::setLabelCaption(const QString &labelName, const QString &capt
     if (label)
         label->setText(caption);
     return label != nullptr;
+}
+
+QString QtUiServices::askOpenFileName(const QString &caption, const QString &start)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, start);
 }
 
 bool QtUiServices::askRetry(const QString &text)

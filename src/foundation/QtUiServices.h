@@ -35,6 +35,7 @@ public:
     void setControlErrorColour(const QString &controlName, bool error) override;
     bool setLabelCaption(const QString &labelName, const QString &caption) override;
     bool askRetry(const QString &text) override;
+    QString askOpenFileName(const QString &caption, const QString &start) override;
 
 private:
     QWidget *findControl(const QString &name) const;

@@ -88,6 +88,13 @@ public:
     // A record lock could not be had: retry or abort.
     virtual bool askRetry(const QString &text) = 0;
 
+    // The open dialog of a file-name edit, starting at the given file or folder: the chosen file,
+    // empty when none was chosen.
+    virtual QString askOpenFileName(const QString &caption, const QString &start)
+    {
+        Q_UNUSED(caption) Q_UNUSED(start) return QString();
+    }
+
     // The installed implementation; never null (a default that answers Ok/Yes is installed).
     static UiServices &instance();
     static void install(UiServices *services); // not owned; nullptr restores the default

@@ -2,8 +2,8 @@
 // pairs making, reopening and removing their linked entries with their dialogs, the action
 // close-up's leave unit, the emergency groups and the address editor's place, a location's
 // street-address mark, the child steppers, the area contacts and the guideline's policy, and the
-// file buttons. With PS_SCREENSHOT_DIR set the first-aid details dialog is written there as
-// incident_first_aid_details.png.
+// file buttons, and the leave page's height. With PS_SCREENSHOT_DIR set the first-aid details and
+// insurer dialogs are written there as incident_first_aid_details.png and incident_insurer_notified.png.
 
 #include "RecordWindowFixture.h"
 #include "TestBackend.h"
@@ -13,9 +13,12 @@
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
+#include "engine/Schema.h"
+#include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
 #include "foundation/neighbours/MainWindowServices.h"
+#include "screens/main/ModuleLookup.h"
 #include "screens/main/ScreenState.h"
 #include "screens/record/FormSources.h"
 #include "screens/record/KindForm.h"
@@ -29,10 +32,14 @@
 #include "shared/ShareState.h"
 #include "toolkit/DBCheckBox.h"
 #include "toolkit/DBLookupCombo.h"
+#include "toolkit/FieldCaption.h"
+#include "toolkit/GridSettings.h"
 #include "toolkit/StepButtons.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -94,6 +101,7 @@ private slots:
     void failedLinkedEntryIsDropped();
     void personCombosOfferTheIncidentsPersons();
     void followUpCareReturnToWorkShowsMedicalCertificate();
+    void insurerNotifiedMakesTheClaim();
     void actionCloseUpGivesThePreferredUnit();
     void personAtTimeOfTheIncidentOrToday();
     void emergencyTypeWithoutRowLeavesItsGroupEmpty();
@@ -103,6 +111,8 @@ private slots:
     void passportStepperAppendsAfterTheLast();
     void areaContactsAndGuidelinePolicy();
     void missingFileIsReported();
+    void browsedFileGoesIntoTheRow();
+    void leavePanelFitsItsPage();
 
 private:
     TFSub &open(int kind);
@@ -274,6 +284,74 @@ void TestFormHandlers::followUpCareReturnToWorkShowsMedicalCertificate()
     QCOMPARE(whoCaption, QStringLiteral("Who Administered"));
     const qint64 linked = dataSet("TIncidentEmployee").fieldByName(QStringLiteral("fcRTWCode"))->asInteger();
     QCOMPARE(m_fixture->stored(QStringLiteral("IncidentRTW"), linked, QStringLiteral("ActionCode")).toInt(), 14);
+}
+
+// The insurer's notification on the return-to-work page makes the claim of the RTW's person, in
+// its dialog captioned by the user's alias, its labels reading the users' aliases of their fields.
+void TestFormHandlers::insurerNotifiedMakesTheClaim()
+{
+    m_fixture->addRow(QStringLiteral("IncidentRTW"), {{"Code", 6501}, {"IncidentCode", HrFixture::Incident},
+                                                      {"ContactCode", HrFixture::ContactBrown}});
+    Engine::DataSet &dictionary = *m_fixture->common().component(QStringLiteral("TcomFieldDef"));
+    if (!dictionary.isActive())
+        dictionary.open();
+    for (const auto &[table, field, alias] : {std::tuple{"IncidentRTW.DAT", "InsurerNotifiedYes", "Claim Lodged Yes"},
+                                              std::tuple{"IncidentCompensation", "ClaimNbr", "Insurer Ref"}}) {
+        dictionary.append();
+        dictionary.fieldByName(QStringLiteral("TableName"))->setValue(QLatin1String(table));
+        dictionary.fieldByName(QStringLiteral("FieldName"))->setValue(QLatin1String(field));
+        dictionary.fieldByName(QStringLiteral("UserAlias"))->setValue(QLatin1String(alias));
+        dictionary.post();
+    }
+    Toolkit::setFieldDictionaryResolver(&ModuleLookup::fieldDictionary);
+    Toolkit::setTableNameResolver([](const Engine::DataSet &dataSet) {
+        const auto *table = dynamic_cast<const Engine::Table *>(&dataSet);
+        return table ? Engine::tableBaseName(table->tableName()) : QString();
+    });
+    Toolkit::setFieldAliasesEnabled(true);
+    const auto aliasesGo = qScopeGuard([] {
+        Toolkit::setFieldAliasesEnabled(false);
+        Toolkit::setTableNameResolver({});
+        Toolkit::setFieldDictionaryResolver({});
+    });
+    OptionValues::setBoolean(m_fixture->options(), QStringLiteral("incInsurerToComp"), true);
+    OptionValues::setText(m_fixture->options(), QStringLiteral("incInsurerCompAction"), QStringLiteral("15"));
+    open(7).pageControl()->setCurrentIndex(4);
+    Engine::DataSet &rtw = dataSet("TIncidentRTW");
+    QVERIFY(rtw.locate(QStringLiteral("Code"), 6501));
+    struct Shown
+    {
+        QString name, title, who, statusColumns, fromColumns, claimNumber;
+    } shown;
+    whenDialogShows([&shown](QWidget &dialog) {
+        shown.name = dialog.objectName();
+        shown.title = dialog.windowTitle();
+        if (auto *who = dialog.findChild<QLabel *>(QStringLiteral("incLblCompensationClaimContact")))
+            shown.who = who->text();
+        if (auto *status = dialog.findChild<Toolkit::DBLookupCombo *>(QStringLiteral("incLcCompensationStatus")))
+            shown.statusColumns = status->selectedColumns().join(QLatin1Char('|'));
+        if (auto *from = dialog.findChild<Toolkit::DBLookupCombo *>(QStringLiteral("incLcCompensationClaimFrom")))
+            shown.fromColumns = from->selectedColumns().join(QLatin1Char('|'));
+        for (QLabel *label : dialog.findChildren<QLabel *>())
+            if (label->buddy() && label->buddy()->objectName() == QLatin1String("edtClaimNbr"))
+                shown.claimNumber = label->text();
+        TestSupport::grabToPng(dialog, QStringLiteral("incident_insurer_notified"));
+    });
+    clickBox("incChkRTWInsurerNotifiedYes");
+    QCOMPARE(shown.name, QStringLiteral("formIncidentRTWPopup"));
+    QCOMPARE(shown.title, QStringLiteral("Claim Lodged"));
+    QCOMPARE(shown.who, QStringLiteral("Who Notified"));
+    QCOMPARE(shown.statusColumns, QStringLiteral("DescriptionLong\t20\tStatus"));
+    QCOMPARE(shown.fromColumns, QStringLiteral("Name\t30\tName"));
+    QCOMPARE(shown.claimNumber, QStringLiteral("Insurer Ref"));
+    const qint64 claim = rtw.fieldByName(QStringLiteral("CompensationCode"))->asInteger();
+    QVERIFY(claim > 0);
+    QCOMPARE(m_fixture->stored(QStringLiteral("IncidentCompensation"), claim, QStringLiteral("ActionCode")).toInt(), 15);
+    QCOMPARE(m_fixture->stored(QStringLiteral("IncidentCompensation"), claim, QStringLiteral("ContactCode")).toLongLong(),
+             HrFixture::ContactBrown);
+    QCOMPARE(m_fixture->stored(QStringLiteral("IncidentCompensation"), claim, QStringLiteral("IncidentCode")).toLongLong(),
+             HrFixture::Incident);
+    QVERIFY(!rtw.fieldByName(QStringLiteral("InsurerNotifiedNo"))->asBoolean());
 }
 
 void TestFormHandlers::actionCloseUpGivesThePreferredUnit()
@@ -530,6 +608,95 @@ void TestFormHandlers::missingFileIsReported()
     QCOMPARE(m_fixture->ui.dialogs.first().kind, DialogKind::Error);
     QCOMPARE(m_fixture->ui.dialogs.first().caption, QStringLiteral("File not found"));
     QCOMPARE(m_fixture->ui.dialogs.first().text, QStringLiteral("/nowhere/minutes.pdf cannot be found"));
+}
+
+// The browse button of each form's file-name edit asks for a file from the edit's name; the chosen
+// one lands in the edit and the row's file field, and a cancelled dialog changes nothing.
+void TestFormHandlers::browsedFileGoesIntoTheRow()
+{
+    m_fixture->addRow(QStringLiteral("AreaGuideline"), {{"Code", 8902}, {"AreaCode", HrFixture::Workshop},
+                                                        {"Type", "Lifting"}, {"FileLocation", "/docs/old.pdf"}});
+    open(10).pageControl()->setCurrentIndex(1);
+    QVERIFY(dataSet("TArea").locate(QStringLiteral("Code"), HrFixture::Workshop));
+    Engine::DataSet &guidelines = dataSet("TAreaGuideline");
+    QVERIFY(guidelines.locate(QStringLiteral("Code"), 8902));
+    auto *edit = control<QLineEdit>("areFilenameEdit1");
+    QVERIFY(edit);
+    auto *browse = edit->findChild<QAction *>(QStringLiteral("browse"));
+    QVERIFY(browse);
+    edit->setText(QStringLiteral("\"/docs/old.pdf\""));
+    browse->trigger();
+    QCOMPARE(m_fixture->ui.fileQuestions, QStringList{QStringLiteral("/docs/old.pdf")});
+    QCOMPARE(guidelines.state(), Engine::DataSetState::Browse);
+    QCOMPARE(edit->text(), QStringLiteral("\"/docs/old.pdf\""));
+    m_fixture->ui.fileAnswers = {QStringLiteral("/docs/new manual.pdf")};
+    browse->trigger();
+    QCOMPARE(edit->text(), QStringLiteral("/docs/new manual.pdf"));
+    QCOMPARE(guidelines.state(), Engine::DataSetState::Edit);
+    guidelines.post();
+    QCOMPARE(m_fixture->stored(QStringLiteral("AreaGuideline"), 8902, QStringLiteral("FileLocation")).toString(),
+             QStringLiteral("/docs/new manual.pdf"));
+    // The meetings' and policies' edits have the same button.
+    for (const int kind : {9, 11}) {
+        QVERIFY(m_window->FormCloseQuery());
+        open(kind);
+        const QString name = kind == 9 ? QStringLiteral("comFilenameEdit1") : QStringLiteral("locFilenameEdit1");
+        m_window->kindForm()->buildAllPages();
+        auto *other = m_window->kindForm()->controlAs<QLineEdit>(name);
+        QVERIFY2(other && other->findChild<QAction *>(QStringLiteral("browse")), qPrintable(name));
+    }
+}
+
+// The leave page control takes the height of what its page shows: the details panel, or the
+// status panels the leave options leave visible, each at its own height.
+void TestFormHandlers::leavePanelFitsItsPage()
+{
+    qint64 code = 9901;
+    for (const qint64 staff : {HrFixture::StaffSmith, HrFixture::StaffBrown, HrFixture::StaffNguyen})
+        m_fixture->addRow(QStringLiteral("Leave"), {{"StaffCode", staff}, {"Code", code++}, {"LeaveCode", HrFixture::AnnualLeave}});
+    TFSub &window = open(2);
+    window.pageControl()->setCurrentIndex(7);
+    auto *leave = control<QTabWidget>("pcLeave");
+    QVERIFY(leave);
+    const auto fits = [leave](const QStringList &panels) {
+        leave->window()->layout()->activate();
+        QApplication::processEvents();
+        QWidget *page = leave->currentWidget();
+        page->layout()->activate();
+        int bottom = 0;
+        for (const QString &name : panels) {
+            auto *panel = page->findChild<QWidget *>(name);
+            QVERIFY2(panel, qPrintable(name));
+            QCOMPARE(panel->height(), panel->sizeHint().height());
+            bottom = panel->geometry().bottom();
+        }
+        // Below the last panel no more than the frame's few pixels are spare.
+        const int spare = page->height() - page->layout()->contentsMargins().bottom() - 1 - bottom;
+        QVERIFY2(spare >= 0 && spare <= 4, qPrintable(QString::number(spare)));
+    };
+    // The details page; the status page with the taken panel hidden by the options, then shown
+    // again; the details page again.
+    struct Step
+    {
+        int page;
+        bool takenShown;
+        QStringList panels;
+    };
+    const QString request = QStringLiteral("pnlLeaveRequest"), approved = QStringLiteral("Panel48"),
+                  taken = QStringLiteral("Panel49"), payrolled = QStringLiteral("Panel51");
+    for (const Step &step : {Step{0, true, {QStringLiteral("pnlTabLeaveDetails")}},
+                             Step{1, false, {request, approved, payrolled}},
+                             Step{1, true, {request, approved, taken, payrolled}},
+                             Step{0, true, {QStringLiteral("pnlTabLeaveDetails")}}}) {
+        control<QWidget>("Panel49")->setVisible(step.takenShown);
+        if (leave->currentIndex() == step.page)
+            Custom::SetLeavePanelHeights(*window.kindForm());
+        else
+            leave->setCurrentIndex(step.page);
+        fits(step.panels);
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 QTEST_MAIN(TestFormHandlers)

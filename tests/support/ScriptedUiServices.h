@@ -48,6 +48,14 @@ public:
         return !missingLabels.contains(label);
     }
     bool askRetry(const QString &text) override;
+    // The open dialogs asked for (their start), answered in order; no file chosen when empty.
+    QStringList fileQuestions;
+    QStringList fileAnswers;
+    QString askOpenFileName(const QString &, const QString &start) override
+    {
+        fileQuestions << start;
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
 
 private:
     DefaultUiServices m_defaults;

@@ -20,6 +20,7 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -39,6 +41,17 @@
 using namespace RecordForms;
 
 namespace {
+
+// A file-name edit: the name is typed, or chosen through the browse button at its right end (the
+// edit's action named "browse", which the form's handlers answer).
+QLineEdit *fileNameEdit(QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    QAction *browse = edit->addAction(edit->style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    browse->setObjectName(QStringLiteral("browse"));
+    browse->setToolTip(QStringLiteral("Browse"));
+    return edit;
+}
 
 QWidget *makeControl(Ctl kind, const QString &caption, QWidget *parent)
 {
@@ -74,7 +87,7 @@ QWidget *makeControl(Ctl kind, const QString &caption, QWidget *parent)
     case Ctl::Button: return new QPushButton(caption, parent);
     case Ctl::Caption: return new QLabel(caption, parent);
     case Ctl::Stepper: return new Toolkit::StepButtons(parent);
-    case Ctl::FileEdit: return new QLineEdit(parent);
+    case Ctl::FileEdit: return fileNameEdit(parent);
     default: return new Toolkit::DBLineEdit(parent);
     }
 }

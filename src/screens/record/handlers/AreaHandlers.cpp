@@ -13,6 +13,7 @@
 #include "foundation/FileRoutines.h"
 #include "foundation/MessageDialog.h"
 #include "platform/AppState.h"
+#include "platform/UiServices.h"
 #include "screens/main/ModuleLookup.h"
 #include "screens/record/FormSources.h"
 #include "screens/record/KindForm.h"
@@ -189,6 +190,16 @@ void UpdateFileNameInDS(int kind, const QString &fileName)
         editWhenBrowsing(*row);
         row->fieldByName(QLatin1String(files->field))->setAsString(fileName);
     });
+}
+
+void FileNameAfterDialog(TKindForm &form, QLineEdit &edit)
+{
+    const QString chosen =
+        UiServices::instance().askOpenFileName(QString(), QString(edit.text()).remove(QLatin1Char('"')).trimmed());
+    if (chosen.isEmpty())
+        return;
+    edit.setText(chosen);
+    UpdateFileNameInDS(form.kind(), edit.text());
 }
 
 void FileImageClick(TKindForm &form)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QLineEdit;
 class QWidget;
 class TKindForm;
 
@@ -17,6 +18,8 @@ void CheckBoxClick(TKindForm &form, QAbstractButton &box);
 void AreaContactControlSet(TKindForm &form, int contact, bool hasContactType, bool ticked);
 
 void UpdateFileNameInDS(int kind, const QString &fileName);
+// The file-name edit's browse button: the chosen file into the edit and the row.
+void FileNameAfterDialog(TKindForm &form, QLineEdit &edit);
 void FileImageClick(TKindForm &form);
 void WebAddressClick(TKindForm &form, QWidget &button);
 

@@ -13,8 +13,10 @@
 #include "screens/record/window/KindFiles.h"
 #include "screens/record/window/RecordWindowRoutines.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace Custom {
@@ -34,6 +36,9 @@ const ChildTable ChildTables[] = {
 };
 
 constexpr const char *LeaveDifference = "leaveHeightDifference";
+// The status page's panels; the leave options decide which of the marks' panels show. The request
+// panel shares the page on this form.
+const char *const LeaveStatusPanels[] = {"pnlLeaveRequest", "Panel48", "Panel49", "Panel51"};
 
 QString shortNameOf(const QWidget &control, int from)
 {
@@ -62,10 +67,25 @@ bool leaveRow(Engine::DataSet &table, bool insertsToo)
     }
 }
 
-QWidget *leaveHeightPanel(const TKindForm &form, const char *name)
+// The sum of the heights of the panels shown, as the page's column stacks them.
+int stackedHeight(const QWidget &page, const QList<QWidget *> &panels)
 {
-    QWidget *panel = form.control(QLatin1String(name));
-    return panel && !panel->isHidden() ? panel : nullptr;
+    const auto *column = qobject_cast<const QBoxLayout *>(page.layout());
+    int height = 0;
+    for (const QWidget *panel : panels)
+        height += panel->sizeHint().height();
+    if (column && panels.size() > 1)
+        height += column->spacing() * int(panels.size() - 1);
+    return height;
+}
+
+// What the page control adds to the panels of a page: its tab bar and frame, and the page's margins.
+int leaveFrameHeight(QTabWidget &leave, const QWidget &page)
+{
+    const auto *stack = leave.findChild<QStackedWidget *>();
+    const int frame = stack ? leave.sizeHint().height() - stack->sizeHint().height() : 0;
+    const QMargins margins = page.layout() ? page.layout()->contentsMargins() : QMargins();
+    return std::max(0, frame) + margins.top() + margins.bottom();
 }
 
 } // namespace
@@ -177,19 +197,25 @@ void SetLeavePanelHeights(TKindForm &form)
 {
     auto *leave = form.controlAs<QTabWidget>(QStringLiteral("pcLeave"));
     QWidget *details = form.control(QStringLiteral("pnlTabLeaveDetails"));
-    if (!leave || !details)
+    QWidget *detailsPage = leave ? leave->widget(0) : nullptr;
+    QWidget *statusPage = leave ? leave->widget(1) : nullptr;
+    if (!leave || !details || !detailsPage || !statusPage)
         return;
-    // The page control's height beyond its page's panels, remembered the first time.
+    // The frame and the details panel's height, kept the first time (the details page's Tag).
     if (!leave->property(LeaveDifference).isValid())
-        leave->setProperty(LeaveDifference, std::max(0, leave->sizeHint().height() - details->sizeHint().height()));
-    int height = 0;
-    if (leave->currentIndex() == 0)
-        height = details->sizeHint().height();
-    else
-        for (const char *name : {"Panel48", "Panel49", "Panel51"})
-            if (QWidget *panel = leaveHeightPanel(form, name))
-                height += panel->sizeHint().height();
-    leave->setMinimumHeight(height + leave->property(LeaveDifference).toInt());
+        leave->setProperty(LeaveDifference, leaveFrameHeight(*leave, *detailsPage));
+    if (!detailsPage->property("tag").isValid())
+        detailsPage->setProperty("tag", details->sizeHint().height());
+    int height = detailsPage->property("tag").toInt();
+    if (leave->currentWidget() == statusPage) {
+        QList<QWidget *> shown;
+        for (const char *name : LeaveStatusPanels)
+            if (QWidget *panel = form.control(QLatin1String(name)); panel && !panel->isHidden() && statusPage->isAncestorOf(panel))
+                shown << panel;
+        height = stackedHeight(*statusPage, shown);
+    }
+    // The page control takes exactly that height; the leave list below takes the rest.
+    leave->setFixedHeight(height + leave->property(LeaveDifference).toInt());
 }
 
 } // namespace Custom

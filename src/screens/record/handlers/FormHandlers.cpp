@@ -24,6 +24,7 @@
 #include "toolkit/StepButtons.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ namespace FormHandlers {
 
 namespace {
 
-enum class Event { Enter, Exit, CloseUp, DropDown, Click, Step, TextEdited };
+enum class Event { Enter, Exit, CloseUp, DropDown, Click, Step, TextEdited, Browse };
 
 // A handler: the form, the control and, for a close-up, whether the user changed the choice.
 using Handler = void (*)(TKindForm &, QWidget &, bool);
@@ -85,6 +86,7 @@ void hazardMatrix(TKindForm &, QWidget &w, bool) { Custom::HazardMatrixClick(w);
 void incidentMatrix(TKindForm &, QWidget &w, bool) { Custom::IncidentMatrixClick(w); }
 void checkBox(TKindForm &f, QWidget &w, bool) { Custom::CheckBoxClick(f, as<QAbstractButton>(w)); }
 void fileName(TKindForm &f, QWidget &w, bool) { Custom::UpdateFileNameInDS(f.kind(), as<QLineEdit>(w).text()); }
+void fileDialog(TKindForm &f, QWidget &w, bool) { Custom::FileNameAfterDialog(f, as<QLineEdit>(w)); }
 void fileImage(TKindForm &f, QWidget &, bool) { Custom::FileImageClick(f); }
 void webAddress(TKindForm &f, QWidget &w, bool) { Custom::WebAddressClick(f, w); }
 // A stepper's bottom click goes forward ("changed"), its top click back.
@@ -133,10 +135,12 @@ const Binding Bindings[] = {
     // Committees: the incumbent's company close-up is bound by the set-up's close-ups.
     {9, {"comLookupCombo5"}, Event::CloseUp, personAtTime},
     {9, {"comFilenameEdit1"}, Event::TextEdited, fileName},
+    {9, {"comFilenameEdit1"}, Event::Browse, fileDialog},
     {9, {"btnView"}, Event::Click, fileImage},
     // Areas.
     {10, {"DBCheckBox1", "DBCheckBox2", "areCheckBox1"}, Event::Click, checkBox},
     {10, {"areFilenameEdit1"}, Event::TextEdited, fileName},
+    {10, {"areFilenameEdit1"}, Event::Browse, fileDialog},
     {10, {"btnView"}, Event::Click, fileImage},
     {10, {"areBtn1"}, Event::Click, webAddress},
     // Company structure.
@@ -146,6 +150,7 @@ const Binding Bindings[] = {
      changeSetParams},
     {11, {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"}, Event::Click, checkBox},
     {11, {"locFilenameEdit1"}, Event::TextEdited, fileName},
+    {11, {"locFilenameEdit1"}, Event::Browse, fileDialog},
     {11, {"btnView"}, Event::Click, fileImage},
     {11, {"locBtn1"}, Event::Click, webAddress},
 };
@@ -196,6 +201,7 @@ const char *propertyOf(Event event)
     case Event::Click: return "handlerClickWired";
     case Event::Step: return "handlerStepWired";
     case Event::TextEdited: return "handlerTextWired";
+    case Event::Browse: return "handlerBrowseWired";
     }
     return "";
 }
@@ -234,6 +240,10 @@ void connectHandler(TKindForm &form, QWidget &control, Event event, Handler hand
     case Event::TextEdited:
         if (auto *edit = qobject_cast<QLineEdit *>(&control))
             QObject::connect(edit, &QLineEdit::textEdited, edit, [run] { run(false); });
+        break;
+    case Event::Browse:
+        if (auto *browse = control.findChild<QAction *>(QStringLiteral("browse")))
+            QObject::connect(browse, &QAction::triggered, &control, [run] { run(false); });
         break;
     }
 }

@@ -19,6 +19,7 @@
 #include "toolkit/DBNumberEdit.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FieldCaption.h"
+#include "toolkit/FormHelpers.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -239,4 +240,5 @@ TFIncidentRTWPopup::TFIncidentRTWPopup(QWidget *parent)
     form->addRow(QStringLiteral("Notes"), bound<Toolkit::DBMemo>(this, QStringLiteral("edtNotes"), claim, QStringLiteral("Notes")));
     layout->addLayout(form);
     layout->addWidget(closeButton(*this));
+    Toolkit::assignFieldAliases(this, Toolkit::installedFieldDictionary());
 }
