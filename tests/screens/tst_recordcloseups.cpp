@@ -1,11 +1,14 @@
 #include "ScriptedUiServices.h"
 
+#include "screens/main/TFMain.h"
 #include "screens/record/AddressPhoneLocks.h"
+#include "screens/record/GridDrawEvents.h"
 #include "screens/record/LookupColumns.h"
 
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "toolkit/DBLookupCombo.h"
+#include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
 #include <QtTest>
@@ -18,7 +21,21 @@ class TestRecordCloseUps : public QObject
 private slots:
     void inactiveAreaIsChosenOnlyWhenConfirmed();
     void payrollOwnsWholeTypeNamesOnly();
+    void processGridsTakeTheMainWindowsListHandlers();
 };
+
+void TestRecordCloseUps::processGridsTakeTheMainWindowsListHandlers()
+{
+    QWidget plain;
+    Toolkit::DataGrid grid;
+    QVERIFY(!Custom::HookGridDrawEvents(nullptr));
+    QVERIFY(!Custom::HookGridDrawEvents(&plain));
+    QVERIFY(Custom::HookGridDrawEvents(&grid)); // a grid, but no main window to hand it to
+    QVERIFY(!grid.property("listEventsHooked").toBool());
+    TFMain main;
+    QVERIFY(Custom::HookGridDrawEvents(&grid));
+    QVERIFY(grid.property("listEventsHooked").toBool());
+}
 
 void TestRecordCloseUps::payrollOwnsWholeTypeNamesOnly()
 {

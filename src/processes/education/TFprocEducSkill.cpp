@@ -6,6 +6,7 @@
 #include "ReviewModes.h"
 #include "TFNotesDialog.h"
 
+#include "screens/record/GridDrawEvents.h"
 #include "toolkit/BusyCursor.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
@@ -156,6 +157,7 @@ Toolkit::DataGrid *TFprocEducSkill::makeGrid(Engine::MemTable &table, const char
     grid->setEditable(true);
     grid->setMultiSelect(false);
     grid->setAutoSort(false);
+    Custom::HookGridDrawEvents(grid);
     QObject::connect(grid, &Toolkit::DataGrid::buttonClicked, grid,
                      [this, grid](int, const QString &field) { openNotes(grid, field); });
     return grid;

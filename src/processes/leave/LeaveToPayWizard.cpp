@@ -10,13 +10,14 @@
 #include "data/leave/LeaveMarks.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
-#include "engine/Session.h"
 #include "engine/Query.h"
+#include "engine/Session.h"
 #include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/MessageDialog.h"
 #include "platform/AppState.h"
 #include "platform/UiServices.h"
+#include "screens/record/GridDrawEvents.h"
 #include "shared/OptionValues.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
@@ -500,6 +501,7 @@ void LeaveToPayWizard::prepareBatches(WizardNavigator &wizard)
         m_summary->setObjectName(QStringLiteral("gridLveToPaySummary"));
         source->setParent(m_summary);
         m_summary->setDataSource(source);
+        Custom::HookGridDrawEvents(m_summary);
         using Toolkit::ColumnKind;
         QList<Toolkit::GridColumn> columns;
         for (const auto &[field, caption, kind] :

@@ -6,6 +6,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
+#include "screens/record/GridDrawEvents.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
@@ -22,6 +23,7 @@ Toolkit::DataGrid *makeGrid(Engine::MemTable &table, const char *name, const QLi
     grid->setLoadAllRecords(true);
     grid->setEditable(true);
     grid->setMultiSelect(false);
+    Custom::HookGridDrawEvents(grid);
     return grid;
 }
 

@@ -1,6 +1,7 @@
 #include "PageWidgets.h"
 
 #include "engine/Errors.h"
+#include "screens/record/GridDrawEvents.h"
 #include "toolkit/DataSource.h"
 
 #include <QDateEdit>
@@ -27,6 +28,7 @@ Toolkit::DataGrid *makeGrid(Engine::DataSet &list, const QList<Toolkit::GridColu
     grid->setEditable(true);
     grid->setMultiSelect(false);
     grid->setAutoSort(false);
+    Custom::HookGridDrawEvents(grid);
     return grid;
 }
 

@@ -1,5 +1,6 @@
 #include "SelectionList.h"
 
+#include "screens/record/GridDrawEvents.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSource.h"
 
@@ -72,6 +73,7 @@ Toolkit::DataGrid *SelectionList::grid()
     m_grid = new Toolkit::DataGrid;
     m_source->setParent(m_grid);
     m_grid->setDataSource(m_source);
+    Custom::HookGridDrawEvents(m_grid);
     QList<Toolkit::GridColumn> columns;
     for (int column = 1; column <= Columns; ++column) {
         Toolkit::GridColumn tick{tickField(column), QString(), Toolkit::ColumnKind::Check};

@@ -60,8 +60,7 @@ TFEmployeeSelector::TFEmployeeSelector(WizardNavigator *wizard)
 
 void TFEmployeeSelector::Execute()
 {
-    // The main window's drawing handlers come with its lists issue; the grid keeps its own look.
-    gridEmployeeList();
+    gridEmployeeList(); // made with the main window's list handlers (SelectionList::grid)
 }
 
 void TFEmployeeSelector::RetrieveSelectedStaff(const QString &mode, Toolkit::DataGrid *sourceGrid, QWidget *page,
