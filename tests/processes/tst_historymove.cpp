@@ -16,6 +16,7 @@
 #include "processes/wizard/WizardCatalogue.h"
 #include "processes/wizard/WizardNavigator.h"
 #include "shared/TtvnDBISAMTable.h"
+#include "toolkit/DataGrid.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -370,6 +371,21 @@ private slots:
         QCOMPARE(wizard.activeIndex(), 0);
         toMapping();
         TFHistToLeaveHist *form = type->workForm();
+        // Leaving the leave type grid posts the name being typed.
+        QWidget *window = form->Panel1()->window();
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        form->btnAddClick();
+        form->memMapping().fieldByName(QStringLiteral("LeaveTypeName"))->setAsString(QStringLiteral("Chiro"));
+        form->gridMappedItems()->setFocus();
+        QVERIFY(form->memMapping().isEditing());
+        form->btnOff()->setFocus();
+        QVERIFY(!form->memMapping().isEditing());
+        QCOMPARE(form->memMapping().recordCount(), 4);
+        form->btnDeleteClick();
+        QCOMPARE(form->memMapping().recordCount(), 3);
+        window->hide();
         for (qint64 code : {Physio, DoctorVisit, Dental}) {
             QVERIFY(form->memItemsToMap().locate(QStringLiteral("ActionCode"), code));
             QVERIFY(form->memMapping().locate(QStringLiteral("LeaveTypeName"), QStringLiteral("Sick Leave")));

@@ -12,6 +12,7 @@
 #include "shared/DataSetShare.h"
 #include "toolkit/DataGrid.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -174,6 +175,12 @@ void TFHistToLeaveHist::btnDeleteClick()
     }
 }
 
+void TFHistToLeaveHist::gridMappedItemsExit()
+{
+    if (m_mapping.isActive() && m_mapping.isEditing())
+        TovrinCommon::Guarded(QStringLiteral("TFHistToLeaveHist.gridMappedItemsExit"), [this] { m_mapping.post(); });
+}
+
 void TFHistToLeaveHist::gridMappedItemsClick()
 {
     if (m_toMap.isActive() && m_mapping.isActive() && !m_mapping.isEditing())
@@ -230,6 +237,13 @@ QWidget *TFHistToLeaveHist::Panel1()
     QObject::connect(m_add, &QPushButton::clicked, m_add, [this] { btnAddClick(); });
     QObject::connect(m_delete, &QPushButton::clicked, m_delete, [this] { btnDeleteClick(); });
     QObject::connect(m_mappingGrid, &Toolkit::DataGrid::cellClicked, m_mappingGrid, [this] { gridMappedItemsClick(); });
+    QObject::connect(qApp, &QApplication::focusChanged, m_mappingGrid, [this](QWidget *old, QWidget *now) {
+        const auto inGrid = [this](QWidget *widget) {
+            return widget && (widget == m_mappingGrid || m_mappingGrid->isAncestorOf(widget));
+        };
+        if (inGrid(old) && !inGrid(now))
+            gridMappedItemsExit();
+    });
     return m_panel;
 }
 

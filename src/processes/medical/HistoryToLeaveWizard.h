@@ -54,6 +54,8 @@ public:
     void btnAddClick();
     void btnDeleteClick();
     void gridMappedItemsClick();
+    // Leaving the leave type grid posts a name being typed.
+    void gridMappedItemsExit();
 
     Toolkit::DataGrid *gridMedHistItems();
     QWidget *Panel1();
