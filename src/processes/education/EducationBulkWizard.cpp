@@ -4,6 +4,7 @@
 #include "EducationEmployeeStep.h"
 #include "WizardParts.h"
 
+#include "processes/keys/KeyBlock.h"
 #include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
@@ -195,10 +196,9 @@ EducationSources programEducationSources()
     found.education = second->component(QStringLiteral("FStaffEducationWork"));
     found.staffWork = second->component(QStringLiteral("FStaffWork"));
     found.shownEducation = custom->component(QStringLiteral("TStaffEducation"));
-    if (DataModule *common = DataModule::named(QStringLiteral("TCommonTables"))) {
-        found.checkKey = dynamic_cast<Engine::Table *>(common->component(QStringLiteral("TcomCheckKey")));
-        found.counters = common->component(QStringLiteral("TcomTableCode"));
-    }
+    const KeyBlock::ProgramCursors keys = KeyBlock::programCursors();
+    found.checkKey = keys.checkKey;
+    found.counters = keys.counters;
     found.lists.resolve = programLookup;
     found.lists.contacts = RecordForms::formDataSet(QStringLiteral("FcomContactLookup"));
     for (Engine::DataSet *cursor : {found.education, found.staffWork, found.counters})

@@ -2,6 +2,7 @@
 
 #include "WizardParts.h"
 
+#include "processes/keys/KeyBlock.h"
 #include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFSelector.h"
 #include "processes/wizard/WizardNavigator.h"
@@ -136,10 +137,9 @@ PositionCopySources programPositionCopySources(Kind kind)
     found.positionEducation = second->component(QStringLiteral("FPositionEducationWork"));
     found.skills = second->component(QStringLiteral("FStaffSkillWork"));
     found.positionSkills = second->component(QStringLiteral("FPositionSkillWork"));
-    if (DataModule *common = DataModule::named(QStringLiteral("TCommonTables"))) {
-        found.checkKey = dynamic_cast<Engine::Table *>(common->component(QStringLiteral("TcomCheckKey")));
-        found.counters = common->component(QStringLiteral("TcomTableCode"));
-    }
+    const KeyBlock::ProgramCursors keys = KeyBlock::programCursors();
+    found.checkKey = keys.checkKey;
+    found.counters = keys.counters;
     found.positions = RecordForms::formDataSet(QStringLiteral("FPositionLookup"));
     found.currentPosition = codeOf(custom->component(QStringLiteral("TPosition")));
     Engine::DataSet *holding = custom->component(QStringLiteral("TPositionStaff"));

@@ -6,6 +6,7 @@
 #include "engine/Session.h"
 #include "engine/Table.h"
 #include "shared/CommonDataShare.h"
+#include "shared/DataModule.h"
 
 #include <QSet>
 
@@ -43,6 +44,15 @@ QList<qint64> draw(const Source &source, int counter, const QString &tableName, 
                 keys << key;
     }
     return keys;
+}
+
+ProgramCursors programCursors()
+{
+    DataModule *common = DataModule::named(QStringLiteral("TCommonTables"));
+    if (!common)
+        return {};
+    return {dynamic_cast<Engine::Table *>(common->component(QStringLiteral("TcomCheckKey"))),
+            common->component(QStringLiteral("TcomTableCode"))};
 }
 
 } // namespace KeyBlock

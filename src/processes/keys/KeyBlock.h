@@ -26,4 +26,12 @@ struct Source
 // EngineError naming the counter when none can be drawn.
 QList<qint64> draw(const Source &source, int counter, const QString &tableName, int count);
 
+// The program's check-key cursor and counters, from the common module; null while it is not made.
+struct ProgramCursors
+{
+    Engine::Table *checkKey = nullptr;
+    Engine::DataSet *counters = nullptr;
+};
+ProgramCursors programCursors();
+
 } // namespace KeyBlock

@@ -2,6 +2,7 @@
 
 #include "LeaveBatches.h"
 
+#include "processes/keys/KeyBlock.h"
 #include "processes/pages/PageWidgets.h"
 #include "processes/wizard/WizardNavigator.h"
 
@@ -23,7 +24,6 @@ LeaveSources LeaveSources::program()
     if (!custom || !custom->secondModule())
         return found;
     DataModule *second = custom->secondModule();
-    DataModule *common = DataModule::named(QStringLiteral("TCommonTables"));
     found.leaveTypes = custom->component(QStringLiteral("QAccrualType"));
     found.units = custom->component(QStringLiteral("QCourseDur"));
     found.shownLeave = custom->component(QStringLiteral("TStaffLeave"));
@@ -31,10 +31,9 @@ LeaveSources LeaveSources::program()
     found.staffWork = second->component(QStringLiteral("FStaffWork"));
     found.leave = dynamic_cast<Engine::Table *>(second->component(QStringLiteral("FStaffLeaveWork")));
     found.database = custom->database();
-    if (common) {
-        found.checkKey = dynamic_cast<Engine::Table *>(common->component(QStringLiteral("TcomCheckKey")));
-        found.counters = common->component(QStringLiteral("TcomTableCode"));
-    }
+    const KeyBlock::ProgramCursors keys = KeyBlock::programCursors();
+    found.checkKey = keys.checkKey;
+    found.counters = keys.counters;
     for (Engine::DataSet *cursor : {found.leaveTypes, found.units, found.staffWork, found.counters,
                                     static_cast<Engine::DataSet *>(found.leave),
                                     static_cast<Engine::DataSet *>(found.leaveExport)})

@@ -1,6 +1,7 @@
 #include "RemunerationWizard.h"
 
 #include "processes/Processes.h"
+#include "processes/keys/KeyBlock.h"
 #include "processes/pages/PageWidgets.h"
 #include "processes/selectors/TFEmployeeSelector.h"
 #include "processes/wizard/WizardNavigator.h"
@@ -38,17 +39,15 @@ RemunerationSources programSources()
     if (!custom || !custom->secondModule())
         return found;
     DataModule *second = custom->secondModule();
-    DataModule *common = DataModule::named(QStringLiteral("TCommonTables"));
     found.components = custom->component(QStringLiteral("QRemComp"));
     found.calc = custom->component(QStringLiteral("FStaffRemunerationCalc"));
     found.shownStaff = custom->component(QStringLiteral("TStaff"));
     found.staffWork = second->component(QStringLiteral("FStaffWork"));
     found.remuneration = dynamic_cast<Engine::Table *>(second->component(QStringLiteral("FStaffRemunerationWork")));
     found.database = custom->database();
-    if (common) {
-        found.checkKey = dynamic_cast<Engine::Table *>(common->component(QStringLiteral("TcomCheckKey")));
-        found.counters = common->component(QStringLiteral("TcomTableCode"));
-    }
+    const KeyBlock::ProgramCursors keys = KeyBlock::programCursors();
+    found.checkKey = keys.checkKey;
+    found.counters = keys.counters;
     for (Engine::DataSet *cursor : {found.components, found.staffWork, found.calc, found.counters,
                                     static_cast<Engine::DataSet *>(found.remuneration)})
         if (cursor)

@@ -248,8 +248,7 @@ bool SmartImportPanel::readFile()
     // The user's stored column settings and the list events, as every list of the program has.
     if (TFMain *main = TFMain::instance())
         main->AssignGridSettings(*dxDBGrid3, *m_work, Toolkit::GridOptions{});
-    dxDBGrid3->setMultiSelect(true);
-    dxDBGrid3->setEditable(true);
+    dxDBGrid3->setMultiSelect(true); // the settings may have turned it off
     dxDBGrid3->setColumnHidden(QLatin1String(ImportReader::LineColumn), true);
     // Rows holding a value the file could not give are drawn in bold; "Not Read" names the cells.
     dxDBGrid3->setRowBoldRule([this](int row) { return m_failedRows.contains(row); });
