@@ -307,9 +307,9 @@ bool GraphRun::askSeriesLimit(Run &run)
 
 void GraphRun::severalSeries(Run &run)
 {
-    const std::vector<QVariantMap> rows = run.chartAll.rows();
-    run.daily = !rows.empty() && rows.front().value(QStringLiteral("querytype")).toInt() == GraphTime::Day;
-    const int queryType = rows.empty() ? GraphTime::NotTimeLabel : rows.front().value(QStringLiteral("querytype")).toInt();
+    const QVariantMap first = run.chartAll.firstRow();
+    run.daily = !first.isEmpty() && first.value(QStringLiteral("querytype")).toInt() == GraphTime::Day;
+    const int queryType = first.isEmpty() ? GraphTime::NotTimeLabel : first.value(QStringLiteral("querytype")).toInt();
     WorkTable srcMem1(m_statements, QStringLiteral("srcMem1"));
     if (run.request.legendIsPrimary && run.choices.primaryAllSeriesVisible && run.choices.primaryAllSeries)
         addMissing(run.chartAll, QStringLiteral("legend"), srcMem1.values(QStringLiteral("keyPrimary")), [](const QString &key) {
@@ -344,9 +344,9 @@ void GraphRun::severalSeries(Run &run)
     unionAndFill(run);
     for (int n = 1; n <= m_seriesCount; ++n) {
         WorkTable sort(m_statements, sortName(n));
-        const std::vector<QVariantMap> sorted = sort.rows();
-        QString combined = sorted.empty() ? run.series[n - 1].value(0) : sorted.front().value(QStringLiteral("secondarycombined")).toString();
-        const int type = sorted.empty() ? queryType : sorted.front().value(QStringLiteral("querytype")).toInt();
+        const QVariantMap sorted = sort.firstRow();
+        QString combined = sorted.isEmpty() ? run.series[n - 1].value(0) : sorted.value(QStringLiteral("secondarycombined")).toString();
+        const int type = sorted.isEmpty() ? queryType : sorted.value(QStringLiteral("querytype")).toInt();
         // The categories this series lacks, at zero.
         m_statements.run(
                        QStringLiteral("INSERT INTO MEMORY %1 (QueryType, legend, SecondaryCombined, YAxis, XAxis%2) "

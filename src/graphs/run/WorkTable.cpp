@@ -3,6 +3,8 @@
 #include "engine/Field.h"
 #include "engine/Query.h"
 
+#include <QSet>
+
 namespace {
 
 void bindAll(Engine::Query &query, const QVariantMap &parameters)
@@ -64,32 +66,65 @@ void WorkTable::run(Engine::Database &database, const QString &sql, const QVaria
     query.execSql();
 }
 
-std::vector<QVariantMap> WorkTable::rows(const QString &order) const
+namespace {
+
+// Reads what the query selected, every row as column (lower case) to value.
+std::vector<QVariantMap> readRows(Engine::Query &query)
 {
-    // A fresh query: the table's columns may differ from one run to the next.
-    Engine::Query query;
-    query.setDatabase(&m_statements.database());
-    query.setSql(QStringLiteral("SELECT * FROM MEMORY ") + m_name + order);
     query.open();
+    QStringList names;
+    for (int i = 0; i < query.fieldCount(); ++i)
+        names << query.field(i)->fieldName().toLower();
     std::vector<QVariantMap> result;
     for (query.first(); !query.eof(); query.next()) {
         QVariantMap row;
-        for (int i = 0; i < query.fieldCount(); ++i)
-            row.insert(query.field(i)->fieldName().toLower(), query.field(i)->value());
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i], query.field(i)->value());
         result.push_back(std::move(row));
     }
     query.close();
     return result;
 }
 
+} // namespace
+
+std::vector<QVariantMap> WorkTable::rows(const QString &order) const
+{
+    // A fresh query: the table's columns may differ from one run to the next.
+    Engine::Query query;
+    query.setDatabase(&m_statements.database());
+    query.setSql(QStringLiteral("SELECT * FROM MEMORY ") + m_name + order);
+    return readRows(query);
+}
+
+QVariantMap WorkTable::firstRow(const QString &order) const
+{
+    Engine::Query query;
+    query.setDatabase(&m_statements.database());
+    query.setSql(QStringLiteral("SELECT TOP 1 * FROM MEMORY ") + m_name + order);
+    std::vector<QVariantMap> rows = readRows(query);
+    return rows.empty() ? QVariantMap() : std::move(rows.front());
+}
+
 QStringList WorkTable::values(const QString &column, const QString &order, bool distinct) const
 {
+    // Only the one column is read; a column the table lacks reads empty on every row.
+    if (!hasColumn(column))
+        return QStringList(count(), QString());
+    Engine::Query query;
+    query.setDatabase(&m_statements.database());
+    query.setSql(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM MEMORY ") + m_name + order);
+    query.open();
     QStringList result;
-    for (const QVariantMap &row : rows(order)) {
-        const QString value = row.value(column.toLower()).toString();
-        if (!distinct || !result.contains(value))
-            result << value;
+    QSet<QString> seen;
+    for (query.first(); !query.eof(); query.next()) {
+        const QString value = query.field(0)->value().toString();
+        if (distinct && seen.contains(value))
+            continue;
+        seen.insert(value);
+        result << value;
     }
+    query.close();
     return result;
 }
 

@@ -44,6 +44,8 @@ public:
 
     // Every row, in the order clause's order (" ORDER BY key1", or empty).
     std::vector<QVariantMap> rows(const QString &order = QString()) const;
+    // The first row in that order; empty when the table is.
+    QVariantMap firstRow(const QString &order = QString()) const;
     // The values of one column, in order; distinct when asked.
     QStringList values(const QString &column, const QString &order = QString(), bool distinct = false) const;
     QStringList columns() const;
