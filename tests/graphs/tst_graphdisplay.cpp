@@ -242,6 +242,28 @@ private slots:
         QCOMPARE(QApplication::clipboard()->image().size(), viewer.currentChart()->size());
     }
 
+    // Commander buttons are 20 x 20; 3D, Rotate, Zoom, Move and Copy show the picture of their hidden
+    // tool bar button, the others a picture of their own.
+    void commanderPictures()
+    {
+        TFGraph viewer(*db, source);
+        const std::pair<const char *, const char *> buttons[] = {
+            {"btn3D", "tb3D"}, {"btnNormal", nullptr}, {"btnMove", "tbMove"}, {"btnRotate", "tbRotate"},
+            {"btnDepth", nullptr}, {"btnZoom", "tbZoom"}, {"btnEdit", nullptr}, {"btnCopy", "tbCopy"}};
+        for (const auto &[name, sourceName] : buttons) {
+            QToolButton *button = child<QToolButton>(viewer, name);
+            QCOMPARE(button->size(), QSize(20, 20));
+            QVERIFY2(!button->icon().isNull(), name);
+            if (!sourceName)
+                continue;
+            QToolButton *picture = child<QToolButton>(viewer, sourceName);
+            QVERIFY(!picture->isVisibleTo(&viewer));
+            QCOMPARE(button->icon().pixmap(16).toImage(), picture->icon().pixmap(16).toImage());
+        }
+        QVERIFY(child<QToolButton>(viewer, "btn3D")->icon().pixmap(16).toImage()
+                != child<QToolButton>(viewer, "btnMove")->icon().pixmap(16).toImage());
+    }
+
     // Rotate and Move make a drag on the chart turn the pies or move the plot; Normal leaves the
     // mouse to the chart.
     void dragsFollowTheMode()

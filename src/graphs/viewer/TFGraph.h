@@ -6,6 +6,7 @@
 #include "graphs/run/GraphRun.h"
 
 #include <QMainWindow>
+#include <QStyle>
 
 #include <array>
 #include <functional>
@@ -122,6 +123,8 @@ private:
     void buildMenu();
     void buildExtraOptions(QWidget *panel);
     void buildCommanders(QWidget *panel);
+    // A commander button: 20 x 20, the source's picture, else the toolkit's own picture.
+    void SetCommanderButton(QToolButton *button, QToolButton *source, QStyle::StandardPixmap own);
     void chooseChart(int kind);
     int levelCount() const;
     static void showInToolBar(QWidget *widget, bool shown);

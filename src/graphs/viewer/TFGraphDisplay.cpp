@@ -4,6 +4,8 @@
 
 #include "TFGraph.h"
 
+#include "CommanderPictures.h"
+
 #include "graphs/chart/ChartEditor.h"
 #include "graphs/chart/ChartHost.h"
 
@@ -11,6 +13,7 @@
 #include "screens/main/TFMain.h"
 #include "toolkit/FormHelpers.h"
 #include "toolkit/StatusBar.h"
+#include "toolkit/StyleIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,7 +31,9 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,17 +90,38 @@ struct MenuHelp
 };
 const MenuHelp menuHelp[] = {{"&Graphs", 1605}, {"&Help", 1100}};
 
-// The commander buttons: the mode buttons first, then Edit and Copy.
+// The commander buttons: the mode buttons first, then Edit and Copy. A button with a source takes
+// the picture of that hidden tool bar button; the others keep a picture of the toolkit's own.
 struct CommanderButton
 {
     const char *name;
     const char *text;
     int mode; // -1: not a mode
+    const char *source;
+    QStyle::StandardPixmap own;
 };
 const CommanderButton commanderButtons[] = {
-    {"btn3D", "3D", -1},          {"btnNormal", "Normal", int(TFGraph::Mode::Normal)},
-    {"btnMove", "Move", int(TFGraph::Mode::Move)}, {"btnRotate", "Rotate", int(TFGraph::Mode::Rotate)},
-    {"btnDepth", "Depth", int(TFGraph::Mode::Depth)}, {"btnZoom", "Zoom", int(TFGraph::Mode::Zoom)},
+    {"btn3D", "3D", -1, "tb3D", {}},
+    {"btnNormal", "Normal", int(TFGraph::Mode::Normal), nullptr, QStyle::SP_ArrowUp},
+    {"btnMove", "Move", int(TFGraph::Mode::Move), "tbMove", {}},
+    {"btnRotate", "Rotate", int(TFGraph::Mode::Rotate), "tbRotate", {}},
+    {"btnDepth", "Depth", int(TFGraph::Mode::Depth), nullptr, QStyle::SP_ToolBarVerticalExtensionButton},
+    {"btnZoom", "Zoom", int(TFGraph::Mode::Zoom), "tbZoom", {}},
+};
+const CommanderButton editButtons[] = {
+    {"btnEdit", "Edit", -1, nullptr, QStyle::SP_FileDialogDetailedView},
+    {"btnCopy", "Copy", -1, "tbCopy", {}},
+};
+
+struct PictureSource
+{
+    const char *name;
+    CommanderPictures::Picture picture;
+};
+const PictureSource pictureSources[] = {
+    {"tb3D", CommanderPictures::Picture::ThreeD}, {"tbRotate", CommanderPictures::Picture::Rotate},
+    {"tbZoom", CommanderPictures::Picture::Zoom}, {"tbMove", CommanderPictures::Picture::Move},
+    {"tbCopy", CommanderPictures::Picture::Copy},
 };
 
 } // namespace
@@ -153,19 +179,41 @@ void TFGraph::buildExtraOptions(QWidget *panel)
         OptionsSet(tag);
 }
 
+void TFGraph::SetCommanderButton(QToolButton *button, QToolButton *source, QStyle::StandardPixmap own)
+{
+    button->setFixedSize(20, 20);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setToolTip(button->text());
+    button->setIcon(source ? source->icon() : Toolkit::standardIcon(*style(), own));
+}
+
 void TFGraph::buildCommanders(QWidget *panel)
 {
-    auto *side = new QVBoxLayout(panel);
-    auto *commander = new QWidget(panel);
-    commander->setObjectName(QStringLiteral("chartCommander"));
-    auto *modes = new QVBoxLayout(commander);
-    auto *group = new QButtonGroup(commander);
-    for (const CommanderButton &entry : commanderButtons) {
+    auto *pictures = new QToolBar(this);
+    pictures->setObjectName(QStringLiteral("tbCommanderPictures"));
+    pictures->hide();
+    for (const PictureSource &entry : pictureSources) {
+        auto *button = new QToolButton(pictures);
+        button->setObjectName(QLatin1String(entry.name));
+        button->setIcon(CommanderPictures::icon(entry.picture));
+        button->hide();
+    }
+    const auto commanderButton = [this, pictures](QWidget *commander, const CommanderButton &entry) {
         auto *button = new QToolButton(commander);
         button->setObjectName(QLatin1String(entry.name));
         button->setText(QLatin1String(entry.text));
-        button->setFixedSize(20, 20);
-        modes->addWidget(button);
+        SetCommanderButton(button, entry.source ? pictures->findChild<QToolButton *>(QLatin1String(entry.source)) : nullptr,
+                           entry.own);
+        commander->layout()->addWidget(button);
+        return button;
+    };
+    auto *side = new QVBoxLayout(panel);
+    auto *commander = new QWidget(panel);
+    commander->setObjectName(QStringLiteral("chartCommander"));
+    new QVBoxLayout(commander);
+    auto *group = new QButtonGroup(commander);
+    for (const CommanderButton &entry : commanderButtons) {
+        QToolButton *button = commanderButton(commander, entry);
         if (entry.mode < 0) {
             connect(button, &QToolButton::clicked, this, [this] { currentChart()->setThreeD(!currentChart()->isThreeD()); });
             continue;
@@ -178,14 +226,9 @@ void TFGraph::buildCommanders(QWidget *panel)
     side->addWidget(commander);
     auto *commander2 = new QWidget(panel);
     commander2->setObjectName(QStringLiteral("chartCommander2"));
-    auto *tools = new QVBoxLayout(commander2);
-    for (const auto &[name, text] : {std::pair{"btnEdit", "Edit"}, std::pair{"btnCopy", "Copy"}}) {
-        auto *button = new QToolButton(commander2);
-        button->setObjectName(QLatin1String(name));
-        button->setText(QLatin1String(text));
-        button->setFixedSize(20, 20);
-        tools->addWidget(button);
-    }
+    new QVBoxLayout(commander2);
+    for (const CommanderButton &entry : editButtons)
+        commanderButton(commander2, entry);
     connect(commander2->findChild<QToolButton *>(QStringLiteral("btnCopy")), &QToolButton::clicked, this, [this] { copyToClipboard(); });
     connect(commander2->findChild<QToolButton *>(QStringLiteral("btnEdit")), &QToolButton::clicked, this, [this] { editChart(); });
     side->addWidget(commander2);
