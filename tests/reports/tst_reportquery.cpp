@@ -243,6 +243,40 @@ private slots:
         QCOMPARE(column(run.repQuery, QStringLiteral("@Age")), (QStringList{"42", "54"}));
     }
 
+    // Every row of a long two-pass run comes back once with its own computed value: on the
+    // server the rows are written anew many to a statement, the last statement holding the rest.
+    void twoPassKeepsEveryRow()
+    {
+        constexpr int Extra = 950; // more than two statements of rows at four columns
+        for (int i = 0; i < Extra; ++i)
+            m_fixture->addRow(QStringLiteral("Staff"), {{QStringLiteral("Code"), 20000 + i},
+                                                        {QStringLiteral("Surname"), QStringLiteral("Many%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                                        {QStringLiteral("BirthDate"), QDate(1950 + i % 50, 3, 1)}});
+        StatementInput in = input(500, QStringLiteral("Staff.DAT"), {"STAFF.DAT^Code", "STAFF.DAT^Surname", "STAFF.DAT^@Age"},
+                                  {row("Code", "Staff.DAT", "N"), row("Surname", "Staff.DAT"), row("@Age", "Staff.DAT", "N", 1)});
+        in.criteria = {criterion("Surname", "A..", "Many")};
+        RunInput runInput{in, {}, {}};
+        runInput.calcFields = [](Engine::DataSet &set) {
+            if (Engine::Field *age = set.findField(QStringLiteral("@Age")))
+                age->setAsInteger(2024 - set.fieldByName(QStringLiteral("BirthDate"))->asDate().year());
+        };
+        ReportCustom::CalcFieldSourcesAdd(500, QStringLiteral("STAFF.DAT"), QStringLiteral("@Age"), runInput.statement.tableFields);
+        ReportRun run;
+        QVERIFY2(run.UpdateReportProcessFile(runInput), qPrintable(errors().join('\n')));
+        QSet<QString> seen;
+        int previousAge = -1;
+        for (run.repQuery.first(); !run.repQuery.eof(); run.repQuery.next()) {
+            const QString surname = run.repQuery.fieldByName(QStringLiteral("Surname"))->asString();
+            const int i = surname.mid(4).toInt();
+            const int age = run.repQuery.fieldByName(QStringLiteral("@Age"))->asInteger();
+            QCOMPARE(age, 2024 - (1950 + i % 50));
+            QVERIFY(age >= previousAge); // sorted on the computed value
+            previousAge = age;
+            seen.insert(surname);
+        }
+        QCOMPARE(seen.size(), Extra);
+    }
+
     void criteria_data()
     {
         QTest::addColumn<QString>("values");

@@ -9,6 +9,8 @@
 #include <functional>
 
 namespace Engine {
+class Database;
+class Field;
 class Session;
 }
 
@@ -55,6 +57,7 @@ private:
     void createFields(Engine::Query &query, const StatementInput &input, bool withCalculated);
     void writeCalculatedColumns(const RunInput &input);
     void markSelected(const QSet<qint64> &codes);
+    static void writeRows(Engine::Database &database, const QList<Engine::Field *> &columns, const QList<QVariantList> &rows);
     void dropMemoryTable();
 
     ReportStatement m_statement;
