@@ -133,8 +133,10 @@ bool changed(const Engine::DataSet &record, const Engine::Field &field)
 
 bool codeExists(TDMDLL &dm, const CodeCheck &check, const QVariant &code)
 {
+    // A search reads the database, so an open table needs no refresh first.
     Engine::DataSet &lookup = dm.dataSet(QLatin1String(check.lookup));
-    TovrinCommonShare::OpenOrRefresh(lookup);
+    if (!lookup.isActive())
+        lookup.open();
     if (check.list == 0)
         return lookup.locate(QStringLiteral("Code"), code);
     return lookup.locate(QStringLiteral("Code;ParentCode"), {code, check.list});

@@ -432,8 +432,11 @@ void TDMDLL::CancelPendingEdit(Engine::DataSet &table)
 
 CommonDataShare::KeyCursors TDMDLL::keyCursors()
 {
+    // The draw searches the counter in the database and edits it under its lock: an open code
+    // list needs no refresh first.
     Engine::DataSet &codes = dataSet(QStringLiteral("TcomTableCode"));
-    TovrinCommonShare::OpenOrRefresh(codes);
+    if (!codes.isActive())
+        codes.open();
     return {table(QStringLiteral("TcomCheckKey")), codes};
 }
 
