@@ -43,10 +43,10 @@ QString joined(Engine::DataSet &list, const QString &field)
     const QList<QVariantList> rows = list.columnValues({list.fieldByName(field)});
     QString codes;
     codes.reserve(rows.size() * 8);
-    for (const QVariantList &row : rows) {
-        if (!codes.isEmpty())
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
             codes += QLatin1Char(',');
-        codes += row.value(0).toString();
+        codes += rows.at(i).value(0).toString();
     }
     return codes;
 }
