@@ -88,7 +88,9 @@ void AssignPairsToTable(const QString &keyName, const QString &pairs, Engine::Da
             }
             if (name.compare(keyName, Qt::CaseInsensitive) == 0)
                 continue;
-            if (Engine::Field *field = table.findField(name))
+            // The '@' fields are offered but never written: they stay empty.
+            Engine::Field *field = table.findField(name);
+            if (field && field->fieldKind() == Engine::FieldKind::Data)
                 FieldText::AssignFieldText(*field, value);
         }
     } catch (...) {

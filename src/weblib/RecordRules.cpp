@@ -133,8 +133,10 @@ bool changed(const Engine::DataSet &record, const Engine::Field &field)
 
 bool codeExists(TDMDLL &dm, const CodeCheck &check, const QVariant &code)
 {
+    // A search reads the database, so an open table needs no refresh first.
     Engine::DataSet &lookup = dm.dataSet(QLatin1String(check.lookup));
-    TovrinCommonShare::OpenOrRefresh(lookup);
+    if (!lookup.isActive())
+        lookup.open();
     if (check.list == 0)
         return lookup.locate(QStringLiteral("Code"), code);
     return lookup.locate(QStringLiteral("Code;ParentCode"), {code, check.list});
@@ -342,20 +344,6 @@ void parentFlag(Engine::DataSet &record)
         flag->setValue(true);
 }
 
-// Active while today lies between the occurrence and the close (when there is one).
-void activeFromDates(Engine::Field &changed)
-{
-    Engine::DataSet &incident = *changed.dataSet();
-    const QDate today = Clock::now().date();
-    const Engine::Field *occur = incident.fieldByName(QStringLiteral("OccurDate"));
-    const Engine::Field *close = incident.fieldByName(QStringLiteral("CloseDate"));
-    const bool started = occur->isNull() || occur->asDate() <= today;
-    const bool open = close->isNull() || today <= close->asDate();
-    if (!incident.isEditing())
-        incident.edit();
-    incident.fieldByName(QStringLiteral("Active"))->setValue(started && open);
-}
-
 // The field rules: a handler and the fields of one table whose change runs it.
 struct FieldRule
 {
@@ -380,8 +368,6 @@ void bindFieldEvents(TDMDLL &dm)
 {
     for (const FieldRule &rule : FieldRules) {
         Engine::DataSet &table = dm.dataSet(QLatin1String(rule.table));
-        if (!table.isActive())
-            table.addFieldsForStoredColumns();
         for (const char *name : rule.fields) {
             if (Engine::Field *field = table.findField(QLatin1String(name)))
                 dm.bindFieldEvent(*field, QStringLiteral("OnChange"), QLatin1String(rule.handler));
@@ -422,7 +408,10 @@ void registerHandlers(TDMDLL &dm)
     dm.registerFieldHandler(QStringLiteral("TStaffLeaveDurationChange"), [](Engine::Field &f) { CustomShare::DurationChange(f); });
     for (const char *name : {"TStaffLeaveCostChange", "TStaffEducationCostChange"})
         dm.registerFieldHandler(QLatin1String(name), [](Engine::Field &f) { CustomShare::CostContribChange(f); });
-    dm.registerFieldHandler(QStringLiteral("TIncidentActiveChange"), [](Engine::Field &f) { activeFromDates(f); });
+    dm.registerFieldHandler(QStringLiteral("TIncidentActiveChange"), [](Engine::Field &f) {
+        TovrinCommonShare::ShareDateActiveCheck(QStringLiteral("OccurDate"), QStringLiteral("CloseDate"),
+                                                QStringLiteral("Active"), f);
+    });
 
     for (const char *name : {"TStaff", "TcomContact", "FContactLookup", "TStaffLeave", "TStaffEducation",
                              "TStaffPerformance", "TStaffEmergency", "TIncident", "TIncidentEmployee", "THazard"}) {

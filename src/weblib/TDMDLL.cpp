@@ -14,6 +14,7 @@
 #include "shared/OptionValues.h"
 #include "shared/ShareState.h"
 #include "shared/TtvnDBISAMTable.h"
+#include "shared/catalogue/CalculatedFields.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,55 +24,83 @@ namespace {
 
 using C = ComponentDecl;
 
+// The fields a component offers the exports. Every: each column of its file. Declared: the
+// program's list for the component (the file's stored columns and the table's '@' fields) less the
+// names the library leaves out; the '@' fields are never calculated here, so they stay empty.
+struct Fields
+{
+    enum Kind { Every, Declared };
+    Kind kind = Every;
+    const char *without = nullptr; // ';' between the names
+};
+using F = Fields;
+constexpr Fields Declared{F::Declared};
+
+struct LibraryComponent
+{
+    ComponentDecl decl;
+    Fields fields = {};
+};
+
+const char *const IncidentLacks = "Comment;VictimBodyPart;VictimCompany;WitnessStatement;Witness2Statement;"
+                                  "ManagedBy;ManagedBy2;ManagedBy3;@ManagedByName;@ManagedByName2;@ManagedByName3";
+const char *const IncidentEmployeeLacks =
+    "EmploymentType;Class;RemHoursWorked;RemHrsWorkedType;RemHourlyRate;RemAvgEarn;TravellingFrom;TravellingTo;"
+    "TravellingMode;RTWCoordinatorYes;RTWCoordinatorNo;RTWCoordinatorCode;FirstAidYes;FirstAidNo;FollowupCareYes;"
+    "FollowupCareNo;CreatedBy;CreatedByEmployee;CreatedWhen;@RTWCoordinator;faActionCode;faRTWCode;fcActionCode;"
+    "fcRTWCode;BirthDate;Sex";
+
 // Every table of the library lives in its one database; no component has a creation stamp.
-const ComponentDecl Components[] = {
-    {.name = "TcomCheckKey", .table = "TableCode.DAT", .audit = C::Off},
-    {.name = "TcomTableCode", .table = "TableCode.DAT", .index = "idx_TableCodeLongDesc", .filtered = true, .audit = C::Off},
-    {.name = "FcomRegistration", .table = "Registration.DAT", .filtered = true, .email = C::Off, .audit = C::Off},
-    {.name = "FcomCompanyWork", .table = "Company.DAT", .index = "idxCompany_Name", .audit = C::Off},
-    {.name = "TStaff", .table = "Staff.DAT", .audit = C::Off, .events = "BeforePost=TStaffBeforePost"},
-    {.name = "FPositionStaffWork", .table = "PositionStaff.DAT", .audit = C::Off},
-    {.name = "FPositionWork", .table = "Position.DAT", .audit = C::Off},
-    {.name = "TcomPhone", .table = "Phone.DAT", .audit = C::Off, .events = "BeforePost=TcomPhoneBeforePost;AfterPost=TcomPhoneAfterPost;OnNewRecord=TcomPhoneNewRecord"},
-    {.name = "TcomAddress", .table = "address.DAT", .audit = C::Off, .events = "BeforePost=TcomAddressBeforePost;AfterPost=TcomAddressAfterPost;OnNewRecord=TcomAddressNewRecord"},
-    {.name = "TcomContact", .table = "Contact.DAT", .audit = C::Off, .events = "BeforePost=TcomContactBeforePost"},
-    {.name = "FContactLookup", .table = "Contact.DAT", .audit = C::Off, .events = "BeforePost=FContactLookupBeforePost"},
-    {.name = "FContactStaffLookup", .table = "Contact.DAT", .filter = "Type = 'HRStaff'", .audit = C::Off},
-    {.name = "FStaffLeaveAccrualWork", .table = "LeaveAccrual.DAT", .filtered = true, .audit = C::Off},
-    {.name = "QAccrualType", .table = "TableCode.DAT", .index = "idx_TableCodeLongDesc", .filter = "ParentCode = 365", .audit = C::Off},
-    {.name = "TStaffLeave", .table = "Leave.DAT", .filtered = true, .audit = C::Off, .events = "AfterOpen=TStaffLeaveAfterOpen;BeforePost=TStaffLeaveBeforePost;OnNewRecord=TStaffLeaveNewRecord"},
-    {.name = "TStaffEducation", .table = "Education.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffEducationBeforePost"},
-    {.name = "TStaffPerformance", .table = "Performance.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffPerformanceBeforePost"},
-    {.name = "TStaffEmergency", .table = "Emergency.DAT", .audit = C::Off, .events = "BeforePost=TStaffEmergencyBeforePost"},
-    {.name = "TIncident", .table = "Incident.DAT", .indexFields = "Code", .audit = C::Off, .events = "BeforePost=TIncidentBeforePost"},
-    {.name = "TIncidentEmployee", .table = "IncidentEmployee.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TIncidentEmployeeBeforePost;OnNewRecord=TIncidentEmployeeNewRecord"},
-    {.name = "THazard", .table = "Hazard.DAT", .indexFields = "Code", .audit = C::Off, .events = "BeforePost=THazardBeforePost"},
-    {.name = "TEquipment", .table = "Equipment.DAT", .audit = C::Off},
-    {.name = "TArea", .table = "Area.DAT", .audit = C::Off},
-    {.name = "TLocation", .table = "Location.DAT", .audit = C::Off},
-    {.name = "QUserList", .table = "USER.DAT", .filter = "Type = 'U'", .email = C::Off, .audit = C::Off},
-    {.name = "TcomEmailDefault", .table = "EmailDefault.DAT", .index = "idxSortOrder", .email = C::Off, .audit = C::Off},
-    {.name = "tblEmailProcess", .table = "EmailProcess.DAT", .email = C::Off, .audit = C::Off},
-    {.name = "memEmployee", .kind = C::MemoryTable},
-    {.name = "memArea", .kind = C::MemoryTable},
-    {.name = "memLocation", .kind = C::MemoryTable},
-    {.name = "qryTemp", .kind = C::Query, .table = "select Max(Code) from Staff"},
-    {.name = "qryPayrollFields", .kind = C::Query,
-     .table = "select R.PayrollFields, R.IsActive from PLRule R, PLSetting S where S.CompanyId = :CompanyId and "
-              "R.TemplateId = S.TemplateId and R.DatasetName = 'Employee'"},
+// TStaffPerformance also offers the web key (LinkingKey) wherever its file holds one: the stored
+// columns are offered anyway, so it needs no entry of its own.
+const LibraryComponent Components[] = {
+    {{.name = "TcomCheckKey", .table = "TableCode.DAT", .audit = C::Off}},
+    {{.name = "TcomTableCode", .table = "TableCode.DAT", .index = "idx_TableCodeLongDesc", .filtered = true, .audit = C::Off}, Declared},
+    {{.name = "FcomRegistration", .table = "Registration.DAT", .filtered = true, .email = C::Off, .audit = C::Off}},
+    {{.name = "FcomCompanyWork", .table = "Company.DAT", .index = "idxCompany_Name", .audit = C::Off}, Declared},
+    {{.name = "TStaff", .table = "Staff.DAT", .audit = C::Off, .events = "BeforePost=TStaffBeforePost"}, {F::Declared, "@sprProviderName;@RemHrsWorkedTypeName"}},
+    {{.name = "FPositionStaffWork", .table = "PositionStaff.DAT", .audit = C::Off}, Declared},
+    {{.name = "FPositionWork", .table = "Position.DAT", .audit = C::Off}},
+    {{.name = "TcomPhone", .table = "Phone.DAT", .audit = C::Off, .events = "BeforePost=TcomPhoneBeforePost;AfterPost=TcomPhoneAfterPost;OnNewRecord=TcomPhoneNewRecord"}, Declared},
+    {{.name = "TcomAddress", .table = "address.DAT", .audit = C::Off, .events = "BeforePost=TcomAddressBeforePost;AfterPost=TcomAddressAfterPost;OnNewRecord=TcomAddressNewRecord"}, Declared},
+    {{.name = "TcomContact", .table = "Contact.DAT", .audit = C::Off, .events = "BeforePost=TcomContactBeforePost"}, Declared},
+    {{.name = "FContactLookup", .table = "Contact.DAT", .audit = C::Off, .events = "BeforePost=FContactLookupBeforePost"}},
+    {{.name = "FContactStaffLookup", .table = "Contact.DAT", .filter = "Type = 'HRStaff'", .audit = C::Off}},
+    {{.name = "FStaffLeaveAccrualWork", .table = "LeaveAccrual.DAT", .filtered = true, .audit = C::Off}, Declared},
+    {{.name = "QAccrualType", .table = "TableCode.DAT", .index = "idx_TableCodeLongDesc", .filter = "ParentCode = 365", .audit = C::Off}, Declared},
+    {{.name = "TStaffLeave", .table = "Leave.DAT", .filtered = true, .audit = C::Off, .events = "AfterOpen=TStaffLeaveAfterOpen;BeforePost=TStaffLeaveBeforePost;OnNewRecord=TStaffLeaveNewRecord"}, Declared},
+    {{.name = "TStaffEducation", .table = "Education.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffEducationBeforePost"}, {F::Declared, "@RequestByName;@ApprovedByName"}},
+    {{.name = "TStaffPerformance", .table = "Performance.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TStaffPerformanceBeforePost"}, Declared},
+    {{.name = "TStaffEmergency", .table = "Emergency.DAT", .audit = C::Off, .events = "BeforePost=TStaffEmergencyBeforePost"}, Declared},
+    {{.name = "TIncident", .table = "Incident.DAT", .indexFields = "Code", .audit = C::Off, .events = "BeforePost=TIncidentBeforePost"}, {F::Declared, IncidentLacks}},
+    {{.name = "TIncidentEmployee", .table = "IncidentEmployee.DAT", .filtered = true, .audit = C::Off, .events = "BeforePost=TIncidentEmployeeBeforePost;OnNewRecord=TIncidentEmployeeNewRecord"}, {F::Declared, IncidentEmployeeLacks}},
+    {{.name = "THazard", .table = "Hazard.DAT", .indexFields = "Code", .audit = C::Off, .events = "BeforePost=THazardBeforePost"}, Declared},
+    {{.name = "TEquipment", .table = "Equipment.DAT", .audit = C::Off}},
+    {{.name = "TArea", .table = "Area.DAT", .audit = C::Off}},
+    {{.name = "TLocation", .table = "Location.DAT", .audit = C::Off}, Declared},
+    {{.name = "QUserList", .table = "USER.DAT", .filter = "Type = 'U'", .email = C::Off, .audit = C::Off}},
+    {{.name = "TcomEmailDefault", .table = "EmailDefault.DAT", .index = "idxSortOrder", .email = C::Off, .audit = C::Off}, Declared},
+    {{.name = "tblEmailProcess", .table = "EmailProcess.DAT", .email = C::Off, .audit = C::Off}},
+    {{.name = "memEmployee", .kind = C::MemoryTable}},
+    {{.name = "memArea", .kind = C::MemoryTable}},
+    {{.name = "memLocation", .kind = C::MemoryTable}},
+    {{.name = "qryTemp", .kind = C::Query, .table = "select Max(Code) from Staff"}},
+    {{.name = "qryPayrollFields", .kind = C::Query,
+      .table = "select R.PayrollFields, R.IsActive from PLRule R, PLSetting S where S.CompanyId = :CompanyId and "
+               "R.TemplateId = S.TemplateId and R.DatasetName = 'Employee'"}},
     // The login's columns and its profile's, side by side: OpenWebUserSecurity picks one of each pair.
-    {.name = "qryWebUserSecurity", .kind = C::Query,
-     .table = "select L.StaffCode, L.AccessEmpProfileOverride, L.AccessOHSProfileOverride, "
-              "L.AccessViewOwn, L.AccessViewSub, L.AccessViewLevel, L.AccessViewLevelNbr, "
-              "L.AccessViewLevelNbrBelow, L.AccessViewLocation, L.AccessViewLocationCode, "
-              "L.AccessAllAreas, L.AccessAreaCode, L.AccessAreaCode2, L.AccessAreaCode3, "
-              "P.AccessViewOwn as PAccessViewOwn, P.AccessViewSub as PAccessViewSub, "
-              "P.AccessViewLevel as PAccessViewLevel, P.AccessViewLevelNbr as PAccessViewLevelNbr, "
-              "P.AccessViewLevelNbrBelow as PAccessViewLevelNbrBelow, P.AccessViewLocation as PAccessViewLocation, "
-              "P.AccessViewLocationCode as PAccessViewLocationCode, P.AccessAllAreas as PAccessAllAreas, "
-              "P.AccessAreaCode as PAccessAreaCode, P.AccessAreaCode2 as PAccessAreaCode2, "
-              "P.AccessAreaCode3 as PAccessAreaCode3 "
-              "from WebLogin L, WebProfiles P where L.UserName = :UserName and P.Code = L.ProfileCode"},
+    {{.name = "qryWebUserSecurity", .kind = C::Query,
+      .table = "select L.StaffCode, L.AccessEmpProfileOverride, L.AccessOHSProfileOverride, "
+               "L.AccessViewOwn, L.AccessViewSub, L.AccessViewLevel, L.AccessViewLevelNbr, "
+               "L.AccessViewLevelNbrBelow, L.AccessViewLocation, L.AccessViewLocationCode, "
+               "L.AccessAllAreas, L.AccessAreaCode, L.AccessAreaCode2, L.AccessAreaCode3, "
+               "P.AccessViewOwn as PAccessViewOwn, P.AccessViewSub as PAccessViewSub, "
+               "P.AccessViewLevel as PAccessViewLevel, P.AccessViewLevelNbr as PAccessViewLevelNbr, "
+               "P.AccessViewLevelNbrBelow as PAccessViewLevelNbrBelow, P.AccessViewLocation as PAccessViewLocation, "
+               "P.AccessViewLocationCode as PAccessViewLocationCode, P.AccessAllAreas as PAccessAllAreas, "
+               "P.AccessAreaCode as PAccessAreaCode, P.AccessAreaCode2 as PAccessAreaCode2, "
+               "P.AccessAreaCode3 as PAccessAreaCode3 "
+               "from WebLogin L, WebProfiles P where L.UserName = :UserName and P.Code = L.ProfileCode"}},
 };
 
 const char *const MemoryTables[][2] = {
@@ -84,6 +113,18 @@ const char *const MemoryTables[][2] = {
 const char *const WorkTables[] = {"FPositionStaffWork", "FPositionWork", "TcomPhone", "TcomAddress",
                                   "TcomContact", "TStaff", "FStaffLeaveAccrualWork", "QAccrualType"};
 
+// The declarations in one run, as the data module builds them.
+const std::vector<ComponentDecl> &declarations()
+{
+    static const std::vector<ComponentDecl> list = [] {
+        std::vector<ComponentDecl> all;
+        for (const LibraryComponent &component : Components)
+            all.push_back(component.decl);
+        return all;
+    }();
+    return list;
+}
+
 const QString CommonDatabase = QStringLiteral("DBCommon");
 const QString CustomSection = QStringLiteral("OptionsCustom");
 
@@ -93,13 +134,35 @@ TDMDLL::TDMDLL()
     : DataModule(QStringLiteral("DMDLL"), QStringLiteral("sesDBCommon"), CommonDatabase)
 {
     RecordRules::registerHandlers(*this);
-    build(Components);
+    build(declarations().data(), declarations().data() + declarations().size());
     defineMemoryTables();
 }
 
 TDMDLL::~TDMDLL()
 {
     Disconnect();
+}
+
+void TDMDLL::declareFields()
+{
+    for (const LibraryComponent &component : Components) {
+        if (component.fields.kind != Fields::Declared)
+            continue;
+        TtvnDBISAMTable &declaring = table(QLatin1String(component.decl.name));
+        if (declaring.fieldCount() > 0)
+            continue; // described at an earlier connection
+        try {
+            declaring.addFieldsForStoredColumns();
+        } catch (const Engine::NotFound &) {
+            continue; // a missing table fails when it is opened
+        }
+        Catalogue::addCalculatedFields(declaring, declaring.tableName());
+        const QString without = QLatin1String(component.fields.without);
+        for (const QString &name : without.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (declaring.hasField(name))
+                declaring.removeField(name);
+        }
+    }
 }
 
 void TDMDLL::defineMemoryTables()
@@ -190,6 +253,7 @@ QString TDMDLL::connect(const Target &target)
         session->setPrivateDir(QDir::tempPath() + QLatin1Char('/'));
         session->databaseByName(CommonDatabase)->open();
         adoptSession(std::move(session));
+        declareFields();
         RecordRules::bindFieldEvents(*this);
         m_connected = true;
         LoadSettings();
@@ -368,8 +432,11 @@ void TDMDLL::CancelPendingEdit(Engine::DataSet &table)
 
 CommonDataShare::KeyCursors TDMDLL::keyCursors()
 {
+    // The draw searches the counter in the database and edits it under its lock: an open code
+    // list needs no refresh first.
     Engine::DataSet &codes = dataSet(QStringLiteral("TcomTableCode"));
-    TovrinCommonShare::OpenOrRefresh(codes);
+    if (!codes.isActive())
+        codes.open();
     return {table(QStringLiteral("TcomCheckKey")), codes};
 }
 

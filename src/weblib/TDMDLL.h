@@ -80,6 +80,8 @@ private:
     void HookEmailTriggers();
     void unhookEmailTriggers();
     void defineMemoryTables();
+    // Gives each table that declares its fields those fields, before it first opens.
+    void declareFields();
 
     bool m_connected = false;
     QString m_libraryDir;

@@ -40,10 +40,15 @@ Engine::DataSet &emptied(TDMDLL &dm, const char *name)
 
 QString joined(Engine::DataSet &list, const QString &field)
 {
-    QStringList codes;
-    for (const QVariantList &row : list.columnValues({list.fieldByName(field)}))
-        codes << row.value(0).toString();
-    return codes.join(QLatin1Char(','));
+    const QList<QVariantList> rows = list.columnValues({list.fieldByName(field)});
+    QString codes;
+    codes.reserve(rows.size() * 8);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            codes += QLatin1Char(',');
+        codes += rows.at(i).value(0).toString();
+    }
+    return codes;
 }
 
 void appendCode(Engine::DataSet &list, const QString &field, qint64 code)

@@ -542,6 +542,42 @@ private slots:
         QCOMPARE(courses.fieldValue(QStringLiteral("RequestBy")).toLongLong(), HrFixture::ContactSmith);
     }
 
+    // A table that declares its fields offers only those: a pair naming another column of its file,
+    // or an '@' field, writes nothing and fails nothing.
+    void declaredFields()
+    {
+        Host library(QStringLiteral("c"), locationFile(*m));
+        QCOMPARE(library.call(QStringLiteral("SaveIncidentDetails"),
+                              QStringLiteral("Code^6101~Comment^web~VictimCompany^web~Description^Forklift crash")),
+                 QString());
+        auto incident = [this](const char *field) {
+            return m->stored(QStringLiteral("Incident"), HrFixture::Incident, QLatin1String(field));
+        };
+        QCOMPARE(incident("Description").toString(), QStringLiteral("Forklift crash"));
+        QVERIFY(incident("Comment").isNull());
+        QCOMPARE(incident("VictimCompany").toString(), QStringLiteral("Acme Manufacturing; Bolt Contractors"));
+        QCOMPARE(library.call(QStringLiteral("SaveEmployeeDetails"), QStringLiteral("Code^1001~@Age^5~Surname^Smithers")),
+                 QString());
+        QCOMPARE(m->stored(QStringLiteral("Staff"), HrFixture::StaffSmith, QStringLiteral("Surname")).toString(),
+                 QStringLiteral("Smithers"));
+    }
+
+    // An incident is active from its occurrence to its close, for today; a date left empty bounds nothing.
+    void incidentActive()
+    {
+        Host library(QStringLiteral("c"), locationFile(*m));
+        const QList<std::tuple<const char *, const char *, bool>> cases{
+            {"2000-01-01", "", true}, {"2000-01-01", "2001-01-01", false}, {"2999-01-01", "", false},
+            {"", "2999-01-01", true}, {"", "", true}};
+        for (const auto &[occur, close, active] : cases) {
+            QCOMPARE(library.call(QStringLiteral("SaveIncidentDetails"),
+                                  QStringLiteral("Code^6101~OccurDate^%1~CloseDate^%2").arg(QLatin1String(occur), QLatin1String(close))),
+                     QString());
+            QVERIFY2(m->stored(QStringLiteral("Incident"), HrFixture::Incident, QStringLiteral("Active")).toBool() == active,
+                     qPrintable(QLatin1String(occur) + u' ' + QLatin1String(close)));
+        }
+    }
+
     // The web key is found through its index on both back ends, in any case.
     void webKeyIndexed()
     {
@@ -588,6 +624,26 @@ private slots:
                                                           : m->data().folder();
             QCOMPARE(dm.SetConnectionText(target), QString());
             QVERIFY(dm.connected());
+            // The declaring tables offer the program's fields less the library's differences, their
+            // '@' fields empty; the others every column of their file and no '@' field.
+            const QList<std::tuple<const char *, const char *, bool>> offered{
+                {"TIncident", "Victim", true},           {"TIncident", "Comment", false},
+                {"TIncident", "@WitnessName", true},     {"TIncident", "@ManagedByName", false},
+                {"TIncidentEmployee", "BodyParts", true}, {"TIncidentEmployee", "Sex", false},
+                {"TIncidentEmployee", "@RTWCoordinator", false}, {"TStaff", "@Age", true},
+                {"TStaff", "@sprProviderName", false},   {"TStaffEducation", "@CourseDescription", true},
+                {"TStaffEducation", "@RequestByName", false}, {"TArea", "Code", true},
+                {"TArea", "@LocationName", false}};
+            for (const auto &[component, field, expected] : offered) {
+                Engine::DataSet &table = dm.dataSet(QLatin1String(component));
+                if (!table.isActive())
+                    table.open();
+                QVERIFY2(table.hasField(QLatin1String(field)) == expected, qPrintable(component + (u'.' + QLatin1String(field))));
+            }
+            Engine::DataSet &staff = dm.dataSet(QStringLiteral("TStaff"));
+            staff.first();
+            QVERIFY(!staff.eof());
+            QVERIFY(staff.fieldByName(QStringLiteral("@Age"))->isNull());
             QCOMPARE(WebUserExports::SaveLeave(dm, QStringLiteral("ApprovedBy^3001"), true),
                      QStringLiteral("\"Code\" field is not found"));
         }

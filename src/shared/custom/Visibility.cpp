@@ -6,6 +6,7 @@
 
 #include "engine/DataSet.h"
 #include "engine/Errors.h"
+#include "engine/MemTable.h"
 
 #include <QHash>
 #include <QSet>
@@ -82,8 +83,17 @@ public:
     {
         if (m_listed.contains(code))
             return;
-        appendCode(m_staffList, m_staffCode, code);
+        m_newStaff << code;
         m_listed.insert(code);
+    }
+
+    // The codes met go into the lists at the end: a memory table takes them in one bulk load,
+    // which costs a fraction of a post per row.
+    void finish()
+    {
+        store(m_staffList, m_staffCode, m_newStaff);
+        if (m_positionList)
+            store(*m_positionList, m_positionCode, m_newPositions);
     }
 
     void addLevels(qint64 positionCode, bool below)
@@ -98,7 +108,7 @@ public:
             for (const QVariant &contact : holders.value(position))
                 addStaff(staffCodeOf(contact));
             if (m_positionList)
-                appendCode(*m_positionList, m_positionCode, position);
+                m_newPositions << position;
         }
     }
 
@@ -124,11 +134,30 @@ public:
                 for (const QVariant &contact : holders.value(position))
                     addStaff(staffCodeOf(contact));
                 if (m_positionList)
-                    appendCode(*m_positionList, m_positionCode, position);
+                    m_newPositions << position;
             }
     }
 
 private:
+    static void store(Engine::DataSet &list, Engine::Field *field, QList<qint64> &codes)
+    {
+        auto *memory = dynamic_cast<Engine::MemTable *>(&list);
+        if (!memory) {
+            for (qint64 code : std::as_const(codes))
+                appendCode(list, field, code);
+        } else if (!codes.isEmpty()) {
+            QList<QVariantList> rows;
+            rows.reserve(codes.size());
+            for (qint64 code : std::as_const(codes)) {
+                QVariantList row(list.fieldCount());
+                row[field->index()] = code;
+                rows << row;
+            }
+            memory->appendRows(rows);
+        }
+        codes.clear();
+    }
+
     // The position cursor read once, unfiltered as the selections of addLevels read it: each
     // row's level, and the rows under each code at each level in the cursor's order.
     class PositionTree
@@ -277,6 +306,7 @@ private:
     Engine::DataSet &m_positions;
     Engine::DataSet &m_staff;
     QSet<qint64> m_listed;
+    QList<qint64> m_newStaff, m_newPositions; // not yet in the lists, in the order met
     QHash<qint64, qint64> m_staffByContact;
 };
 
@@ -287,6 +317,7 @@ void BuildAccessLevels(qint64 positionCode, Engine::DataSet &staffList, Engine::
 {
     AccessLists lists(staffList, positionList, positionStaff, positions, staff);
     lists.addLevels(positionCode, below || ShareState::instance().WebLibrary);
+    lists.finish();
 }
 
 void BuildAccessLevelsOf(const QList<qint64> &positionCodes, Engine::DataSet &staffList,
@@ -297,6 +328,7 @@ void BuildAccessLevelsOf(const QList<qint64> &positionCodes, Engine::DataSet &st
         return;
     AccessLists lists(staffList, positionList, positionStaff, positions, staff);
     lists.addLevelsOf(positionCodes, below || ShareState::instance().WebLibrary);
+    lists.finish();
 }
 
 void BuildCurrentPositions(qint64 staffCode, Engine::DataSet &staffList, Engine::DataSet *positionList,
@@ -310,6 +342,7 @@ void BuildCurrentPositions(qint64 staffCode, Engine::DataSet &staffList, Engine:
     lists.addStaff(staffCode);
     for (const QString &code : employee.first().toString().split(u';', Qt::SkipEmptyParts))
         lists.addLevels(code.trimmed().toLongLong(), true);
+    lists.finish();
 }
 
 void AddSubtreeCodes(qint64 code, const QString &fieldName, Engine::DataSet &memoryTable, Engine::DataSet &tree)
