@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void cleanup();
     void openSelectMoveByKeysAndSave();
     void paletteMouseAndPanel();
+    void rubberBandAndBands();
+    void pageSetupAndCriteriaDialogs();
     void dataPageOverTheDictionary();
     void failingViewIsNamedAndTheLayoutStillSaves();
     void groupBreaksThePreview();
@@ -191,6 +194,72 @@ void ReportDesignerTest::paletteMouseAndPanel()
     QCOMPARE(placed->field, QStringLiteral("Surname"));
     QCoreApplication::processEvents(); // the panel rebuilds after the edit
     QVERIFY(panel->editor(QStringLiteral("field")));
+}
+
+void ReportDesignerTest::rubberBandAndBands()
+{
+    ReportDesigner *designer = openDesigner();
+    ReportDesign &design = designer->design();
+    DesignCanvas *canvas = designer->canvas();
+    const double scale = canvas->pixelsPerMm();
+    design.place(ComponentKind::DBText, {BandKind::Detail, {}}, QRectF(0, 0, 30, 5));
+    design.select({});
+
+    // A rubber band over the title's label and the detail's text takes both.
+    const QRectF title = canvas->bandArea({BandKind::Title, {}});
+    const QRectF detail = canvas->bandArea({BandKind::Detail, {}});
+    const QPoint from = (title.topLeft() + QPointF(150 * scale, 1 * scale)).toPoint();
+    const QPoint to = (detail.topLeft() + QPointF(5 * scale, 2 * scale)).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    QCOMPARE(design.selection().size(), 2);
+
+    // The label dragged into the detail band goes there.
+    design.select({QStringLiteral("Caption")});
+    const QPoint grab = canvas->componentArea(QStringLiteral("Caption")).topLeft().toPoint() + QPoint(3, 3);
+    const QPoint drop = (detail.topLeft() + QPointF(40 * scale, 5 * scale)).toPoint() + QPoint(3, 3);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(canvas, drop);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, drop);
+    QVERIFY(design.report().detail.find(QStringLiteral("Caption")));
+    QVERIFY(!design.report().title.find(QStringLiteral("Caption")));
+    QCOMPARE(design.component(QStringLiteral("Caption"))->rect.topLeft(), QPointF(40, 5));
+    design.undoStack()->undo();
+    QVERIFY(design.report().title.find(QStringLiteral("Caption")));
+
+    // The band's bottom edge sizes the band by the grid.
+    const double height = design.report().detail.height;
+    const QPoint edge(int(100 * scale), int(canvas->bandArea({BandKind::Detail, {}}).bottom()));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, edge);
+    QTest::mouseMove(canvas, edge + QPoint(0, int(10.1 * scale)));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, edge + QPoint(0, int(10.1 * scale)));
+    QCOMPARE(design.report().detail.height, height + 10);
+}
+
+void ReportDesignerTest::pageSetupAndCriteriaDialogs()
+{
+    PageSetupDialog page(PageSetup{});
+    page.findChild<QComboBox *>(QStringLiteral("cboPaper"))->setCurrentText(QStringLiteral("Letter"));
+    page.findChild<QComboBox *>(QStringLiteral("cboOrientation"))->setCurrentIndex(1);
+    const PageSetup chosen = page.page();
+    QCOMPARE(chosen.paperName, QStringLiteral("Letter"));
+    QCOMPARE(chosen.orientation, Orientation::Landscape);
+    QVERIFY(chosen.pageSize().width() > chosen.pageSize().height());
+
+    SearchCriterion surname;
+    surname.pipeline = QStringLiteral("Data");
+    surname.field = QStringLiteral("Surname");
+    surname.op = SearchOperator::Like;
+    surname.value = QStringLiteral("S%");
+    surname.mandatory = true;
+    CriteriaDialog criteria({surname}, {QStringLiteral("Surname")});
+    criteria.addRow({}); // a row without a field is left out
+    const QList<SearchCriterion> kept = criteria.criteria();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().op, SearchOperator::Like);
+    QCOMPARE(kept.first().value, QStringLiteral("S%"));
+    QVERIFY(kept.first().mandatory && !kept.first().showAllValues);
 }
 
 void ReportDesignerTest::dataPageOverTheDictionary()

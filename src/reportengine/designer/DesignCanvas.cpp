@@ -168,6 +168,10 @@ void DesignCanvas::paintEvent(QPaintEvent *)
         painter.setPen(Qt::gray);
         painter.drawLine(area.bottomLeft(), area.bottomRight());
     }
+    if (m_drag == Drag::Select) {
+        painter.setPen(QPen(Qt::blue, 0, Qt::DashLine));
+        painter.drawRect(QRectF(m_pressAt, m_dragAt).normalized());
+    }
 }
 
 void DesignCanvas::paintComponent(QPainter &painter, const Component &c, const QRectF &area) const
@@ -250,8 +254,11 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
     if (name.isEmpty()) {
         if (!adding)
             m_design.select({});
+        m_drag = Drag::Select;
+        m_dragAt = at;
         return;
     }
+    bandAt(at, &m_pressBand, &m_pressMm);
     if (adding)
         m_design.toggleSelected(name);
     else if (!m_design.selection().contains(name))
@@ -272,6 +279,7 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     m_dragDelta = dragDeltaMm(event->position());
+    m_dragAt = event->position();
     update();
 }
 
@@ -282,6 +290,18 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
     const QPointF delta = dragDeltaMm(event->position());
     const Drag drag = std::exchange(m_drag, Drag::None);
     m_dragDelta = {};
+    if (drag == Drag::Select) {
+        selectWithin(QRectF(m_pressAt, event->position()).normalized(), event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+        update();
+        return;
+    }
+    BandRef dropBand;
+    QPointF dropMm;
+    if (drag == Drag::Move && bandAt(event->position(), &dropBand, &dropMm) && !(dropBand == m_pressBand)) {
+        m_design.moveSelectionToBand(dropBand, m_design.snap(dropMm - m_pressMm));
+        update();
+        return;
+    }
     if (delta.isNull()) {
         update();
         return;
@@ -302,9 +322,22 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
             m_design.setBandHeight(m_dragBand, band->height + delta.y());
         break;
     case Drag::None:
+    case Drag::Select:
         break;
     }
     update();
+}
+
+void DesignCanvas::selectWithin(const QRectF &area, bool adding)
+{
+    QStringList names = adding ? m_design.selection() : QStringList();
+    for (const BandRef &ref : BandRef::all(m_design.report())) {
+        for (const auto &c : ref.resolve(m_design.report())->components()) {
+            if (area.intersects(componentArea(c->name)) && !names.contains(c->name))
+                names.append(c->name);
+        }
+    }
+    m_design.select(names);
 }
 
 void DesignCanvas::keyPressEvent(QKeyEvent *event)

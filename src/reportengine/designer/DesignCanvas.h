@@ -13,8 +13,9 @@ namespace ReportEngine {
 class ReportDesign;
 
 // The page as the designer draws it: each band under its caption strip, its components, the
-// grid and the selection handles. The mouse selects, places, moves and sizes components and
-// drags band bottoms; the arrow keys move the selection by the grid (with Shift they size it,
+// grid and the selection handles. The mouse selects (a click, Shift or Ctrl to add, a rubber
+// band over empty space), places, moves (into another band too) and sizes components and drags
+// band bottoms; the arrow keys move the selection by the grid (with Shift they size it,
 // with Ctrl by a tenth of a millimetre).
 class DesignCanvas : public QWidget
 {
@@ -26,6 +27,7 @@ public:
     explicit DesignCanvas(ReportDesign &design, QWidget *parent = nullptr);
 
     double pixelsPerMm() const;
+    double zoom() const { return m_zoom; }
     void setZoom(double zoom);
 
     // The next click on a band places a component of this kind; nullopt clears it.
@@ -52,7 +54,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    enum class Drag { None, Move, Resize, BandHeight };
+    enum class Drag { None, Move, Resize, BandHeight, Select };
     struct BandPlace
     {
         BandRef ref;
@@ -63,12 +65,17 @@ private:
     QRectF handleOf(const QRectF &area) const;
     void paintComponent(QPainter &painter, const Component &component, const QRectF &area) const;
     QPointF dragDeltaMm(QPointF position) const;
+    // Selects the components the rubber band touches.
+    void selectWithin(const QRectF &area, bool adding);
 
     ReportDesign &m_design;
     double m_zoom = 1.0;
     std::optional<ComponentKind> m_placing;
     Drag m_drag = Drag::None;
     QPointF m_pressAt;
+    QPointF m_dragAt;      // the rubber band's other corner
+    BandRef m_pressBand;
+    QPointF m_pressMm;     // in the pressed band
     QPointF m_dragDelta;   // mm, shown while dragging
     QString m_dragComponent;
     BandRef m_dragBand;

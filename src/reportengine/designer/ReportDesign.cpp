@@ -187,6 +187,26 @@ void ReportDesign::moveSelection(QPointF delta, bool byKey)
     }, byKey ? ChangeComponentsCommand::KeyMove : ChangeComponentsCommand::NoMerge);
 }
 
+void ReportDesign::moveSelectionToBand(const BandRef &target, QPointF delta)
+{
+    const QStringList names = m_selection;
+    changeReport(QStringLiteral("Move"), [&](Report &report) {
+        Band *into = target.resolve(report);
+        if (!into)
+            return;
+        for (const QString &name : names) {
+            BandRef from;
+            if (!BandRef::ofComponent(report, name, &from))
+                continue;
+            Band *source = from.resolve(report);
+            auto moved = std::make_unique<Component>(*source->find(name));
+            moved->rect.moveTopLeft(QPointF(qMax(0.0, moved->rect.left() + delta.x()), qMax(0.0, moved->rect.top() + delta.y())));
+            source->remove(name);
+            into->add(std::move(moved));
+        }
+    });
+}
+
 void ReportDesign::resizeSelection(QSizeF delta, bool byKey)
 {
     changeSelection(QStringLiteral("Resize"), [delta](Component &c) {

@@ -70,6 +70,8 @@ public:
     // Moves the selection by mm; a key move merges with the key moves before it. The
     // components stay inside their band's top and left edges.
     void moveSelection(QPointF delta, bool byKey = false);
+    // Moves the selection into another band, by delta in that band's millimetres.
+    void moveSelectionToBand(const BandRef &band, QPointF delta);
     void resizeSelection(QSizeF delta, bool byKey = false);
     void setGeometry(const QString &name, const QRectF &rect);
     void align(AlignMode mode);

@@ -158,6 +158,9 @@ void ReportDesigner::createActions()
         {"actCriteria", "Auto &Search...", {}, [this] { editCriteria(); }},
         {"actData", "&Data", {}, [this] { m_pages->setCurrentIndex(1); }},
         {"actCheckData", "&Check Data Views", {}, [this] { checkDataViews(); }},
+        {"actZoomIn", "Zoom &In", QKeySequence::ZoomIn, [this] { m_canvas->setZoom(m_canvas->zoom() * 1.25); }},
+        {"actZoomOut", "Zoom &Out", QKeySequence::ZoomOut, [this] { m_canvas->setZoom(m_canvas->zoom() / 1.25); }},
+        {"actZoom100", "&Actual Size", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_canvas->setZoom(1.0); }},
     };
     for (const Entry &e : entries) {
         auto *act = new QAction(tr(e.caption), this);
@@ -192,6 +195,7 @@ void ReportDesigner::createActions()
     };
     menu(tr("&File"), {"actSave", "actSaveAs", "", "actPageSetup", "actPreview", "", "actClose"});
     menu(tr("&Edit"), {"actUndo", "actRedo", "", "actDelete", "actSelectAll", "", "actSnapToGrid"});
+    menu(tr("&View"), {"actZoomIn", "actZoomOut", "actZoom100"});
     QMenu *align = menuBar()->addMenu(tr("&Align"));
     for (const AlignEntry &entry : alignEntries) {
         QAction *act = align->addAction(tr(entry.caption), this, [this, mode = entry.mode] { m_design->align(mode); });
