@@ -1,4 +1,5 @@
 #include "TestBackend.h"
+#include "TableRows.h"
 #include "TestDatabase.h"
 
 #include "engine/Database.h"
@@ -289,16 +290,7 @@ void ReportDesignTest::saveRoundTripThroughTheLibrary()
 
 void ReportDesignTest::dictionaryHidesIgnoredFieldsAndTurnsJoins()
 {
-    const auto insert = [this](const QString &table, const QVariantMap &values) {
-        Engine::Table t;
-        t.setDatabase(m_database);
-        t.setTableName(table);
-        t.open();
-        t.append();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            t.fieldByName(it.key())->setValue(it.value());
-        t.post();
-    };
+    const auto insert = [this](const QString &table, const QVariantMap &values) { insertRow(m_database, table, values); };
     insert(QStringLiteral("rbTable"), {{"TableName", "Staff.DAT"}, {"TableAlias", "Employees"}, {"KeyFieldName", "Code"}});
     insert(QStringLiteral("rbTable"), {{"TableName", "Branch.DAT"}, {"TableAlias", "Branches"}, {"KeyFieldName", "Code"}});
     insert(QStringLiteral("rbField"), {{"TableName", "Staff.DAT"}, {"FieldName", "Surname"}, {"FieldAlias", "Last Name"},

@@ -1,4 +1,5 @@
 #include "TestBackend.h"
+#include "TableRows.h"
 #include "TestDatabase.h"
 
 #include "engine/Database.h"
@@ -98,14 +99,7 @@ void ReportDesignerTest::cleanup()
 
 void ReportDesignerTest::insert(const QString &table, const QVariantMap &values)
 {
-    Engine::Table t;
-    t.setDatabase(m_database);
-    t.setTableName(table);
-    t.open();
-    t.append();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        t.fieldByName(it.key())->setValue(it.value());
-    t.post();
+    insertRow(m_database, table, values);
 }
 
 ReportDesigner *ReportDesignerTest::openDesigner(const QString &name)
@@ -309,8 +303,18 @@ void ReportDesignerTest::dataPageOverTheDictionary()
     QCOMPARE(report.dataViews.size(), 1);
     QCOMPARE(report.dataViews.first().pipeline, QStringLiteral("Data"));
     QCOMPARE(report.dataViews.first().sql, sql->toPlainText());
+    // Edits not applied yet survive an edit elsewhere; an undo shows the layout's views again.
+    sql->setPlainText(QStringLiteral("SELECT * FROM Branch"));
+    designer->design().place(ComponentKind::Label, {BandKind::Title, {}}, QPointF(0, 0));
+    QCOMPARE(sql->toPlainText(), QStringLiteral("SELECT * FROM Branch"));
+    page->apply();
+    designer->design().undoStack()->undo();
+    QCOMPARE(sql->toPlainText(), report.dataViews.first().sql);
+    QVERIFY(sql->toPlainText().startsWith(QStringLiteral("SELECT Staff.Surname")));
+    designer->design().undoStack()->undo();
     designer->design().undoStack()->undo();
     QVERIFY(designer->design().report().dataViews.isEmpty());
+    QCOMPARE(page->viewList()->count(), 0);
 }
 
 void ReportDesignerTest::failingViewIsNamedAndTheLayoutStillSaves()

@@ -57,13 +57,7 @@ class TestLibraryDesigner : public QObject
         return list;
     }
 
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const DialogRequest &d : m_fixture->ui.dialogs)
-            texts << d.text;
-        return texts;
-    }
+    QStringList shownTexts() const { return m_fixture->ui.dialogTexts(); }
 
 private slots:
     void initTestCase()

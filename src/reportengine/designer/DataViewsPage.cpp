@@ -137,9 +137,24 @@ DataViewsPage::DataViewsPage(ReportDesign &design, const DataDictionary *diction
     dictionarySelectionChanged();
 }
 
+bool DataViewsPage::hasPendingEdits() const
+{
+    const QList<DataView> edited = views();
+    const QList<DataView> &stored = m_loaded;
+    if (edited.size() != stored.size())
+        return true;
+    for (qsizetype i = 0; i < edited.size(); ++i) {
+        const DataView &a = edited.at(i), &b = stored.at(i);
+        if (a.name != b.name || a.pipeline != b.pipeline || a.databaseName != b.databaseName || a.sql != b.sql)
+            return true;
+    }
+    return false;
+}
+
 void DataViewsPage::reload()
 {
-    m_edited = m_design.report().dataViews;
+    const int current = m_views->currentRow();
+    m_edited = m_loaded = m_design.report().dataViews;
     m_row = -1;
     const QSignalBlocker block(m_views);
     m_views->clear();
@@ -149,7 +164,7 @@ void DataViewsPage::reload()
     for (const DataView &view : std::as_const(m_edited))
         m_master->addItem(view.pipeline);
     m_master->setCurrentText(m_design.report().masterPipeline);
-    m_views->setCurrentRow(m_edited.isEmpty() ? -1 : 0);
+    m_views->setCurrentRow(m_edited.isEmpty() ? -1 : qBound(0, current, int(m_edited.size() - 1)));
     showView(m_views->currentRow());
 }
 
@@ -223,6 +238,7 @@ void DataViewsPage::apply()
         else if (!edited.isEmpty())
             report.masterPipeline = edited.first().pipeline;
     });
+    m_loaded = edited;
 }
 
 void DataViewsPage::dictionarySelectionChanged()

@@ -26,8 +26,10 @@ class DataViewsPage : public QWidget
 public:
     DataViewsPage(ReportDesign &design, const DataDictionary *dictionary, QWidget *parent = nullptr);
 
-    // Shows the layout's views again (after a load or an undo).
+    // Shows the layout's views again (after a load or an undo), keeping the chosen view.
     void reload();
+    // The page holds edits not applied yet; an undo elsewhere does not throw them away.
+    bool hasPendingEdits() const;
     void apply();
     QList<DataView> views() const;
 
@@ -52,6 +54,7 @@ private:
 
     ReportDesign &m_design;
     const DataDictionary *m_dictionary;
+    QList<DataView> m_loaded; // as last shown
     QList<DataView> m_edited;
     int m_row = -1;
     QListWidget *m_views;

@@ -102,7 +102,7 @@ ReportDesigner::ReportDesigner(Engine::Database *database, const QString &aliasC
     createPalette();
     connect(m_design, &ReportDesign::changed, this, &ReportDesigner::updateCaption);
     connect(m_design->undoStack(), &QUndoStack::indexChanged, this, [this] {
-        if (!m_dataPage->isVisible())
+        if (!m_dataPage->hasPendingEdits())
             m_dataPage->reload();
     });
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { m_dataPage->reload(); });
