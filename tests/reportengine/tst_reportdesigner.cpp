@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -229,6 +230,18 @@ void ReportDesignerTest::rubberBandAndBands()
     QTest::mouseMove(canvas, edge + QPoint(0, int(10.1 * scale)));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, edge + QPoint(0, int(10.1 * scale)));
     QCOMPARE(design.report().detail.height, height + 10);
+
+    // With nothing selected the panel edits the band last clicked.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, (canvas->bandArea({BandKind::Detail, {}}).topLeft() + QPointF(150 * scale, 1 * scale)).toPoint());
+    QVERIFY(design.selection().isEmpty());
+    QCOMPARE(design.currentBand(), (BandRef{BandKind::Detail, {}}));
+    auto *grows = qobject_cast<QCheckBox *>(designer->properties()->editor(QStringLiteral("bandDynamicHeight")));
+    QVERIFY(grows);
+    QVERIFY(grows->isChecked()); // the detail band grows unless told not to
+    grows->setChecked(false);
+    QVERIFY(!design.report().detail.dynamicHeight);
+    design.undoStack()->undo();
+    QVERIFY(design.report().detail.dynamicHeight);
 }
 
 void ReportDesignerTest::pageSetupAndCriteriaDialogs()

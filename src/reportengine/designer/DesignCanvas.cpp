@@ -228,6 +228,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent *event)
     m_dragDelta = {};
     BandRef band;
     QPointF mm;
+    if (bandAt(at, &band, &mm))
+        m_design.setCurrentBand(band);
     if (m_placing && bandAt(at, &band, &mm)) {
         m_design.place(*m_placing, band, mm);
         setPlacingKind(std::nullopt);

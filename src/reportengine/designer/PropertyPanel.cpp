@@ -93,7 +93,9 @@ void PropertyPanel::rebuild()
     while (m_form->rowCount() > 0)
         m_form->removeRow(0);
     const QList<Component *> selected = m_design.selectedComponents();
-    m_heading->setText(selected.isEmpty() ? tr("No component selected")
+    if (selected.isEmpty())
+        showBand();
+    m_heading->setText(selected.isEmpty() ? tr("Band: %1").arg(m_design.currentBand().caption())
                        : selected.size() == 1 ? QStringLiteral("%1 (%2)").arg(selected.first()->name, componentKindName(selected.first()->kind()))
                                               : tr("%1 components").arg(selected.size()));
     if (!selected.isEmpty()) {
@@ -110,6 +112,38 @@ void PropertyPanel::rebuild()
         }
     }
     m_filling = false;
+}
+
+void PropertyPanel::showBand()
+{
+    const BandRef ref = m_design.currentBand();
+    const Band *band = ref.resolve(m_design.report());
+    if (!band)
+        return;
+    auto *height = new QDoubleSpinBox;
+    height->setObjectName(QStringLiteral("prop_bandHeight"));
+    height->setDecimals(2);
+    height->setRange(0, 2000);
+    height->setValue(band->height);
+    connect(height, &QDoubleSpinBox::editingFinished, this, [this, height, ref] {
+        m_design.setBandProperty(ref, QStringLiteral("height"), height->value());
+    });
+    m_form->addRow(tr("Height"), height);
+    struct Switch
+    {
+        const char *key, *caption, *editorName;
+        bool on;
+    };
+    for (const Switch &entry : {Switch{"visible", "Visible", "prop_bandVisible", band->visible},
+                                Switch{"dynamicHeight", "Dynamic Height", "prop_bandDynamicHeight", band->dynamicHeight}}) {
+        auto *box = new QCheckBox;
+        box->setObjectName(QString::fromLatin1(entry.editorName));
+        box->setChecked(entry.on);
+        connect(box, &QCheckBox::toggled, this, [this, ref, key = QString::fromLatin1(entry.key)](bool value) {
+            m_design.setBandProperty(ref, key, value);
+        });
+        m_form->addRow(tr(entry.caption), box);
+    }
 }
 
 QWidget *PropertyPanel::editor(const QString &key) const

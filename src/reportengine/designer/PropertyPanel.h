@@ -32,6 +32,8 @@ Q_SIGNALS:
 private:
     QWidget *makeEditor(const DesignerProperty &property, const QVariant &value);
     void apply(const QString &key, const QVariant &value);
+    // The current band's height, visibility and growth, while no component is selected.
+    void showBand();
     QStringList pipelines() const;
 
     ReportDesign &m_design;

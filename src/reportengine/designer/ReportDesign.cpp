@@ -124,6 +124,8 @@ QList<Component *> ReportDesign::selectedComponents() const
 
 void ReportDesign::pruneSelection()
 {
+    if (!m_currentBand.resolve(*m_report))
+        m_currentBand = BandRef();
     QStringList kept;
     for (const QString &name : std::as_const(m_selection)) {
         if (component(name))
@@ -291,10 +293,30 @@ void ReportDesign::changeReport(const QString &text, const std::function<void(Re
 
 void ReportDesign::setBandHeight(const BandRef &ref, double height)
 {
-    changeReport(QStringLiteral("Band Height"), [&](Report &report) {
-        if (Band *band = ref.resolve(report))
-            band->height = qMax(0.0, height);
+    setBandProperty(ref, QStringLiteral("height"), height);
+}
+
+void ReportDesign::setBandProperty(const BandRef &ref, const QString &key, const QVariant &value)
+{
+    changeReport(QStringLiteral("Band"), [&](Report &report) {
+        Band *band = ref.resolve(report);
+        if (!band)
+            return;
+        if (key == QLatin1String("height"))
+            band->height = qMax(0.0, value.toDouble());
+        else if (key == QLatin1String("visible"))
+            band->visible = value.toBool();
+        else if (key == QLatin1String("dynamicHeight"))
+            band->dynamicHeight = value.toBool();
     });
+}
+
+void ReportDesign::setCurrentBand(const BandRef &band)
+{
+    if (band == m_currentBand)
+        return;
+    m_currentBand = band;
+    Q_EMIT selectionChanged();
 }
 
 void ReportDesign::modelChanged(const QStringList &touched)

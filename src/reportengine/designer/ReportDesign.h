@@ -83,6 +83,12 @@ public:
     // when it changes nothing).
     void changeReport(const QString &text, const std::function<void(Report &)> &edit);
     void setBandHeight(const BandRef &band, double height);
+    // "height" (mm), "visible" or "dynamicHeight" of a band.
+    void setBandProperty(const BandRef &band, const QString &key, const QVariant &value);
+
+    // The band the user last clicked; the panel shows it while no component is selected.
+    const BandRef &currentBand() const { return m_currentBand; }
+    void setCurrentBand(const BandRef &band);
 
     QString uniqueName(ComponentKind kind) const;
 
@@ -105,6 +111,7 @@ private:
     double m_gridSize = 2.5;
     bool m_snap = true;
     QStringList m_selection;
+    BandRef m_currentBand;
 };
 
 } // namespace ReportEngine
