@@ -9,6 +9,7 @@
 #include "foundation/neighbours/WindowOpeners.h"
 #include "platform/AppState.h"
 #include "reportengine/Report.h"
+#include "reportengine/ReportError.h"
 #include "reportengine/TemplateStore.h"
 #include "reportengine/designer/ReportDesign.h"
 #include "reportengine/designer/ReportDesigner.h"
@@ -52,7 +53,7 @@ class TestLibraryDesigner : public QObject
     {
         QList<ReportDesigner *> list;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<ReportDesigner *>(w); d && !d->testAttribute(Qt::WA_WState_Hidden))
+            if (auto *d = qobject_cast<ReportDesigner *>(w))
                 list.append(d);
         return list;
     }
@@ -139,6 +140,10 @@ private slots:
 
     void activeDesignerHoldsTheEmailPasses()
     {
+        // A layout that is not there leaves no window behind.
+        QVERIFY_THROWS_EXCEPTION(ReportEngine::ReportError, LibraryDesigner::open(m_host->library(), m_host->fieldAlias(),
+                                                                                  QStringLiteral("Missing"), m_safety));
+        QVERIFY(designers().isEmpty());
         WindowOpeners::open(QStringLiteral("ReportDesigner"), {QStringLiteral("Hazards"), m_safety});
         ReportDesigner *designer = designers().value(0);
         QVERIFY(designer);

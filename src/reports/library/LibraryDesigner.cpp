@@ -158,15 +158,18 @@ ReportEngine::ReportDesigner *LibraryDesigner::open(LibraryService &library, con
         }
     }
     ReportEngine::ReportDesigner *designer = create(library, aliasColumn, folderId);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (name.isEmpty())
             designer->openNew(folderId);
         else
             designer->openItem(name, folderId);
     } catch (...) {
+        QApplication::restoreOverrideCursor();
         delete designer;
         throw;
     }
+    QApplication::restoreOverrideCursor();
     designer->showMaximized();
     return designer;
 }
