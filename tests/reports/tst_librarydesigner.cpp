@@ -159,6 +159,7 @@ private slots:
         ReportExplorer explorer(*m_host);
         explorer.selectFolder(m_safety);
         QVERIFY(!explorer.action(QStringLiteral("actNewReport"))->isVisible());
+        QVERIFY(!explorer.action(QStringLiteral("actPrintPreview"))->isVisible());
         explorer.newReport();
         QCOMPARE(shownTexts().last(), QStringLiteral("You do not have the permissions to change the report library."));
         QVERIFY_THROWS_EXCEPTION(LibraryError, LibraryDesigner::open(m_host->library(), m_host->fieldAlias(),

@@ -578,6 +578,8 @@ void ReportExplorer::applyRules()
         action(QString::fromUtf8(name))->setVisible(change);
     action(QStringLiteral("actEmptyBin"))->setVisible(selectedFolder() == RecycleBin && change);
     action(QStringLiteral("actNewReport"))->setVisible(options.designer && options.itemsNew);
+    // Where a double-click previews, "Print Preview" is not offered besides.
+    action(QStringLiteral("actPrintPreview"))->setVisible(!m_host.openToPreview());
 }
 
 // ---- folder commands -----------------------------------------------------------------------
