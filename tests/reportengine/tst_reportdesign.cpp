@@ -171,9 +171,10 @@ void ReportDesignTest::propertiesFollowTheKinds()
     design.setProperty(QStringLiteral("field"), QStringLiteral("Surname"));
     design.setProperty(QStringLiteral("displayFormat"), QStringLiteral("#,##0.00"));
     design.setProperty(QStringLiteral("wordWrap"), true);
+    design.setProperty(QStringLiteral("fontColour"), QStringLiteral("#ffff0000"));
     // The same value again is no step.
     design.setProperty(QStringLiteral("field"), QStringLiteral("Surname"));
-    QCOMPARE(design.undoStack()->count(), steps + 7);
+    QCOMPARE(design.undoStack()->count(), steps + 8);
 
     const Component *label = design.component(QStringLiteral("Label1"));
     const Component *text = design.component(QStringLiteral("DBText1"));
@@ -185,8 +186,9 @@ void ReportDesignTest::propertiesFollowTheKinds()
     QCOMPARE(text->field, QStringLiteral("Surname"));
     QCOMPARE(text->displayFormat, QStringLiteral("#,##0.00"));
     QVERIFY(text->wordWrap);
+    QCOMPARE(text->font.color, QColor(Qt::red));
 
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 8; ++i)
         design.undoStack()->undo();
     QVERIFY(!label->font.bold && text->field.isEmpty() && line->visible);
     QCOMPARE(text->alignment, TextAlignment::Left);

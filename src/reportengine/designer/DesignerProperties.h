@@ -13,7 +13,7 @@ namespace ReportEngine {
 // own property table, so the panel and the stored template never disagree.
 struct DesignerProperty
 {
-    enum Editor { Text, Lines, Number, Integer, Boolean, Choice, Pipeline, Field, GroupName, Geometry };
+    enum Editor { Text, Lines, Number, Integer, Boolean, Choice, Pipeline, Field, GroupName, Geometry, Colour, Picture };
 
     const char *key;
     const char *caption;

@@ -6,6 +6,11 @@
 #include "reportengine/Report.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QPixmap>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -199,6 +204,37 @@ QWidget *PropertyPanel::makeEditor(const DesignerProperty &property, const QVari
         box->setChecked(value.toBool());
         connect(box, &QCheckBox::toggled, this, [this, key](bool on) { apply(key, on); });
         return box;
+    }
+    case DesignerProperty::Colour: {
+        auto *button = new QToolButton;
+        const QColor colour = QColor::fromString(value.toString());
+        button->setText(colour.name());
+        QPixmap swatch(12, 12);
+        swatch.fill(colour);
+        button->setIcon(swatch);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(button, &QToolButton::clicked, this, [this, key, colour] {
+            const QColor chosen = QColorDialog::getColor(colour, this, tr("Colour"), QColorDialog::ShowAlphaChannel);
+            if (chosen.isValid())
+                apply(key, chosen.name(QColor::HexArgb));
+        });
+        return button;
+    }
+    case DesignerProperty::Picture: {
+        auto *button = new QToolButton;
+        button->setText(value.toString().isEmpty() ? tr("Load...") : tr("Replace..."));
+        connect(button, &QToolButton::clicked, this, [this, key] {
+            const QString file = QFileDialog::getOpenFileName(this, tr("Picture"), QString(), tr("Pictures (*.png *.jpg *.jpeg)"));
+            if (file.isEmpty())
+                return;
+            QFile picture(file);
+            if (!picture.open(QIODevice::ReadOnly)) {
+                Q_EMIT failed(tr("The picture \"%1\" cannot be read: %2").arg(file, picture.errorString()));
+                return;
+            }
+            apply(key, QString::fromLatin1(picture.readAll().toBase64()));
+        });
+        return button;
     }
     case DesignerProperty::Choice:
     case DesignerProperty::Pipeline:
