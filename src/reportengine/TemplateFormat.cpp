@@ -246,7 +246,48 @@ constexpr std::array<NamedBand, 5> namedBands{{
     {"summary", &Report::summary},
 }};
 
+const Property &propertyByKey(const QString &key)
+{
+    for (const Property &property : properties()) {
+        if (key == QLatin1String(property.name))
+            return property;
+    }
+    throw ReportError(QStringLiteral("Unknown component property \"%1\"").arg(key));
+}
+
+template<typename E, std::size_t N>
+QStringList namesOf(const NameTable<E, N> &table)
+{
+    QStringList names;
+    for (const auto &entry : table)
+        names.append(QString::fromLatin1(entry.second));
+    return names;
+}
+
 } // namespace
+
+QJsonValue TemplateFormat::componentProperty(const Component &component, const QString &key)
+{
+    return propertyByKey(key).get(component);
+}
+
+void TemplateFormat::setComponentProperty(Component &component, const QString &key, const QJsonValue &value)
+{
+    propertyByKey(key).set(component, value);
+}
+
+QStringList TemplateFormat::enumerationNames(const QString &key)
+{
+    const std::pair<const char *, QStringList> lists[] = {
+        {"alignment", namesOf(alignmentNames)}, {"variable", namesOf(variableNames)}, {"calc", namesOf(calcNames)},
+        {"lineSide", namesOf(lineNames)}, {"shape", namesOf(shapeNames)},
+    };
+    for (const auto &[name, names] : lists) {
+        if (key == QLatin1String(name))
+            return names;
+    }
+    return {};
+}
 
 QString TemplateFormat::formatTag()
 {

@@ -49,3 +49,11 @@ bool ScriptedUiServices::askRetry(const QString &text)
     retryQuestions << text;
     return retryAnswers.isEmpty() ? false : retryAnswers.takeFirst();
 }
+
+QStringList ScriptedUiServices::dialogTexts() const
+{
+    QStringList texts;
+    for (const DialogRequest &request : dialogs)
+        texts << request.text;
+    return texts;
+}

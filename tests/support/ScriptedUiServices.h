@@ -29,6 +29,8 @@ public:
     QStringList missingLabels; // labels the forms do not have
 
     DialogAnswer showDialog(const DialogRequest &request) override;
+    // The texts of the dialogs shown, in order.
+    QStringList dialogTexts() const;
     // The delete dialogs shown; a queued answer's entryText gives the question answers ("T;F;T"),
     // without one every question keeps its tick. The default is Yes.
     QList<DeleteDialogRequest> deleteDialogs;

@@ -1,5 +1,6 @@
 #include "ReportBuilderHost.h"
 
+#include "LibraryDesigner.h"
 #include "ReportExplorer.h"
 
 #include "engine/Database.h"
@@ -51,6 +52,9 @@ ReportBuilderHost::ReportBuilderHost(Engine::Database *database, LibraryUser use
     : m_library(database, std::move(user))
     , m_fieldAlias(aliasColumn(fieldDefinitions))
 {
+    // The first host is the program's: the designer and the editors find the library through it.
+    if (!g_host)
+        g_host = this;
     std::exception_ptr failure;
     try {
         m_library.ensureRootFolders();
@@ -102,17 +106,27 @@ void ReportBuilderHost::showExplorer()
         WindowOpeners::NotAvailable();
 }
 
+bool ReportBuilderHost::fieldDefinitionsOption()
+{
+    return OptionValues::boolean(QStringLiteral("FieldDefinitions"));
+}
+
+Engine::Database *ReportBuilderHost::libraryDatabase()
+{
+    Engine::Session *session = Engine::Session::find(ReportQuery::ReportSession);
+    Engine::Database *database = session ? session->databaseByName(ReportQuery::ReportDatabase) : nullptr;
+    if (!database)
+        throw Engine::EngineError(QStringLiteral("The report library's database is not open."));
+    return database;
+}
+
 void ReportBuilderHost::install()
 {
     ReportExplorer::install();
+    LibraryDesigner::install();
     WindowOpeners::install(QStringLiteral("FReportBuilder"), [](const QVariantList &arguments) {
         if (!g_host) {
-            Engine::Session *session = Engine::Session::find(ReportQuery::ReportSession);
-            Engine::Database *database = session ? session->databaseByName(ReportQuery::ReportDatabase) : nullptr;
-            if (!database)
-                throw Engine::EngineError(QStringLiteral("The report library's database is not open."));
-            g_host = new ReportBuilderHost(database, LibraryUser::current(),
-                                           OptionValues::boolean(QStringLiteral("FieldDefinitions")));
+            g_host = new ReportBuilderHost(libraryDatabase(), LibraryUser::current(), fieldDefinitionsOption());
             return;
         }
         if (arguments.value(0).toString() == QLatin1String("ppReportExplorer1"))

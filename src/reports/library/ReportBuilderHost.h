@@ -21,6 +21,10 @@ class ReportBuilderHost
 public:
     // The field dictionary's caption column by the "FieldDefinitions" option.
     static QString aliasColumn(bool fieldDefinitions);
+    static bool fieldDefinitionsOption();
+    // The common database of the report session, where the library is kept. Throws EngineError
+    // when it is not open.
+    static Engine::Database *libraryDatabase();
 
     // Runs the creation steps on the common database for the user; the explorer is shown at the
     // end unless a busy flag is up, also after an earlier step failed (its error then follows).

@@ -250,6 +250,11 @@ void ReportExplorer::install()
     });
 }
 
+ReportExplorer *ReportExplorer::current()
+{
+    return g_explorer;
+}
+
 void ReportExplorer::setFileChoosers(FileChooser open, FileChooser save)
 {
     openChooser() = std::move(open);
@@ -276,6 +281,7 @@ struct CommandDef
 static const CommandDef commandDefs[] = {
     {"actUpOneLevel", "Up One Level", "Up One Level", QStyle::SP_FileDialogToParent, &ReportExplorer::upOneLevel, true},
     {"actNewFolder", "New &Folder", "New Folder", QStyle::SP_FileDialogNewFolder, &ReportExplorer::newFolder, true},
+    {"actNewReport", "New &Report", "New Report", QStyle::SP_FileIcon, &ReportExplorer::newReport, true},
     {"actPrint", "&Print", "Print", QStyle::SP_DialogSaveButton, &ReportExplorer::printSelected, true},
     {"actPrintPreview", "Print Pre&view", "Print Preview", QStyle::SP_FileDialogContentsView, &ReportExplorer::previewSelected, true},
     {"actDelete", "&Delete", "Delete", QStyle::SP_TrashIcon, &ReportExplorer::deleteSelected, true},
@@ -313,7 +319,7 @@ void ReportExplorer::createActions()
 void ReportExplorer::createMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
-    for (const char *name : {"actNewFolder", "actPrint", "actPrintPreview", "actDelete", "actRename", "actImport", "actExport"})
+    for (const char *name : {"actNewFolder", "actNewReport", "actPrint", "actPrintPreview", "actDelete", "actRename", "actImport", "actExport"})
         file->addAction(action(QString::fromUtf8(name)));
     file->addSeparator();
     file->addAction(tr("&Close"), this, &QWidget::close);
@@ -339,10 +345,10 @@ void ReportExplorer::createMenus()
     // Our own help page, not the engine's help file.
     help->addAction(tr("Help Topics"), this, [] { WindowOpeners::open(QStringLiteral("Help"), {QStringLiteral("ReportExplorer")}); });
     help->addAction(tr("About"), this, &ReportExplorer::about)->setObjectName(QStringLiteral("actAbout"));
-    for (const char *name : {"actPrint", "actPrintPreview", "actDelete", "actRename", "actCustom"})
+    for (const char *name : {"actNewReport", "actPrint", "actPrintPreview", "actDelete", "actRename", "actCustom"})
         m_list->addAction(action(QString::fromUtf8(name)));
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const char *name : {"actNewFolder", "actDelete", "actEmptyBin", "actRename"})
+    for (const char *name : {"actNewFolder", "actNewReport", "actDelete", "actEmptyBin", "actRename"})
         m_tree->addAction(action(QString::fromUtf8(name)));
 }
 
@@ -556,6 +562,7 @@ void ReportExplorer::applyRules()
     const std::pair<const char *, bool> states[] = {
         {"actUpOneLevel", c.upOneLevel},
         {"actNewFolder", c.newFolder},
+        {"actNewReport", c.newReport},
         {"actPrint", c.printable && chosen},
         {"actPrintPreview", c.printable && chosen},
         {"actDelete", m_list->hasFocus() || chosen ? c.deleteItem : c.deleteFolder},
@@ -570,6 +577,9 @@ void ReportExplorer::applyRules()
     for (const char *name : {"actImport", "actExport", "actCustom"})
         action(QString::fromUtf8(name))->setVisible(change);
     action(QStringLiteral("actEmptyBin"))->setVisible(selectedFolder() == RecycleBin && change);
+    action(QStringLiteral("actNewReport"))->setVisible(options.designer && options.itemsNew);
+    // Where a double-click previews, "Print Preview" is not offered besides.
+    action(QStringLiteral("actPrintPreview"))->setVisible(!m_host.openToPreview());
 }
 
 // ---- folder commands -----------------------------------------------------------------------
@@ -690,6 +700,17 @@ void ReportExplorer::openItem()
         previewSelected();
     else if (selectedFolder() != RecycleBin && !selectedItems().isEmpty())
         WindowOpeners::open(QStringLiteral("ReportDesigner"), {selectedItems().first(), selectedFolder()});
+}
+
+void ReportExplorer::newReport()
+{
+    attempt([this] {
+        m_library.requireChange();
+        const int folderId = selectedFolder();
+        if (folderId <= 0)
+            throw LibraryError(QStringLiteral("You cannot move report to selected position"));
+        WindowOpeners::open(QStringLiteral("ReportDesigner"), {QString(), folderId});
+    });
 }
 
 void ReportExplorer::runItem(const QString &deviceType)

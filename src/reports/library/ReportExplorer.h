@@ -31,6 +31,8 @@ public:
 
     // Makes the host show this window (one for the program).
     static void install();
+    // The explorer window, when one is open.
+    static ReportExplorer *current();
     // The file dialogs, replaceable for tests: (caption, proposed name) → file, empty on Cancel.
     using FileChooser = std::function<QString(const QString &caption, const QString &proposed)>;
     static void setFileChoosers(FileChooser open, FileChooser save);
@@ -55,6 +57,8 @@ public:
     void setSortMode(int mode);
 
     void newFolder();
+    // Opens the designer on a new report of the selected folder.
+    void newReport();
     void deleteSelected();
     void previewSelected();
     void printSelected();
