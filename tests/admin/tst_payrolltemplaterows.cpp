@@ -225,6 +225,15 @@ private slots:
         QCOMPARE(m_data->rows(QStringLiteral("SELECT DISTINCT f.DisplayCategoryId FROM PLPayrollField f LEFT OUTER JOIN PLDisplayCategory c "
                                              "ON c.Id = f.DisplayCategoryId WHERE c.Id IS NULL AND f.DisplayCategoryId IS NOT NULL")),
                  QList<QList<QVariant>>());
+        // Every dataset a field, rule or work table names exists, and every template's program.
+        for (const char *table : {"PLPayrollField", "PLRule", "PLDelphiDatasets"})
+            QCOMPARE(m_data->rows(QStringLiteral("SELECT DISTINCT r.TemplateId, r.DatasetName FROM %1 r LEFT OUTER JOIN PLProgramDataset d "
+                                                 "ON d.TemplateId = r.TemplateId AND d.DatasetName = r.DatasetName WHERE d.TemplateId IS NULL")
+                                      .arg(QLatin1String(table))),
+                     QList<QList<QVariant>>());
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT t.Id FROM PLTemplate t LEFT OUTER JOIN PLProgram p ON p.Id = t.ProgramId "
+                                             "WHERE p.Id IS NULL")),
+                 QList<QList<QVariant>>());
         // Every dictionary id above the first ones that a rule names is delivered.
         QFile delivered(QStringLiteral(":/upgrade/upd_rbfield.csv"));
         QVERIFY(delivered.open(QIODevice::ReadOnly));
@@ -260,6 +269,16 @@ private slots:
         QCOMPARE(count(QStringLiteral("PLTemplate"), QStringLiteral("Id = 'Payroll'")), 1);
         QCOMPARE(count(QStringLiteral("PLProgram"), QStringLiteral("Id = 'payroll'")), 1);
         QCOMPARE(datasetCount(QStringLiteral("PLPayrollField"), QStringLiteral("Payroll"), QString()), 41);
+    }
+
+    // The HR3 accrual query is ordered by the employee where it ended its statement.
+    void accrualQueryOrderedByEmployee()
+    {
+        m_data->exec(QStringLiteral("UPDATE PLProgramDataset SET DatasetSql = 'select e.EMPNO from EMPLOYEE e;' "
+                                    "WHERE TemplateId = 'HR3' AND DatasetName = 'LeaveAccruals'"));
+        runVersion(QStringLiteral("4.6.0"));
+        QCOMPARE(value(QStringLiteral("SELECT DatasetSql FROM PLProgramDataset WHERE TemplateId = 'HR3' AND DatasetName = 'LeaveAccruals'")).toString(),
+                 QStringLiteral("select e.EMPNO from EMPLOYEE e order by e.EMPNO"));
     }
 
     // Each delivered query runs over the tables it reads and gives the fields of its dataset.
