@@ -61,24 +61,13 @@ struct Data
         text = TemplateFiles::exportText(*payLink, QStringLiteral("Big"));
     }
 
-    QString qualified(const QString &table) const
-    {
-        return Engine::quoteName(payLink->schemaName(), payLink->storedTableName(table));
-    }
+    QString qualified(const QString &table) const { return BenchSupport::storedName(*payLink, table); }
 };
 
 Data &data()
 {
     static Data made;
     return made;
-}
-
-bool run(benchmark::State &state, QSqlQuery &query)
-{
-    if (query.exec())
-        return true;
-    state.SkipWithError(qPrintable(query.lastError().text()));
-    return false;
 }
 
 void BM_ExportTemplate(benchmark::State &state)
@@ -101,7 +90,7 @@ void BM_RawExportSelects(benchmark::State &state)
             query.setForwardOnly(true);
             query.prepare(QStringLiteral("SELECT * FROM %1 WHERE \"TemplateId\" = ?").arg(d.qualified(QLatin1String(table))));
             query.addBindValue(QStringLiteral("Big"));
-            if (!run(state, query))
+            if (!BenchSupport::execOrSkip(state, query))
                 return;
             while (query.next()) {
                 for (int i = 0; i < query.record().count(); ++i)
@@ -154,7 +143,7 @@ void BM_RawImportInserts(benchmark::State &state)
         QSqlQuery query(connection);
         query.prepare(QStringLiteral("SELECT * FROM %1 WHERE \"TemplateId\" = ?").arg(held.table));
         query.addBindValue(QStringLiteral("Big"));
-        if (!run(state, query))
+        if (!BenchSupport::execOrSkip(state, query))
             return;
         for (int i = 0; i < query.record().count(); ++i)
             held.columns << Engine::quoteName(query.record().fieldName(i));
@@ -172,7 +161,7 @@ void BM_RawImportInserts(benchmark::State &state)
             QSqlQuery remove(connection);
             remove.prepare(QStringLiteral("DELETE FROM %1 WHERE \"TemplateId\" = ?").arg(held.table));
             remove.addBindValue(QStringLiteral("Big"));
-            if (!run(state, remove))
+            if (!BenchSupport::execOrSkip(state, remove))
                 return;
             QSqlQuery insert(connection);
             insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -181,7 +170,7 @@ void BM_RawImportInserts(benchmark::State &state)
             for (const QVariantList &values : held.rows) {
                 for (const QVariant &value : values)
                     insert.addBindValue(value);
-                if (!run(state, insert))
+                if (!BenchSupport::execOrSkip(state, insert))
                     return;
             }
         }
