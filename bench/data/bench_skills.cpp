@@ -115,15 +115,7 @@ BENCHMARK(BM_SkillRequirementChange)->Unit(benchmark::kMillisecond)->Iterations(
 // A table as plain SQL names it on either back end: schema and stored names quoted.
 QString qualified(Engine::Database *database, const QString &table)
 {
-    return Engine::quoteName(database->schemaName(), database->storedTableName(table));
-}
-
-bool run(benchmark::State &state, QSqlQuery &query)
-{
-    if (query.exec())
-        return true;
-    state.SkipWithError(qPrintable(query.lastError().text()));
-    return false;
+    return BenchSupport::storedName(*database, table);
 }
 
 // The same: the requirements of the active positions read once, every skill row of the skill
@@ -147,7 +139,7 @@ void BM_RawSkillRequirementChange(benchmark::State &state)
                                         "JOIN %2 p ON p.\"Code\" = s.\"PositionCode\" WHERE s.\"SkillCode\" = ? AND p.\"Active\"")
                              .arg(positionSkills, positions));
         required.addBindValue(Skill);
-        if (!run(state, required))
+        if (!BenchSupport::execOrSkip(state, required))
             break;
         QHash<qint64, StaffPay::Requirement> byPosition;
         while (required.next())
@@ -158,7 +150,7 @@ void BM_RawSkillRequirementChange(benchmark::State &state)
                                     "JOIN %2 s ON s.\"Code\" = k.\"StaffCode\" WHERE k.\"SkillCode\" = ?")
                          .arg(skills, staff));
         rows.addBindValue(Skill);
-        if (!run(state, rows))
+        if (!BenchSupport::execOrSkip(state, rows))
             break;
         QSqlQuery update(connection);
         update.prepare(QStringLiteral("UPDATE %1 SET \"RequiredCurrent\" = ?, \"RequiredPercent\" = ?, \"GapCurrent\" = ?, "
@@ -183,7 +175,7 @@ void BM_RawSkillRequirementChange(benchmark::State &state)
             update.addBindValue(std::max<qint64>(0, largest.number - rows.value(1).toLongLong()));
             update.addBindValue(std::max<qint64>(0, largest.percent - rows.value(2).toLongLong()));
             update.addBindValue(rows.value(0));
-            if (!run(state, update))
+            if (!BenchSupport::execOrSkip(state, update))
                 break;
         }
         connection.commit();

@@ -65,24 +65,13 @@ struct Data
         return templ;
     }
 
-    QString qualified(const QString &table) const
-    {
-        return Engine::quoteName(payLink->schemaName(), payLink->storedTableName(table));
-    }
+    QString qualified(const QString &table) const { return BenchSupport::storedName(*payLink, table); }
 };
 
 Data &data()
 {
     static Data made;
     return made;
-}
-
-bool run(benchmark::State &state, QSqlQuery &query)
-{
-    if (query.exec())
-        return true;
-    state.SkipWithError(qPrintable(query.lastError().text()));
-    return false;
 }
 
 void BM_TemplateLoad(benchmark::State &state)
@@ -119,7 +108,7 @@ void BM_RawLoadSelects(benchmark::State &state)
             query.setForwardOnly(true);
             query.prepare(sql);
             query.addBindValue(QStringLiteral("Big"));
-            if (!run(state, query))
+            if (!BenchSupport::execOrSkip(state, query))
                 return;
             while (query.next()) {
                 for (int i = 0; i < query.record().count(); ++i)
@@ -162,7 +151,7 @@ void BM_RawSave(benchmark::State &state)
         addTemplate.addBindValue(templ.Id);
         addTemplate.addBindValue(templ.Name);
         addTemplate.addBindValue(templ.ProgramId);
-        if (!run(state, remove) || !run(state, removeTemplate) || !run(state, addTemplate))
+        if (!BenchSupport::execOrSkip(state, remove) || !BenchSupport::execOrSkip(state, removeTemplate) || !BenchSupport::execOrSkip(state, addTemplate))
             return;
         QSqlQuery insert(connection);
         insert.prepare(QStringLiteral("INSERT INTO %1 (\"TemplateId\", \"DatasetName\", \"PayrollFields\", \"HRFields\", "
@@ -174,7 +163,7 @@ void BM_RawSave(benchmark::State &state)
                                                       field.ReferenceTableRule, field.CustomScript, field.IsActive,
                                                       field.InPayrollKeysList, field.DisplayInProc, int(field.Rec), field.Lookup})
                 insert.addBindValue(value);
-            if (!run(state, insert))
+            if (!BenchSupport::execOrSkip(state, insert))
                 return;
         }
         connection.commit();

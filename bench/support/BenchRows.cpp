@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "engine/SqlSupport.h"
 #include "engine/Table.h"
 #include "shared/catalogue/Catalogue.h"
 
@@ -37,6 +38,19 @@ QString qualifiedName(const Engine::Database &database, const QString &table)
 {
     const QString schema = database.schemaName();
     return schema.isEmpty() ? QStringLiteral("\"%1\"").arg(table) : QStringLiteral("\"%1\".\"%2\"").arg(schema, table);
+}
+
+QString storedName(const Engine::Database &database, const QString &table)
+{
+    return Engine::quoteName(database.schemaName(), database.storedTableName(table));
+}
+
+bool execOrSkip(benchmark::State &state, QSqlQuery &query)
+{
+    if (query.exec())
+        return true;
+    state.SkipWithError(qPrintable(query.lastError().text()));
+    return false;
 }
 
 void fillTable(Engine::Database &database, const QString &table, const QStringList &columns, int count,

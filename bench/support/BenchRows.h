@@ -10,6 +10,12 @@
 #include <functional>
 #include <memory>
 
+class QSqlQuery;
+
+namespace benchmark {
+class State;
+}
+
 namespace Engine {
 class Database;
 class Table;
@@ -29,6 +35,11 @@ void runSql(Engine::Database &database, const QString &sql);
 // The table's name quoted within the database's schema, as the HR fixture's databases are schemas
 // on the server.
 QString qualifiedName(const Engine::Database &database, const QString &table);
+// The table as plain SQL names it on either back end: schema and stored name quoted.
+QString storedName(const Engine::Database &database, const QString &table);
+// Runs the prepared query; a failure skips the benchmark with the back end's message.
+bool execOrSkip(benchmark::State &state, QSqlQuery &query);
+
 // Rows 1..count of the table by qualified name, in one transaction through one prepared INSERT,
 // `values(row)` in the order of `columns`; a failed row stops the program. On a server the table
 // is analysed after, as its autovacuum would have done long before anyone reads it.

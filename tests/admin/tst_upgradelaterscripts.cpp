@@ -317,7 +317,8 @@ private slots:
         QCOMPARE(access.at(1).value(2).toInt(), 2);
         QCOMPARE(value(QStringLiteral("SELECT AreaFlag FROM \"User\"")).toBool(), true);
         QVERIFY(!hasColumn(QStringLiteral("User"), QStringLiteral("AreaCode2")));
-        QCOMPARE(column(QStringLiteral("SELECT FieldAlias FROM rbField WHERE TableName = 'Staff.DAT'")), QStringList{QStringLiteral("Code")});
+        QCOMPARE(column(QStringLiteral("SELECT FieldAlias FROM rbField WHERE TableName = 'Staff.DAT' AND FieldName = 'Code'")),
+                 QStringList{QStringLiteral("Code")});
 
         for (const char *table : {"rbFolder", "PLSetting", "WebLogin", "PayrollUpdate", "My Table"})
             QVERIFY2(!hasColumn(QLatin1String(table), QStringLiteral("CreatedBy")), table);

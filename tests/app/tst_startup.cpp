@@ -355,9 +355,9 @@ private slots:
         TPaylinkTables *module = TPaylinkTables::instance();
         QVERIFY(module && !module->openFailed());
         QCOMPARE(module->Payrolls().Count(), 1); // the one registered company
-        // The link's own fourteen and the upgrade scripts' "User" and "Incident RTW".
+        // The link's own fourteen and the upgrade scripts' "User", "Incident RTW" and "Leave History".
         QCOMPARE(module->RunSql(QStringLiteral("select count(*) as N from PLDisplayCategory"), QStringLiteral("N")),
-                 QStringLiteral("16"));
+                 QStringLiteral("17"));
         // The ready-made templates, listed by name for the options screen.
         Engine::DataSet &templates = module->dataSet(QStringLiteral("qryTemplates"));
         templates.open();

@@ -27,10 +27,12 @@ private slots:
         const QList<QVariantMap> expected = PayrollPrograms::firstPrograms();
         QCOMPARE(expected.size(), 16);
         for (const QVariantMap &program : expected) {
+            // A later version gives Arrow SQL the id its template names.
+            const QString id = program.value("Id") == QLatin1String("arrowsql") ? QStringLiteral("arrows") : program.value("Id").toString();
             const QList<QList<QVariant>> stored = data.rows(
                 QStringLiteral("SELECT Name, DefaultDriver, AllowCreate, TemplateGenKey, DSNCreateInfo, File, Registry "
                                "FROM PLProgram WHERE Id = :Id"),
-                {{QStringLiteral("Id"), program.value("Id")}});
+                {{QStringLiteral("Id"), id}});
             QCOMPARE(stored.size(), 1);
             QCOMPARE(stored[0][0].toString(), program.value("Name").toString());
             QCOMPARE(stored[0][1].toString(), program.value("DefaultDriver").toString());

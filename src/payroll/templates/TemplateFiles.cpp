@@ -5,6 +5,7 @@
 #include "payroll/link/PayrollTexts.h"
 
 #include "engine/Database.h"
+#include "engine/DatabaseSql.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
@@ -12,6 +13,8 @@
 #include "engine/SqlLexer.h"
 #include "engine/TransactionScope.h"
 #include "shared/catalogue/Catalogue.h"
+
+#include <QHash>
 
 namespace TemplateFiles {
 
@@ -31,14 +34,20 @@ const char *const exportStatements[4] = {
     "and d.DatasetName = l.DatasetName where l.TemplateId = :TemplateId order by l.DatasetName, l.TableOrder",
 };
 
-QStringList catalogueColumns(const QString &table)
+// Asked once a row: the four tables' lists are made once.
+const QStringList &catalogueColumns(const QString &table)
 {
-    QStringList names;
-    if (const Engine::TableDef *def = Catalogue::findTable(table)) {
-        for (const Engine::ColumnDef &column : def->columns)
-            names << column.name;
+    static QHash<QString, QStringList> made;
+    auto found = made.constFind(table);
+    if (found == made.constEnd()) {
+        QStringList names;
+        if (const Engine::TableDef *def = Catalogue::findTable(table)) {
+            for (const Engine::ColumnDef &column : def->columns)
+                names << column.name;
+        }
+        found = made.insert(table, names);
     }
-    return names;
+    return *found;
 }
 
 [[noreturn]] void refuse(int line, const QString &why)
@@ -46,10 +55,24 @@ QStringList catalogueColumns(const QString &table)
     throw Engine::ValidationError(QStringLiteral("The template file cannot be imported: line %1 %2").arg(line).arg(why));
 }
 
-int lineAt(const QString &text, int position)
+// The lines of a text counted on from where the last question left off: statements are asked
+// for in their order, so the file is counted through once.
+class LineCounter
 {
-    return int(text.left(position).count(u'\n')) + 1;
-}
+public:
+    explicit LineCounter(const QString &text) : m_text(text) {}
+    int lineAt(qsizetype position)
+    {
+        for (; m_at < position && m_at < m_text.size(); ++m_at)
+            m_line += m_text.at(m_at) == u'\n';
+        return m_line;
+    }
+
+private:
+    const QString &m_text;
+    qsizetype m_at = 0;
+    int m_line = 1;
+};
 
 // One statement's tokens [begin, end) as a row, or a refusal naming its line.
 class StatementReader
@@ -71,7 +94,7 @@ public:
         }
         if (row.table.isEmpty())
             refuse(m_line, QStringLiteral("writes to %1, which is not a template table").arg(table.text));
-        const QStringList known = catalogueColumns(row.table);
+        const QStringList &known = catalogueColumns(row.table);
         if (peek().isSymbol("(")) {
             take();
             do {
@@ -228,13 +251,14 @@ Parsed parse(const QString &text)
     }
     // Statements end at ";" (texts may hold line breaks); older files also end each at the line.
     qsizetype begin = 0;
+    LineCounter lines(body);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Engine::SqlToken &token = tokens.at(i);
         const bool last = token.kind == Engine::SqlToken::End;
         if (!last && !token.isSymbol(";"))
             continue;
         if (i > begin) {
-            const int line = lineAt(body, tokens.at(begin).position) + 1;
+            const int line = lines.lineAt(tokens.at(begin).position) + 1;
             parsed.rows << StatementReader(tokens, begin, i, line).read();
         }
         begin = i + 1;
@@ -243,6 +267,28 @@ Parsed parse(const QString &text)
     }
     return parsed;
 }
+
+namespace {
+
+// The INSERT of a row naming these columns, their values as :V0, :V1, ...; the template id added
+// as its own column where the file names none.
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    QStringList names = columns, markers;
+    bool idColumn = false;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        markers << QStringLiteral(":V%1").arg(c);
+        idColumn = idColumn || columns.at(c).compare(templateIdColumn, Qt::CaseInsensitive) == 0;
+    }
+    if (!idColumn) {
+        names << templateIdColumn;
+        markers << QLatin1Char(':') + templateIdColumn;
+    }
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(table, names.join(QLatin1String(", ")), markers.join(QLatin1String(", ")));
+}
+
+} // namespace
 
 QString import(Engine::Database &payLink, const QString &text, const Choices &choices)
 {
@@ -273,27 +319,32 @@ QString import(Engine::Database &payLink, const QString &text, const Choices &ch
                           {{templateIdColumn, id}, {QStringLiteral("Name"), parsed.name}, {QStringLiteral("ProgramId"), parsed.programId}});
     for (const char *table : {"PLDelphiDatasets", "PLRule", "PLPayrollField", "PLProgramDataset"})
         TemplateCopy::run(payLink, QStringLiteral("delete from %1 where TemplateId = :TemplateId").arg(QLatin1String(table)), idValue);
+    // The rows of a table name the same columns: their INSERT is made and translated once, and
+    // each row binds its values by position (V0, V1, ...; the template id by its own name).
+    struct Insert
+    {
+        QStringList columns;
+        QList<Engine::TranslatedStatement> statements;
+    };
+    QHash<QString, Insert> inserts;
+    QVariantList values;
+    const auto valueOf = [&values, &id](const QString &name) {
+        if (name.compare(templateIdColumn, Qt::CaseInsensitive) == 0)
+            return QVariant(id);
+        return values.value(QStringView(name).mid(1).toInt());
+    };
     for (const Row &row : parsed.rows) {
-        QStringList columns = row.columns, markers;
-        QVariantMap values;
-        bool idColumn = false;
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            const QString name = QStringLiteral("V%1").arg(c);
-            markers << QLatin1Char(':') + name;
-            // The template id goes where the file names it, and into its own column in any case.
-            const bool isIdColumn = columns.at(c).compare(templateIdColumn, Qt::CaseInsensitive) == 0;
-            idColumn = idColumn || isIdColumn;
-            values.insert(name, row.templateIdAt.at(c) || isIdColumn ? QVariant(id) : row.values.at(c));
-        }
-        if (!idColumn) {
-            columns << templateIdColumn;
-            markers << QStringLiteral(":TemplateId");
-            values.insert(templateIdColumn, id);
-        }
+        Insert &insert = inserts[row.table];
         try {
-            TemplateCopy::run(payLink, QStringLiteral("insert into %1 (%2) values (%3)")
-                                           .arg(row.table, columns.join(QLatin1String(", ")), markers.join(QLatin1String(", "))),
-                              values);
+            if (insert.statements.isEmpty() || insert.columns != row.columns)
+                insert = {row.columns, Engine::DatabaseSql::translate(payLink, insertSql(row.table, row.columns))};
+            values.clear();
+            for (qsizetype c = 0; c < row.columns.size(); ++c) {
+                // The template id goes where the file names it, and into its own column in any case.
+                const bool isIdColumn = row.columns.at(c).compare(templateIdColumn, Qt::CaseInsensitive) == 0;
+                values << (row.templateIdAt.at(c) || isIdColumn ? QVariant(id) : row.values.at(c));
+            }
+            Engine::DatabaseSql::run(payLink, insert.statements, valueOf, false);
         } catch (const Engine::EngineError &error) {
             throw Engine::ValidationError(QStringLiteral("Line %1 of the template file: %2").arg(row.line).arg(error.message()));
         }

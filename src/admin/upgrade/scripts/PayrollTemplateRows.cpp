@@ -2,6 +2,8 @@
 
 #include "PayrollPrograms.h"
 
+#include "admin/upgrade/payroll/TemplateRowFiles.h"
+
 namespace PayrollTemplateRows {
 
 namespace {
@@ -12,7 +14,7 @@ struct Place
     int step;
     void (*write)();
 };
-// The places whose rows are written so far.
+// The places written in code; the others come from the delivered row files.
 const Place places[] = {
     {"4.0.0", 6, &PayrollPrograms::insertFirstPrograms},
 };
@@ -24,6 +26,7 @@ void apply(const QString &version, int step)
     for (const Place &place : places)
         if (place.step == step && version == QLatin1String(place.version))
             place.write();
+    PayrollRows::runPlace(version, step);
 }
 
 } // namespace PayrollTemplateRows
