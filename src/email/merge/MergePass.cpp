@@ -81,6 +81,37 @@ private:
     QHash<QString, QString> m_columns;
 };
 
+// The statement's condition that keeps to the window's dates, by the parameters bindWindow sets.
+QString dueCondition(const QString &dateColumn, const AlertDates::DateWindow &window)
+{
+    if (window.everyDate)
+        return QString();
+    if (window.monthDays.isEmpty())
+        return QStringLiteral(" AND %1 >= :WindowFrom AND %1 < :WindowEnd").arg(dateColumn);
+    QStringList ranges;
+    for (qsizetype i = 0; i < window.monthDays.size(); ++i)
+        ranges << QStringLiteral("(EXTRACT(MONTH FROM %1) * 100 + EXTRACT(DAY FROM %1) BETWEEN :MonthDayFrom%2 AND "
+                                 ":MonthDayTo%2)")
+                      .arg(dateColumn)
+                      .arg(i);
+    return QStringLiteral(" AND (%1)").arg(ranges.join(QStringLiteral(" OR ")));
+}
+
+void bindWindow(Engine::Query &query, const AlertDates::DateWindow &window)
+{
+    if (window.everyDate)
+        return;
+    if (window.monthDays.isEmpty()) {
+        query.setParam(QStringLiteral("WindowFrom"), window.from);
+        query.setParam(QStringLiteral("WindowEnd"), window.to.addDays(1)); // a time of day on the last day counts
+        return;
+    }
+    for (qsizetype i = 0; i < window.monthDays.size(); ++i) {
+        query.setParam(QStringLiteral("MonthDayFrom%1").arg(i), window.monthDays.at(i).first);
+        query.setParam(QStringLiteral("MonthDayTo%1").arg(i), window.monthDays.at(i).second);
+    }
+}
+
 } // namespace
 
 void TEmailTables::tmEmailProcessTimer()
@@ -213,11 +244,17 @@ bool TEmailTables::mergeDateDefinition(QString &details, int &created, int &skip
     for (const QString &column : CollectRecipientFields().split(u',', Qt::SkipEmptyParts))
         if (!selected.contains(columns.quoted(column)))
             selected << columns.quoted(column);
+    // Only the rows whose date can be due are read; the others are counted as skipped unread.
+    const QString dated = columns.quoted(dateColumn) + QStringLiteral(" IS NOT NULL");
+    const AlertDates::DateWindow window =
+        AlertDates::candidateDates(recurring, units, triggerType, Clock::today(), ignoreAfter());
     Engine::Query candidates;
     candidates.setDatabase(m_emailDatabase);
     candidates.setReadOnly(true);
-    candidates.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL")
-                          .arg(selected.join(QStringLiteral(", ")), columns.quotedTable(), columns.quoted(dateColumn)));
+    candidates.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                          .arg(selected.join(QStringLiteral(", ")), columns.quotedTable(), dated,
+                               dueCondition(columns.quoted(dateColumn), window)));
+    bindWindow(candidates, window);
     candidates.open();
 
     // A non-recurring alert is made once per record.
@@ -238,7 +275,20 @@ bool TEmailTables::mergeDateDefinition(QString &details, int &created, int &skip
         if (!done.contains(record.integer(keyColumn)))
             records << record;
     }
-    details += QStringLiteral("Processing %1 records. Table: %2, Trigger Field: %3.").arg(records.size()).arg(table, dateColumn)
+    // The rows selected as a whole: those with a date, less the records that have their e-mail.
+    Engine::Query counted;
+    counted.setDatabase(m_emailDatabase);
+    counted.setReadOnly(true);
+    counted.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(columns.quotedTable(), dated)
+                   + (recurring ? QString()
+                                : QStringLiteral(" AND %1 NOT IN (SELECT \"EmailKey\" FROM \"Email\" WHERE \"Group\" = "
+                                                 ":Code AND \"EmailKey\" IS NOT NULL)")
+                                      .arg(columns.quoted(keyColumn))));
+    if (!recurring)
+        counted.setParam(QStringLiteral("Code"), code);
+    counted.open();
+    const int selectedRows = int(counted.field(0)->asInteger());
+    details += QStringLiteral("Processing %1 records. Table: %2, Trigger Field: %3.").arg(selectedRows).arg(table, dateColumn)
                + LineBreak;
     for (const RecordValues &record : records) {
         if (ProcessDateRecord(recurring, units, record, keyColumn, dateColumn, triggerType))
@@ -246,6 +296,7 @@ bool TEmailTables::mergeDateDefinition(QString &details, int &created, int &skip
         else
             ++skipped;
     }
+    skipped += selectedRows - int(records.size());
     return true;
 }
 

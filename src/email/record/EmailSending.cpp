@@ -5,6 +5,7 @@
 #include "TFEmail.h"
 
 #include "email/TEmailTables.h"
+#include "data/associations/RowSetWriter.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -15,6 +16,7 @@
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
+#include "shared/TtvnDBISAMTable.h"
 #include "shared/OptionValues.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/EmailSendDialog.h"
@@ -185,24 +187,34 @@ QString TFEmail::missingContact(const QList<SynopsisItem> &items)
     return QString();
 }
 
-// The current entries are locked as one set; the entries and the e-mail row are written in one
-// transaction.
+// The e-mail's entries are written past the cursors on screen: the history grid keeps its rows
+// and place. The current entries are locked as one set and let go of once; the entries and the
+// e-mail row are written in one transaction.
 bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
 {
     QList<Item> items = itemsOf(synopsis);
     Engine::MemTable &list = *m_recipients;
     const qint64 code = emailCode();
+    const std::unique_ptr<Engine::Table> entries =
+        cursorOver(m_history, QStringLiteral("EmailCode = %1 and OverriddenFlag = False").arg(code));
+    QStringList written; // the columns a send may change: all but the key
+    for (const QString &name : entries->fieldNames())
+        if (name.compare(QLatin1String("Code"), Qt::CaseInsensitive) != 0)
+            written << name;
     // The e-mail's current entries, read once: by list, contact and send type, the first found.
     QHash<QString, QPair<QVariant, QString>> current;
     QList<QPair<QVariant, QString>> openEntries;
     {
-        TovrinCommon::ScopedFilter mine(m_history, QStringLiteral("EmailCode = %1 and OverriddenFlag = False").arg(code));
-        for (m_history.first(); !m_history.eof(); m_history.next()) {
-            const int kind = flagOf(m_history, "SuccessFlag") ? Item::Sent
-                             : flagOf(m_history, "CancelFlag") ? Item::Cancelled
-                                                               : Item::NeverSent;
-            const QString key = entryKey(kind, m_history);
-            const QPair<QVariant, QString> entry{m_history.bookmark().rowId, lockKeyOf(m_history)};
+        const QList<Engine::Field *> fields{entries->fieldByName(QStringLiteral("Code")),
+                                            entries->fieldByName(QStringLiteral("SuccessFlag")),
+                                            entries->fieldByName(QStringLiteral("CancelFlag")),
+                                            entries->fieldByName(QStringLiteral("ContactCode")),
+                                            entries->fieldByName(QStringLiteral("SendType"))};
+        for (const Engine::RowValues &row : entries->columnValuesWithBookmarks(fields)) {
+            const QVariantList &v = row.values;
+            const int kind = v.value(1).toBool() ? Item::Sent : v.value(2).toBool() ? Item::Cancelled : Item::NeverSent;
+            const QString key = QStringLiteral("%1|%2|%3").arg(kind).arg(v.value(3).toLongLong()).arg(v.value(4).toString());
+            const QPair<QVariant, QString> entry{v.value(0), Associations::lockKeyOf(row.bookmark.rowId)};
             if (!current.contains(key))
                 current.insert(key, entry);
             if (kind == Item::NeverSent)
@@ -238,7 +250,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     Engine::Database *database = m_history.database();
     const QString stored = database->storedTableName(m_history.tableName());
     QString held;
-    if (!keys.isEmpty() && !database->tryLockRecords(stored, keys, &m_history, &held)) {
+    if (!keys.isEmpty() && !database->tryLockRecords(stored, keys, entries.get(), &held)) {
         QString name = held;
         for (const Item &item : std::as_const(items))
             if (item.historyKey == held)
@@ -263,78 +275,84 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
                 // The locks go with the session.
             }
         }
-    } unlock{database, stored, keys, &m_history};
+    } unlock{database, stored, keys, entries.get()};
 
-    Engine::TransactionScope unit(database, {&m_history, &m_email});
+    Engine::TransactionScope unit(database, {&m_history, &m_email, entries.get()});
     if (emailEditing())
         m_email.post();
+    Associations::RowSetWriter writer(*entries, {QStringLiteral("Code")}, written);
+    if (!writer.usable())
+        throw Engine::EngineError(QStringLiteral("Table %1: the entries cannot be written").arg(m_history.tableName()));
+    // Writes the named columns of the entry with that key; the other columns stay as stored.
+    auto update = [&](const QVariant &entryCode, const QHash<QString, QVariant> &values) {
+        QVariantList row;
+        QList<bool> only;
+        for (const QString &name : std::as_const(written)) {
+            const auto value = values.constFind(name);
+            row << (value == values.cend() ? QVariant() : *value);
+            only << (value != values.cend());
+        }
+        return writer.write({entryCode}, row, only);
+    };
+    // The recipient list's values of the columns it has, the key left out.
+    auto listValues = [&] {
+        QHash<QString, QVariant> values;
+        for (const QString &name : std::as_const(written))
+            if (const Engine::Field *field = list.findField(name))
+                values.insert(name, field->value());
+        return values;
+    };
+    auto cancel = [&](const QVariant &entryCode) {
+        update(entryCode, {{QStringLiteral("CancelFlag"), true},
+                           {QStringLiteral("CancelBy"), AppState::instance().userCode},
+                           {QStringLiteral("CancelDate"), Clock::today()},
+                           {QStringLiteral("CancelTime"), Clock::now().time()}});
+    };
     const QSet<QString> notCopied{QStringLiteral("Code")};
-    auto locateCurrent = [&](const Item &item) {
-        m_history.setFiltered(false);
-        if (!item.historyId.isValid())
-            return false;
-        try {
-            m_history.gotoBookmark(Engine::Bookmark{item.historyId});
-        } catch (const Engine::NotFound &) {
-            return false;
-        }
-        return true;
-    };
     auto appendFrom = [&](bool unsent) {
-        m_history.append();
-        copyRow(list, m_history, notCopied);
-        setField(m_history, "EmailCode", code);
+        entries->append();
+        copyRow(list, *entries, notCopied);
+        setField(*entries, "EmailCode", code);
         if (unsent) {
-            setField(m_history, "SuccessFlag", false);
-            setField(m_history, "NbrTries", 0);
-            setField(m_history, "TriedDateTime", QString());
-            setField(m_history, "CancelFlag", false);
+            setField(*entries, "SuccessFlag", false);
+            setField(*entries, "NbrTries", 0);
+            setField(*entries, "TriedDateTime", QString());
+            setField(*entries, "CancelFlag", false);
             for (const char *field : {"CancelBy", "CancelDate", "CancelTime"})
-                setField(m_history, field, QVariant());
-            setField(m_history, "OverriddenFlag", false);
+                setField(*entries, field, QVariant());
+            setField(*entries, "OverriddenFlag", false);
             for (const char *field : {"QueueDate", "QueueTime", "Content"})
-                setField(m_history, field, m_email.fieldByName(QLatin1String(field))->value());
+                setField(*entries, field, m_email.fieldByName(QLatin1String(field))->value());
         }
-        m_history.post();
-    };
-    auto cancelCurrent = [&] {
-        m_history.edit();
-        setField(m_history, "CancelFlag", true);
-        setField(m_history, "CancelBy", AppState::instance().userCode);
-        setField(m_history, "CancelDate", Clock::today());
-        setField(m_history, "CancelTime", Clock::now().time());
-        m_history.post();
+        entries->post();
     };
     for (const Item &item : std::as_const(items)) {
         if (!list.locate(QStringLiteral("Code"), item.code))
             continue;
-        const bool present = locateCurrent(item);
+        const bool present = item.historyId.isValid();
         if (item.list == Item::NeverSent) {
             if (present && item.ticked) {
-                m_history.edit();
-                copyRow(list, m_history, notCopied);
-                setField(m_history, "EmailCode", code);
-                m_history.post();
+                QHash<QString, QVariant> values = listValues();
+                values.insert(QStringLiteral("EmailCode"), code);
+                if (!update(item.historyId, values))
+                    appendFrom(false); // gone meanwhile: written anew
             } else if (present) {
-                cancelCurrent();
+                cancel(item.historyId);
             } else if (item.ticked) {
                 appendFrom(false);
             }
         } else if (item.ticked) {
-            if (present) {
-                m_history.edit();
-                setField(m_history, "OverriddenFlag", true);
-                m_history.post();
-            }
+            if (present)
+                update(item.historyId, {{QStringLiteral("OverriddenFlag"), true}});
             appendFrom(true);
         }
     }
-    for (const QVariant &rowId : std::as_const(dropped)) {
-        m_history.setFiltered(false);
-        m_history.gotoBookmark(Engine::Bookmark{rowId});
-        cancelCurrent();
-    }
+    for (const QVariant &entryCode : std::as_const(dropped))
+        cancel(entryCode);
     unit.commit();
+    TtvnDBISAMTable::tellWritten(entries->tableName()); // the caches forget the rows written
+    if (m_history.isActive())
+        m_history.refresh();
     m_module.UpdateEmailStatus(code);
     return true;
 }
