@@ -44,6 +44,8 @@ struct TFEmail::SynopsisItem
     QString historyKey; // lock key of the current entry; empty when there is none
     QVariant historyId;
     QString name;
+    qint64 contact = 0;
+    const QList<QVariant> *row = nullptr; // its values in the recipient list; none when it left the list
 };
 
 namespace {
@@ -51,12 +53,9 @@ namespace {
 using Item = TFEmail::SynopsisItem;
 
 // The list, contact and send type an entry's current one is found by.
-QString entryKey(int list, const Engine::DataSet &entry)
+QString entryKey(int list, qint64 contact, const QString &sendType)
 {
-    return QStringLiteral("%1|%2|%3")
-        .arg(list)
-        .arg(entry.fieldByName(QStringLiteral("ContactCode"))->asInteger())
-        .arg(entry.fieldByName(QStringLiteral("SendType"))->asString());
+    return QStringLiteral("%1|%2|%3").arg(list).arg(contact).arg(sendType);
 }
 
 QList<Item> itemsOf(const Toolkit::EmailSendDialog &synopsis)
@@ -165,22 +164,22 @@ bool TFEmail::CopyMemToHistory()
 // The name of the first ticked entry whose contact was deleted meanwhile; empty when none.
 QString TFEmail::missingContact(const QList<SynopsisItem> &items)
 {
-    Engine::MemTable &list = *m_recipients;
     QHash<qint64, QString> wanted;
-    for (const SynopsisItem &item : items) {
-        if (!item.ticked || !list.locate(QStringLiteral("Code"), item.code))
-            continue;
-        if (const qint64 contact = list.fieldByName(QStringLiteral("ContactCode"))->asInteger(); contact > 0)
-            wanted.insert(contact, item.name);
-    }
+    for (const SynopsisItem &item : items)
+        if (item.ticked && item.row && item.contact > 0)
+            wanted.insert(item.contact, item.name);
     if (wanted.isEmpty())
         return QString();
-    QStringList codes;
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
-        codes << QStringLiteral("(Code = %1)").arg(it.key());
-    const auto found = cursorOver(m_contacts, codes.join(QStringLiteral(" or ")));
-    for (found->first(); !found->eof(); found->next())
-        wanted.remove(found->fieldByName(QStringLiteral("Code"))->asInteger());
+    // The contacts within the codes' range, read past the cursors in one statement.
+    const auto [lowest, highest] = std::minmax_element(wanted.keyBegin(), wanted.keyEnd());
+    const auto &contacts = dynamic_cast<const Engine::Table &>(m_contacts);
+    Associations::StoredTable stored(contacts.database(), contacts.tableName());
+    const auto code = [](const QVariantList &values) { return values.value(0).toLongLong(); };
+    for (const Associations::StoredTable::Row &row :
+         stored.select({QStringLiteral("Code")}, {{QStringLiteral("Code"), QStringLiteral(">="), *lowest},
+                                                 {QStringLiteral("Code"), QStringLiteral("<="), *highest}},
+                       [&](const QVariantList &values) { return wanted.contains(code(values)); }))
+        wanted.remove(code(row.values));
     for (const SynopsisItem &item : items)
         if (std::find(wanted.cbegin(), wanted.cend(), item.name) != wanted.cend())
             return item.name;
@@ -213,7 +212,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         for (const Engine::RowValues &row : entries->columnValuesWithBookmarks(fields)) {
             const QVariantList &v = row.values;
             const int kind = v.value(1).toBool() ? Item::Sent : v.value(2).toBool() ? Item::Cancelled : Item::NeverSent;
-            const QString key = QStringLiteral("%1|%2|%3").arg(kind).arg(v.value(3).toLongLong()).arg(v.value(4).toString());
+            const QString key = entryKey(kind, v.value(3).toLongLong(), v.value(4).toString());
             const QPair<QVariant, QString> entry{v.value(0), Associations::lockKeyOf(row.bookmark.rowId)};
             if (!current.contains(key))
                 current.insert(key, entry);
@@ -221,13 +220,23 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
                 openEntries << entry;
         }
     }
+    // The recipient list read once, without moving it.
+    const QList<Engine::RowValues> listRows = list.rowsAt(1, list.recordCount());
+    const auto column = [&list](const char *name) { return list.fieldByName(QLatin1String(name))->index(); };
+    QHash<qint64, const QList<QVariant> *> listRow;
+    for (const Engine::RowValues &row : listRows)
+        listRow.insert(row.values.value(column("Code")).toLongLong(), &row.values);
     QStringList keys;
     for (Item &item : items) {
-        if (!list.locate(QStringLiteral("Code"), item.code))
+        item.row = listRow.value(item.code);
+        if (!item.row)
             continue;
-        item.name = list.fieldByName(QStringLiteral("EmailAddress"))->asString() + QStringLiteral(", ")
-                    + list.fieldByName(QStringLiteral("EmailAlias"))->asString();
-        if (const auto found = current.constFind(entryKey(item.list, list)); found != current.cend()) {
+        const QList<QVariant> &row = *item.row;
+        item.contact = row.value(column("ContactCode")).toLongLong();
+        item.name = row.value(column("EmailAddress")).toString() + QStringLiteral(", ")
+                    + row.value(column("EmailAlias")).toString();
+        const QString key = entryKey(item.list, item.contact, row.value(column("SendType")).toString());
+        if (const auto found = current.constFind(key); found != current.cend()) {
             item.historyId = found->first;
             item.historyKey = found->second;
             keys << item.historyKey;
@@ -284,34 +293,54 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     if (!writer.usable())
         throw Engine::EngineError(QStringLiteral("Table %1: the entries cannot be written").arg(m_history.tableName()));
     // Writes the named columns of the entry with that key; the other columns stay as stored.
-    auto update = [&](const QVariant &entryCode, const QHash<QString, QVariant> &values) {
-        QVariantList row;
+    // The values of some of the written columns, in their order.
+    struct EntryValues
+    {
+        QVariantList values;
         QList<bool> only;
-        for (const QString &name : std::as_const(written)) {
-            const auto value = values.constFind(name);
-            row << (value == values.cend() ? QVariant() : *value);
-            only << (value != values.cend());
-        }
-        return writer.write({entryCode}, row, only);
+    };
+    QHash<QString, int> writtenColumn;
+    QList<int> listColumn; // the recipient list's field of each written column; -1 when it has none
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        writtenColumn.insert(written.at(i).toUpper(), int(i));
+        const Engine::Field *field = list.findField(written.at(i));
+        listColumn << (field ? field->index() : -1);
+    }
+    auto none = [&] { return EntryValues{QVariantList(written.size()), QList<bool>(written.size(), false)}; };
+    auto set = [&](EntryValues &entry, const char *name, const QVariant &value) {
+        const int at = writtenColumn.value(QString::fromLatin1(name).toUpper(), -1);
+        if (at < 0)
+            throw Engine::NotFound(QStringLiteral("Table %1 has no column %2").arg(m_history.tableName(), QLatin1String(name)));
+        entry.values[at] = value;
+        entry.only[at] = true;
     };
     // The recipient list's values of the columns it has, the key left out.
-    auto listValues = [&] {
-        QHash<QString, QVariant> values;
-        for (const QString &name : std::as_const(written))
-            if (const Engine::Field *field = list.findField(name))
-                values.insert(name, field->value());
-        return values;
+    auto fromList = [&](const QList<QVariant> &row) {
+        EntryValues entry = none();
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (listColumn.at(i) >= 0) {
+                entry.values[i] = row.value(listColumn.at(i));
+                entry.only[i] = true;
+            }
+        return entry;
+    };
+    auto update = [&](const QVariant &entryCode, const EntryValues &entry) {
+        return writer.write({entryCode}, entry.values, entry.only);
     };
     auto cancel = [&](const QVariant &entryCode) {
-        update(entryCode, {{QStringLiteral("CancelFlag"), true},
-                           {QStringLiteral("CancelBy"), AppState::instance().userCode},
-                           {QStringLiteral("CancelDate"), Clock::today()},
-                           {QStringLiteral("CancelTime"), Clock::now().time()}});
+        EntryValues entry = none();
+        set(entry, "CancelFlag", true);
+        set(entry, "CancelBy", AppState::instance().userCode);
+        set(entry, "CancelDate", Clock::today());
+        set(entry, "CancelTime", Clock::now().time());
+        update(entryCode, entry);
     };
-    const QSet<QString> notCopied{QStringLiteral("Code")};
-    auto appendFrom = [&](bool unsent) {
+    auto appendFrom = [&](const QList<QVariant> &row, bool unsent) {
         entries->append();
-        copyRow(list, *entries, notCopied);
+        const EntryValues copied = fromList(row);
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (copied.only.at(i))
+                entries->fieldByName(written.at(i))->setValue(copied.values.at(i));
         setField(*entries, "EmailCode", code);
         if (unsent) {
             setField(*entries, "SuccessFlag", false);
@@ -327,32 +356,43 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         entries->post();
     };
     for (const Item &item : std::as_const(items)) {
-        if (!list.locate(QStringLiteral("Code"), item.code))
+        if (!item.row)
             continue;
         const bool present = item.historyId.isValid();
         if (item.list == Item::NeverSent) {
             if (present && item.ticked) {
-                QHash<QString, QVariant> values = listValues();
-                values.insert(QStringLiteral("EmailCode"), code);
-                if (!update(item.historyId, values))
-                    appendFrom(false); // gone meanwhile: written anew
+                EntryValues entry = fromList(*item.row);
+                set(entry, "EmailCode", code);
+                if (!update(item.historyId, entry))
+                    appendFrom(*item.row, false); // gone meanwhile: written anew
             } else if (present) {
                 cancel(item.historyId);
             } else if (item.ticked) {
-                appendFrom(false);
+                appendFrom(*item.row, false);
             }
         } else if (item.ticked) {
-            if (present)
-                update(item.historyId, {{QStringLiteral("OverriddenFlag"), true}});
-            appendFrom(true);
+            if (present) {
+                EntryValues entry = none();
+                set(entry, "OverriddenFlag", true);
+                update(item.historyId, entry);
+            }
+            appendFrom(*item.row, true);
         }
     }
     for (const QVariant &entryCode : std::as_const(dropped))
         cancel(entryCode);
+    // The e-mail's status as its entries now stand, in the same unit.
+    if (m_email.fieldByName(QStringLiteral("Code"))->asInteger() == code
+        || m_email.locate(QStringLiteral("Code"), code)) {
+        const auto counted = cursorOver(m_history, QString());
+        const QString status = m_module.GetStatusText(*counted, code);
+        m_email.edit();
+        setField(m_email, "Status", status);
+        m_email.post();
+    }
     unit.commit();
     TtvnDBISAMTable::tellWritten(entries->tableName()); // the caches forget the rows written
     if (m_history.isActive())
         m_history.refresh();
-    m_module.UpdateEmailStatus(code);
     return true;
 }
