@@ -71,7 +71,11 @@ void TEmailTables::openViews(ReportEngine::Report &report, ReportEngine::DataVie
         const ReportEngine::DataView &view = written.at(i);
         if (!isMasterView(report, view))
             continue;
-        const QString sql = MergeRestriction::restrictToRecord(view.sql, merge.keyField);
+        const QString sqlKey = view.sql + QLatin1Char('\n') + merge.keyField;
+        auto narrowedSql = m_narrowedSql.find(sqlKey);
+        if (narrowedSql == m_narrowedSql.end())
+            narrowedSql = m_narrowedSql.emplace(sqlKey, MergeRestriction::restrictToRecord(view.sql, merge.keyField)).first;
+        const QString &sql = narrowedSql->second;
         if (sql.isEmpty())
             break;
         Engine::Database *target =
@@ -119,12 +123,52 @@ void TEmailTables::closeMergeView(ReportEngine::Report &report)
     m_openMergeView = nullptr;
 }
 
+TEmailTables::PassTemplates::PassTemplates(TEmailTables &module)
+    : m_module(module)
+{
+    ++m_module.m_passTemplateScopes;
+}
+
+TEmailTables::PassTemplates::~PassTemplates()
+{
+    if (--m_module.m_passTemplateScopes > 0)
+        return;
+    m_module.m_passReports.clear();
+    m_module.m_passFolders.clear();
+}
+
 void TEmailTables::SetMergeFolder(qint64 folder)
 {
+    if (m_passTemplateScopes > 0)
+        if (const auto known = m_passFolders.find(folder); known != m_passFolders.end()) {
+            merge.folderId = known->second;
+            return;
+        }
     Engine::DataSet &items = dataSet(QStringLiteral("tblItem"));
     TovrinCommon::OpenOrRefresh(items);
     const bool hasItems = !items.lookup(QStringLiteral("FolderId"), {folder}, QStringLiteral("ItemId")).isEmpty();
     merge.folderId = hasItems && folder != RootFolder ? folder : 0;
+    if (m_passTemplateScopes > 0)
+        m_passFolders[folder] = merge.folderId;
+}
+
+// The report of that name in the merge folder; nullptr when there is none. Read for this merge
+// alone (owned by `read`), or once for the pass.
+ReportEngine::Report *TEmailTables::mergeTemplate(const QString &reportName, std::unique_ptr<ReportEngine::Report> &read)
+{
+    const QString key = QString::number(merge.folderId) + QLatin1Char('\n') + reportName.toLower();
+    if (m_passTemplateScopes > 0)
+        if (const auto known = m_passReports.find(key); known != m_passReports.end())
+            return known->second.get();
+    const ReportEngine::TemplateStore store(session()->databaseByName(QStringLiteral("DBCommon")));
+    if (store.exists(reportName, int(merge.folderId))) {
+        read = std::make_unique<ReportEngine::Report>();
+        store.load(*read, reportName, int(merge.folderId));
+    }
+    ReportEngine::Report *report = read.get();
+    if (m_passTemplateScopes > 0)
+        m_passReports[key] = std::move(read);
+    return report;
 }
 
 bool TEmailTables::MergeToText(qint64 folder, const QString &reportName, bool quiet, QString &content)
@@ -139,8 +183,9 @@ TEmailTables::MergeOutcome TEmailTables::mergeReport(qint64 folder, const QStrin
     quiet = quiet || m_quietPass;
     ScopedValue<bool> busy(EmailServices::instance().busy, true);
     SetMergeFolder(folder);
-    const ReportEngine::TemplateStore store(session()->databaseByName(QStringLiteral("DBCommon")));
-    if (!store.exists(reportName, int(merge.folderId))) {
+    std::unique_ptr<ReportEngine::Report> read;
+    ReportEngine::Report *found = mergeTemplate(reportName, read);
+    if (!found) {
         if (m_quietPass)
             EmailDataShare::AddRunLogLine(QLatin1Char('"') + reportName + QStringLiteral("\" report cannot be found"));
         else if (!quiet) {
@@ -150,8 +195,7 @@ TEmailTables::MergeOutcome TEmailTables::mergeReport(qint64 folder, const QStrin
         }
         return MergeOutcome::None;
     }
-    ReportEngine::Report report;
-    store.load(report, reportName, int(merge.folderId));
+    ReportEngine::Report &report = *found;
     if (report.dataViews.isEmpty())
         return MergeOutcome::None;
     ReportEngine::DataViewRunner views;

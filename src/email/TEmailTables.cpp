@@ -16,6 +16,7 @@
 #include "foundation/DataSetHelpers.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/neighbours/FirstTimeSetup.h"
+#include "reportengine/Report.h"
 #include "shared/CommonDataShare.h"
 #include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"

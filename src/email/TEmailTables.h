@@ -142,6 +142,20 @@ public:
     };
     MergeContext merge;
 
+    // While one lives, the merges read each report of the library and each folder's check once:
+    // a pass's e-mails share a few templates. Afterwards they are read afresh.
+    class PassTemplates
+    {
+    public:
+        explicit PassTemplates(TEmailTables &module);
+        ~PassTemplates();
+        PassTemplates(const PassTemplates &) = delete;
+        PassTemplates &operator=(const PassTemplates &) = delete;
+
+    private:
+        TEmailTables &m_module;
+    };
+
 protected:
     void connectEmailDatabase(const LocationSettings &settings) override;
     void openEmailTables() override;
@@ -150,6 +164,7 @@ private:
     // No report, or none for the record; a print that reduced to nothing; content.
     enum class MergeOutcome { None, Empty, Content };
     MergeOutcome mergeReport(qint64 folder, const QString &reportName, bool quiet, QString &content);
+    ReportEngine::Report *mergeTemplate(const QString &reportName, std::unique_ptr<ReportEngine::Report> &read);
     void openViews(ReportEngine::Report &report, ReportEngine::DataViewRunner &views);
     void closeMergeView(ReportEngine::Report &report);
     bool locateDefinition(qint64 definitionCode);
@@ -161,6 +176,12 @@ private:
     // Master views narrowed to a record, kept prepared by database and statement.
     std::map<QString, std::unique_ptr<Engine::Query>> m_mergeViews;
     Engine::Query *m_openMergeView = nullptr;
+    // The reports read while a PassTemplates lives, by folder and name (none: no such report),
+    // the folders' merge folder, and the master views' SQL narrowed by key column.
+    int m_passTemplateScopes = 0;
+    std::map<QString, std::unique_ptr<ReportEngine::Report>> m_passReports;
+    std::map<qint64, qint64> m_passFolders;
+    std::map<QString, QString> m_narrowedSql;
     void sendEntry(Engine::DataSet &history, Engine::DataSet &email, SendResult &result, QList<qint64> &tried,
                    int &blank, QString &blankNames, QString &problem);
     void remergeEntry(Engine::DataSet &history, Engine::DataSet &email);

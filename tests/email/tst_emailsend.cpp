@@ -62,6 +62,7 @@ class TestEmailSend : public QObject
     // The leave template's fields, one row per employee, saved as "Birthday".
     void saveBirthdayTemplate()
     {
+        m->table(QStringLiteral("Leave")); // the template reads it
         ReportEngine::Report report;
         ReportEngine::TemplateFormat::load(report, DeliveredTemplates::text(DeliveredTemplates::items().constFirst()));
         QString &sql = report.dataViews[0].sql;
@@ -542,7 +543,6 @@ private slots:
         QFETCH(int, ignoreAfter);
         QFETCH(bool, made);
         Clock::setFixed(QDateTime(today, QTime(10, 0)));
-        m->table(QStringLiteral("Leave"));
         saveBirthdayTemplate();
         OptionValues::setInteger(m->options(), QStringLiteral("emailIgnoreAfter"), ignoreAfter);
         auto staff = m->newCursor(QStringLiteral("Staff"));
@@ -654,10 +654,12 @@ private slots:
     {
         saveBirthdayTemplate();
         auto staff = m->newCursor(QStringLiteral("Staff"));
-        QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffNguyen));
-        staff->edit();
-        staff->fieldByName(QStringLiteral("BirthDate"))->setAsDate(HrFixture::now().date().addYears(-30));
-        staff->post();
+        for (qint64 born : {HrFixture::StaffNguyen, HrFixture::StaffBrown}) {
+            QVERIFY(staff->locate(QStringLiteral("Code"), born));
+            staff->edit();
+            staff->fieldByName(QStringLiteral("BirthDate"))->setAsDate(HrFixture::now().date().addYears(-30));
+            staff->post();
+        }
         const int employees = staff->recordCount();
         m->addRow(QStringLiteral("EmailDefault"),
                   {{"Code", 3}, {"EmailGroup", "HRStaffBiog_1"}, {"ParentCode", LeaveFolder}, {"UseTable", "Staff.DAT"},
@@ -668,7 +670,7 @@ private slots:
             module->tmEmailProcessTimer();
             const int id = RunLog::instance().ids().constLast();
             QCOMPARE(RunLog::instance().summary(id),
-                     QStringLiteral("Created/Edited 1 records. Skipped %1 records.").arg(employees - 1 - 0));
+                     QStringLiteral("Created/Edited 2 records. Skipped %1 records.").arg(employees - 2));
             QVERIFY2(RunLog::instance().details(id).startsWith(QLatin1String("\rscrolling through 1 email templates.\r")),
                      qPrintable(RunLog::instance().details(id)));
         }
@@ -677,7 +679,12 @@ private slots:
         QCOMPARE(emails->fieldByName(QStringLiteral("QueueDate"))->asDate(), HrFixture::now().date());
         QCOMPARE(emails->fieldByName(QStringLiteral("QueueTime"))->value().toTime(), QTime(9, 30));
         QVERIFY(emails->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Nguyen")));
-        QCOMPARE(emails->recordCount(), 2);
+        QVERIFY(!emails->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Brown")));
+        // The pass reads the template once; each e-mail still prints its own employee.
+        QVERIFY(emails->locate(QStringLiteral("Group;EmailKey"), {3, HrFixture::StaffBrown}));
+        QVERIFY(emails->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Brown")));
+        QVERIFY(!emails->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Nguyen")));
+        QCOMPARE(emails->recordCount(), 3);
     }
 };
 

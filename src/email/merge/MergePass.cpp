@@ -7,6 +7,8 @@
 
 #include "email/log/RunLog.h"
 
+#include "engine/Connection.h"
+#include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
@@ -133,6 +135,7 @@ void TEmailTables::tmEmailProcessTimer()
     ScopedValue<bool> busy(services.busy, true);
     ScopedValue<bool> quiet(m_quietPass, true);
     ScopedValue<int> current(log.currentRun, runId);
+    const PassTemplates templates(*this);
     int created = 0;
     int skipped = 0;
     QString details;
@@ -140,8 +143,12 @@ void TEmailTables::tmEmailProcessTimer()
     try {
         for (const char *name : {"TcomEmail", "TcomEmailHistory", "TcomEmailDefault"})
             TovrinCommon::OpenOrRefresh(dataSet(QLatin1String(name)));
-        created += mergeLibraryEvents(runId, details);
-        mergeDateAlerts(runId, details, created, skipped);
+        // Each e-mail is its own unit, but the disk is synced once for the run: a run cut short
+        // by the machine going down makes its e-mails again next time.
+        m_emailDatabase->connectionObject()->deferSyncs([&] {
+            created += mergeLibraryEvents(runId, details);
+            mergeDateAlerts(runId, details, created, skipped);
+        });
     } catch (const std::exception &error) {
         // An unattended session must not stop at a message box: the run ends and says why.
         details += QStringLiteral("The run stopped: ") + QString::fromUtf8(error.what()) + LineBreak;

@@ -93,6 +93,7 @@ TEmailTables::SendResult TEmailTables::SendPendingEmails(QString &problem, qint6
     ScopedValue<bool> busy(services.busy, true);
     ScopedValue<bool> quiet(m_quietPass, true);
     ScopedValue<int> current(log.currentRun, runId);
+    const PassTemplates templates(*this);
     Engine::DataSet &history = dataSet(QStringLiteral("TcomEmailHistory"));
     Engine::DataSet &email = dataSet(QStringLiteral("TcomEmail"));
     bool connectionFailed = false;
