@@ -16,6 +16,7 @@
 #include "reportengine/DataView.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportPrinter.h"
+#include "reportengine/TemplateFormat.h"
 #include "reportengine/TemplateStore.h"
 #include "shared/EmailDataShare.h"
 #include "shared/RtfKeywords.h"
@@ -126,15 +127,14 @@ void TEmailTables::closeMergeView(ReportEngine::Report &report)
 TEmailTables::PassTemplates::PassTemplates(TEmailTables &module)
     : m_module(module)
 {
-    ++m_module.m_passTemplateScopes;
+    if (m_module.m_passTemplateScopes++ == 0)
+        ++m_module.m_pass;
 }
 
 TEmailTables::PassTemplates::~PassTemplates()
 {
-    if (--m_module.m_passTemplateScopes > 0)
-        return;
-    m_module.m_passReports.clear();
-    m_module.m_passFolders.clear();
+    if (--m_module.m_passTemplateScopes == 0)
+        m_module.m_passFolders.clear();
 }
 
 void TEmailTables::SetMergeFolder(qint64 folder)
@@ -152,23 +152,28 @@ void TEmailTables::SetMergeFolder(qint64 folder)
         m_passFolders[folder] = merge.folderId;
 }
 
-// The report of that name in the merge folder; nullptr when there is none. Read for this merge
-// alone (owned by `read`), or once for the pass.
-ReportEngine::Report *TEmailTables::mergeTemplate(const QString &reportName, std::unique_ptr<ReportEngine::Report> &read)
+// The report of that name in the merge folder; nullptr when there is none. Parsed again only
+// when its stored text changed, and in a pass read once.
+ReportEngine::Report *TEmailTables::mergeTemplate(const QString &reportName)
 {
-    const QString key = QString::number(merge.folderId) + QLatin1Char('\n') + reportName.toLower();
-    if (m_passTemplateScopes > 0)
-        if (const auto known = m_passReports.find(key); known != m_passReports.end())
-            return known->second.get();
-    const ReportEngine::TemplateStore store(session()->databaseByName(QStringLiteral("DBCommon")));
-    if (store.exists(reportName, int(merge.folderId))) {
-        read = std::make_unique<ReportEngine::Report>();
-        store.load(*read, reportName, int(merge.folderId));
+    MergeTemplate &known = m_mergeTemplates[QString::number(merge.folderId) + QLatin1Char('\n') + reportName.toLower()];
+    const bool inPass = m_passTemplateScopes > 0;
+    if (inPass && known.pass == m_pass)
+        return known.report.get();
+    const QByteArray text =
+        ReportEngine::TemplateStore(session()->databaseByName(QStringLiteral("DBCommon"))).text(reportName, int(merge.folderId));
+    if (text.isNull() || text != known.text || !known.report) {
+        known.report.reset();
+        known.text = QByteArray();
+        if (!text.isNull()) {
+            auto report = std::make_unique<ReportEngine::Report>();
+            ReportEngine::TemplateFormat::load(*report, text, reportName);
+            known.report = std::move(report);
+            known.text = text;
+        }
     }
-    ReportEngine::Report *report = read.get();
-    if (m_passTemplateScopes > 0)
-        m_passReports[key] = std::move(read);
-    return report;
+    known.pass = inPass ? m_pass : 0;
+    return known.report.get();
 }
 
 bool TEmailTables::MergeToText(qint64 folder, const QString &reportName, bool quiet, QString &content)
@@ -183,8 +188,7 @@ TEmailTables::MergeOutcome TEmailTables::mergeReport(qint64 folder, const QStrin
     quiet = quiet || m_quietPass;
     ScopedValue<bool> busy(EmailServices::instance().busy, true);
     SetMergeFolder(folder);
-    std::unique_ptr<ReportEngine::Report> read;
-    ReportEngine::Report *found = mergeTemplate(reportName, read);
+    ReportEngine::Report *found = mergeTemplate(reportName);
     if (!found) {
         if (m_quietPass)
             EmailDataShare::AddRunLogLine(QLatin1Char('"') + reportName + QStringLiteral("\" report cannot be found"));

@@ -4,10 +4,12 @@
 #include "TEmailTables.h"
 
 #include "HistoryEntries.h"
+#include "record/RecordEmailTexts.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "platform/Clock.h"
@@ -209,10 +211,22 @@ void TEmailTables::QueueValueEmail(qint64 recordKey, int delayMinutes, const Rec
     fieldOf(email, "QueueTime").setValue(due.time());
     fieldOf(email, "Content").setAsString(content);
     email.post();
-    Engine::DataSet &history = dataSet(QStringLiteral("TcomEmailHistory"));
-    CreateHistoryEntries(history, definition, record, due.time(), due.date());
+    writeNewEntries(definition, record, due.time(), due.date());
+}
+
+// The e-mail's entries go through a cursor of their own: the module's history cursor, which
+// windows show, is neither moved nor filtered, and reading this e-mail's few entries costs no
+// read of the others.
+void TEmailTables::writeNewEntries(const Engine::DataSet &definition, const RecordValues &record, const QTime &queueTime,
+                                   const QDate &queueDate)
+{
+    Engine::DataSet &email = dataSet(QStringLiteral("TcomEmail"));
+    const qint64 emailCode = fieldOf(email, "Code").asInteger();
+    const auto entries =
+        RecordEmail::cursorOver(dataSet(QStringLiteral("TcomEmailHistory")), QStringLiteral("EmailCode = %1").arg(emailCode));
+    CreateHistoryEntries(*entries, definition, record, queueTime, queueDate);
     email.edit();
-    fieldOf(email, "Status").setAsString(GetStatusText(history, fieldOf(email, "Code").asInteger()));
+    fieldOf(email, "Status").setAsString(GetStatusText(*entries, emailCode));
     email.post();
 }
 
@@ -226,7 +240,7 @@ void TEmailTables::CreateHistoryEntries(Engine::DataSet &history, const Engine::
     const bool valueAlert = fieldOf(definition, "Trigger").asString() == QLatin1String("V");
     // The work tables stay open for the next e-mail; each resolution reads them afresh.
     const EmailRecipients::Tables tables = OpenRecipientTables();
-    TovrinCommon::ScopedFilter scoped(history, QStringLiteral("EmailCode = %1").arg(emailCode));
+    const HistoryEntries::ScopedEntries scoped(history, QStringLiteral("EmailCode = %1").arg(emailCode));
     for (const SendField &send : sendFields) {
         const QString type = QLatin1String(send.type);
         for (const QString &line : recipientLines(definition, send.field)) {

@@ -387,10 +387,7 @@ bool TEmailTables::ProcessDateRecord(bool recurring, int units, const RecordValu
         return true;
     }
     email.post();
-    CreateHistoryEntries(history, definition, record, queueTime, queueDate);
-    email.edit();
-    fieldOf(email, "Status").setAsString(GetStatusText(history, fieldOf(email, "Code").asInteger()));
-    email.post();
+    writeNewEntries(definition, record, queueTime, queueDate);
     unit.commit();
     return true;
 }
