@@ -17,6 +17,8 @@
 #include "shared/OptionValues.h"
 #include "shared/TtvnDBISAMTable.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace {
@@ -241,18 +243,24 @@ void TEmailTables::CreateHistoryEntries(Engine::DataSet &history, const Engine::
     // The work tables stay open for the next e-mail; each resolution reads them afresh.
     const EmailRecipients::Tables tables = OpenRecipientTables();
     const HistoryEntries::ScopedEntries scoped(history, QStringLiteral("EmailCode = %1").arg(emailCode));
+    // A line given for To and again for CC names the same people: resolved once.
+    QHash<QString, EmailRecipients::Recipients> resolved;
+    auto resolve = [&](const QString &line) -> const EmailRecipients::Recipients & {
+        if (const auto known = resolved.constFind(line); known != resolved.cend())
+            return *known;
+        try {
+            return *resolved.insert(line, EmailRecipients::ResolveEmailRecipients(tables, record, line));
+        } catch (const Engine::EngineError &error) {
+            throw Engine::ConversionError(QStringLiteral("Recipient line \"%1\" of alert %2 \"%3\": %4")
+                                              .arg(line)
+                                              .arg(fieldOf(definition, "Code").asInteger())
+                                              .arg(fieldOf(definition, "Description").asString(), error.message()));
+        }
+    };
     for (const SendField &send : sendFields) {
         const QString type = QLatin1String(send.type);
         for (const QString &line : recipientLines(definition, send.field)) {
-            EmailRecipients::Recipients recipients;
-            try {
-                recipients = EmailRecipients::ResolveEmailRecipients(tables, record, line);
-            } catch (const Engine::EngineError &error) {
-                throw Engine::ConversionError(QStringLiteral("Recipient line \"%1\" of alert %2 \"%3\": %4")
-                                                  .arg(line)
-                                                  .arg(fieldOf(definition, "Code").asInteger())
-                                                  .arg(fieldOf(definition, "Description").asString(), error.message()));
-            }
+            const EmailRecipients::Recipients &recipients = resolve(line);
             for (qsizetype i = 0; i < recipients.codes.size(); ++i) {
                 const qint64 contact = recipients.codes.at(i).toLongLong();
                 if (contact < 1)
