@@ -1,12 +1,14 @@
 #include "TestBackend.h"
 #include "TestDatabase.h"
 
+#include "engine/Connection.h"
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Schema.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <stdexcept>
@@ -175,6 +177,37 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "An action after commit failed: mail server gone");
         unit.commit();
         QCOMPARE(ran, (QStringList{"first", "last"}));
+    }
+
+    // Work whose syncs are deferred commits as it goes (another program reads each write at
+    // once); on SQLite its commits skip the sync meanwhile, and the program's level is back after,
+    // also when the work fails.
+    void deferredSyncs()
+    {
+        const auto syncLevel = [this] {
+            QSqlQuery query(m_db->connection());
+            return query.exec(QStringLiteral("PRAGMA main.synchronous")) && query.next() ? query.value(0).toInt() : -1;
+        };
+        const bool sqlite = m_db->backend() == Backend::SQLite;
+        const int before = syncLevel();
+        Connection *connection = m_db->connectionObject();
+        connection->deferSyncs([&] {
+            rename(*m_people, 1, QStringLiteral("Ann"));
+            QCOMPARE(storedNames(), (QStringList{"Ann", "P2"}));
+            TransactionScope unit(m_db, {m_people.get()});
+            rename(*m_people, 2, QStringLiteral("Bob"));
+            unit.commit();
+            QCOMPARE(storedNames(), (QStringList{"Ann", "Bob"}));
+            if (sqlite)
+                QCOMPARE(syncLevel(), 1);
+        });
+        QCOMPARE(syncLevel(), before);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, connection->deferSyncs([&] {
+            rename(*m_people, 1, QStringLiteral("Cy"));
+            throw std::runtime_error("stopped");
+        }));
+        QCOMPARE(syncLevel(), before);
+        QCOMPARE(storedNames(), (QStringList{"Cy", "Bob"}));
     }
 
     void noDatabaseRunsWithoutTransaction()
