@@ -38,6 +38,15 @@ class TransactionScopeTest : public QObject
         table.post();
     }
 
+    // SQLite's synchronous level of the connection (-1 elsewhere).
+    int syncLevel()
+    {
+        QSqlQuery query(m_db->connection());
+        if (m_db->backend() != Backend::SQLite)
+            return -1;
+        return query.exec(QStringLiteral("PRAGMA main.synchronous")) && query.next() ? query.value(0).toInt() : -1;
+    }
+
     // The names as another program reads them.
     QStringList storedNames() { return m_data->readAsAnotherProgram(QStringLiteral("DBTest"), QStringLiteral("People"), QStringLiteral("Name")); }
 
@@ -147,6 +156,18 @@ private slots:
         }
         QCOMPARE(ran, (QStringList{"a:Ann,P2", "b:Ann,P2", "c:Ann,P2"}));
 
+        // A unit's actions write with the disk synced once, after the last of them.
+        const int before = syncLevel();
+        QList<int> levels;
+        {
+            TransactionScope unit(m_db, {m_people.get()});
+            for (int i = 0; i < 2; ++i)
+                TransactionScope::afterCommit(m_db, [&] { levels << syncLevel(); });
+            unit.commit();
+        }
+        QCOMPARE(levels, (m_db->backend() == Backend::SQLite ? QList<int>{1, 1} : QList<int>{-1, -1}));
+        QCOMPARE(syncLevel(), before);
+
         ran.clear();
         try {
             TransactionScope unit(m_db, {m_people.get()});
@@ -184,10 +205,6 @@ private slots:
     // also when the work fails.
     void deferredSyncs()
     {
-        const auto syncLevel = [this] {
-            QSqlQuery query(m_db->connection());
-            return query.exec(QStringLiteral("PRAGMA main.synchronous")) && query.next() ? query.value(0).toInt() : -1;
-        };
         const bool sqlite = m_db->backend() == Backend::SQLite;
         const int before = syncLevel();
         Connection *connection = m_db->connectionObject();
