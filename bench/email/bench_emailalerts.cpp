@@ -90,23 +90,39 @@ void addLeaveRows(HrFixture &fixture)
     unit.commit();
 }
 
-void BM_QueueAlerts(benchmark::State &state)
+// The e-mail tables, the delivered templates and a leave request alert To and CC the managers,
+// the leave rows it merges written when asked for; message says why the module did not open.
+struct AlertBench
 {
     HrFixture fixture;
-    fixture.createTables(QStringLiteral("DBEmail"));
-    fixture.table(QStringLiteral("rbItem"));
-    DeliveredTemplates::Load(fixture.database(QStringLiteral("DBCommon")));
-    addLeaveRows(fixture);
-    fixture.addRow(QStringLiteral("EmailDefault"),
-                   {{"Code", 1}, {"ParentCode", LeaveFolder}, {"UseTable", "Leave.DAT"}, {"UseField", "Code"},
-                    {"Description", "Request"}, {"EnableFlag", true}, {"DefaultMerge", "Leave Request"},
-                    {"ToFld", "1^StaffCode^S^-2"}, {"CCFld", "1^StaffCode^S^-2"}, {"Trigger", "V"}, {"recNew", true}});
-    TEmailTables module;
+    std::unique_ptr<TEmailTables> module;
     QString message;
-    if (module.OpenEmailDatabase(fixture.locationSettings(), message)) {
-        state.SkipWithError(qPrintable(message));
+
+    explicit AlertBench(bool withLeaveRows)
+    {
+        fixture.createTables(QStringLiteral("DBEmail"));
+        fixture.table(QStringLiteral("rbItem"));
+        DeliveredTemplates::Load(fixture.database(QStringLiteral("DBCommon")));
+        if (withLeaveRows)
+            addLeaveRows(fixture);
+        fixture.addRow(QStringLiteral("EmailDefault"),
+                       {{"Code", 1}, {"ParentCode", LeaveFolder}, {"UseTable", "Leave.DAT"}, {"UseField", "Code"},
+                        {"Description", "Request"}, {"EnableFlag", true}, {"DefaultMerge", "Leave Request"},
+                        {"ToFld", "1^StaffCode^S^-2"}, {"CCFld", "1^StaffCode^S^-2"}, {"Trigger", "V"}, {"recNew", true}});
+        module = std::make_unique<TEmailTables>();
+        if (module->OpenEmailDatabase(fixture.locationSettings(), message) && message.isEmpty())
+            message = QStringLiteral("The e-mail database did not open");
+    }
+};
+
+void BM_QueueAlerts(benchmark::State &state)
+{
+    AlertBench bench(true);
+    if (!bench.message.isEmpty()) {
+        state.SkipWithError(qPrintable(bench.message));
         return;
     }
+    TEmailTables &module = *bench.module;
     for (auto _ : state) {
         for (int i = 0; i < Alerts; ++i) {
             RecordValues record;
@@ -126,20 +142,13 @@ BENCHMARK(BM_QueueAlerts)->Unit(benchmark::kMillisecond)->Iterations(1);
 // writes synced to the disk once. The 1,000 leave posts themselves are part of the time.
 void BM_QueueAlertsOfOneUnit(benchmark::State &state)
 {
-    HrFixture fixture;
-    fixture.createTables(QStringLiteral("DBEmail"));
-    fixture.table(QStringLiteral("rbItem"));
-    DeliveredTemplates::Load(fixture.database(QStringLiteral("DBCommon")));
-    fixture.addRow(QStringLiteral("EmailDefault"),
-                   {{"Code", 1}, {"ParentCode", LeaveFolder}, {"UseTable", "Leave.DAT"}, {"UseField", "Code"},
-                    {"Description", "Request"}, {"EnableFlag", true}, {"DefaultMerge", "Leave Request"},
-                    {"ToFld", "1^StaffCode^S^-2"}, {"CCFld", "1^StaffCode^S^-2"}, {"Trigger", "V"}, {"recNew", true}});
-    TEmailTables module;
-    QString message;
-    if (module.OpenEmailDatabase(fixture.locationSettings(), message)) {
-        state.SkipWithError(qPrintable(message));
+    AlertBench bench(false);
+    if (!bench.message.isEmpty()) {
+        state.SkipWithError(qPrintable(bench.message));
         return;
     }
+    HrFixture &fixture = bench.fixture;
+    TEmailTables &module = *bench.module;
     module.LoadTriggerDefinitions();
     auto leave = fixture.newCursor(QStringLiteral("Leave"));
     leave->EmailBeforePost = [&module](TtvnDBISAMTable &t) { module.ProcessEmailBeforePost(t); };
