@@ -2,7 +2,8 @@
 // - 20,000 leave posts with the hooks on and ten definitions watching other tables, beside the
 //   same posts with the hooks off (an unwatched table should cost one look-up);
 // - 1,000 alerts queued (the one-page leave request merged, To the employee and CC the managers),
-//   beside 1,000 runs of the report engine printing the same template to rich text.
+//   one by one and as the posts of one unit raise them, beside 1,000 runs of the report engine
+//   printing the same template to rich text.
 
 #include "HrFixture.h"
 
@@ -89,23 +90,39 @@ void addLeaveRows(HrFixture &fixture)
     unit.commit();
 }
 
-void BM_QueueAlerts(benchmark::State &state)
+// The e-mail tables, the delivered templates and a leave request alert To and CC the managers,
+// the leave rows it merges written when asked for; message says why the module did not open.
+struct AlertBench
 {
     HrFixture fixture;
-    fixture.createTables(QStringLiteral("DBEmail"));
-    fixture.table(QStringLiteral("rbItem"));
-    DeliveredTemplates::Load(fixture.database(QStringLiteral("DBCommon")));
-    addLeaveRows(fixture);
-    fixture.addRow(QStringLiteral("EmailDefault"),
-                   {{"Code", 1}, {"ParentCode", LeaveFolder}, {"UseTable", "Leave.DAT"}, {"UseField", "Code"},
-                    {"Description", "Request"}, {"EnableFlag", true}, {"DefaultMerge", "Leave Request"},
-                    {"ToFld", "1^StaffCode^S^-2"}, {"CCFld", "1^StaffCode^S^-2"}, {"Trigger", "V"}, {"recNew", true}});
-    TEmailTables module;
+    std::unique_ptr<TEmailTables> module;
     QString message;
-    if (module.OpenEmailDatabase(fixture.locationSettings(), message)) {
-        state.SkipWithError(qPrintable(message));
+
+    explicit AlertBench(bool withLeaveRows)
+    {
+        fixture.createTables(QStringLiteral("DBEmail"));
+        fixture.table(QStringLiteral("rbItem"));
+        DeliveredTemplates::Load(fixture.database(QStringLiteral("DBCommon")));
+        if (withLeaveRows)
+            addLeaveRows(fixture);
+        fixture.addRow(QStringLiteral("EmailDefault"),
+                       {{"Code", 1}, {"ParentCode", LeaveFolder}, {"UseTable", "Leave.DAT"}, {"UseField", "Code"},
+                        {"Description", "Request"}, {"EnableFlag", true}, {"DefaultMerge", "Leave Request"},
+                        {"ToFld", "1^StaffCode^S^-2"}, {"CCFld", "1^StaffCode^S^-2"}, {"Trigger", "V"}, {"recNew", true}});
+        module = std::make_unique<TEmailTables>();
+        if (module->OpenEmailDatabase(fixture.locationSettings(), message) && message.isEmpty())
+            message = QStringLiteral("The e-mail database did not open");
+    }
+};
+
+void BM_QueueAlerts(benchmark::State &state)
+{
+    AlertBench bench(true);
+    if (!bench.message.isEmpty()) {
+        state.SkipWithError(qPrintable(bench.message));
         return;
     }
+    TEmailTables &module = *bench.module;
     for (auto _ : state) {
         for (int i = 0; i < Alerts; ++i) {
             RecordValues record;
@@ -119,6 +136,40 @@ void BM_QueueAlerts(benchmark::State &state)
     state.counters["alerts"] = Alerts;
 }
 BENCHMARK(BM_QueueAlerts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same 1,000 alerts raised by the posts of one unit, as a process adding leave would raise
+// them: the hooks take each new row, and the e-mails are written once the unit commits, their
+// writes synced to the disk once. The 1,000 leave posts themselves are part of the time.
+void BM_QueueAlertsOfOneUnit(benchmark::State &state)
+{
+    AlertBench bench(false);
+    if (!bench.message.isEmpty()) {
+        state.SkipWithError(qPrintable(bench.message));
+        return;
+    }
+    HrFixture &fixture = bench.fixture;
+    TEmailTables &module = *bench.module;
+    module.LoadTriggerDefinitions();
+    auto leave = fixture.newCursor(QStringLiteral("Leave"));
+    leave->EmailBeforePost = [&module](TtvnDBISAMTable &t) { module.ProcessEmailBeforePost(t); };
+    leave->EmailAfterPost = [&module](TtvnDBISAMTable &t) { module.ProcessEmailAfterPost(t); };
+    leave->EmailBeforeDelete = [&module](TtvnDBISAMTable &t) { module.ProcessEmailBeforeDelete(t); };
+    for (auto _ : state) {
+        Engine::TransactionScope unit(fixture.database(QStringLiteral("DBCustom")), {leave.get()});
+        for (int i = 0; i < Alerts; ++i) {
+            leave->append();
+            leave->fieldByName(QStringLiteral("Code"))->setAsInteger(FirstLeave + i);
+            leave->fieldByName(QStringLiteral("StaffCode"))->setAsInteger(HrFixture::StaffNguyen);
+            leave->fieldByName(QStringLiteral("Reason"))->setAsString(QStringLiteral("Leave %1").arg(i));
+            leave->post();
+        }
+        unit.commit();
+    }
+    if (fixture.newCursor(QStringLiteral("Email"))->recordCount() != Alerts)
+        state.SkipWithError("Not every alert made its e-mail");
+    state.counters["alerts"] = Alerts;
+}
+BENCHMARK(BM_QueueAlertsOfOneUnit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RawPrintToRichText(benchmark::State &state)
 {

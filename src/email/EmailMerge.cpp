@@ -16,6 +16,7 @@
 #include "reportengine/DataView.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportPrinter.h"
+#include "reportengine/TemplateFormat.h"
 #include "reportengine/TemplateStore.h"
 #include "shared/EmailDataShare.h"
 #include "shared/RtfKeywords.h"
@@ -71,7 +72,11 @@ void TEmailTables::openViews(ReportEngine::Report &report, ReportEngine::DataVie
         const ReportEngine::DataView &view = written.at(i);
         if (!isMasterView(report, view))
             continue;
-        const QString sql = MergeRestriction::restrictToRecord(view.sql, merge.keyField);
+        const QString sqlKey = view.sql + QLatin1Char('\n') + merge.keyField;
+        auto narrowedSql = m_narrowedSql.find(sqlKey);
+        if (narrowedSql == m_narrowedSql.end())
+            narrowedSql = m_narrowedSql.emplace(sqlKey, MergeRestriction::restrictToRecord(view.sql, merge.keyField)).first;
+        const QString &sql = narrowedSql->second;
         if (sql.isEmpty())
             break;
         Engine::Database *target =
@@ -119,12 +124,56 @@ void TEmailTables::closeMergeView(ReportEngine::Report &report)
     m_openMergeView = nullptr;
 }
 
+TEmailTables::PassTemplates::PassTemplates(TEmailTables &module)
+    : m_module(module)
+{
+    if (m_module.m_passTemplateScopes++ == 0)
+        ++m_module.m_pass;
+}
+
+TEmailTables::PassTemplates::~PassTemplates()
+{
+    if (--m_module.m_passTemplateScopes == 0)
+        m_module.m_passFolders.clear();
+}
+
 void TEmailTables::SetMergeFolder(qint64 folder)
 {
+    if (m_passTemplateScopes > 0)
+        if (const auto known = m_passFolders.find(folder); known != m_passFolders.end()) {
+            merge.folderId = known->second;
+            return;
+        }
     Engine::DataSet &items = dataSet(QStringLiteral("tblItem"));
     TovrinCommon::OpenOrRefresh(items);
     const bool hasItems = !items.lookup(QStringLiteral("FolderId"), {folder}, QStringLiteral("ItemId")).isEmpty();
     merge.folderId = hasItems && folder != RootFolder ? folder : 0;
+    if (m_passTemplateScopes > 0)
+        m_passFolders[folder] = merge.folderId;
+}
+
+// The report of that name in the merge folder; nullptr when there is none. Parsed again only
+// when its stored text changed, and in a pass read once.
+ReportEngine::Report *TEmailTables::mergeTemplate(const QString &reportName)
+{
+    MergeTemplate &known = m_mergeTemplates[QString::number(merge.folderId) + QLatin1Char('\n') + reportName.toLower()];
+    const bool inPass = m_passTemplateScopes > 0;
+    if (inPass && known.pass == m_pass)
+        return known.report.get();
+    const QByteArray text =
+        ReportEngine::TemplateStore(session()->databaseByName(QStringLiteral("DBCommon"))).text(reportName, int(merge.folderId));
+    if (text.isNull() || text != known.text || !known.report) {
+        known.report.reset();
+        known.text = QByteArray();
+        if (!text.isNull()) {
+            auto report = std::make_unique<ReportEngine::Report>();
+            ReportEngine::TemplateFormat::load(*report, text, reportName);
+            known.report = std::move(report);
+            known.text = text;
+        }
+    }
+    known.pass = inPass ? m_pass : 0;
+    return known.report.get();
 }
 
 bool TEmailTables::MergeToText(qint64 folder, const QString &reportName, bool quiet, QString &content)
@@ -139,8 +188,8 @@ TEmailTables::MergeOutcome TEmailTables::mergeReport(qint64 folder, const QStrin
     quiet = quiet || m_quietPass;
     ScopedValue<bool> busy(EmailServices::instance().busy, true);
     SetMergeFolder(folder);
-    const ReportEngine::TemplateStore store(session()->databaseByName(QStringLiteral("DBCommon")));
-    if (!store.exists(reportName, int(merge.folderId))) {
+    ReportEngine::Report *found = mergeTemplate(reportName);
+    if (!found) {
         if (m_quietPass)
             EmailDataShare::AddRunLogLine(QLatin1Char('"') + reportName + QStringLiteral("\" report cannot be found"));
         else if (!quiet) {
@@ -150,8 +199,7 @@ TEmailTables::MergeOutcome TEmailTables::mergeReport(qint64 folder, const QStrin
         }
         return MergeOutcome::None;
     }
-    ReportEngine::Report report;
-    store.load(report, reportName, int(merge.folderId));
+    ReportEngine::Report &report = *found;
     if (report.dataViews.isEmpty())
         return MergeOutcome::None;
     ReportEngine::DataViewRunner views;

@@ -4,16 +4,20 @@
 #include "TEmailTables.h"
 
 #include "HistoryEntries.h"
+#include "record/RecordEmailTexts.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
 #include "platform/Clock.h"
 #include "shared/EmailDataShare.h"
 #include "shared/OptionValues.h"
 #include "shared/TtvnDBISAMTable.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -209,10 +213,22 @@ void TEmailTables::QueueValueEmail(qint64 recordKey, int delayMinutes, const Rec
     fieldOf(email, "QueueTime").setValue(due.time());
     fieldOf(email, "Content").setAsString(content);
     email.post();
-    Engine::DataSet &history = dataSet(QStringLiteral("TcomEmailHistory"));
-    CreateHistoryEntries(history, definition, record, due.time(), due.date());
+    writeNewEntries(definition, record, due.time(), due.date());
+}
+
+// The e-mail's entries go through a cursor of their own: the module's history cursor, which
+// windows show, is neither moved nor filtered, and reading this e-mail's few entries costs no
+// read of the others.
+void TEmailTables::writeNewEntries(const Engine::DataSet &definition, const RecordValues &record, const QTime &queueTime,
+                                   const QDate &queueDate)
+{
+    Engine::DataSet &email = dataSet(QStringLiteral("TcomEmail"));
+    const qint64 emailCode = fieldOf(email, "Code").asInteger();
+    const auto entries =
+        RecordEmail::cursorOver(dataSet(QStringLiteral("TcomEmailHistory")), QStringLiteral("EmailCode = %1").arg(emailCode));
+    CreateHistoryEntries(*entries, definition, record, queueTime, queueDate);
     email.edit();
-    fieldOf(email, "Status").setAsString(GetStatusText(history, fieldOf(email, "Code").asInteger()));
+    fieldOf(email, "Status").setAsString(GetStatusText(*entries, emailCode));
     email.post();
 }
 
@@ -226,19 +242,25 @@ void TEmailTables::CreateHistoryEntries(Engine::DataSet &history, const Engine::
     const bool valueAlert = fieldOf(definition, "Trigger").asString() == QLatin1String("V");
     // The work tables stay open for the next e-mail; each resolution reads them afresh.
     const EmailRecipients::Tables tables = OpenRecipientTables();
-    TovrinCommon::ScopedFilter scoped(history, QStringLiteral("EmailCode = %1").arg(emailCode));
+    const HistoryEntries::ScopedEntries scoped(history, QStringLiteral("EmailCode = %1").arg(emailCode));
+    // A line given for To and again for CC names the same people: resolved once.
+    QHash<QString, EmailRecipients::Recipients> resolved;
+    auto resolve = [&](const QString &line) -> const EmailRecipients::Recipients & {
+        if (const auto known = resolved.constFind(line); known != resolved.cend())
+            return *known;
+        try {
+            return *resolved.insert(line, EmailRecipients::ResolveEmailRecipients(tables, record, line));
+        } catch (const Engine::EngineError &error) {
+            throw Engine::ConversionError(QStringLiteral("Recipient line \"%1\" of alert %2 \"%3\": %4")
+                                              .arg(line)
+                                              .arg(fieldOf(definition, "Code").asInteger())
+                                              .arg(fieldOf(definition, "Description").asString(), error.message()));
+        }
+    };
     for (const SendField &send : sendFields) {
         const QString type = QLatin1String(send.type);
         for (const QString &line : recipientLines(definition, send.field)) {
-            EmailRecipients::Recipients recipients;
-            try {
-                recipients = EmailRecipients::ResolveEmailRecipients(tables, record, line);
-            } catch (const Engine::EngineError &error) {
-                throw Engine::ConversionError(QStringLiteral("Recipient line \"%1\" of alert %2 \"%3\": %4")
-                                                  .arg(line)
-                                                  .arg(fieldOf(definition, "Code").asInteger())
-                                                  .arg(fieldOf(definition, "Description").asString(), error.message()));
-            }
+            const EmailRecipients::Recipients &recipients = resolve(line);
             for (qsizetype i = 0; i < recipients.codes.size(); ++i) {
                 const qint64 contact = recipients.codes.at(i).toLongLong();
                 if (contact < 1)

@@ -16,6 +16,12 @@ QList<Row> states(const Engine::DataSet &history)
     return rows;
 }
 
+ScopedEntries::ScopedEntries(Engine::DataSet &history, const QString &filter)
+{
+    if (!(history.isFiltered() && history.filter() == filter))
+        m_scope.emplace(history, filter);
+}
+
 void stampCancelled(Engine::DataSet &history, const QDateTime &when)
 {
     history.fieldByName(QStringLiteral("CancelFlag"))->setAsBoolean(true);

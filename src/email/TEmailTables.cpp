@@ -16,6 +16,7 @@
 #include "foundation/DataSetHelpers.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/neighbours/FirstTimeSetup.h"
+#include "reportengine/Report.h"
 #include "shared/CommonDataShare.h"
 #include "shared/EmailDataShare.h"
 #include "shared/ModuleSessions.h"
@@ -174,8 +175,8 @@ QString TEmailTables::GetStatusText(Engine::DataSet &history, qint64 emailCode)
             }
         } restore{history, history.isEmpty() ? Engine::Bookmark{} : history.bookmark()};
         history.disableControls();
-        TovrinCommon::ScopedFilter scoped(history,
-                                          emailCode > 0 ? QStringLiteral("EmailCode = %1").arg(emailCode) : QString());
+        const HistoryEntries::ScopedEntries scoped(
+            history, emailCode > 0 ? QStringLiteral("EmailCode = %1").arg(emailCode) : QString());
         for (const HistoryEntries::Row &row : HistoryEntries::states(history))
             ++(row.state.finished() ? finished : open);
     }

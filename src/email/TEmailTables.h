@@ -6,6 +6,7 @@
 #include "foundation/neighbours/EmailServices.h"
 #include "foundation/neighbours/EmailTables.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -142,6 +143,20 @@ public:
     };
     MergeContext merge;
 
+    // While one lives, the merges read each report of the library and each folder's check once:
+    // a pass's e-mails share a few templates. Afterwards they are read afresh.
+    class PassTemplates
+    {
+    public:
+        explicit PassTemplates(TEmailTables &module);
+        ~PassTemplates();
+        PassTemplates(const PassTemplates &) = delete;
+        PassTemplates &operator=(const PassTemplates &) = delete;
+
+    private:
+        TEmailTables &m_module;
+    };
+
 protected:
     void connectEmailDatabase(const LocationSettings &settings) override;
     void openEmailTables() override;
@@ -150,9 +165,12 @@ private:
     // No report, or none for the record; a print that reduced to nothing; content.
     enum class MergeOutcome { None, Empty, Content };
     MergeOutcome mergeReport(qint64 folder, const QString &reportName, bool quiet, QString &content);
+    ReportEngine::Report *mergeTemplate(const QString &reportName);
     void openViews(ReportEngine::Report &report, ReportEngine::DataViewRunner &views);
     void closeMergeView(ReportEngine::Report &report);
     bool locateDefinition(qint64 definitionCode);
+    void writeNewEntries(const Engine::DataSet &definition, const RecordValues &record, const QTime &queueTime,
+                         const QDate &queueDate);
     void writeEmail(qint64 definitionCode, qint64 recordKey, const RecordValues &record, bool existing,
                     const QString &content);
     void reportLostAlert(qint64 definitionCode, qint64 recordKey, const QString &why);
@@ -161,6 +179,19 @@ private:
     // Master views narrowed to a record, kept prepared by database and statement.
     std::map<QString, std::unique_ptr<Engine::Query>> m_mergeViews;
     Engine::Query *m_openMergeView = nullptr;
+    // The merge reports read, by folder and name: each is read again when its stored text has
+    // changed, and while a PassTemplates lives only once (pass counts the PassTemplates runs).
+    struct MergeTemplate
+    {
+        QByteArray text; // null: no such report
+        std::unique_ptr<ReportEngine::Report> report;
+        int pass = 0;
+    };
+    std::map<QString, MergeTemplate> m_mergeTemplates;
+    int m_passTemplateScopes = 0;
+    int m_pass = 0;
+    std::map<qint64, qint64> m_passFolders; // the merge folder of each folder, for the pass
+    std::map<QString, QString> m_narrowedSql; // master views' SQL narrowed, by SQL and key column
     void sendEntry(Engine::DataSet &history, Engine::DataSet &email, SendResult &result, QList<qint64> &tried,
                    int &blank, QString &blankNames, QString &problem);
     void remergeEntry(Engine::DataSet &history, Engine::DataSet &email);

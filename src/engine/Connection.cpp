@@ -465,9 +465,28 @@ void Connection::writeBeforeSync(const std::function<void()> &write)
     }
 }
 
+void Connection::deferSyncs(const std::function<void()> &work)
+{
+    if (m_backend != Backend::SQLite || m_inTransaction || !m_syncLevel || m_syncsDeferred) {
+        work();
+        return;
+    }
+    m_syncsDeferred = true;
+    m_syncPending = true;
+    try {
+        m_syncLevel->withoutSync(work);
+    } catch (...) {
+        m_syncsDeferred = false;
+        syncPending();
+        throw;
+    }
+    m_syncsDeferred = false;
+    syncPending();
+}
+
 void Connection::syncPending()
 {
-    if (!m_syncPending)
+    if (!m_syncPending || m_syncsDeferred)
         return;
     m_syncPending = false;
     // The log holds the commits in order, so one sync of it makes every earlier commit last; a

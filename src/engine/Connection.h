@@ -91,6 +91,12 @@ public:
     // frees the row first, and the next program's turn runs while this one's sync does (programs
     // drawing keys from one counter take turns on its row). Elsewhere write simply runs.
     void writeBeforeSync(const std::function<void()> &write);
+    // SQLite's write-ahead log: runs work with every commit left unsynced, record locks let go
+    // without waiting for the disk, and syncs the log once when work ends, also when it throws.
+    // A program that dies meanwhile loses nothing it committed (the system writes the log out);
+    // a crash of the machine itself can lose the commits since work began. Within a transaction,
+    // within another such run, and elsewhere, work simply runs.
+    void deferSyncs(const std::function<void()> &work);
     // Waits for the disk to hold every commit writeBeforeSync made; throws EngineError if it cannot.
     // Programs on the folder waiting at once share one sync of the log (see ConnectionShared).
     void syncPending();
@@ -123,6 +129,7 @@ private:
     bool m_inTransaction = false;
     bool m_immediate = false;
     bool m_syncPending = false;
+    bool m_syncsDeferred = false; // see deferSyncs
     QHash<const Connection *, QString> m_attached;      // other -> alias used here
     QHash<const Connection *, QString> m_pendingAttach; // other -> its file
     QHash<QString, const void *> m_lockHolders;         // "TABLE\nkey" -> cursor

@@ -1,5 +1,6 @@
 #include "TransactionScope.h"
 
+#include "Connection.h"
 #include "ConnectionPool.h"
 #include "DataSet.h"
 #include "Database.h"
@@ -83,6 +84,29 @@ void TransactionScope::afterCommit(Database *database, std::function<void()> act
 void TransactionScope::runAfterCommit() noexcept
 {
     const QList<std::function<void()>> actions = std::exchange(m_afterCommit, {});
+    if (actions.size() < 2) {
+        runActions(actions);
+        return;
+    }
+    // The unit is on the disk; what its actions write is synced once, after the last of them (a
+    // crash of the machine meanwhile would lose the actions not run yet all the same).
+    bool ran = false;
+    try {
+        m_database->connectionObject()->deferSyncs([&] {
+            ran = true;
+            runActions(actions);
+        });
+    } catch (const EngineError &error) {
+        qWarning().noquote() << "The writes after a commit could not be synced:" << error.message();
+    } catch (...) {
+        qWarning().noquote() << "The writes after a commit could not be synced";
+    }
+    if (!ran)
+        runActions(actions);
+}
+
+void TransactionScope::runActions(const QList<std::function<void()>> &actions) noexcept
+{
     for (const std::function<void()> &action : actions) {
         try {
             action();

@@ -36,11 +36,13 @@ public:
 
     // Runs action once the outermost scope on the database's connection has committed, in the
     // order queued; dropped when that scope rolls back; run at once when no scope is running.
+    // The writes of a unit's actions are synced to the disk once, after the last of them.
     static void afterCommit(Database *database, std::function<void()> action);
 
 private:
     void undo() noexcept;
     void runAfterCommit() noexcept;
+    static void runActions(const QList<std::function<void()>> &actions) noexcept;
 
     Database *m_database;
     ConnectionPool *m_pool = nullptr; // the program's connections, which the unit spans

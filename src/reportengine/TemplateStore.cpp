@@ -64,6 +64,16 @@ void TemplateStore::load(Report &report, const QString &name, int folderId) cons
     TemplateFormat::load(report, table.fieldByName(QStringLiteral("Template"))->asBytes(), name);
 }
 
+QByteArray TemplateStore::text(const QString &name, int folderId) const
+{
+    Engine::Table table;
+    openItems(table, m_database);
+    if (!locateItem(table, name, folderId))
+        return QByteArray();
+    const QByteArray stored = table.fieldByName(QStringLiteral("Template"))->asBytes();
+    return stored.isNull() ? QByteArray("") : stored;
+}
+
 void TemplateStore::save(const Report &report, const QString &name, int folderId) const
 {
     const QByteArray text = TemplateFormat::save(report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace Engine {
@@ -27,6 +28,8 @@ public:
     int folderOf(const QString &name) const;
     // Throws ReportError when the item does not exist or its template does not read.
     void load(Report &report, const QString &name, int folderId) const;
+    // The item's template text as stored; a null array when there is no such item.
+    QByteArray text(const QString &name, int folderId) const;
     // Inserts the item or replaces its template.
     void save(const Report &report, const QString &name, int folderId) const;
 

@@ -1,6 +1,7 @@
 #include "RtfKeywords.h"
 
-#include "TextLists.h"
+#include <QSet>
+#include <QStringList>
 
 namespace TovrinCommonShare {
 
@@ -36,34 +37,43 @@ bool isKeptCharacter(QChar c)
 
 } // namespace
 
+// The lists' words, read once; a word is looked up lower-cased, so "I" is never found.
+const QSet<QString> &keywords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> all;
+        for (const char *list : keywordLists)
+            for (const QString &word : QString::fromLatin1(list).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                all.insert(word);
+        return all;
+    }();
+    return words;
+}
+
 bool IsRTFKeyword(const QString &word)
 {
-    const QString needle = QLatin1Char(';') + word.toLower() + QLatin1Char(';');
-    for (const char *list : keywordLists)
-        if (QLatin1String(list).contains(needle))
-            return true;
-    return false;
+    return keywords().contains(word.toLower());
 }
 
 QString RTFToPlainText(const QString &text)
 {
-    const QString backslash(QStringLiteral("\\"));
-    // Every field between backslashes, also the empty one before a leading control word.
-    const int segments = FieldCount(text, backslash);
+    const QChar backslash(QLatin1Char('\\'));
     QString result;
-    for (int i = 1; i <= segments; ++i) {
-        const QString segment = ExtractWordN(i, text, backslash);
-        int letters = 0;
+    result.reserve(text.size());
+    // Every field between backslashes, also the empty one before a leading control word.
+    for (const QStringView segment : QStringView(text).split(backslash)) {
+        qsizetype letters = 0;
         while (letters < segment.size() && isLowerAsciiLetter(segment.at(letters)))
             ++letters;
         if (letters == segment.size())
             continue; // a bare control word adds nothing
-        if (IsRTFKeyword(segment.left(letters))) {
-            result += backslash + segment;
+        if (keywords().contains(segment.left(letters).toString())) {
+            result += backslash;
+            result += segment;
             continue;
         }
         result += segment.at(letters);
-        for (int j = letters + 1; j < segment.size(); ++j)
+        for (qsizetype j = letters + 1; j < segment.size(); ++j)
             if (isKeptCharacter(segment.at(j)))
                 result += segment.at(j);
     }

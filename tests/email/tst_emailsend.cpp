@@ -59,6 +59,19 @@ class TestEmailSend : public QObject
         settings.senderAddress = QStringLiteral("hr@acme.example");
     }
     void setMode(int mode) { OptionValues::setInteger(m->options(), QStringLiteral("emailMode"), mode); }
+    // The leave template's fields, one row per employee, saved as "Birthday".
+    void saveBirthdayTemplate()
+    {
+        m->table(QStringLiteral("Leave")); // the template reads it
+        ReportEngine::Report report;
+        ReportEngine::TemplateFormat::load(report, DeliveredTemplates::text(DeliveredTemplates::items().constFirst()));
+        QString &sql = report.dataViews[0].sql;
+        sql.replace(QStringLiteral("SELECT Leave.Code,"), QStringLiteral("SELECT Staff.Code,"));
+        sql.replace(QStringLiteral("FROM Leave LEFT OUTER JOIN Staff ON Staff.Code = Leave.StaffCode"),
+                    QStringLiteral("FROM Staff LEFT OUTER JOIN Leave ON Leave.StaffCode = Staff.Code"));
+        ReportEngine::TemplateStore(m->database(QStringLiteral("DBCommon"))).save(report, QStringLiteral("Birthday"), LeaveFolder);
+    }
+
     // An open entry due at 10:15 today.
     void addEntry(qint64 code, const HrFixture::Values &values)
     {
@@ -476,6 +489,89 @@ private slots:
         QCOMPARE(AlertDates::isDue(recurring, 2, date, type, today, 7), due);
     }
 
+    // The pass selects only the dates of candidateDates' window: every due date must lie in it,
+    // across 29 February, new year and the ignore-after window, for every kind of trigger.
+    void candidateWindowHoldsEveryDueDate_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("units");
+        for (const auto &[type, units] : {std::pair{"OD", 0}, {"DB", 3}, {"DA", 40}, {"WB", 2}, {"FA", 3}, {"MA", 1},
+                                          {"MB", 13}, {"DA", 5000}})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(type)).arg(units))) << QString::fromLatin1(type)
+                                                                                                  << units;
+    }
+    void candidateWindowHoldsEveryDueDate()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, units);
+        const QList<QDate> todays{QDate(2023, 2, 28), QDate(2024, 2, 29), QDate(2024, 3, 1), QDate(2024, 1, 2),
+                                  QDate(2023, 12, 31), QDate(2025, 6, 15)};
+        for (const QDate &today : todays)
+            for (int ignore : {0, 7, 400})
+                for (bool recurring : {false, true}) {
+                    const AlertDates::DateWindow window = AlertDates::candidateDates(recurring, units, type, today, ignore);
+                    for (QDate date = today.addYears(-15); date <= today.addYears(1); date = date.addDays(1))
+                        if (AlertDates::isDue(recurring, units, date, type, today, ignore) && !window.contains(date))
+                            QFAIL(qPrintable(QStringLiteral("%1 due on %2 (ignore %3, %4) lies outside the window")
+                                                 .arg(date.toString(Qt::ISODate), today.toString(Qt::ISODate))
+                                                 .arg(ignore)
+                                                 .arg(recurring ? "recurring" : "once")));
+                }
+    }
+
+    // The pass's own selection on the back end: dates at the window's edges made or skipped as
+    // the due rule says.
+    void dateAlertEdges_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("born");
+        QTest::addColumn<bool>("recurring");
+        QTest::addColumn<int>("ignoreAfter");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("29 February in a common year") << QDate(2023, 2, 28) << QDate(1980, 2, 29) << true << 0 << true;
+        QTest::newRow("29 February in a leap year") << QDate(2024, 2, 28) << QDate(1980, 2, 29) << true << 0 << false;
+        QTest::newRow("over new year") << QDate(2024, 1, 2) << QDate(1980, 12, 30) << true << 7 << true;
+        QTest::newRow("older than the window") << QDate(2024, 1, 10) << QDate(1980, 12, 30) << true << 7 << false;
+        QTest::newRow("once, last day of the window") << QDate(2024, 3, 13) << QDate(2024, 3, 6) << false << 7 << true;
+        QTest::newRow("once, after the window") << QDate(2024, 3, 14) << QDate(2024, 3, 6) << false << 7 << false;
+    }
+    void dateAlertEdges()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, born);
+        QFETCH(bool, recurring);
+        QFETCH(int, ignoreAfter);
+        QFETCH(bool, made);
+        Clock::setFixed(QDateTime(today, QTime(10, 0)));
+        saveBirthdayTemplate();
+        OptionValues::setInteger(m->options(), QStringLiteral("emailIgnoreAfter"), ignoreAfter);
+        auto staff = m->newCursor(QStringLiteral("Staff"));
+        QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffNguyen));
+        staff->edit();
+        staff->fieldByName(QStringLiteral("BirthDate"))->setAsDate(born);
+        staff->post();
+        int dated = 0;
+        for (staff->first(); !staff->eof(); staff->next())
+            dated += staff->fieldByName(QStringLiteral("BirthDate"))->isNull() ? 0 : 1;
+        m->addRow(QStringLiteral("EmailDefault"),
+                  {{"Code", 3}, {"EmailGroup", "HRStaffBiog_1"}, {"ParentCode", LeaveFolder}, {"UseTable", "Staff.DAT"},
+                   {"UseField", "Code"}, {"Description", "Birthday"}, {"EnableFlag", true}, {"AutoSendFlag", true},
+                   {"DefaultMerge", "Birthday"}, {"ToFld", "I^Code^S^-3"}, {"Trigger", "D"},
+                   {"TriggerBase", "BirthDate"}, {"TriggerType", "OD"}, {"TriggerNbr", 0}, {"RecurFlag", recurring}});
+        module->tmEmailProcessTimer();
+        const int run = RunLog::instance().ids().constLast();
+        auto emails = m->newCursor(QStringLiteral("Email"));
+        QVERIFY2(emails->locate(QStringLiteral("Group;EmailKey"), {3, HrFixture::StaffNguyen}) == made, qPrintable(RunLog::instance().details(run)));
+        int created = 0;
+        for (emails->first(); !emails->eof(); emails->next())
+            created += emails->fieldByName(QStringLiteral("Group"))->asInteger() == 3 ? 1 : 0;
+        // Every dated row counts as selected, read or not; those not made are skipped.
+        QVERIFY2(RunLog::instance().details(run).contains(QStringLiteral("Processing %1 records. Table: Staff").arg(dated)),
+                 qPrintable(RunLog::instance().details(run)));
+        QCOMPARE(RunLog::instance().summary(run),
+                 QStringLiteral("Created/Edited %1 records. Skipped %2 records.").arg(created).arg(dated - created));
+    }
+
     void unknownTriggerType()
     {
         QVERIFY_THROWS_EXCEPTION(Engine::EngineError,
@@ -556,19 +652,14 @@ private slots:
     // the others; the second run refreshes the same e-mail.
     void birthdayAlert()
     {
-        ReportEngine::Report report;
-        ReportEngine::TemplateFormat::load(report, DeliveredTemplates::text(DeliveredTemplates::items().constFirst()));
-        // The leave template's fields, one row per employee.
-        QString &sql = report.dataViews[0].sql;
-        sql.replace(QStringLiteral("SELECT Leave.Code,"), QStringLiteral("SELECT Staff.Code,"));
-        sql.replace(QStringLiteral("FROM Leave LEFT OUTER JOIN Staff ON Staff.Code = Leave.StaffCode"),
-                    QStringLiteral("FROM Staff LEFT OUTER JOIN Leave ON Leave.StaffCode = Staff.Code"));
-        ReportEngine::TemplateStore(m->database(QStringLiteral("DBCommon"))).save(report, QStringLiteral("Birthday"), LeaveFolder);
+        saveBirthdayTemplate();
         auto staff = m->newCursor(QStringLiteral("Staff"));
-        QVERIFY(staff->locate(QStringLiteral("Code"), HrFixture::StaffNguyen));
-        staff->edit();
-        staff->fieldByName(QStringLiteral("BirthDate"))->setAsDate(HrFixture::now().date().addYears(-30));
-        staff->post();
+        for (qint64 born : {HrFixture::StaffNguyen, HrFixture::StaffBrown}) {
+            QVERIFY(staff->locate(QStringLiteral("Code"), born));
+            staff->edit();
+            staff->fieldByName(QStringLiteral("BirthDate"))->setAsDate(HrFixture::now().date().addYears(-30));
+            staff->post();
+        }
         const int employees = staff->recordCount();
         m->addRow(QStringLiteral("EmailDefault"),
                   {{"Code", 3}, {"EmailGroup", "HRStaffBiog_1"}, {"ParentCode", LeaveFolder}, {"UseTable", "Staff.DAT"},
@@ -579,7 +670,7 @@ private slots:
             module->tmEmailProcessTimer();
             const int id = RunLog::instance().ids().constLast();
             QCOMPARE(RunLog::instance().summary(id),
-                     QStringLiteral("Created/Edited 1 records. Skipped %1 records.").arg(employees - 1 - 0));
+                     QStringLiteral("Created/Edited 2 records. Skipped %1 records.").arg(employees - 2));
             QVERIFY2(RunLog::instance().details(id).startsWith(QLatin1String("\rscrolling through 1 email templates.\r")),
                      qPrintable(RunLog::instance().details(id)));
         }
@@ -588,7 +679,12 @@ private slots:
         QCOMPARE(emails->fieldByName(QStringLiteral("QueueDate"))->asDate(), HrFixture::now().date());
         QCOMPARE(emails->fieldByName(QStringLiteral("QueueTime"))->value().toTime(), QTime(9, 30));
         QVERIFY(emails->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Nguyen")));
-        QCOMPARE(emails->recordCount(), 2);
+        QVERIFY(!emails->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Brown")));
+        // The pass reads the template once; each e-mail still prints its own employee.
+        QVERIFY(emails->locate(QStringLiteral("Group;EmailKey"), {3, HrFixture::StaffBrown}));
+        QVERIFY(emails->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Brown")));
+        QVERIFY(!emails->fieldByName(QStringLiteral("Content"))->asString().contains(QLatin1String("Nguyen")));
+        QCOMPARE(emails->recordCount(), 3);
     }
 };
 

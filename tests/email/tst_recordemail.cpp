@@ -559,6 +559,14 @@ private slots:
         expected.sort();
         QCOMPARE(history(), expected);
         QVERIFY(!AppState::instance().emailWindowOpen);
+        // The status is counted in the send's own unit, and the entries' locks are let go.
+        auto emails = m->newCursor(QStringLiteral("Email"));
+        emails->first();
+        QCOMPARE(emails->fieldByName(QStringLiteral("Status"))->asString(), QStringLiteral("3 of 5 Completed"));
+        auto other = m->newCursor(QStringLiteral("EmailHistory"));
+        QVERIFY(other->locate(QStringLiteral("ContactCode"), 3004));
+        other->edit();
+        other->cancel();
     }
 
     void aContactDeletedMeanwhileWritesNothing()

@@ -1,12 +1,14 @@
 #include "TestBackend.h"
 #include "TestDatabase.h"
 
+#include "engine/Connection.h"
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Schema.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <stdexcept>
@@ -34,6 +36,15 @@ class TransactionScopeTest : public QObject
         table.edit();
         table.fieldByName(QStringLiteral("Name"))->setValue(name);
         table.post();
+    }
+
+    // SQLite's synchronous level of the connection (-1 elsewhere).
+    int syncLevel()
+    {
+        QSqlQuery query(m_db->connection());
+        if (m_db->backend() != Backend::SQLite)
+            return -1;
+        return query.exec(QStringLiteral("PRAGMA main.synchronous")) && query.next() ? query.value(0).toInt() : -1;
     }
 
     // The names as another program reads them.
@@ -145,6 +156,18 @@ private slots:
         }
         QCOMPARE(ran, (QStringList{"a:Ann,P2", "b:Ann,P2", "c:Ann,P2"}));
 
+        // A unit's actions write with the disk synced once, after the last of them.
+        const int before = syncLevel();
+        QList<int> levels;
+        {
+            TransactionScope unit(m_db, {m_people.get()});
+            for (int i = 0; i < 2; ++i)
+                TransactionScope::afterCommit(m_db, [&] { levels << syncLevel(); });
+            unit.commit();
+        }
+        QCOMPARE(levels, (m_db->backend() == Backend::SQLite ? QList<int>{1, 1} : QList<int>{-1, -1}));
+        QCOMPARE(syncLevel(), before);
+
         ran.clear();
         try {
             TransactionScope unit(m_db, {m_people.get()});
@@ -175,6 +198,33 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "An action after commit failed: mail server gone");
         unit.commit();
         QCOMPARE(ran, (QStringList{"first", "last"}));
+    }
+
+    // Work whose syncs are deferred commits as it goes (another program reads each write at
+    // once); on SQLite its commits skip the sync meanwhile, and the program's level is back after,
+    // also when the work fails.
+    void deferredSyncs()
+    {
+        const bool sqlite = m_db->backend() == Backend::SQLite;
+        const int before = syncLevel();
+        Connection *connection = m_db->connectionObject();
+        connection->deferSyncs([&] {
+            rename(*m_people, 1, QStringLiteral("Ann"));
+            QCOMPARE(storedNames(), (QStringList{"Ann", "P2"}));
+            TransactionScope unit(m_db, {m_people.get()});
+            rename(*m_people, 2, QStringLiteral("Bob"));
+            unit.commit();
+            QCOMPARE(storedNames(), (QStringList{"Ann", "Bob"}));
+            if (sqlite)
+                QCOMPARE(syncLevel(), 1);
+        });
+        QCOMPARE(syncLevel(), before);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, connection->deferSyncs([&] {
+            rename(*m_people, 1, QStringLiteral("Cy"));
+            throw std::runtime_error("stopped");
+        }));
+        QCOMPARE(syncLevel(), before);
+        QCOMPARE(storedNames(), (QStringList{"Cy", "Bob"}));
     }
 
     void noDatabaseRunsWithoutTransaction()

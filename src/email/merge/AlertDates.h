@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 // The dates of the automatic date alerts: a record's alert date from its date column and the
 // definition's trigger type ("O" on the day, "D" days, "W" weeks, "F" fortnights, "M" months;
@@ -21,5 +24,21 @@ QDate recurringDate(const QDate &alert, const QDate &today, int ignoreAfter);
 // `ignoreAfter` days.
 bool isDue(bool recurring, int units, const QVariant &dateValue, const QString &triggerType, const QDate &today,
            int ignoreAfter);
+
+// The stored dates a pass selects before isDue decides: every date that can be due today lies
+// inside, with a few days to spare for month ends, 29 February and the leap days a long trigger
+// spans.
+struct DateWindow
+{
+    bool everyDate = false; // the window spans a year
+    QDate from, to;         // not recurring: the days from .. to, both included
+    // Recurring: month * 100 + day, each range inclusive (two when the window spans new year).
+    QList<std::pair<int, int>> monthDays;
+
+    bool contains(const QDate &date) const;
+};
+
+// Throws Engine::ConversionError for a unit letter it does not know.
+DateWindow candidateDates(bool recurring, int units, const QString &triggerType, const QDate &today, int ignoreAfter);
 
 } // namespace AlertDates

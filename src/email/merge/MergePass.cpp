@@ -7,6 +7,8 @@
 
 #include "email/log/RunLog.h"
 
+#include "engine/Connection.h"
+#include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
@@ -81,6 +83,37 @@ private:
     QHash<QString, QString> m_columns;
 };
 
+// The statement's condition that keeps to the window's dates, by the parameters bindWindow sets.
+QString dueCondition(const QString &dateColumn, const AlertDates::DateWindow &window)
+{
+    if (window.everyDate)
+        return QString();
+    if (window.monthDays.isEmpty())
+        return QStringLiteral(" AND %1 >= :WindowFrom AND %1 < :WindowEnd").arg(dateColumn);
+    QStringList ranges;
+    for (qsizetype i = 0; i < window.monthDays.size(); ++i)
+        ranges << QStringLiteral("(EXTRACT(MONTH FROM %1) * 100 + EXTRACT(DAY FROM %1) BETWEEN :MonthDayFrom%2 AND "
+                                 ":MonthDayTo%2)")
+                      .arg(dateColumn)
+                      .arg(i);
+    return QStringLiteral(" AND (%1)").arg(ranges.join(QStringLiteral(" OR ")));
+}
+
+void bindWindow(Engine::Query &query, const AlertDates::DateWindow &window)
+{
+    if (window.everyDate)
+        return;
+    if (window.monthDays.isEmpty()) {
+        query.setParam(QStringLiteral("WindowFrom"), window.from);
+        query.setParam(QStringLiteral("WindowEnd"), window.to.addDays(1)); // a time of day on the last day counts
+        return;
+    }
+    for (qsizetype i = 0; i < window.monthDays.size(); ++i) {
+        query.setParam(QStringLiteral("MonthDayFrom%1").arg(i), window.monthDays.at(i).first);
+        query.setParam(QStringLiteral("MonthDayTo%1").arg(i), window.monthDays.at(i).second);
+    }
+}
+
 } // namespace
 
 void TEmailTables::tmEmailProcessTimer()
@@ -102,6 +135,7 @@ void TEmailTables::tmEmailProcessTimer()
     ScopedValue<bool> busy(services.busy, true);
     ScopedValue<bool> quiet(m_quietPass, true);
     ScopedValue<int> current(log.currentRun, runId);
+    const PassTemplates templates(*this);
     int created = 0;
     int skipped = 0;
     QString details;
@@ -109,8 +143,12 @@ void TEmailTables::tmEmailProcessTimer()
     try {
         for (const char *name : {"TcomEmail", "TcomEmailHistory", "TcomEmailDefault"})
             TovrinCommon::OpenOrRefresh(dataSet(QLatin1String(name)));
-        created += mergeLibraryEvents(runId, details);
-        mergeDateAlerts(runId, details, created, skipped);
+        // Each e-mail is its own unit, but the disk is synced once for the run: a run cut short
+        // by the machine going down makes its e-mails again next time.
+        m_emailDatabase->connectionObject()->deferSyncs([&] {
+            created += mergeLibraryEvents(runId, details);
+            mergeDateAlerts(runId, details, created, skipped);
+        });
     } catch (const std::exception &error) {
         // An unattended session must not stop at a message box: the run ends and says why.
         details += QStringLiteral("The run stopped: ") + QString::fromUtf8(error.what()) + LineBreak;
@@ -213,11 +251,17 @@ bool TEmailTables::mergeDateDefinition(QString &details, int &created, int &skip
     for (const QString &column : CollectRecipientFields().split(u',', Qt::SkipEmptyParts))
         if (!selected.contains(columns.quoted(column)))
             selected << columns.quoted(column);
+    // Only the rows whose date can be due are read; the others are counted as skipped unread.
+    const QString dated = columns.quoted(dateColumn) + QStringLiteral(" IS NOT NULL");
+    const AlertDates::DateWindow window =
+        AlertDates::candidateDates(recurring, units, triggerType, Clock::today(), ignoreAfter());
     Engine::Query candidates;
     candidates.setDatabase(m_emailDatabase);
     candidates.setReadOnly(true);
-    candidates.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NOT NULL")
-                          .arg(selected.join(QStringLiteral(", ")), columns.quotedTable(), columns.quoted(dateColumn)));
+    candidates.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                          .arg(selected.join(QStringLiteral(", ")), columns.quotedTable(), dated,
+                               dueCondition(columns.quoted(dateColumn), window)));
+    bindWindow(candidates, window);
     candidates.open();
 
     // A non-recurring alert is made once per record.
@@ -238,7 +282,20 @@ bool TEmailTables::mergeDateDefinition(QString &details, int &created, int &skip
         if (!done.contains(record.integer(keyColumn)))
             records << record;
     }
-    details += QStringLiteral("Processing %1 records. Table: %2, Trigger Field: %3.").arg(records.size()).arg(table, dateColumn)
+    // The rows selected as a whole: those with a date, less the records that have their e-mail.
+    Engine::Query counted;
+    counted.setDatabase(m_emailDatabase);
+    counted.setReadOnly(true);
+    counted.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(columns.quotedTable(), dated)
+                   + (recurring ? QString()
+                                : QStringLiteral(" AND %1 NOT IN (SELECT \"EmailKey\" FROM \"Email\" WHERE \"Group\" = "
+                                                 ":Code AND \"EmailKey\" IS NOT NULL)")
+                                      .arg(columns.quoted(keyColumn))));
+    if (!recurring)
+        counted.setParam(QStringLiteral("Code"), code);
+    counted.open();
+    const int selectedRows = int(counted.field(0)->asInteger());
+    details += QStringLiteral("Processing %1 records. Table: %2, Trigger Field: %3.").arg(selectedRows).arg(table, dateColumn)
                + LineBreak;
     for (const RecordValues &record : records) {
         if (ProcessDateRecord(recurring, units, record, keyColumn, dateColumn, triggerType))
@@ -246,6 +303,7 @@ bool TEmailTables::mergeDateDefinition(QString &details, int &created, int &skip
         else
             ++skipped;
     }
+    skipped += selectedRows - int(records.size());
     return true;
 }
 
@@ -329,10 +387,7 @@ bool TEmailTables::ProcessDateRecord(bool recurring, int units, const RecordValu
         return true;
     }
     email.post();
-    CreateHistoryEntries(history, definition, record, queueTime, queueDate);
-    email.edit();
-    fieldOf(email, "Status").setAsString(GetStatusText(history, fieldOf(email, "Code").asInteger()));
-    email.post();
+    writeNewEntries(definition, record, queueTime, queueDate);
     unit.commit();
     return true;
 }

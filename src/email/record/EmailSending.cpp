@@ -5,6 +5,7 @@
 #include "TFEmail.h"
 
 #include "email/TEmailTables.h"
+#include "data/associations/RowSetWriter.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -15,6 +16,7 @@
 #include "foundation/ErrorReport.h"
 #include "platform/AppState.h"
 #include "platform/Clock.h"
+#include "shared/TtvnDBISAMTable.h"
 #include "shared/OptionValues.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/EmailSendDialog.h"
@@ -42,6 +44,8 @@ struct TFEmail::SynopsisItem
     QString historyKey; // lock key of the current entry; empty when there is none
     QVariant historyId;
     QString name;
+    qint64 contact = 0;
+    const QList<QVariant> *row = nullptr; // its values in the recipient list; none when it left the list
 };
 
 namespace {
@@ -49,12 +53,9 @@ namespace {
 using Item = TFEmail::SynopsisItem;
 
 // The list, contact and send type an entry's current one is found by.
-QString entryKey(int list, const Engine::DataSet &entry)
+QString entryKey(int list, qint64 contact, const QString &sendType)
 {
-    return QStringLiteral("%1|%2|%3")
-        .arg(list)
-        .arg(entry.fieldByName(QStringLiteral("ContactCode"))->asInteger())
-        .arg(entry.fieldByName(QStringLiteral("SendType"))->asString());
+    return QStringLiteral("%1|%2|%3").arg(list).arg(contact).arg(sendType);
 }
 
 QList<Item> itemsOf(const Toolkit::EmailSendDialog &synopsis)
@@ -163,59 +164,79 @@ bool TFEmail::CopyMemToHistory()
 // The name of the first ticked entry whose contact was deleted meanwhile; empty when none.
 QString TFEmail::missingContact(const QList<SynopsisItem> &items)
 {
-    Engine::MemTable &list = *m_recipients;
     QHash<qint64, QString> wanted;
-    for (const SynopsisItem &item : items) {
-        if (!item.ticked || !list.locate(QStringLiteral("Code"), item.code))
-            continue;
-        if (const qint64 contact = list.fieldByName(QStringLiteral("ContactCode"))->asInteger(); contact > 0)
-            wanted.insert(contact, item.name);
-    }
+    for (const SynopsisItem &item : items)
+        if (item.ticked && item.row && item.contact > 0)
+            wanted.insert(item.contact, item.name);
     if (wanted.isEmpty())
         return QString();
-    QStringList codes;
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
-        codes << QStringLiteral("(Code = %1)").arg(it.key());
-    const auto found = cursorOver(m_contacts, codes.join(QStringLiteral(" or ")));
-    for (found->first(); !found->eof(); found->next())
-        wanted.remove(found->fieldByName(QStringLiteral("Code"))->asInteger());
+    // The contacts within the codes' range, read past the cursors in one statement.
+    const auto [lowest, highest] = std::minmax_element(wanted.keyBegin(), wanted.keyEnd());
+    const auto &contacts = dynamic_cast<const Engine::Table &>(m_contacts);
+    Associations::StoredTable stored(contacts.database(), contacts.tableName());
+    const auto code = [](const QVariantList &values) { return values.value(0).toLongLong(); };
+    for (const Associations::StoredTable::Row &row :
+         stored.select({QStringLiteral("Code")}, {{QStringLiteral("Code"), QStringLiteral(">="), *lowest},
+                                                 {QStringLiteral("Code"), QStringLiteral("<="), *highest}},
+                       [&](const QVariantList &values) { return wanted.contains(code(values)); }))
+        wanted.remove(code(row.values));
     for (const SynopsisItem &item : items)
         if (std::find(wanted.cbegin(), wanted.cend(), item.name) != wanted.cend())
             return item.name;
     return QString();
 }
 
-// The current entries are locked as one set; the entries and the e-mail row are written in one
-// transaction.
+// The e-mail's entries are written past the cursors on screen: the history grid keeps its rows
+// and place. The current entries are locked as one set and let go of once; the entries and the
+// e-mail row are written in one transaction.
 bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
 {
     QList<Item> items = itemsOf(synopsis);
     Engine::MemTable &list = *m_recipients;
     const qint64 code = emailCode();
+    const std::unique_ptr<Engine::Table> entries =
+        cursorOver(m_history, QStringLiteral("EmailCode = %1 and OverriddenFlag = False").arg(code));
+    QStringList written; // the columns a send may change: all but the key
+    for (const QString &name : entries->fieldNames())
+        if (name.compare(QLatin1String("Code"), Qt::CaseInsensitive) != 0)
+            written << name;
     // The e-mail's current entries, read once: by list, contact and send type, the first found.
     QHash<QString, QPair<QVariant, QString>> current;
     QList<QPair<QVariant, QString>> openEntries;
     {
-        TovrinCommon::ScopedFilter mine(m_history, QStringLiteral("EmailCode = %1 and OverriddenFlag = False").arg(code));
-        for (m_history.first(); !m_history.eof(); m_history.next()) {
-            const int kind = flagOf(m_history, "SuccessFlag") ? Item::Sent
-                             : flagOf(m_history, "CancelFlag") ? Item::Cancelled
-                                                               : Item::NeverSent;
-            const QString key = entryKey(kind, m_history);
-            const QPair<QVariant, QString> entry{m_history.bookmark().rowId, lockKeyOf(m_history)};
+        const QList<Engine::Field *> fields{entries->fieldByName(QStringLiteral("Code")),
+                                            entries->fieldByName(QStringLiteral("SuccessFlag")),
+                                            entries->fieldByName(QStringLiteral("CancelFlag")),
+                                            entries->fieldByName(QStringLiteral("ContactCode")),
+                                            entries->fieldByName(QStringLiteral("SendType"))};
+        for (const Engine::RowValues &row : entries->columnValuesWithBookmarks(fields)) {
+            const QVariantList &v = row.values;
+            const int kind = v.value(1).toBool() ? Item::Sent : v.value(2).toBool() ? Item::Cancelled : Item::NeverSent;
+            const QString key = entryKey(kind, v.value(3).toLongLong(), v.value(4).toString());
+            const QPair<QVariant, QString> entry{v.value(0), Associations::lockKeyOf(row.bookmark.rowId)};
             if (!current.contains(key))
                 current.insert(key, entry);
             if (kind == Item::NeverSent)
                 openEntries << entry;
         }
     }
+    // The recipient list read once, without moving it.
+    const QList<Engine::RowValues> listRows = list.rowsAt(1, list.recordCount());
+    const auto column = [&list](const char *name) { return list.fieldByName(QLatin1String(name))->index(); };
+    QHash<qint64, const QList<QVariant> *> listRow;
+    for (const Engine::RowValues &row : listRows)
+        listRow.insert(row.values.value(column("Code")).toLongLong(), &row.values);
     QStringList keys;
     for (Item &item : items) {
-        if (!list.locate(QStringLiteral("Code"), item.code))
+        item.row = listRow.value(item.code);
+        if (!item.row)
             continue;
-        item.name = list.fieldByName(QStringLiteral("EmailAddress"))->asString() + QStringLiteral(", ")
-                    + list.fieldByName(QStringLiteral("EmailAlias"))->asString();
-        if (const auto found = current.constFind(entryKey(item.list, list)); found != current.cend()) {
+        const QList<QVariant> &row = *item.row;
+        item.contact = row.value(column("ContactCode")).toLongLong();
+        item.name = row.value(column("EmailAddress")).toString() + QStringLiteral(", ")
+                    + row.value(column("EmailAlias")).toString();
+        const QString key = entryKey(item.list, item.contact, row.value(column("SendType")).toString());
+        if (const auto found = current.constFind(key); found != current.cend()) {
             item.historyId = found->first;
             item.historyKey = found->second;
             keys << item.historyKey;
@@ -238,7 +259,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     Engine::Database *database = m_history.database();
     const QString stored = database->storedTableName(m_history.tableName());
     QString held;
-    if (!keys.isEmpty() && !database->tryLockRecords(stored, keys, &m_history, &held)) {
+    if (!keys.isEmpty() && !database->tryLockRecords(stored, keys, entries.get(), &held)) {
         QString name = held;
         for (const Item &item : std::as_const(items))
             if (item.historyKey == held)
@@ -263,78 +284,115 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
                 // The locks go with the session.
             }
         }
-    } unlock{database, stored, keys, &m_history};
+    } unlock{database, stored, keys, entries.get()};
 
-    Engine::TransactionScope unit(database, {&m_history, &m_email});
+    Engine::TransactionScope unit(database, {&m_history, &m_email, entries.get()});
     if (emailEditing())
         m_email.post();
-    const QSet<QString> notCopied{QStringLiteral("Code")};
-    auto locateCurrent = [&](const Item &item) {
-        m_history.setFiltered(false);
-        if (!item.historyId.isValid())
-            return false;
-        try {
-            m_history.gotoBookmark(Engine::Bookmark{item.historyId});
-        } catch (const Engine::NotFound &) {
-            return false;
-        }
-        return true;
+    Associations::RowSetWriter writer(*entries, {QStringLiteral("Code")}, written);
+    if (!writer.usable())
+        throw Engine::EngineError(QStringLiteral("Table %1: the entries cannot be written").arg(m_history.tableName()));
+    // Writes the named columns of the entry with that key; the other columns stay as stored.
+    // The values of some of the written columns, in their order.
+    struct EntryValues
+    {
+        QVariantList values;
+        QList<bool> only;
     };
-    auto appendFrom = [&](bool unsent) {
-        m_history.append();
-        copyRow(list, m_history, notCopied);
-        setField(m_history, "EmailCode", code);
+    QHash<QString, int> writtenColumn;
+    QList<int> listColumn; // the recipient list's field of each written column; -1 when it has none
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        writtenColumn.insert(written.at(i).toUpper(), int(i));
+        const Engine::Field *field = list.findField(written.at(i));
+        listColumn << (field ? field->index() : -1);
+    }
+    auto none = [&] { return EntryValues{QVariantList(written.size()), QList<bool>(written.size(), false)}; };
+    auto set = [&](EntryValues &entry, const char *name, const QVariant &value) {
+        const int at = writtenColumn.value(QString::fromLatin1(name).toUpper(), -1);
+        if (at < 0)
+            throw Engine::NotFound(QStringLiteral("Table %1 has no column %2").arg(m_history.tableName(), QLatin1String(name)));
+        entry.values[at] = value;
+        entry.only[at] = true;
+    };
+    // The recipient list's values of the columns it has, the key left out.
+    auto fromList = [&](const QList<QVariant> &row) {
+        EntryValues entry = none();
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (listColumn.at(i) >= 0) {
+                entry.values[i] = row.value(listColumn.at(i));
+                entry.only[i] = true;
+            }
+        return entry;
+    };
+    auto update = [&](const QVariant &entryCode, const EntryValues &entry) {
+        return writer.write({entryCode}, entry.values, entry.only);
+    };
+    auto cancel = [&](const QVariant &entryCode) {
+        EntryValues entry = none();
+        set(entry, "CancelFlag", true);
+        set(entry, "CancelBy", AppState::instance().userCode);
+        set(entry, "CancelDate", Clock::today());
+        set(entry, "CancelTime", Clock::now().time());
+        update(entryCode, entry);
+    };
+    auto appendFrom = [&](const QList<QVariant> &row, bool unsent) {
+        entries->append();
+        const EntryValues copied = fromList(row);
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (copied.only.at(i))
+                entries->fieldByName(written.at(i))->setValue(copied.values.at(i));
+        setField(*entries, "EmailCode", code);
         if (unsent) {
-            setField(m_history, "SuccessFlag", false);
-            setField(m_history, "NbrTries", 0);
-            setField(m_history, "TriedDateTime", QString());
-            setField(m_history, "CancelFlag", false);
+            setField(*entries, "SuccessFlag", false);
+            setField(*entries, "NbrTries", 0);
+            setField(*entries, "TriedDateTime", QString());
+            setField(*entries, "CancelFlag", false);
             for (const char *field : {"CancelBy", "CancelDate", "CancelTime"})
-                setField(m_history, field, QVariant());
-            setField(m_history, "OverriddenFlag", false);
+                setField(*entries, field, QVariant());
+            setField(*entries, "OverriddenFlag", false);
             for (const char *field : {"QueueDate", "QueueTime", "Content"})
-                setField(m_history, field, m_email.fieldByName(QLatin1String(field))->value());
+                setField(*entries, field, m_email.fieldByName(QLatin1String(field))->value());
         }
-        m_history.post();
-    };
-    auto cancelCurrent = [&] {
-        m_history.edit();
-        setField(m_history, "CancelFlag", true);
-        setField(m_history, "CancelBy", AppState::instance().userCode);
-        setField(m_history, "CancelDate", Clock::today());
-        setField(m_history, "CancelTime", Clock::now().time());
-        m_history.post();
+        entries->post();
     };
     for (const Item &item : std::as_const(items)) {
-        if (!list.locate(QStringLiteral("Code"), item.code))
+        if (!item.row)
             continue;
-        const bool present = locateCurrent(item);
+        const bool present = item.historyId.isValid();
         if (item.list == Item::NeverSent) {
             if (present && item.ticked) {
-                m_history.edit();
-                copyRow(list, m_history, notCopied);
-                setField(m_history, "EmailCode", code);
-                m_history.post();
+                EntryValues entry = fromList(*item.row);
+                set(entry, "EmailCode", code);
+                if (!update(item.historyId, entry))
+                    appendFrom(*item.row, false); // gone meanwhile: written anew
             } else if (present) {
-                cancelCurrent();
+                cancel(item.historyId);
             } else if (item.ticked) {
-                appendFrom(false);
+                appendFrom(*item.row, false);
             }
         } else if (item.ticked) {
             if (present) {
-                m_history.edit();
-                setField(m_history, "OverriddenFlag", true);
-                m_history.post();
+                EntryValues entry = none();
+                set(entry, "OverriddenFlag", true);
+                update(item.historyId, entry);
             }
-            appendFrom(true);
+            appendFrom(*item.row, true);
         }
     }
-    for (const QVariant &rowId : std::as_const(dropped)) {
-        m_history.setFiltered(false);
-        m_history.gotoBookmark(Engine::Bookmark{rowId});
-        cancelCurrent();
+    for (const QVariant &entryCode : std::as_const(dropped))
+        cancel(entryCode);
+    // The e-mail's status as its entries now stand, in the same unit.
+    if (m_email.fieldByName(QStringLiteral("Code"))->asInteger() == code
+        || m_email.locate(QStringLiteral("Code"), code)) {
+        const auto counted = cursorOver(m_history, QString());
+        const QString status = m_module.GetStatusText(*counted, code);
+        m_email.edit();
+        setField(m_email, "Status", status);
+        m_email.post();
     }
     unit.commit();
-    m_module.UpdateEmailStatus(code);
+    TtvnDBISAMTable::tellWritten(entries->tableName()); // the caches forget the rows written
+    if (m_history.isActive())
+        m_history.refresh();
     return true;
 }

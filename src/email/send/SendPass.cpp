@@ -10,6 +10,8 @@
 #include "email/HistoryEntries.h"
 #include "email/log/RunLog.h"
 
+#include "engine/Connection.h"
+#include "engine/Database.h"
 #include "engine/Field.h"
 #include "foundation/DataSetHelpers.h"
 #include "foundation/neighbours/EmailServices.h"
@@ -20,6 +22,7 @@
 #include "platform/ScopedValue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocale>
 
 namespace {
@@ -27,6 +30,7 @@ namespace {
 constexpr int ManualMode = 2;
 constexpr int KeptAttemptLines = 10;
 constexpr int NamedBlanks = 4;
+constexpr qint64 SyncInterval = 1000; // milliseconds
 
 const QString SendRun = QStringLiteral("Send All Past EMails");
 const QString DesignerActive = QStringLiteral("User is currently using ReportBuilder");
@@ -93,6 +97,7 @@ TEmailTables::SendResult TEmailTables::SendPendingEmails(QString &problem, qint6
     ScopedValue<bool> busy(services.busy, true);
     ScopedValue<bool> quiet(m_quietPass, true);
     ScopedValue<int> current(log.currentRun, runId);
+    const PassTemplates templates(*this);
     Engine::DataSet &history = dataSet(QStringLiteral("TcomEmailHistory"));
     Engine::DataSet &email = dataSet(QStringLiteral("TcomEmail"));
     bool connectionFailed = false;
@@ -119,11 +124,22 @@ TEmailTables::SendResult TEmailTables::SendPendingEmails(QString &problem, qint6
             QList<qint64> triedEmails;
             int blank = 0;
             QString blankNames;
-            for (const HistoryEntries::Row &row : open) {
-                history.gotoBookmark(row.bookmark);
-                if (!manual && !isDue(history))
-                    continue;
-                sendEntry(history, email, result, triedEmails, blank, blankNames, problem);
+            // Each entry's attempt is committed as it is made, so a program that dies mid-pass
+            // keeps every sent mark; the disk is synced about once a second, so only the machine
+            // itself going down can lose the marks of that last second (those e-mails go again).
+            Engine::Connection *connection = m_emailDatabase->connectionObject();
+            for (qsizetype next = 0; next < open.size();) {
+                QElapsedTimer synced;
+                synced.start();
+                connection->deferSyncs([&] {
+                    while (next < open.size()) {
+                        history.gotoBookmark(open.at(next++).bookmark);
+                        if (manual || isDue(history))
+                            sendEntry(history, email, result, triedEmails, blank, blankNames, problem);
+                        if (synced.elapsed() >= SyncInterval)
+                            break;
+                    }
+                });
             }
             for (qint64 code : triedEmails)
                 UpdateEmailStatus(code);
