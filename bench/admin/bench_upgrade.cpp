@@ -1,7 +1,9 @@
 // A 3.1.0 database of 20,000 employees with five employment rows each through the shared steps
 // 1 to 7 and the custom steps 1 to 13, each item as one unit, beside the same change written as
-// plain SQL: every changed table rebuilt once (CREATE, INSERT ... SELECT, DROP, RENAME) and the
-// row walks as set-based UPDATEs, in one transaction.
+// plain SQL: each rebuild as CREATE, INSERT ... SELECT, DROP, RENAME and the row walks as
+// set-based UPDATEs, in one transaction. A table is rebuilt as often as the items rebuild it:
+// each item places its own columns and must stand whole, so two items that place columns in Staff
+// cannot share one rebuild.
 
 #include "BenchRows.h"
 #include "UpgradeFixture.h"
@@ -77,6 +79,19 @@ const char *const changedTables[] = {
     "Children", "Citizenship", "Inoculation", "Medical", "Passport", "Visa", "Address", "AreaContact", "Emergency",
     "EmergencyConsideration", "Phone", "rbTable", "rbField", "Report", "ReportDefault"};
 
+// The tables more than one of those items rebuild, and how many of them do (the others once).
+const std::pair<const char *, int> repeatedRebuilds[] = {
+    {"Staff", 5},    {"Contact", 4},  {"Position", 3},         {"MedicalHistory", 2}, {"Issue", 2},
+    {"Incident", 2}, {"AreaGuideline", 2}, {"EquipmentHistory", 2}, {"CommitteeAudit", 2}};
+
+int rebuildsOf(const char *table)
+{
+    for (const auto &[name, times] : repeatedRebuilds)
+        if (qstrcmp(name, table) == 0)
+            return times;
+    return 1;
+}
+
 const char *const rawWalks[] = {
     "UPDATE \"Staff\" SET \"PositionPrevious\" = \"Position\", \"PositionIdentifierPrevious\" = \"PositionIdentifier\", "
     "\"LocNameWithParentsPrevious\" = \"LocNameWithParents\" WHERE \"TerminateFlag\" IS NOT 1",
@@ -99,7 +114,8 @@ void BM_RawUpgrade(benchmark::State &state)
         state.ResumeTiming();
         db.startTransaction();
         for (const char *table : changedTables)
-            BenchSupport::rebuildAsDeclared(db, *Catalogue::findTable(QLatin1String(table)));
+            for (int i = rebuildsOf(table); i > 0; --i)
+                BenchSupport::rebuildAsDeclared(db, *Catalogue::findTable(QLatin1String(table)));
         for (const char *walk : rawWalks)
             BenchSupport::runSql(db, QString::fromUtf8(walk));
         db.commit();

@@ -153,6 +153,23 @@ void rebuildAsDeclared(Engine::Database &db, const Engine::TableDef &table)
     runSql(db, QStringLiteral("INSERT INTO \"%1__new\" (%2) SELECT %2 FROM \"%1\"").arg(name, kept.join(u',')));
     runSql(db, QStringLiteral("DROP TABLE \"%1\"").arg(name));
     runSql(db, QStringLiteral("ALTER TABLE \"%1__new\" RENAME TO \"%1\"").arg(name));
+    // A rebuilt table has its declared indexes again, as the program's rebuild gives it.
+    int made = 0;
+    for (const Engine::IndexDef &index : table.indexes) {
+        QStringList columns;
+        for (const QString &field : index.fields) {
+            if (!table.column(field))
+                continue;
+            QString column = QStringLiteral("\"%1\"").arg(field);
+            if (index.options.testFlag(Engine::IndexOption::CaseInsensitive))
+                column += db.backend() == Engine::Backend::SQLite ? QStringLiteral(" COLLATE NOCASE") : QString();
+            columns << column;
+        }
+        if (columns.isEmpty())
+            continue;
+        // Not unique: rows an upgrade renumbers later may still share a key here.
+        runSql(db, QStringLiteral("CREATE INDEX \"%1__i%2\" ON \"%1\" (%3)").arg(name).arg(++made).arg(columns.join(u',')));
+    }
 }
 
 } // namespace BenchSupport

@@ -47,7 +47,7 @@ void fillTable(Engine::Database &database, const QString &table, const QStringLi
                const std::function<QVariantList(int row)> &values);
 
 // The table made anew in its declared layout (CREATE, INSERT ... SELECT of the columns it kept,
-// DROP, RENAME): what a placed column costs in plain SQL.
+// DROP, RENAME, its declared indexes made again): what a placed column costs in plain SQL.
 void rebuildAsDeclared(Engine::Database &db, const Engine::TableDef &table);
 
 // The catalogue's table, made where it is missing, opened through an engine cursor.

@@ -1,6 +1,7 @@
 // The version scripts 4.8.0 to 5.6.0 on a 4.7.1 database of 20,000 employees with five history
 // rows each, every item as one unit, beside the same change as set-based SQL in one transaction
-// (every changed table rebuilt once as declared, the walks as UPDATEs and INSERT ... SELECT).
+// (every changed table rebuilt as declared, as often as the versions rebuild it — each version
+// places its own columns and must stand whole — and the walks as UPDATEs and INSERT ... SELECT).
 // RenumberDuplicateCodes with 1,000 duplicates in 100,000 rows beside one set-based
 // renumbering; 5.5.0's creation stamps beside the bare ALTERs.
 
@@ -100,6 +101,18 @@ const char *const rawWalks[] = {
     "FROM \"IncidentEmployee\" e WHERE e.\"IncidentCode\" = \"Incident\".\"Code\")",
 };
 
+// The tables more than one version rebuilds, and how many do (the others once).
+const std::pair<const char *, int> repeatedRebuilds[] = {
+    {"Skill", 3}, {"PositionSkill", 3}, {"Incident", 3}, {"Education", 3}, {"rbField", 2}, {"Leave", 2}};
+
+int rebuildsOf(const QString &table)
+{
+    for (const auto &[name, times] : repeatedRebuilds)
+        if (table == QLatin1String(name))
+            return times;
+    return 1;
+}
+
 void BM_RawLaterItems(benchmark::State &state)
 {
     std::unique_ptr<UpgradeFixture> data;
@@ -119,7 +132,8 @@ void BM_RawLaterItems(benchmark::State &state)
         state.ResumeTiming();
         db.startTransaction();
         for (const Engine::TableDef *table : rebuilt)
-            BenchSupport::rebuildAsDeclared(db, *table);
+            for (int i = rebuildsOf(table->name); i > 0; --i)
+                BenchSupport::rebuildAsDeclared(db, *table);
         for (const Engine::TableDef *table : made)
             BenchSupport::runSql(db, QStringLiteral("CREATE TABLE \"%1\" (\"Code\" INTEGER PRIMARY KEY)").arg(table->name));
         for (const char *walk : rawWalks)
