@@ -75,6 +75,23 @@ void BM_AttachmentsOfOneOwner(benchmark::State &state)
 }
 BENCHMARK(BM_AttachmentsOfOneOwner)->Unit(benchmark::kMillisecond);
 
+// What opening one owner's attachments with their count asks of the data: the window's cursor
+// filtered to the owner (which reads its rows at the first) and its rows counted.
+void BM_OwnerAttachmentsCounted(benchmark::State &state)
+{
+    BenchSupport::BenchModules &made = modules();
+    Engine::DataSet &attachments = made.common->dataSet(QStringLiteral("TcomAttachment"));
+    int owner = 0;
+    for (auto _ : state) {
+        attachments.setFilter(QStringLiteral("AttachCode = '") + ownerKey(owner++ % Owners) + QLatin1Char('\''));
+        attachments.setFiltered(true);
+        if (attachments.recordCount() != Attachments / Owners)
+            state.SkipWithError("wrong number of attachments");
+    }
+    attachments.setFiltered(false);
+}
+BENCHMARK(BM_OwnerAttachmentsCounted)->Unit(benchmark::kMillisecond);
+
 void BM_RawCountByAttachCode(benchmark::State &state)
 {
     BenchSupport::BenchModules &made = modules();
@@ -103,6 +120,27 @@ void BM_ChecklistOf200Questions(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ChecklistOf200Questions)->Unit(benchmark::kMillisecond);
+
+// The checklist's questions with the record's answers loaded: the questions query the window
+// reads, reopened for the record and every value read.
+void BM_QuestionsLoaded(benchmark::State &state)
+{
+    modules();
+    TCustomTables1 *second = TCustomTables1::instance();
+    Engine::DataSet &rows = second->dataSet(QStringLiteral("qryQuestions"));
+    for (auto _ : state) {
+        second->OpenQuestions(Form, Tab, Key);
+        int read = 0;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            for (int column = 0; column < rows.fieldCount(); ++column)
+                benchmark::DoNotOptimize(rows.field(column)->value());
+            ++read;
+        }
+        if (read != Questions)
+            state.SkipWithError("wrong number of questions");
+    }
+}
+BENCHMARK(BM_QuestionsLoaded)->Unit(benchmark::kMillisecond);
 
 void BM_RawQuestionsJoin(benchmark::State &state)
 {

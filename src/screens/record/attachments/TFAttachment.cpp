@@ -284,11 +284,16 @@ void TFAttachment::prepare(const QString &attachCode, const QString &caption)
 {
     CurrentAttachCode = attachCode;
     setWindowTitle(caption);
-    m_attachments->setFilter(QStringLiteral("AttachCode = ") + quoted(attachCode));
+    const QString filter = QStringLiteral("AttachCode = ") + quoted(attachCode);
+    // A new filter in force, or the filter switched on, reads the owner's rows afresh at the first.
+    const bool reread = m_attachments->isActive() && (!m_attachments->isFiltered() || m_attachments->filter() != filter);
+    m_attachments->setFilter(filter);
     m_attachments->setFiltered(true);
     // Ordered once while shown (the next owner keeps the order); the table's own order comes back
     // when the window closes.
+    bool reordered = false;
     if (m_grid->sortFields().isEmpty()) {
+        reordered = true;
         if (auto *table = dynamic_cast<Engine::Table *>(m_attachments)) {
             m_savedOrder = table->indexName().isEmpty() ? table->indexFields().join(QLatin1Char(';')) : QString();
             m_savedOrderIsIndex = !table->indexName().isEmpty();
@@ -296,7 +301,8 @@ void TFAttachment::prepare(const QString &attachCode, const QString &caption)
         }
         m_grid->setSortFields({{QStringLiteral("FileName"), true}});
     }
-    m_attachments->first();
+    if (!reread || reordered)
+        m_attachments->first();
 }
 
 int TFAttachment::count() const
