@@ -1,5 +1,7 @@
 #include "TfrmFilter.h"
 
+#include "FieldChoices.h"
+
 #include "data/filters/FilterString.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -41,11 +43,6 @@ const char *const BooleanValues[] = {"", "False", "No", "True", "Yes"};
 QString codeOf(const QString &item)
 {
     return item.left(3).trimmed();
-}
-
-bool usableField(const Engine::Field &field)
-{
-    return field.tag() < 2 && !field.isCalculated();
 }
 
 QString text(Engine::DataSet &rows, const char *name)
@@ -137,8 +134,8 @@ void TfrmFilter::setUp(const QString &filterString, Engine::DataSet &table)
     m_table = &table;
     m_fields->clear();
     for (int i = 0; i < table.fieldCount(); ++i)
-        if (usableField(*table.field(i)))
-            m_fields->addItem(table.field(i)->displayLabel());
+        if (FieldChoices::offered(*table.field(i)))
+            m_fields->addItem(FieldChoices::caption(table, *table.field(i)));
     if (m_fields->count() > 0)
         m_fields->setCurrentRow(0);
     m_rows.emptyTable();
@@ -167,20 +164,14 @@ int TfrmFilter::rowCount() const
     return m_grid->rowCount();
 }
 
-void TfrmFilter::addField(const QString &displayLabel)
+void TfrmFilter::addField(const QString &caption)
 {
-    if (!m_table)
+    const Engine::Field *field = m_table ? FieldChoices::offeredField(*m_table, caption) : nullptr;
+    if (!field)
         return;
-    for (int i = 0; i < m_table->fieldCount(); ++i) {
-        const Engine::Field &field = *m_table->field(i);
-        if (!usableField(field) || field.displayLabel() != displayLabel)
-            continue;
-        appendRow({field.fieldName(), CustomData::fieldTypeLetter(field.dataType()), field.displayLabel(),
-                   QStringLiteral("False")});
-        showRows();
-        m_grid->setCurrentCell(m_grid->rowCount() - 1, ColOp1);
-        return;
-    }
+    appendRow({field->fieldName(), CustomData::fieldTypeLetter(field->dataType()), caption, QStringLiteral("False")});
+    showRows();
+    m_grid->setCurrentCell(m_grid->rowCount() - 1, ColOp1);
 }
 
 void TfrmFilter::removeCurrentRow()
