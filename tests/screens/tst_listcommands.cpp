@@ -40,6 +40,7 @@
 #include "toolkit/DataSource.h"
 #include "toolkit/DataTreeList.h"
 #include "toolkit/FieldCaption.h"
+#include "toolkit/GridColours.h"
 #include "toolkit/GridFilterBar.h"
 #include "toolkit/GridFooter.h"
 #include "toolkit/GridSettings.h"
@@ -50,6 +51,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -501,6 +503,9 @@ private slots:
         filter.addField(alias);
         filter.setOperator(0, 1, QStringLiteral("="));
         filter.setValue(0, 1, QStringLiteral("Smith"));
+        // Its rows take the program's list colours.
+        QCOMPARE(filter.findChild<QTableWidget *>()->item(0, 0)->background().color(),
+                 Toolkit::GridColours::instance().alternateRow(0, true));
         QVERIFY(filter.btnOkClick());
         QVERIFY(filter.filterString().startsWith(QStringLiteral("Surname^A^Family Name^False^=^Smith")));
 

@@ -7,6 +7,7 @@
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/FilterOperators.h"
+#include "toolkit/GridColours.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -67,6 +68,10 @@ TfrmFilter::TfrmFilter(QWidget *parent)
     for (const char *caption : GridCaptions)
         captions << QLatin1String(caption);
     m_grid->setHorizontalHeaderLabels(captions);
+    QPalette colours = m_grid->palette();
+    colours.setColor(QPalette::Highlight, Toolkit::GridColours::instance().gridHighlight());
+    colours.setColor(QPalette::HighlightedText, Qt::white);
+    m_grid->setPalette(colours);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -222,11 +227,21 @@ void TfrmFilter::showRows()
                     storeRow(r);
         });
         showRow(row);
+        paintRow(row);
         m_rows.next();
     }
     m_showing = false;
     if (m_grid->rowCount() > 0 && m_grid->currentRow() < 0)
         m_grid->setCurrentCell(0, ColOp1);
+}
+
+// The program's list colours, as its data grids have them.
+void TfrmFilter::paintRow(int row)
+{
+    const QBrush background(Toolkit::GridColours::instance().alternateRow(row, true));
+    for (int column = 0; column < ColCount; ++column)
+        if (QTableWidgetItem *cell = m_grid->item(row, column))
+            cell->setBackground(background);
 }
 
 // The row's widgets from its work-table row (the table is on that row).

@@ -43,6 +43,7 @@ private:
     void appendRow(const QStringList &parts);
     void showRows();
     void showRow(int row);
+    void paintRow(int row);
     void storeRow(int row);
     void fillValueCell(int row, int column, const QString &type, const QString &value);
 
