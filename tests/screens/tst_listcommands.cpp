@@ -646,6 +646,13 @@ private slots:
         grid->dropColumnOnGroupPanel(2);
         QCOMPARE(grid->groupFields(), QStringList({"Description"}));
         QCOMPARE(grid->columns().at(2).summary, Toolkit::SummaryKind::Count);
+        // A header dragged off the grid and let go there keeps its column.
+        QHeaderView *header = grid->view()->horizontalHeader();
+        const QPoint onFirst(header->sectionViewportPosition(0) + 4, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, onFirst);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, onFirst + QPoint(0, 4000));
+        QCOMPARE(grid->columnCount(), 3);
+        QVERIFY(grid->columns().at(0).visible && !header->isSectionHidden(0));
         QVERIFY(opened.main.recordWindows().Close());
     }
 
