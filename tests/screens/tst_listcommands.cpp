@@ -472,22 +472,8 @@ private slots:
     // lines call a field by the user's alias, and the editors take it back to the field.
     void listWindowsShowTheUsersAliases()
     {
-        Engine::DataSet &dictionary = *m_fixture->common().component(QStringLiteral("TcomFieldDef"));
-        if (!dictionary.isActive())
-            dictionary.open();
-        dictionary.append();
-        dictionary.fieldByName(QStringLiteral("TableName"))->setValue(QStringLiteral("Staff"));
-        dictionary.fieldByName(QStringLiteral("FieldName"))->setValue(QStringLiteral("Surname"));
-        dictionary.fieldByName(QStringLiteral("UserAlias"))->setValue(QStringLiteral("Family Name"));
-        dictionary.post();
-        Toolkit::setTableNameResolver([](const Engine::DataSet &dataSet) {
-            const auto *table = dynamic_cast<const Engine::Table *>(&dataSet);
-            return table ? Engine::tableBaseName(table->tableName()) : QString();
-        });
-        const auto restore = qScopeGuard([] {
-            Toolkit::setFieldAliasesEnabled(false);
-            Toolkit::setTableNameResolver({});
-        });
+        m_fixture->addUserAlias(QStringLiteral("Staff"), QStringLiteral("Surname"), QStringLiteral("Family Name"));
+        const auto aliasesOff = qScopeGuard([] { Toolkit::setFieldAliasesEnabled(false); });
         const QString alias = QStringLiteral("Family Name");
         auto *staffTable = dynamic_cast<Engine::Table *>(m_fixture->custom().component(QStringLiteral("TStaff")));
         QVERIFY(staffTable);
