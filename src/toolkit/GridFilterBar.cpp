@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DataSetModel.h"
+#include "ErrorReport.h"
 
 #include "engine/Field.h"
 
@@ -26,7 +27,8 @@ GridFilterBar::GridFilterBar(DataGrid *grid)
     setObjectName(QStringLiteral("filterBar"));
     m_typing.setSingleShot(true);
     m_typing.setInterval(TypingPause);
-    connect(&m_typing, &QTimer::timeout, this, &GridFilterBar::apply);
+    // A row being edited that cannot be posted is reported; the rows stay as they were.
+    connect(&m_typing, &QTimer::timeout, this, &GridFilterBar::applyReported);
     QHeaderView *header = grid->view()->horizontalHeader();
     for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
         connect(header, signal, this, &GridFilterBar::placeBoxes);
@@ -37,7 +39,7 @@ GridFilterBar::GridFilterBar(DataGrid *grid)
 
 GridFilterBar::~GridFilterBar()
 {
-    release();
+    guarded(QStringLiteral("GridFilterBar"), [this] { release(); });
 }
 
 QSize GridFilterBar::sizeHint() const
@@ -51,7 +53,7 @@ void GridFilterBar::setText(const QString &fieldName, const QString &text)
     if (QLineEdit *edit = box(fieldName))
         edit->setText(text);
     m_typing.stop();
-    apply();
+    applyReported();
 }
 
 QString GridFilterBar::text(const QString &fieldName) const
@@ -65,20 +67,20 @@ void GridFilterBar::clear()
     m_texts.clear();
     for (QLineEdit *edit : std::as_const(m_boxes))
         edit->clear();
-    apply();
+    applyReported();
 }
 
 void GridFilterBar::attach(Engine::DataSet *dataSet)
 {
     if (dataSet == m_dataSet)
         return;
-    release();
+    guarded(QStringLiteral("GridFilterBar"), [this] { release(); });
     if (m_dataSet)
         m_dataSet->removeListener(this);
     m_dataSet = dataSet;
     if (m_dataSet)
         m_dataSet->addListener(this);
-    apply();
+    applyReported();
     placeBoxes();
 }
 
@@ -126,6 +128,12 @@ bool GridFilterBar::accepts(Engine::DataSet &row) const
             return false;
     }
     return true;
+}
+
+// A row being edited that cannot be posted is reported; the rows stay as they were.
+void GridFilterBar::applyReported()
+{
+    guarded(QStringLiteral("GridFilterBar"), [this] { apply(); });
 }
 
 void GridFilterBar::apply()

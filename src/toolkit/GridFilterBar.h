@@ -37,6 +37,7 @@ public:
 private:
     void placeBoxes();
     void apply();
+    void applyReported();
     void release();
     bool accepts(Engine::DataSet &row) const;
     void dataSetDestroyed(Engine::DataSet &dataSet) override;
