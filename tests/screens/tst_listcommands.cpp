@@ -54,6 +54,7 @@
 #include <QTableWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -560,6 +561,12 @@ private slots:
         opened.main.item(QStringLiteral("footMax"))->trigger();
         QCOMPARE(tree->footer()->summaryText(level), QString::number(highest));
 
+        // Its layout keeps the footer and the column's summary.
+        opened.main.ActivateChoice(229);
+        const QString section = tree->objectName() + QLatin1Char('_') + QString::number(tree->tag());
+        QVERIFY(OptionsStore::UserIni().readBool(section, QStringLiteral("FooterVisible"), false));
+        QVERIFY(OptionsStore::UserIni().readString(section, QStringLiteral("Column%1").arg(level + 1)).endsWith(QStringLiteral(",3")));
+
         opened.main.ActivateChoice(227);
         QVERIFY(!tree->isFooterVisible());
         QVERIFY(opened.main.recordWindows().Close());
@@ -596,6 +603,11 @@ private slots:
         grid->filterBar()->setText(QStringLiteral("Description"), QString());
         QCOMPARE(hazards->recordCount(), 1);
         QCOMPARE(hazards->filter(), listFilter);
+        // Typed into a box, after a short pause.
+        grid->filterBar()->setText(QStringLiteral("Reference"), QString());
+        QTest::keyClicks(grid->filterBar()->box(QStringLiteral("Description")), QStringLiteral("wet"));
+        QTRY_COMPARE(hazards->recordCount(), 1);
+        QCOMPARE(hazards->fieldByName(QStringLiteral("Description"))->asString(), QStringLiteral("Wet floor"));
 
         opened.main.ActivateChoice(224);
         QVERIFY(!grid->isFilterBarVisible());
