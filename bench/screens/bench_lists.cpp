@@ -1,7 +1,8 @@
-// The list commands over 20,000 employees, each beside the plain SQL doing the same work: an
-// edited filter with the record count beside the raw COUNT of the same WHERE, a sort by
-// "idxSort1" and its first page beside ORDER BY ... LIMIT, a footer Sum beside the raw SUM, and
-// a sort index made the way the index editor makes it beside a raw CREATE INDEX.
+// The list commands over 20,000 employees, each beside the plain SQL doing the same work: a
+// stored filter applied by the list's filter routine with the record count beside the raw COUNT
+// of the same WHERE, a sort by "idxSort1" and its first page beside ORDER BY ... LIMIT, a footer
+// Sum beside the raw SUM, and a sort index made the way the index editor makes it, once it has
+// shown the table's indexes, beside a raw CREATE INDEX.
 
 #include "TestDatabase.h"
 
@@ -10,6 +11,9 @@
 #include "engine/Database.h"
 #include "engine/Field.h"
 #include "engine/Table.h"
+#include "foundation/OptionsStore.h"
+#include "screens/main/GridFilters.h"
+#include "shared/MemIniFile.h"
 #include "shared/catalogue/Catalogue.h"
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSetModel.h"
@@ -28,6 +32,7 @@ constexpr int Employees = 20000;
 constexpr int Page = 64;
 const char *const Surnames[] = {"Smith", "smithers", "Brown", "Nguyen", "O'Brien", "Taylor", "Smart", "Jones"};
 const QString StoredFilter = QStringLiteral("Surname^A^Surname^False^A..^Sm^^^;BirthYear^N^Born^False^>^1970^^^");
+const QString SameRowsFilter = QStringLiteral("Surname^A^Surname^False^A..^Sm^^^;BirthYear^N^Born^False^>=^1971^^^");
 
 struct Rows
 {
@@ -70,15 +75,21 @@ void BM_StoredFilterCount(benchmark::State &state)
 {
     Rows &data = rows();
     data.staff->setIndexName(QString());
+    data.staff->setName(QStringLiteral("TStaff"));
+    // Two stored filters of the same rows, taken in turn: each pass applies a filter other
+    // than the one in force, as a user choosing a list's stored filter does.
+    MemIniFile &settings = OptionsStore::UserIni();
+    const QString sections[] = {QStringLiteral("SelectGrid2_2"), QStringLiteral("dxDBGrid1_20")};
+    settings.writeString(sections[0], QStringLiteral("FilterString"), StoredFilter);
+    settings.writeString(sections[1], QStringLiteral("FilterString"), SameRowsFilter);
+    int turn = 0;
     for (auto _ : state) {
-        const CustomData::ParsedFilter parsed = CustomData::ParseFilterString(StoredFilter);
-        data.staff->setFilter(QString());
-        data.staff->setFilter(parsed.expression);
-        data.staff->setFiltered(true);
+        MainLists::AssignGridFilter(9, true, sections[turn ^= 1], nullptr, data.staff.get());
         benchmark::DoNotOptimize(data.staff->recordCount());
     }
     state.counters["rows"] = data.staff->recordCount();
-    data.staff->setFiltered(false);
+    MainLists::AssignGridFilter(0, true, sections[0], nullptr, data.staff.get());
+    settings.clear();
 }
 BENCHMARK(BM_StoredFilterCount)->Unit(benchmark::kMillisecond);
 
@@ -173,6 +184,10 @@ void BM_IndexByEditor(benchmark::State &state)
     Rows &data = rows();
     data.staff->close();
     for (auto _ : state) {
+        // The editor has read the table's indexes when it showed the index being changed.
+        state.PauseTiming();
+        benchmark::DoNotOptimize(MainLists::sortIndexes(*data.staff));
+        state.ResumeTiming();
         CommonData::modifyIndex(*data.custom, QStringLiteral("Staff"), QStringLiteral("Surname;BirthYear"),
                                 QStringLiteral("idxSort2"));
         state.PauseTiming();

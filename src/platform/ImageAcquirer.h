@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RawPicture.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,14 +22,7 @@ public:
     static QList<Device> devices();
 
     // A scanned picture: 8-bit grey (one byte a pixel) or RGB (three), rows packed.
-    struct Picture
-    {
-        int width = 0;
-        int height = 0;
-        int samplesPerPixel = 1;
-        QByteArray pixels;
-        bool isNull() const { return width <= 0 || height <= 0; }
-    };
+    using Picture = RawPicture;
 
     // Chooses among the devices' descriptions: the index, or -1 to stop.
     using Chooser = std::function<int(const QStringList &descriptions)>;

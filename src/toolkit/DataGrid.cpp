@@ -5,6 +5,7 @@
 #include "DataSetModel.h"
 #include "DataSource.h"
 #include "GridColours.h"
+#include "GridFilterBar.h"
 #include "GridFooter.h"
 #include "GridView.h"
 #include "GroupPanel.h"
@@ -156,14 +157,21 @@ void DataGrid::setDataSource(DataSource *source)
         m_model->setColumns(kept);
     m_view->setModel(m_model);
     delete old;
+    if (m_filterBar)
+        m_filterBar->attach(m_model->dataSet());
     m_footer = new GridFooter(m_model, m_view->horizontalHeader(), this);
     layout()->addWidget(m_footer);
     m_footer->setVisible(footerShown);
-    connect(m_footer, &GridFooter::contextMenuRequestedForColumn, this, &DataGrid::footerMenuRequested);
+    // The menu works on columns() positions, which follow the header's order.
+    connect(m_footer, &GridFooter::contextMenuRequestedForColumn, this, [this](int column, const QPoint &at) {
+        emit footerMenuRequested(column < 0 ? -1 : m_view->horizontalHeader()->visualIndex(column), at);
+    });
     connect(m_model, &DataSetModel::currentRowChanged, this, &DataGrid::followCurrentRow);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         // The header keeps the user's widths and order over a reset of the rows.
         m_selectionOrder.clear();
+        if (m_filterBar) // the source may have been given another dataset
+            m_filterBar->attach(m_model->dataSet());
         followCurrentRow(m_model->currentRow());
         if (!m_groupFields.isEmpty())
             rebuildGroups();
@@ -290,6 +298,29 @@ void DataGrid::setFooterVisible(bool visible)
     if (!m_model)
         setDataSource(nullptr);
     m_footer->setVisible(visible);
+}
+
+bool DataGrid::isFilterBarVisible() const
+{
+    return m_filterBar && !m_filterBar->isHidden();
+}
+
+void DataGrid::setFilterBarVisible(bool visible)
+{
+    if (!visible) {
+        if (m_filterBar) {
+            m_filterBar->clear();
+            m_filterBar->hide();
+        }
+        return;
+    }
+    if (!m_filterBar) {
+        m_filterBar = new GridFilterBar(this);
+        auto *box = static_cast<QVBoxLayout *>(layout());
+        box->insertWidget(box->indexOf(m_stack) + 1, m_filterBar);
+    }
+    m_filterBar->attach(m_model ? m_model->dataSet() : nullptr);
+    m_filterBar->show();
 }
 
 bool DataGrid::isGroupPanelVisible() const

@@ -21,6 +21,7 @@ namespace Toolkit {
 class BandHeader;
 class DataSetModel;
 class DataSource;
+class GridFilterBar;
 class GridFooter;
 class GroupPanel;
 
@@ -59,6 +60,10 @@ public:
     void setFooterVisible(bool visible);
     bool isGroupPanelVisible() const;
     void setGroupPanelVisible(bool visible);
+    // The filter bar under the rows (GridFilterBar); hidden, it is emptied and filters nothing.
+    bool isFilterBarVisible() const;
+    void setFilterBarVisible(bool visible);
+    GridFilterBar *filterBar() const { return m_filterBar; }
     bool autoWidth() const { return m_autoWidth; }
     void setAutoWidth(bool on);
     bool loadAllRecords() const { return m_loadAllRecords; }
@@ -183,6 +188,7 @@ private:
     QTreeWidget *m_groupView = nullptr;
     GroupPanel *m_groupPanel;
     GridFooter *m_footer = nullptr;
+    GridFilterBar *m_filterBar = nullptr;
     QStringList m_groupFields;
     QList<int> m_selectionOrder;
     CellReadOnlyRule m_cellReadOnly;

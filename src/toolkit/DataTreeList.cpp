@@ -1,7 +1,10 @@
 #include "DataTreeList.h"
 
+#include "GridFooter.h"
+
 #include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace Toolkit {
 
@@ -18,6 +21,9 @@ DataTreeList::DataTreeList(QWidget *parent)
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     header()->setSectionsMovable(true);
+    // By pixel, so that the range can make room for the footer over the last rows.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &DataTreeList::keepLastRowAboveFooter);
 }
 
 void DataTreeList::setDataSource(DataSource *source)
@@ -38,6 +44,68 @@ void DataTreeList::setDataSource(DataSource *source)
     });
     expandAll();
     followCurrent(m_model->currentIndex());
+    makeFooter();
+}
+
+void DataTreeList::makeFooter()
+{
+    delete m_footer;
+    m_footer = new GridFooter(m_model, header(), this);
+    m_footer->setVisible(m_footerShown);
+    // The menu works on columns() positions, which follow the header's order.
+    connect(m_footer, &GridFooter::contextMenuRequestedForColumn, this, [this](int column, const QPoint &at) {
+        emit footerMenuRequested(column < 0 ? -1 : header()->visualIndex(column), at);
+    });
+    placeFooter();
+}
+
+void DataTreeList::setFooterVisible(bool visible)
+{
+    if (!m_model)
+        setDataSource(nullptr);
+    m_footerShown = visible;
+    m_footer->setVisible(visible);
+    placeFooter();
+    keepLastRowAboveFooter();
+}
+
+// The footer lies over the bottom of the rows' area; the scroll range grows by its height.
+void DataTreeList::placeFooter()
+{
+    if (!m_footer)
+        return;
+    const QRect rows = viewport()->geometry();
+    const int height = m_footer->sizeHint().height();
+    m_footer->setGeometry(0, rows.bottom() + 1 - height, rows.right() + 1, height);
+    m_footer->raise();
+}
+
+void DataTreeList::keepLastRowAboveFooter()
+{
+    if (m_stretchingRange || !m_footer || !m_footerShown || !m_model || m_model->rowCount() == 0)
+        return;
+    QModelIndex last = m_model->index(m_model->rowCount() - 1, 0);
+    while (isExpanded(last) && m_model->rowCount(last) > 0)
+        last = m_model->index(m_model->rowCount(last) - 1, 0, last);
+    const int contentHeight = visualRect(last).bottom() + 1 + verticalOffset();
+    const int wanted = qMax(0, contentHeight - viewport()->height() + m_footer->sizeHint().height());
+    if (wanted <= verticalScrollBar()->maximum())
+        return;
+    m_stretchingRange = true;
+    verticalScrollBar()->setMaximum(wanted);
+    m_stretchingRange = false;
+}
+
+void DataTreeList::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    placeFooter();
+}
+
+void DataTreeList::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    placeFooter();
 }
 
 void DataTreeList::setKeyFields(const QString &keyField, const QString &parentField)
@@ -59,12 +127,29 @@ void DataTreeList::setColumns(const QList<GridColumn> &columns)
 {
     if (!m_model)
         setDataSource(nullptr);
+    QStringList before;
+    for (const GridColumn &column : m_model->columns())
+        before << column.fieldName.toUpper();
     m_model->setColumns(columns);
     for (int c = 0; c < columns.size(); ++c) {
         if (columns.at(c).width > 0)
             header()->resizeSection(c, columns.at(c).width);
         header()->setSectionHidden(c, !columns.at(c).visible);
     }
+    if (m_footer)
+        m_footer->recalculate();
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns.at(c).visible && !before.contains(columns.at(c).fieldName.toUpper()))
+            emit columnShown(c);
+}
+
+void DataTreeList::setColumnSummary(int column, SummaryKind kind)
+{
+    QList<GridColumn> all = columns();
+    if (column < 0 || column >= all.size())
+        return;
+    all[column].summary = kind;
+    setColumns(all);
 }
 
 QList<GridColumn> DataTreeList::columns() const

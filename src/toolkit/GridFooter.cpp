@@ -1,6 +1,7 @@
 #include "GridFooter.h"
 
 #include "DataSetModel.h"
+#include "DataTreeModel.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -52,8 +53,20 @@ struct Accumulator
 } // namespace
 
 GridFooter::GridFooter(DataSetModel *model, QHeaderView *header, QWidget *parent)
+    : GridFooter(static_cast<QAbstractItemModel *>(model), header, parent)
+{
+    m_model = model;
+}
+
+GridFooter::GridFooter(DataTreeModel *model, QHeaderView *header, QWidget *parent)
+    : GridFooter(static_cast<QAbstractItemModel *>(model), header, parent)
+{
+    m_tree = model;
+}
+
+GridFooter::GridFooter(QAbstractItemModel *model, QHeaderView *header, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_items(model)
     , m_header(header)
 {
     auto later = [this] {
@@ -67,6 +80,57 @@ GridFooter::GridFooter(DataSetModel *model, QHeaderView *header, QWidget *parent
     connect(header, &QHeaderView::geometriesChanged, this, qOverload<>(&QWidget::update));
 }
 
+int GridFooter::columnCount() const
+{
+    return m_items->columnCount();
+}
+
+SummaryKind GridFooter::summaryOf(int column) const
+{
+    return m_model ? m_model->column(column).summary : m_tree->column(column).summary;
+}
+
+Engine::DataSet *GridFooter::dataSet() const
+{
+    return m_model ? m_model->dataSet() : m_tree->dataSet();
+}
+
+Engine::Field *GridFooter::fieldAt(int column) const
+{
+    if (m_model)
+        return m_model->fieldAt(column);
+    Engine::DataSet *set = dataSet();
+    return set ? set->findField(m_tree->column(column).fieldName) : nullptr;
+}
+
+void GridFooter::readShownRows(const std::vector<int> &columns, const std::function<void(const QVariantList &)> &take)
+{
+    if (m_tree) {
+        readTreeRows(QModelIndex(), columns, take);
+        return;
+    }
+    m_model->fetcher().fetchAll();
+    const int rows = m_model->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        QVariantList values;
+        for (int c : columns)
+            values << m_model->fieldValue(r, c);
+        take(values);
+    }
+}
+
+void GridFooter::readTreeRows(const QModelIndex &parent, const std::vector<int> &columns,
+                              const std::function<void(const QVariantList &)> &take)
+{
+    for (int r = 0; r < m_tree->rowCount(parent); ++r) {
+        QVariantList values;
+        for (int c : columns)
+            values << m_tree->index(r, c, parent).data(Qt::EditRole);
+        take(values);
+        readTreeRows(m_tree->index(r, 0, parent), columns, take);
+    }
+}
+
 void GridFooter::recalculate()
 {
     m_stale = true;
@@ -77,25 +141,25 @@ void GridFooter::calculate()
 {
     m_stale = false;
     m_texts.clear();
-    const int columns = m_model->columnCount();
+    const int columns = columnCount();
     bool any = false;
     for (int c = 0; c < columns; ++c)
-        any = any || m_model->column(c).summary != SummaryKind::None;
+        any = any || summaryOf(c) != SummaryKind::None;
     if (!any)
         return;
     std::vector<Accumulator> sums(columns);
     std::vector<int> summed;
     QList<Engine::Field *> fields;
-    Engine::DataSet *set = m_model->dataSet();
+    Engine::DataSet *set = dataSet();
     // Posted rows are totalled by the back end where it can, else read a column at a time
     // without the grid's pages; a row being edited counts with the values it shows.
     const bool posted = set && set->isActive() && !set->isEditing();
     for (int c = 0; c < columns; ++c) {
         Accumulator &sum = sums[c];
-        sum.kind = m_model->column(c).summary;
+        sum.kind = summaryOf(c);
         if (sum.kind == SummaryKind::None)
             continue;
-        Engine::Field *field = m_model->fieldAt(c);
+        Engine::Field *field = fieldAt(c);
         QVariant total;
         if (posted && (sum.kind == SummaryKind::Sum || sum.kind == SummaryKind::Average || sum.kind == SummaryKind::Count)
             && set->columnTotal(field, total, sum.count)) {
@@ -111,18 +175,16 @@ void GridFooter::calculate()
                 sums[summed[i]].add(row.value(i));
         }
     } else if (!summed.empty()) {
-        m_model->fetcher().fetchAll();
-        const int rows = m_model->rowCount();
-        for (int r = 0; r < rows; ++r) {
-            for (int c : summed)
-                sums[c].add(m_model->fieldValue(r, c));
-        }
+        readShownRows(summed, [&](const QVariantList &row) {
+            for (int i = 0; i < int(summed.size()); ++i)
+                sums[summed[i]].add(row.value(i));
+        });
     }
     for (int c = 0; c < columns; ++c) {
-        const Engine::Field *field = m_model->fieldAt(c);
+        const Engine::Field *field = fieldAt(c);
         const Accumulator &sum = sums[c];
         QString text;
-        switch (m_model->column(c).summary) {
+        switch (sum.kind) {
         case SummaryKind::None:
             break;
         case SummaryKind::Sum:
@@ -147,7 +209,7 @@ void GridFooter::calculate()
 
 QString GridFooter::summaryText(int column)
 {
-    const Engine::DataSet *set = m_model->dataSet();
+    const Engine::DataSet *set = dataSet();
     if (m_stale && !(set && set->controlsDisabled()))
         calculate();
     return m_texts.value(column);
@@ -168,7 +230,7 @@ void GridFooter::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().button());
     const int left = m_header->geometry().left();
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    for (int c = 0; c < columnCount(); ++c) {
         if (m_header->isSectionHidden(c))
             continue;
         const QRect cell(left + m_header->sectionViewportPosition(c), 1, m_header->sectionSize(c) - 1, height() - 2);

@@ -111,12 +111,14 @@ void saveTreeLayout(const DataTreeList &tree, SettingsStore &settings, const QSt
 {
     saveColumns(tree.columns(), settings, section);
     settings.setBoolValue(section, QStringLiteral("HeaderVisible"), !tree.header()->isHidden());
+    settings.setBoolValue(section, QStringLiteral("FooterVisible"), tree.isFooterVisible());
 }
 
 void restoreTreeLayout(DataTreeList &tree, const SettingsStore &settings, const QString &section)
 {
     tree.setColumns(restoredColumns(tree.columns(), settings, section));
     tree.header()->setVisible(settings.boolValue(section, QStringLiteral("HeaderVisible"), !tree.header()->isHidden()));
+    tree.setFooterVisible(settings.boolValue(section, QStringLiteral("FooterVisible"), tree.isFooterVisible()));
 }
 
 void loadFromIniFileCustomGrid(DataGrid &grid, Engine::DataSet &dataSet, Engine::DataSet *fieldDictionary,

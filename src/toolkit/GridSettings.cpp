@@ -200,6 +200,7 @@ void assignGridSettings(DataTreeList &tree, Engine::DataSet &dataSet, Engine::Da
     guarded(QStringLiteral("MainForm.AssignGridSettings"), [&] {
         tree.header()->setVisible(options.showHeader);
         tree.header()->setStretchLastSection(options.autoWidth);
+        tree.setFooterVisible(options.showFooter);
         if (options.loadFromSettings && settings) {
             if (options.loadAllRecords)
                 loadFromIniFileCustomTree(tree, dataSet, fieldDictionary, QString(), LayoutMode::LoadAll, *settings);

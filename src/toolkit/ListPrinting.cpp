@@ -91,6 +91,9 @@ ListText treeText(DataTreeList &tree)
         text.widths << qMax(1, tree.header()->sectionSize(column));
     }
     addTreeRows(*model, QModelIndex(), 0, text, columns);
+    if (tree.isFooterVisible() && tree.footer())
+        for (int column : columns)
+            text.footer << tree.footer()->summaryText(column);
     if (tree.header()->isHidden())
         text.header.clear();
     return text;

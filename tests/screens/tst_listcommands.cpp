@@ -12,6 +12,7 @@
 #include "engine/DataSet.h"
 #include "engine/Database.h"
 #include "engine/Field.h"
+#include "engine/Schema.h"
 #include "engine/Table.h"
 #include "foundation/OptionsStore.h"
 #include "foundation/neighbours/AdministrationServices.h"
@@ -20,6 +21,7 @@
 #include "platform/AppState.h"
 #include "platform/ScopedValue.h"
 #include "screens/catalogue/FormCatalogue.h"
+#include "screens/main/GridFilters.h"
 #include "screens/main/KindLists.h"
 #include "screens/main/ModuleLookup.h"
 #include "screens/main/RecordWindowHost.h"
@@ -28,6 +30,7 @@
 #include "screens/record/KindForm.h"
 #include "screens/record/window/SubFormHost.h"
 #include "screens/record/window/TFSub.h"
+#include "screens/utilities/FieldChoices.h"
 #include "screens/utilities/TFGridColumnChoose.h"
 #include "screens/utilities/TFIndexing.h"
 #include "screens/utilities/TfrmFilter.h"
@@ -35,12 +38,23 @@
 #include "toolkit/DataGrid.h"
 #include "toolkit/DataSetModel.h"
 #include "toolkit/DataSource.h"
+#include "toolkit/DataTreeList.h"
+#include "toolkit/FieldCaption.h"
+#include "toolkit/GridColours.h"
+#include "toolkit/GridFilterBar.h"
 #include "toolkit/GridFooter.h"
+#include "toolkit/GridSettings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -74,9 +88,15 @@ void whenShown(std::function<void(Dialog &)> step)
     });
 }
 
+// What the list windows call the field.
 QString labelOf(Engine::DataSet &table, const char *field)
 {
-    return table.fieldByName(QLatin1String(field))->displayLabel();
+    return FieldChoices::caption(table, *table.fieldByName(QLatin1String(field)));
+}
+
+bool lists(const QListWidget *list, const QString &text)
+{
+    return !list->findItems(text, Qt::MatchExactly).isEmpty();
 }
 
 } // namespace
@@ -449,6 +469,153 @@ private slots:
         QVERIFY(opened.main.recordWindows().Close());
     }
 
+    // With field aliases on, the filter editor, the index editor, the column chooser and the sort
+    // lines call a field by the user's alias, and the editors take it back to the field.
+    void listWindowsShowTheUsersAliases()
+    {
+        m_fixture->addUserAlias(QStringLiteral("Staff"), QStringLiteral("Surname"), QStringLiteral("Family Name"));
+        const auto aliasesOff = qScopeGuard([] { Toolkit::setFieldAliasesEnabled(false); });
+        const QString alias = QStringLiteral("Family Name");
+        auto *staffTable = dynamic_cast<Engine::Table *>(m_fixture->custom().component(QStringLiteral("TStaff")));
+        QVERIFY(staffTable);
+        m_fixture->common().ModifyIndex(*staffTable, QStringLiteral("Surname"), QStringLiteral("idxSort4"));
+        MainWithEveryKind opened(m_fixture->options());
+        Toolkit::setFieldAliasesEnabled(true); // after the main window read its options
+        QVERIFY(opened.open(2));
+        Engine::DataSet *staff = ScreenState::instance().CurrentMainTable;
+
+        TfrmFilter filter;
+        filter.setUp(QString(), *staff);
+        QVERIFY(lists(filter.findChild<QListWidget *>(), alias));
+        filter.addField(alias);
+        filter.setOperator(0, 1, QStringLiteral("="));
+        filter.setValue(0, 1, QStringLiteral("Smith"));
+        // Its rows take the program's list colours.
+        QCOMPARE(filter.findChild<QTableWidget *>()->item(0, 0)->background().color(),
+                 Toolkit::GridColours::instance().alternateRow(0, true));
+        QVERIFY(filter.btnOkClick());
+        QVERIFY(filter.filterString().startsWith(QStringLiteral("Surname^A^Family Name^False^=^Smith")));
+
+        Toolkit::DataGrid *grid = opened.grid(2);
+        showColumns(*grid, {"FirstName"});
+        TFGridColumnChoose chooser;
+        chooser.Execute(grid);
+        QVERIFY(lists(chooser.notDisplayed(), alias));
+
+        opened.main.setPopupComponent(grid);
+        opened.main.GridMenuPopup();
+        QCOMPARE(opened.main.item(QStringLiteral("gridSort4"))->text(), alias);
+        QVERIFY(opened.main.recordWindows().Close());
+
+        TFIndexing editor;
+        QVERIFY(editor.Execute(2 + 2));
+        editor.chooseIndex(4);
+        QVERIFY(lists(editor.selected(), alias));
+        editor.removeField(alias);
+        editor.addField(alias);
+        editor.reject();
+        const QList<Engine::IndexDef> indexes = m_fixture->database(QStringLiteral("DBCustom"))->storedIndexes(QStringLiteral("Staff"));
+        const auto sort4 = std::find_if(indexes.begin(), indexes.end(), [](const Engine::IndexDef &index) {
+            return index.name.compare(QStringLiteral("idxSort4"), Qt::CaseInsensitive) == 0;
+        });
+        QVERIFY(sort4 != indexes.end());
+        QCOMPARE(sort4->fields, QStringList({"Surname"}));
+    }
+
+    // A tree list sums a numeric column it comes to show, shows and hides its footer by Show
+    // Summary, and takes the footer menu as a grid does.
+    void treeListFooter()
+    {
+        MainWithEveryKind opened(m_fixture->options());
+        QVERIFY(opened.open(10));
+        opened.main.ActivateChoice(222);
+        Toolkit::DataTreeList *tree = opened.main.lists().tree(KindLists::KindViewIndex(10));
+        QVERIFY(tree && !tree->isHidden());
+        Engine::DataSet *areas = MainLists::listDataSet(tree);
+        QVERIFY(areas);
+        Toolkit::addGridColumn(*tree, *areas, ModuleLookup::fieldDictionary(), QStringLiteral("Level"));
+        const int level = int(tree->columns().size()) - 1;
+        QCOMPARE(tree->columns().at(level).summary, Toolkit::SummaryKind::Sum);
+        int total = 0, highest = 0;
+        for (areas->first(); !areas->eof(); areas->next()) {
+            const int value = areas->fieldByName(QStringLiteral("Level"))->asInteger();
+            total += value;
+            highest = qMax(highest, value);
+        }
+        QVERIFY(highest > 0);
+
+        opened.main.setPopupComponent(tree);
+        opened.main.GridMenuPopup();
+        QVERIFY(!opened.main.item(QStringLiteral("gridShowSummary"))->isChecked());
+        opened.main.ActivateChoice(227);
+        QVERIFY(tree->isFooterVisible() && !tree->footer()->isHidden());
+        opened.main.GridMenuPopup();
+        QVERIFY(opened.main.item(QStringLiteral("gridShowSummary"))->isChecked());
+        QCOMPARE(tree->footer()->summaryText(level), QString::number(total));
+
+        QSignalSpy asked(tree, &Toolkit::DataTreeList::footerMenuRequested);
+        emit tree->footer()->contextMenuRequestedForColumn(level, QPoint());
+        QCOMPARE(asked.size(), 1);
+        opened.main.showFooterMenu(*tree, level, QPoint());
+        QVERIFY(opened.main.item(QStringLiteral("footSum"))->isChecked());
+        opened.main.item(QStringLiteral("footMax"))->trigger();
+        QCOMPARE(tree->footer()->summaryText(level), QString::number(highest));
+
+        // Its layout keeps the footer and the column's summary.
+        opened.main.ActivateChoice(229);
+        const QString section = tree->objectName() + QLatin1Char('_') + QString::number(tree->tag());
+        QVERIFY(OptionsStore::UserIni().readBool(section, QStringLiteral("FooterVisible"), false));
+        QVERIFY(OptionsStore::UserIni().readString(section, QStringLiteral("Column%1").arg(level + 1)).endsWith(QStringLiteral(",3")));
+
+        opened.main.ActivateChoice(227);
+        QVERIFY(!tree->isFooterVisible());
+        QVERIFY(opened.main.recordWindows().Close());
+    }
+
+    // Smart Grid's filter bar: what a column's box holds narrows the rows on top of the list's
+    // filter; Smart Grid off lets them go and leaves the list's filter as it was.
+    void smartGridFilterBar()
+    {
+        m_fixture->addRow("Hazard", {{"Code", 9101}, {"Description", "Loose cables"}, {"Reference", "H-1"}});
+        m_fixture->addRow("Hazard", {{"Code", 9102}, {"Description", "Wet floor"}, {"Reference", "H-2"}});
+        MainWithEveryKind opened(m_fixture->options());
+        QVERIFY(opened.open(6));
+        Toolkit::DataGrid *grid = opened.grid(6);
+        showColumns(*grid, {"Reference", "Description"});
+        Engine::DataSet *hazards = ScreenState::instance().CurrentMainTable;
+        const QString listFilter = hazards->filter();
+        const int all = hazards->recordCount();
+        QVERIFY(all >= 2);
+        opened.main.setPopupComponent(grid);
+        if (grid->loadAllRecords())
+            opened.main.ActivateChoice(224);
+        QVERIFY(!grid->isFilterBarVisible());
+        opened.main.ActivateChoice(224);
+        QVERIFY(grid->isFilterBarVisible());
+        QVERIFY(grid->filterBar()->box(QStringLiteral("Description")));
+
+        grid->filterBar()->setText(QStringLiteral("Description"), QStringLiteral("CABLE"));
+        QCOMPARE(hazards->recordCount(), 1);
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(hazards->fieldByName(QStringLiteral("Description"))->asString(), QStringLiteral("Loose cables"));
+        grid->filterBar()->setText(QStringLiteral("Reference"), QStringLiteral("H-2"));
+        QCOMPARE(hazards->recordCount(), 0);
+        grid->filterBar()->setText(QStringLiteral("Description"), QString());
+        QCOMPARE(hazards->recordCount(), 1);
+        QCOMPARE(hazards->filter(), listFilter);
+        // Typed into a box, after a short pause.
+        grid->filterBar()->setText(QStringLiteral("Reference"), QString());
+        QTest::keyClicks(grid->filterBar()->box(QStringLiteral("Description")), QStringLiteral("wet"));
+        QTRY_COMPARE(hazards->recordCount(), 1);
+        QCOMPARE(hazards->fieldByName(QStringLiteral("Description"))->asString(), QStringLiteral("Wet floor"));
+
+        opened.main.ActivateChoice(224);
+        QVERIFY(!grid->isFilterBarVisible());
+        QCOMPARE(hazards->recordCount(), all);
+        QCOMPARE(hazards->filter(), listFilter);
+        QVERIFY(opened.main.recordWindows().Close());
+    }
+
     void footerMenuByFieldType()
     {
         MainWithEveryKind opened(m_fixture->options());
@@ -466,11 +633,24 @@ private slots:
         opened.main.item(QStringLiteral("footCount"))->trigger();
         QCOMPARE(grid->columns().at(1).summary, Toolkit::SummaryKind::Count);
         QCOMPARE(grid->footer()->summaryText(1), QStringLiteral("1"));
+        // The footer names a column by where the header shows it.
+        grid->view()->horizontalHeader()->moveSection(0, 2);
+        QSignalSpy asked(grid, &Toolkit::DataGrid::footerMenuRequested);
+        emit grid->footer()->contextMenuRequestedForColumn(0, QPoint());
+        QCOMPARE(asked.value(0).value(0).toInt(), 2);
+        grid->view()->horizontalHeader()->moveSection(2, 0);
         // A column dragged into the group panel counts its rows.
         grid->setGroupPanelVisible(true);
         grid->dropColumnOnGroupPanel(2);
         QCOMPARE(grid->groupFields(), QStringList({"Description"}));
         QCOMPARE(grid->columns().at(2).summary, Toolkit::SummaryKind::Count);
+        // A header dragged off the grid and let go there keeps its column.
+        QHeaderView *header = grid->view()->horizontalHeader();
+        const QPoint onFirst(header->sectionViewportPosition(0) + 4, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, onFirst);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, onFirst + QPoint(0, 4000));
+        QCOMPARE(grid->columnCount(), 3);
+        QVERIFY(grid->columns().at(0).visible && !header->isSectionHidden(0));
         QVERIFY(opened.main.recordWindows().Close());
     }
 

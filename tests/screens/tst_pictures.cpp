@@ -115,28 +115,45 @@ private slots:
         QVERIFY(m_record->table.fieldByName(QStringLiteral("Photo"))->isNull());
     }
 
-    void unreadableFileLeavesTheField()
+    // By file type, also JPEG 2000 through its own codec: a file that cannot be read names the
+    // file and leaves the field; a picture written out comes back the same.
+    void pictureFiles_data()
     {
-        QVERIFY(m_record->view.setImage(picture(20, 10, 96)));
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("PNG") << QStringLiteral("png");
+        QTest::newRow("JPEG 2000") << QStringLiteral("jp2");
+        QTest::newRow("JPEG 2000 codestream") << QStringLiteral("j2k");
+        QTest::newRow("TIFF") << QStringLiteral("tif");
+    }
+
+    void pictureFiles()
+    {
+        QFETCH(QString, suffix);
+        QImage marked = picture(37, 10, 96);
+        marked.fill(QColor(10, 240, 90)); // the field keeps pictures as JPEG: a plain colour survives it
+        QVERIFY(m_record->view.setImage(marked));
         QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("broken.png"));
+        const QString path = folder.filePath(QStringLiteral("broken.") + suffix);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a picture");
         file.close();
         m_fixture->ui.dialogs.clear();
         QVERIFY(!m_main->loadPictureFile(path));
-        QCOMPARE(m_record->view.image().size(), QSize(20, 10));
+        QCOMPARE(m_record->view.image().size(), QSize(37, 10));
         QCOMPARE(m_fixture->ui.dialogs.size(), 1);
-        QVERIFY(m_fixture->ui.dialogs.first().text.contains(QStringLiteral("broken.png")));
-        // A picture written out and loaded again.
-        const QString saved = folder.filePath(QStringLiteral("saved.png"));
+        QVERIFY(m_fixture->ui.dialogs.first().text.contains(QStringLiteral("broken.") + suffix));
+
+        const QString saved = folder.filePath(QStringLiteral("saved.") + suffix);
         QVERIFY(m_main->savePictureFile(saved));
         m_record->view.clearPicture();
         QVERIFY(m_main->loadPictureFile(saved));
-        QCOMPARE(m_record->view.image().size(), QSize(20, 10));
-        QVERIFY(TFMain::pictureReadFilter().contains(QStringLiteral("*.tif")));
-        QVERIFY(TFMain::pictureWriteFilter().contains(QStringLiteral("*.tif")));
+        const QImage after = m_record->view.image();
+        QCOMPARE(after.size(), QSize(37, 10));
+        const QColor middle = after.pixelColor(18, 5);
+        QVERIFY2(qAbs(middle.green() - 240) < 16 && qAbs(middle.red() - 10) < 16, qPrintable(middle.name()));
+        QVERIFY(TFMain::pictureReadFilter().contains(QStringLiteral("*.") + suffix));
+        QVERIFY(TFMain::pictureWriteFilter().contains(QStringLiteral("*.") + suffix));
     }
 
     void scanThroughSane_data()

@@ -1489,20 +1489,7 @@ void TestRecordWindow::everyListHasCaptionsInWords()
 void TestRecordWindow::labelsTakeTheUsersAliases()
 {
     RecordWindow::installRoutines();
-    Engine::DataSet &dictionary = *m_fixture->common().component(QStringLiteral("TcomFieldDef"));
-    if (!dictionary.isActive())
-        dictionary.open();
-    dictionary.append();
-    dictionary.fieldByName(QStringLiteral("TableName"))->setValue(QStringLiteral("Staff"));
-    dictionary.fieldByName(QStringLiteral("FieldName"))->setValue(QStringLiteral("Surname"));
-    dictionary.fieldByName(QStringLiteral("FieldAlias"))->setValue(QStringLiteral("Surname"));
-    dictionary.fieldByName(QStringLiteral("UserAlias"))->setValue(QStringLiteral("Family Name"));
-    dictionary.post();
-    Toolkit::setTableNameResolver([](const Engine::DataSet &dataSet) {
-        const auto *table = dynamic_cast<const Engine::Table *>(&dataSet);
-        return table ? Engine::tableBaseName(table->tableName()) : QString();
-    });
-    const auto resolverGoes = qScopeGuard([] { Toolkit::setTableNameResolver({}); });
+    m_fixture->addUserAlias(QStringLiteral("Staff"), QStringLiteral("Surname"), QStringLiteral("Family Name"));
     MainWithEveryKind opened(m_fixture->options());
     for (const bool aliases : {false, true}) {
         Toolkit::setFieldAliasesEnabled(aliases);

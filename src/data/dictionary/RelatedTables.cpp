@@ -1,6 +1,7 @@
 #include "RelatedTables.h"
 
 #include "engine/Database.h"
+#include "engine/SchemaCache.h"
 #include "engine/Table.h"
 
 namespace CommonData {
@@ -53,6 +54,8 @@ void modifyIndex(Engine::Database &database, const QString &tableName, const QSt
         return;
     }
     // Drop and create are one unit: an index that cannot be made leaves the old one in place.
+    // The lookups of both ask the server for the catalogue's stamp once.
+    const Engine::SchemaCache::Hold catalogueHeld;
     const bool own = !database.inTransaction();
     if (own)
         database.startTransaction();

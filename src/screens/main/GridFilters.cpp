@@ -22,6 +22,7 @@
 #include "toolkit/DataSource.h"
 #include "toolkit/DataTreeList.h"
 #include "toolkit/DataTreeModel.h"
+#include "toolkit/FieldCaption.h"
 #include "toolkit/OrgChartView.h"
 
 #include <QAction>
@@ -194,7 +195,7 @@ QString sortCaption(Engine::DataSet &table, const QStringList &fields)
     QStringList labels;
     for (const QString &field : fields) {
         const Engine::Field *found = table.findField(field);
-        labels << (found ? found->displayLabel() : field);
+        labels << (found ? Toolkit::fieldCaption(table, *found, ModuleLookup::fieldDictionary()) : field);
     }
     return labels.join(QLatin1Char(','));
 }

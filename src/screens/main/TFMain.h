@@ -29,6 +29,7 @@ class DataSet;
 namespace Toolkit {
 class DBPictureView;
 class DataGrid;
+class DataTreeList;
 class StatusBar;
 struct GridOptions;
 } // namespace Toolkit
@@ -108,9 +109,12 @@ public:
     // The list popup and footer menu of a list made by a screen (child grids, other screens).
     void HookListEvents(QWidget *list);
     void AssignGridSettings(Toolkit::DataGrid &grid, Engine::DataSet &dataSet, const Toolkit::GridOptions &options);
-    void showFooterMenu(Toolkit::DataGrid &grid, int column, const QPoint &globalPosition);
-    void SetPopupItems(Toolkit::DataGrid &grid, int column);
+    // The footer menu of a grid or tree list, for the column at that position of its columns.
+    void showFooterMenu(QWidget &list, int column, const QPoint &globalPosition);
+    void SetPopupItems(QWidget &list, int column);
     void FooterChange(int summaryKind);
+    // A numeric column a tree list shows sums its rows in the footer.
+    void TreeShowColumn(Toolkit::DataTreeList &tree, int column);
     void ToggleSmartGrid();
     void SaveToIniFileCustom(QWidget &list); // a grid or a tree list
     void PrintList(QPrinter &printer);       // the popup component

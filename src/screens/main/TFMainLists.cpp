@@ -36,6 +36,7 @@
 #include "toolkit/GridLayout.h"
 #include "toolkit/GridSettings.h"
 #include "toolkit/IniSettingsStore.h"
+#include "toolkit/ListColumns.h"
 #include "toolkit/ListPrinting.h"
 #include "toolkit/OrgChartView.h"
 #include "toolkit/StatusBar.h"
@@ -108,6 +109,9 @@ void TFMain::HookListEvents(QWidget *list)
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(tree, &QWidget::customContextMenuRequested, this,
                 [this, tree](const QPoint &at) { GridMouseUp(tree, tree->viewport()->mapToGlobal(at)); });
+        connect(tree, &Toolkit::DataTreeList::footerMenuRequested, this,
+                [this, tree](int column, const QPoint &at) { showFooterMenu(*tree, column, at); });
+        connect(tree, &Toolkit::DataTreeList::columnShown, this, [this, tree](int column) { TreeShowColumn(*tree, column); });
     } else if (auto *chart = qobject_cast<Toolkit::OrgChartView *>(list)) {
         chart->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(chart, &QWidget::customContextMenuRequested, this,
@@ -181,7 +185,7 @@ void TFMain::GridMenuPopup()
                     show(name, false);
         } else if (tree) {
             check("gridShowHeading", !tree->header()->isHidden());
-            check("gridShowSummary", tree->property("showSummary").toBool());
+            check("gridShowSummary", tree->isFooterVisible());
             check("gridAutoFit", tree->header()->stretchLastSection());
             if (tag > 19)
                 show("gridViewFullScreen", false);
@@ -222,18 +226,18 @@ void TFMain::GridMenuPopup()
     });
 }
 
-void TFMain::showFooterMenu(Toolkit::DataGrid &grid, int column, const QPoint &globalPosition)
+void TFMain::showFooterMenu(QWidget &list, int column, const QPoint &globalPosition)
 {
-    m_popupList = &grid;
+    m_popupList = &list;
     m_footerColumn = column;
-    SetPopupItems(grid, column);
+    SetPopupItems(list, column);
     menu(QStringLiteral("FooterMenu"))->popup(globalPosition);
 }
 
-void TFMain::SetPopupItems(Toolkit::DataGrid &grid, int column)
+void TFMain::SetPopupItems(QWidget &list, int column)
 {
     TovrinCommon::Guarded(QStringLiteral("MainForm.SetPopupItems"), [&] {
-        const QList<Toolkit::GridColumn> columns = grid.columns();
+        const QList<Toolkit::GridColumn> columns = Toolkit::listColumns(&list);
         if (column < 0 || column >= columns.size())
             return;
         const int kind = int(columns.at(column).summary);
@@ -242,7 +246,7 @@ void TFMain::SetPopupItems(Toolkit::DataGrid &grid, int column)
             entry->setCheckable(true);
             entry->setChecked(n == kind);
         }
-        Engine::DataSet *dataSet = MainLists::listDataSet(&grid);
+        Engine::DataSet *dataSet = MainLists::listDataSet(&list);
         const Engine::Field *field = dataSet ? dataSet->findField(columns.at(column).fieldName) : nullptr;
         const bool numeric = field && numericOrDate(field->dataType());
         const bool dates = field && dateOrTime(field->dataType());
@@ -256,12 +260,23 @@ void TFMain::SetPopupItems(Toolkit::DataGrid &grid, int column)
 void TFMain::FooterChange(int summaryKind)
 {
     TovrinCommon::Guarded(QStringLiteral("MainForm.FooterChange"), [&] {
-        auto *grid = qobject_cast<Toolkit::DataGrid *>(m_popupList.data());
-        if (!grid || m_footerColumn < 0 || m_footerColumn >= grid->columnCount())
+        QWidget *list = m_popupList;
+        if (m_footerColumn < 0 || m_footerColumn >= Toolkit::listColumns(list).size())
             return;
-        grid->setColumnSummary(m_footerColumn, SummaryKind(qBound(0, summaryKind, 5)));
-        if (grid->footer())
-            grid->footer()->recalculate();
+        Toolkit::setListColumnSummary(list, m_footerColumn, SummaryKind(qBound(0, summaryKind, 5)));
+    });
+}
+
+void TFMain::TreeShowColumn(Toolkit::DataTreeList &tree, int column)
+{
+    TovrinCommon::Guarded(QStringLiteral("MainForm.TreeShowColumn"), [&] {
+        const QList<Toolkit::GridColumn> columns = tree.columns();
+        Engine::DataSet *dataSet = MainLists::listDataSet(&tree);
+        if (column < 0 || column >= columns.size() || !dataSet)
+            return;
+        const Engine::Field *field = dataSet->findField(columns.at(column).fieldName);
+        if (field && TovrinCommon::isNumberType(field->dataType()) && columns.at(column).summary == SummaryKind::None)
+            tree.setColumnSummary(column, SummaryKind::Sum);
     });
 }
 
@@ -305,10 +320,7 @@ void TFMain::switchDisplay(int command)
     case 227:
         if (Engine::DataSet *dataSet = MainLists::listDataSet(list); dataSet && dataSet->isEditing())
             dataSet->post();
-        if (grid)
-            grid->setFooterVisible(!grid->isFooterVisible());
-        else if (tree)
-            tree->setProperty("showSummary", !tree->property("showSummary").toBool());
+        Toolkit::setListFooterVisible(list, !Toolkit::isListFooterVisible(list));
         break;
     case 228:
         if (grid)
@@ -350,7 +362,7 @@ void TFMain::ToggleSmartGrid()
             summary->setChecked(false);
         tree->setLoadAllRecords(on);
         tree->setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-        tree->setProperty("showSummary", summary->isChecked());
+        tree->setFooterVisible(summary->isChecked());
         return;
     }
     auto *grid = qobject_cast<Toolkit::DataGrid *>(m_popupList.data());
@@ -387,7 +399,7 @@ void TFMain::ToggleSmartGrid()
     }
     grid->setLoadAllRecords(on);
     grid->setRowSelect(!on);
-    grid->setProperty("filterBar", on);
+    grid->setFilterBarVisible(on);
     grid->setGroupPanelVisible(group->isChecked());
     grid->setFooterVisible(summary->isChecked());
 }

@@ -7,12 +7,14 @@
 #include "engine/DataSet.h"
 #include "foundation/ErrorReport.h"
 #include "platform/ImageAcquirer.h"
+#include "platform/Jpeg2000.h"
 #include "screens/utilities/TFGraphicManipulate.h"
 #include "toolkit/DBPictureView.h"
 #include "toolkit/DataSource.h"
 #include "toolkit/FormHelpers.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -51,6 +53,15 @@ QString formatOf(const QString &suffix)
     return lower;
 }
 
+// What the image plugins handle, and JPEG 2000 through its own codec.
+QList<QByteArray> withJpeg2000(QList<QByteArray> formats)
+{
+    for (const char *format : {"jp2", "j2k"})
+        if (!formats.contains(format))
+            formats << format;
+    return formats;
+}
+
 template<size_t N>
 QString fileFilter(const PictureFormat (&formats)[N], const QList<QByteArray> &supported, bool withAll)
 {
@@ -70,26 +81,85 @@ QString fileFilter(const PictureFormat (&formats)[N], const QList<QByteArray> &s
     return filters.join(QStringLiteral(";;"));
 }
 
-QImage pictureOf(const ImageAcquirer::Picture &scanned)
+QImage pictureOf(const RawPicture &raw)
 {
-    if (scanned.isNull())
+    if (raw.isNull())
         return {};
-    const QImage::Format format = scanned.samplesPerPixel == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
-    QImage image(reinterpret_cast<const uchar *>(scanned.pixels.constData()), scanned.width, scanned.height,
-                 scanned.width * scanned.samplesPerPixel, format);
+    const QImage::Format format = raw.samplesPerPixel == 4 ? QImage::Format_RGBA8888
+                                  : raw.samplesPerPixel == 3 ? QImage::Format_RGB888
+                                                             : QImage::Format_Grayscale8;
+    QImage image(reinterpret_cast<const uchar *>(raw.pixels.constData()), raw.width, raw.height,
+                 raw.width * raw.samplesPerPixel, format);
     return image.copy();
+}
+
+RawPicture rawOf(const QImage &picture)
+{
+    const QImage::Format format = picture.hasAlphaChannel() ? QImage::Format_RGBA8888
+                                  : picture.isGrayscale()    ? QImage::Format_Grayscale8
+                                                             : QImage::Format_RGB888;
+    const QImage image = picture.convertToFormat(format);
+    RawPicture raw;
+    raw.width = image.width();
+    raw.height = image.height();
+    raw.samplesPerPixel = format == QImage::Format_RGBA8888 ? 4 : format == QImage::Format_RGB888 ? 3 : 1;
+    const qsizetype line = qsizetype(raw.width) * raw.samplesPerPixel;
+    raw.pixels.reserve(line * raw.height);
+    for (int y = 0; y < raw.height; ++y)
+        raw.pixels.append(reinterpret_cast<const char *>(image.constScanLine(y)), line);
+    return raw;
+}
+
+// A picture file read by the image plugins, or by the JPEG 2000 codec when it is one.
+QImage readPicture(const QString &path, QString &error)
+{
+    QFile file(path);
+    if (Jpeg2000::codecOfSuffix(QFileInfo(path).suffix()) != Jpeg2000::Codec::None) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+            return {};
+        }
+        return pictureOf(Jpeg2000::read(file.readAll(), &error));
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        error = reader.errorString();
+    return picture;
+}
+
+bool writePicture(const QImage &picture, const QString &path, QString &error)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    const Jpeg2000::Codec codec = Jpeg2000::codecOfSuffix(suffix);
+    if (codec == Jpeg2000::Codec::None) {
+        QImageWriter writer(path, formatOf(suffix).toLatin1());
+        if (writer.write(picture))
+            return true;
+        error = writer.errorString();
+        return false;
+    }
+    const QByteArray coded = Jpeg2000::write(rawOf(picture), codec, &error);
+    QFile file(path);
+    if (coded.isEmpty())
+        return false;
+    if (file.open(QIODevice::WriteOnly) && file.write(coded) == coded.size() && file.flush())
+        return true;
+    error = file.errorString();
+    return false;
 }
 
 } // namespace
 
 QString TFMain::pictureReadFilter()
 {
-    return fileFilter(ReadFormats, QImageReader::supportedImageFormats(), true);
+    return fileFilter(ReadFormats, withJpeg2000(QImageReader::supportedImageFormats()), true);
 }
 
 QString TFMain::pictureWriteFilter()
 {
-    return fileFilter(WriteFormats, QImageWriter::supportedImageFormats(), false);
+    return fileFilter(WriteFormats, withJpeg2000(QImageWriter::supportedImageFormats()), false);
 }
 
 void TFMain::SetImageDefaults(Toolkit::DBPictureView &view)
@@ -151,12 +221,10 @@ bool TFMain::changePicture(const QImage &picture)
 
 bool TFMain::loadPictureFile(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage picture = reader.read();
+    QString error;
+    const QImage picture = readPicture(path, error);
     if (picture.isNull()) {
-        TovrinCommon::CallError(QStringLiteral("The picture %1 cannot be read: %2").arg(QFileInfo(path).fileName(),
-                                                                                       reader.errorString()));
+        TovrinCommon::CallError(QStringLiteral("The picture %1 cannot be read: %2").arg(QFileInfo(path).fileName(), error));
         return false;
     }
     return changePicture(picture);
@@ -167,11 +235,10 @@ bool TFMain::savePictureFile(const QString &path)
     Toolkit::DBPictureView *view = m_pictureView;
     if (!view || view->image().isNull())
         return false;
-    QImageWriter writer(path, formatOf(QFileInfo(path).suffix()).toLatin1());
-    if (writer.write(view->image()))
+    QString error;
+    if (writePicture(view->image(), path, error))
         return true;
-    TovrinCommon::CallError(QStringLiteral("The picture cannot be saved to %1: %2").arg(QFileInfo(path).fileName(),
-                                                                                        writer.errorString()));
+    TovrinCommon::CallError(QStringLiteral("The picture cannot be saved to %1: %2").arg(QFileInfo(path).fileName(), error));
     return false;
 }
 

@@ -6,9 +6,9 @@
 #include "foundation/Progress.h"
 #include "screens/main/GridFilters.h"
 #include "screens/main/ModuleLookup.h"
-#include "toolkit/DataGrid.h"
-#include "toolkit/DataTreeList.h"
+#include "toolkit/FieldCaption.h"
 #include "toolkit/GridSettings.h"
+#include "toolkit/ListColumns.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -19,23 +19,6 @@
 namespace {
 
 constexpr int FieldRole = Qt::UserRole;
-
-QList<Toolkit::GridColumn> columnsOf(QWidget *list)
-{
-    if (auto *grid = qobject_cast<Toolkit::DataGrid *>(list))
-        return grid->columns();
-    if (auto *tree = qobject_cast<Toolkit::DataTreeList *>(list))
-        return tree->columns();
-    return {};
-}
-
-void setColumnsOf(QWidget *list, const QList<Toolkit::GridColumn> &columns)
-{
-    if (auto *grid = qobject_cast<Toolkit::DataGrid *>(list))
-        grid->setColumns(columns);
-    else if (auto *tree = qobject_cast<Toolkit::DataTreeList *>(list))
-        tree->setColumns(columns);
-}
 
 } // namespace
 
@@ -84,24 +67,25 @@ void TFGridColumnChoose::Execute(QWidget *list)
     m_dataSet = MainLists::listDataSet(list);
     m_displayed->clear();
     m_notDisplayed->clear();
+    Engine::DataSet *dictionary = ModuleLookup::fieldDictionary();
     QStringList shown;
-    for (const Toolkit::GridColumn &column : columnsOf(list)) {
+    for (const Toolkit::GridColumn &column : Toolkit::listColumns(list)) {
         const Engine::Field *field = m_dataSet ? m_dataSet->findField(column.fieldName) : nullptr;
-        const QString caption = !column.caption.isEmpty() ? column.caption : field ? field->displayLabel() : column.fieldName;
+        const QString caption = !column.caption.isEmpty() ? column.caption
+                                : field                  ? Toolkit::fieldCaption(*m_dataSet, *field, dictionary)
+                                                         : Toolkit::nameInWords(column.fieldName);
         auto *entry = new QListWidgetItem(caption, m_displayed);
         entry->setData(FieldRole, column.fieldName);
         shown << column.fieldName.toUpper();
     }
-    Engine::DataSet *dictionary = Toolkit::fieldAliasesEnabled() ? ModuleLookup::fieldDictionary() : nullptr;
     for (int i = 0; m_dataSet && i < m_dataSet->fieldCount(); ++i) {
         const Engine::Field &field = *m_dataSet->field(i);
         if (field.tag() > 2 || shown.contains(field.fieldName().toUpper()))
             continue;
-        QString caption = field.displayLabel();
-        QString alias;
-        if (dictionary && !field.fieldName().contains(QLatin1String("LocLevelDescription"), Qt::CaseInsensitive)
-            && Toolkit::userAliasFieldFound(dictionary, Toolkit::aliasTableName(*m_dataSet, field), field.fieldName(), alias))
-            caption = alias;
+        // The location level fields keep their own label over any alias.
+        const QString caption = field.fieldName().contains(QLatin1String("LocLevelDescription"), Qt::CaseInsensitive)
+            ? Toolkit::fieldCaption(field)
+            : Toolkit::fieldCaption(*m_dataSet, field, dictionary);
         auto *entry = new QListWidgetItem(caption, m_notDisplayed);
         entry->setData(FieldRole, field.fieldName());
     }
@@ -159,7 +143,7 @@ bool TFGridColumnChoose::applyChoice()
             hidden << m_notDisplayed->item(i)->data(FieldRole).toString().toUpper();
         QList<Toolkit::GridColumn> kept;
         QStringList present;
-        for (const Toolkit::GridColumn &column : columnsOf(m_list))
+        for (const Toolkit::GridColumn &column : Toolkit::listColumns(m_list))
             if (!hidden.contains(column.fieldName.toUpper())) {
                 kept << column;
                 present << column.fieldName.toUpper();
@@ -170,7 +154,7 @@ bool TFGridColumnChoose::applyChoice()
             if (!present.contains(field.toUpper()))
                 kept << Toolkit::makeGridColumn(*m_dataSet, dictionary, field);
         }
-        setColumnsOf(m_list, kept);
+        Toolkit::setListColumns(m_list, kept);
     });
     m_dataSet->enableControls();
     m_list->setUpdatesEnabled(true);

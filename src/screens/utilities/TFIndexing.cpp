@@ -1,5 +1,7 @@
 #include "TFIndexing.h"
 
+#include "FieldChoices.h"
+
 #include "data/modules/CommonTables.h"
 #include "data/posting/StaffPostRules.h"
 #include "engine/Errors.h"
@@ -42,11 +44,6 @@ Engine::Table *indexTable(int tableNumber)
         found = name.isEmpty() ? nullptr : ModuleLookup::customDataSet(name);
     }
     return dynamic_cast<Engine::Table *>(found);
-}
-
-bool listedField(const Engine::Field &field)
-{
-    return field.tag() < 2 && !field.isCalculated();
 }
 
 } // namespace
@@ -139,8 +136,8 @@ bool TFIndexing::Execute(int tableNumber)
     }
     m_available->clear();
     for (int i = 0; i < m_table->fieldCount(); ++i)
-        if (listedField(*m_table->field(i)))
-            m_available->addItem(m_table->field(i)->displayLabel());
+        if (FieldChoices::offered(*m_table->field(i)))
+            m_available->addItem(FieldChoices::caption(*m_table, *m_table->field(i)));
     m_current = 0;
     m_buttons->button(1)->setChecked(true);
     loadIndex(1);
@@ -149,10 +146,8 @@ bool TFIndexing::Execute(int tableNumber)
 
 QString TFIndexing::fieldOfLabel(const QString &label) const
 {
-    for (int i = 0; m_table && i < m_table->fieldCount(); ++i)
-        if (listedField(*m_table->field(i)) && m_table->field(i)->displayLabel() == label)
-            return m_table->field(i)->fieldName();
-    return QString();
+    const Engine::Field *field = m_table ? FieldChoices::offeredField(*m_table, label) : nullptr;
+    return field ? field->fieldName() : QString();
 }
 
 void TFIndexing::loadIndex(int n)
@@ -175,7 +170,7 @@ void TFIndexing::loadIndex(int n)
     }
     for (const QString &name : fields) {
         const Engine::Field *field = m_table->findField(name);
-        const QString label = field ? field->displayLabel() : name;
+        const QString label = field ? FieldChoices::caption(*m_table, *field) : name;
         m_selected->addItem(label);
         for (QListWidgetItem *entry : m_available->findItems(label, Qt::MatchExactly))
             delete m_available->takeItem(m_available->row(entry));

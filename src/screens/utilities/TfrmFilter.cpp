@@ -1,10 +1,13 @@
 #include "TfrmFilter.h"
 
+#include "FieldChoices.h"
+
 #include "data/filters/FilterString.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/FilterOperators.h"
+#include "toolkit/GridColours.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -43,11 +46,6 @@ QString codeOf(const QString &item)
     return item.left(3).trimmed();
 }
 
-bool usableField(const Engine::Field &field)
-{
-    return field.tag() < 2 && !field.isCalculated();
-}
-
 QString text(Engine::DataSet &rows, const char *name)
 {
     return rows.fieldByName(QLatin1String(name))->asString();
@@ -70,6 +68,10 @@ TfrmFilter::TfrmFilter(QWidget *parent)
     for (const char *caption : GridCaptions)
         captions << QLatin1String(caption);
     m_grid->setHorizontalHeaderLabels(captions);
+    QPalette colours = m_grid->palette();
+    colours.setColor(QPalette::Highlight, Toolkit::GridColours::instance().gridHighlight());
+    colours.setColor(QPalette::HighlightedText, Qt::white);
+    m_grid->setPalette(colours);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -137,8 +139,8 @@ void TfrmFilter::setUp(const QString &filterString, Engine::DataSet &table)
     m_table = &table;
     m_fields->clear();
     for (int i = 0; i < table.fieldCount(); ++i)
-        if (usableField(*table.field(i)))
-            m_fields->addItem(table.field(i)->displayLabel());
+        if (FieldChoices::offered(*table.field(i)))
+            m_fields->addItem(FieldChoices::caption(table, *table.field(i)));
     if (m_fields->count() > 0)
         m_fields->setCurrentRow(0);
     m_rows.emptyTable();
@@ -167,20 +169,14 @@ int TfrmFilter::rowCount() const
     return m_grid->rowCount();
 }
 
-void TfrmFilter::addField(const QString &displayLabel)
+void TfrmFilter::addField(const QString &caption)
 {
-    if (!m_table)
+    const Engine::Field *field = m_table ? FieldChoices::offeredField(*m_table, caption) : nullptr;
+    if (!field)
         return;
-    for (int i = 0; i < m_table->fieldCount(); ++i) {
-        const Engine::Field &field = *m_table->field(i);
-        if (!usableField(field) || field.displayLabel() != displayLabel)
-            continue;
-        appendRow({field.fieldName(), CustomData::fieldTypeLetter(field.dataType()), field.displayLabel(),
-                   QStringLiteral("False")});
-        showRows();
-        m_grid->setCurrentCell(m_grid->rowCount() - 1, ColOp1);
-        return;
-    }
+    appendRow({field->fieldName(), CustomData::fieldTypeLetter(field->dataType()), caption, QStringLiteral("False")});
+    showRows();
+    m_grid->setCurrentCell(m_grid->rowCount() - 1, ColOp1);
 }
 
 void TfrmFilter::removeCurrentRow()
@@ -231,11 +227,21 @@ void TfrmFilter::showRows()
                     storeRow(r);
         });
         showRow(row);
+        paintRow(row);
         m_rows.next();
     }
     m_showing = false;
     if (m_grid->rowCount() > 0 && m_grid->currentRow() < 0)
         m_grid->setCurrentCell(0, ColOp1);
+}
+
+// The program's list colours, as its data grids have them.
+void TfrmFilter::paintRow(int row)
+{
+    const QBrush background(Toolkit::GridColours::instance().alternateRow(row, true));
+    for (int column = 0; column < ColCount; ++column)
+        if (QTableWidgetItem *cell = m_grid->item(row, column))
+            cell->setBackground(background);
 }
 
 // The row's widgets from its work-table row (the table is on that row).

@@ -26,7 +26,7 @@ public:
     QString filterString() const { return m_result; }
 
     // The steps the buttons and double-clicks run.
-    void addField(const QString &displayLabel);
+    void addField(const QString &caption); // by the caption the field list shows
     void removeCurrentRow();
     // Operator (which 1 or 2) of a row by its code ("" is "Clear"), and a row's values.
     void setOperator(int row, int which, const QString &code);
@@ -43,6 +43,7 @@ private:
     void appendRow(const QStringList &parts);
     void showRows();
     void showRow(int row);
+    void paintRow(int row);
     void storeRow(int row);
     void fillValueCell(int row, int column, const QString &type, const QString &value);
 

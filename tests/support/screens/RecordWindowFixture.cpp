@@ -1,7 +1,10 @@
 #include "RecordWindowFixture.h"
 
 #include "data/modules/CustomTables.h"
+#include "engine/Field.h"
 #include "engine/MemTable.h"
+#include "engine/Schema.h"
+#include "engine/Table.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Rights.h"
 #include "foundation/neighbours/AdministrationServices.h"
@@ -11,6 +14,7 @@
 #include "screens/record/KindForms.h"
 #include "screens/record/window/RecordWindowRoutines.h"
 #include "shared/ShareState.h"
+#include "toolkit/GridSettings.h"
 
 RecordWindowFixture::RecordWindowFixture()
 {
@@ -20,6 +24,7 @@ RecordWindowFixture::RecordWindowFixture()
 
 RecordWindowFixture::~RecordWindowFixture()
 {
+    Toolkit::setTableNameResolver({});
     Custom::FreeKindForms();
     RecordWindowRoutines::instance() = {};
     AdministrationServices::values() = {};
@@ -32,6 +37,23 @@ RecordWindowFixture::~RecordWindowFixture()
     m_common.reset();
     m_memForm.reset();
     m_memTab.reset();
+}
+
+void RecordWindowFixture::addUserAlias(const QString &table, const QString &field, const QString &alias)
+{
+    Engine::DataSet &dictionary = *m_common->component(QStringLiteral("TcomFieldDef"));
+    if (!dictionary.isActive())
+        dictionary.open();
+    dictionary.append();
+    dictionary.fieldByName(QStringLiteral("TableName"))->setValue(table);
+    dictionary.fieldByName(QStringLiteral("FieldName"))->setValue(field);
+    dictionary.fieldByName(QStringLiteral("FieldAlias"))->setValue(field);
+    dictionary.fieldByName(QStringLiteral("UserAlias"))->setValue(alias);
+    dictionary.post();
+    Toolkit::setTableNameResolver([](const Engine::DataSet &dataSet) {
+        const auto *stored = dynamic_cast<const Engine::Table *>(&dataSet);
+        return stored ? Engine::tableBaseName(stored->tableName()) : QString();
+    });
 }
 
 bool RecordWindowFixture::createModules(const TCommonTables::Security &security)

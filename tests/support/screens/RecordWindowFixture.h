@@ -31,6 +31,10 @@ public:
     TCommonTables &common() { return *m_common; }
     TCustomTables &custom() { return *m_custom; }
 
+    // The user's alias of a table's field in the field dictionary, which the screens then read
+    // for the program's tables by their base names (until the fixture goes). After createModules.
+    void addUserAlias(const QString &table, const QString &field, const QString &alias);
+
 private:
     std::unique_ptr<TCommonTables> m_common;
     std::unique_ptr<TCustomTables> m_custom;
