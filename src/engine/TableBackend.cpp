@@ -474,6 +474,54 @@ bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList
     return true;
 }
 
+QList<QVariantList> Table::rowsOf(const QString &keyColumn, const QList<qint64> &values, const QList<Field *> &fields,
+                                 QStringList *lockKeys)
+{
+    if (!isActive())
+        open();
+    d->layOut();
+    QStringList columns = d->identityColumns();
+    const int first = int(columns.size());
+    QList<FieldType> types;
+    for (const Field *field : fields) {
+        const ColumnDef &c = d->column(field->fieldName());
+        columns << quoteName(c.name);
+        types << c.type;
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (")
+                               .arg(columns.join(QLatin1String(", ")), d->qualified, quoteName(d->column(keyColumn).name));
+    QList<QVariantList> rows;
+    constexpr int PerStatement = 500;
+    for (qsizetype start = 0; start < values.size(); start += PerStatement) {
+        const QList<qint64> part = values.mid(start, PerStatement);
+        QVariantList parameters;
+        for (qint64 value : part)
+            parameters << value;
+        const QString marks = QStringList(part.size(), QStringLiteral("?")).join(QLatin1String(", "));
+        CursorStatements &query = d->run(select + marks + QLatin1Char(')'), parameters);
+        try {
+            while (query.next()) {
+                if (lockKeys)
+                    lockKeys->append(rowKeyOf(d->rowIdAt(query)));
+                QVariantList row;
+                row.reserve(fields.size());
+                for (int i = 0; i < fields.size(); ++i) {
+                    const Field *field = fields.at(i);
+                    const QVariant stored = FieldConversion::storedForm(query.fieldValue(first + i, types.at(i)),
+                                                                        {field->dataType(), field->size(), field->fieldName()});
+                    row << FieldConversion::fromStorage(field->dataType(), stored);
+                }
+                rows << row;
+            }
+        } catch (...) {
+            query.finish();
+            throw;
+        }
+        query.finish();
+    }
+    return rows;
+}
+
 bool Table::backendColumnTotal(const Field *field, QVariant &sum, int &count)
 {
     d->layOut();

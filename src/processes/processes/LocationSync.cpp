@@ -3,6 +3,7 @@
 #include "PositionChain.h"
 
 #include "data/modules/CustomTables.h"
+#include "data/posting/RowSetPass.h"
 #include "data/trees/TreeShape.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -24,6 +25,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace LocationSync {
 
@@ -151,36 +153,87 @@ int depthOf(const OrganisationTrees::TreeShape &shape, const QHash<qint64, qint6
     return int(walk.chain.size());
 }
 
-void treeLevels(Engine::Table &table, const char *word, const Phase &phase, int &done)
+// The rows whose level changes, by their codes.
+QHash<qint64, int> changedLevels(Engine::Table &table, const char *word)
 {
     const OrganisationTrees::TreeDescriptor *tree = OrganisationTrees::treeNamed(QLatin1String(word));
     Unfiltered unfiltered(table);
     QHash<qint64, qint64> parents;
-    for (table.first(); !table.eof(); table.next())
-        parents.insert(integer(table, "Code"), integer(table, "ParentCode"));
-    const OrganisationTrees::TreeShape shape(table, *tree);
-    for (table.first(); !table.eof(); table.next()) {
-        phase.step(++done);
-        const int level = depthOf(shape, parents, integer(table, "Code"));
-        if (level == 0 || integer(table, "Level") == level)
-            continue;
-        table.edit();
-        set(table, QStringLiteral("Level"), level);
-        table.post();
+    QHash<qint64, qint64> levels;
+    const QList<QVariantList> rows = table.columnValues(
+        {table.fieldByName(QStringLiteral("Code")), table.fieldByName(QStringLiteral("ParentCode")),
+         table.fieldByName(QStringLiteral("Level"))});
+    for (const QVariantList &row : rows) {
+        parents.insert(row.at(0).toLongLong(), row.at(1).toLongLong());
+        levels.insert(row.at(0).toLongLong(), row.at(2).toLongLong());
     }
+    const OrganisationTrees::TreeShape shape(table, *tree);
+    QHash<qint64, int> changed;
+    for (const QVariantList &row : rows) {
+        const qint64 code = row.at(0).toLongLong();
+        const int level = depthOf(shape, parents, code);
+        if (level != 0 && levels.value(code) != level)
+            changed.insert(code, level);
+    }
+    return changed;
 }
+
+// The tree's changed levels, past the cursor where it allows, else row by row through it.
+class TreeLevels
+{
+public:
+    TreeLevels(Engine::Table &table, const char *word)
+        : m_table(table)
+        , m_pass(table, {QStringLiteral("Code"), QStringLiteral("Level")}, {QStringLiteral("Level")})
+        , m_changed(changedLevels(table, word))
+    {
+    }
+    int rows() const { return m_table.recordCount(); }
+    void write(const Phase &phase, int &done)
+    {
+        if (m_pass.usable()) {
+            QList<Posting::RowSetPass::Change> changes;
+            for (const Engine::RowValues &row : m_pass.rows()) {
+                const qint64 code = row.values.value(m_pass.slot(QStringLiteral("Code"))).toLongLong();
+                if (const auto level = m_changed.constFind(code); level != m_changed.constEnd())
+                    changes.append({row.bookmark, code, {*level}});
+            }
+            m_pass.write(changes);
+            done += rows();
+            phase.moveTo(done);
+            return;
+        }
+        Unfiltered unfiltered(m_table);
+        for (m_table.first(); !m_table.eof(); m_table.next()) {
+            phase.step(++done);
+            const auto level = m_changed.constFind(integer(m_table, "Code"));
+            if (level == m_changed.constEnd())
+                continue;
+            m_table.edit();
+            set(m_table, QStringLiteral("Level"), *level);
+            m_table.post();
+        }
+    }
+
+private:
+    Engine::Table &m_table;
+    Posting::RowSetPass m_pass;
+    QHash<qint64, int> m_changed;
+};
 
 void phaseLevels(const Cursors &c, const Rules &rules)
 {
-    const int total = c.locations.recordCount() + c.positions.recordCount() + c.committees.recordCount()
-                      + c.areas.recordCount();
+    // Made before the unit, so that the rows they write stay locked until it is committed.
+    TreeLevels trees[] = {{c.locations, "Location"}, {c.positions, "Position"}, {c.committees, "Committee"},
+                          {c.areas, "Area"}};
+    int total = 0;
+    for (const TreeLevels &tree : trees)
+        total += tree.rows();
     const Phase phase(c, rules, 1, total);
     phase.run({&c.locations, &c.positions, &c.committees, &c.areas}, [&](const Phase &p) {
         int done = 0;
-        treeLevels(c.locations, "Location", p, done);
-        treeLevels(c.positions, "Position", p, done);
-        treeLevels(c.committees, "Committee", p, done);
-        treeLevels(c.areas, "Area", p, done);
+        for (TreeLevels &tree : trees)
+            tree.write(p, done);
     });
 }
 
@@ -263,6 +316,27 @@ void phaseIncumbents(const Cursors &c, const Rules &rules)
     });
 }
 
+// The changes of a pass: the rows whose written fields do not hold their values yet.
+class PassChanges
+{
+public:
+    explicit PassChanges(Posting::RowSetPass &pass) : m_pass(pass), m_code(pass.slot(QStringLiteral("Code"))) {}
+    void add(const Engine::RowValues &row, const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            if (!m_pass.holds(row, i, values.at(i))) {
+                m_changes.append({row.bookmark, row.values.value(m_code).toLongLong(), values});
+                return;
+            }
+    }
+    void write() { m_pass.write(m_changes); }
+
+private:
+    Posting::RowSetPass &m_pass;
+    int m_code;
+    QList<Posting::RowSetPass::Change> m_changes;
+};
+
 // The incumbencies' positions and the positions' texts the employment entries copy, read once.
 QHash<qint64, qint64> positionOfHolding(Engine::Table &positionStaff)
 {
@@ -280,26 +354,54 @@ void phaseEmployment(const Cursors &c, const Rules &rules)
 {
     ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
     const QHash<qint64, qint64> holdings = positionOfHolding(c.positionStaff);
-    QHash<qint64, QStringList> texts;
+    QHash<qint64, QVariantList> texts;
     {
         Unfiltered all(c.positions);
         for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
-            QStringList values;
+            QVariantList values;
             for (const auto &pair : employmentTexts)
                 values << text(c.positions, pair[1]);
             texts.insert(integer(c.positions, "Code"), values);
         }
     }
-    TovrinCommon::ScopedFilter current(c.employment, QStringLiteral("((Active = True) and (PositionStaffCode > 0))"));
+    const QString currentFilter = QStringLiteral("((Active = True) and (PositionStaffCode > 0))");
+    QStringList written;
+    for (const auto &pair : employmentTexts)
+        written << QLatin1String(pair[0]);
+    // Made before the unit, so that the rows it writes stay locked until it is committed.
+    Posting::RowSetPass pass(c.employment,
+                             QStringList{QStringLiteral("Code"), QStringLiteral("Active"), QStringLiteral("PositionStaffCode")}
+                                 + written,
+                             written);
+    TovrinCommon::ScopedFilter current(c.employment, currentFilter);
     const Phase phase(c, rules, 4, c.employment.recordCount());
+    const auto textsOf = [&](qint64 holding) {
+        const auto held = holdings.constFind(holding);
+        return held == holdings.constEnd() ? texts.constEnd() : texts.constFind(*held);
+    };
     phase.run({&c.employment, &c.staff}, [&](const Phase &p) {
         int done = 0;
+        if (pass.usable()) {
+            // The rule reads each entry; the texts go past the cursor, all at once.
+            if (rules.employmentChange)
+                for (c.employment.first(); !c.employment.eof(); c.employment.next()) {
+                    p.step(++done);
+                    rules.employmentChange(c.employment);
+                }
+            PassChanges changes(pass);
+            const int holdingSlot = pass.slot(QStringLiteral("PositionStaffCode"));
+            for (const Engine::RowValues &row : pass.rows(currentFilter))
+                if (const auto position = textsOf(row.values.value(holdingSlot).toLongLong()); position != texts.constEnd())
+                    changes.add(row, *position);
+            changes.write();
+            p.moveTo(c.employment.recordCount());
+            return;
+        }
         for (c.employment.first(); !c.employment.eof(); c.employment.next()) {
             p.step(++done);
             if (rules.employmentChange)
                 rules.employmentChange(c.employment);
-            const auto holding = holdings.constFind(integer(c.employment, "PositionStaffCode"));
-            const auto position = holding == holdings.constEnd() ? texts.constEnd() : texts.constFind(*holding);
+            const auto position = textsOf(integer(c.employment, "PositionStaffCode"));
             if (position == texts.constEnd())
                 continue;
             c.employment.edit();
@@ -389,17 +491,46 @@ private:
 void phaseEmployees(const Cursors &c, const Rules &rules)
 {
     ScopedValue<bool> noPrevious(AppState::instance().savePreviousPosition, false);
+    QStringList written;
+    for (const ContactText &wanted : contactTexts)
+        written << QLatin1String(wanted.field);
+    // Made before the unit, so that the rows it writes stay locked until it is committed; let go
+    // of before the employment rule, which writes the employees' rows itself.
+    std::optional<Posting::RowSetPass> pass(std::in_place, c.staff,
+                                            QStringList{QStringLiteral("Code"), QStringLiteral("ContactCode")} + written,
+                                            written);
+    const bool pastTheCursor = pass->usable();
     const Phase phase(c, rules, 5, c.staff.recordCount());
     phase.run({&c.staff, &c.employment}, [&](const Phase &p) {
         const ContactLines lines(c);
+        const auto linesOf = [&lines](qint64 contact) {
+            QVariantList values;
+            for (const ContactText &wanted : contactTexts)
+                values << lines.line(contact, wanted);
+            return values;
+        };
+        if (pastTheCursor) {
+            PassChanges changes(*pass);
+            const int contactSlot = pass->slot(QStringLiteral("ContactCode"));
+            for (const Engine::RowValues &row : pass->rows())
+                if (const qint64 contact = row.values.value(contactSlot).toLongLong(); lines.hasContact(contact))
+                    changes.add(row, linesOf(contact));
+            changes.write();
+            if (!rules.employmentChange) {
+                p.moveTo(c.staff.recordCount());
+                return;
+            }
+            pass.reset();
+        }
         int done = 0;
         for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
             p.step(++done);
             const qint64 contact = integer(c.staff, "ContactCode");
-            if (lines.hasContact(contact)) {
+            if (!pastTheCursor && lines.hasContact(contact)) {
                 c.staff.edit();
-                for (const ContactText &wanted : contactTexts)
-                    set(c.staff, QLatin1String(wanted.field), lines.line(contact, wanted));
+                const QVariantList values = linesOf(contact);
+                for (int i = 0; i < written.size(); ++i)
+                    set(c.staff, written.at(i), values.at(i));
                 c.staff.post();
             }
             if (!rules.employmentChange)
@@ -504,30 +635,62 @@ Previous gatherPrevious(const QList<Holding> &holdings, const QHash<qint64, QStr
     return previous;
 }
 
+// The Previous fields of a terminated employee, in the order previousFields() names them.
+QVariantList previousValues(const Previous &previous)
+{
+    const QString separator = QStringLiteral(";");
+    QVariantList values{previous.descriptions.join(separator), previous.identifiers.join(separator),
+                        previous.families.join(separator), previous.codes.join(separator),
+                        previous.locations.join(separator)};
+    for (int level = 0; level < 10; ++level)
+        values << previous.levels.at(level).join(separator);
+    values << previous.count << previous.commenced;
+    return values;
+}
+
+QStringList previousFields()
+{
+    QStringList fields{QStringLiteral("PositionPrevious"), QStringLiteral("PositionIdentifierPrevious"),
+                       QStringLiteral("PositionFamilyPrevious"), QStringLiteral("PositionCurrentCodesPrevious"),
+                       QStringLiteral("LocNameWithParentsPrevious")};
+    for (int level = 1; level <= 10; ++level)
+        fields << QStringLiteral("LocLevelDescriptionPrevious%1").arg(level);
+    fields << QStringLiteral("PositionCountPrevious") << QStringLiteral("PositionCommencedPrevious");
+    return fields;
+}
+
 void phasePreviousPositions(const Cursors &c, const Rules &rules)
 {
     const QHash<qint64, QList<Holding>> holdings = holdingsByContact(c.positionStaff);
     const QHash<qint64, QStringList> positions = previousTexts(c.positions);
+    const QStringList written = previousFields();
+    // Made before the unit, so that the rows it writes stay locked until it is committed.
+    Posting::RowSetPass pass(
+        c.staff, QStringList{QStringLiteral("Code"), QStringLiteral("ContactCode"), QStringLiteral("TerminateFlag")} + written,
+        written);
     const Phase phase(c, rules, 7, c.staff.recordCount());
     phase.run({&c.staff}, [&](const Phase &p) {
+        const auto valuesOf = [&](qint64 contact) { return previousValues(gatherPrevious(holdings.value(contact), positions)); };
+        if (pass.usable()) {
+            PassChanges changes(pass);
+            const int contactSlot = pass.slot(QStringLiteral("ContactCode"));
+            const int terminatedSlot = pass.slot(QStringLiteral("TerminateFlag"));
+            for (const Engine::RowValues &row : pass.rows())
+                if (row.values.value(terminatedSlot).toBool())
+                    changes.add(row, valuesOf(row.values.value(contactSlot).toLongLong()));
+            changes.write();
+            p.moveTo(c.staff.recordCount());
+            return;
+        }
         int done = 0;
         for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
             p.step(++done);
             if (!c.staff.fieldByName(QStringLiteral("TerminateFlag"))->value().toBool())
                 continue;
-            const Previous previous = gatherPrevious(holdings.value(integer(c.staff, "ContactCode")), positions);
-            const QString separator = QStringLiteral(";");
+            const QVariantList values = valuesOf(integer(c.staff, "ContactCode"));
             c.staff.edit();
-            set(c.staff, QStringLiteral("PositionPrevious"), previous.descriptions.join(separator));
-            set(c.staff, QStringLiteral("PositionIdentifierPrevious"), previous.identifiers.join(separator));
-            set(c.staff, QStringLiteral("PositionFamilyPrevious"), previous.families.join(separator));
-            set(c.staff, QStringLiteral("PositionCurrentCodesPrevious"), previous.codes.join(separator));
-            set(c.staff, QStringLiteral("LocNameWithParentsPrevious"), previous.locations.join(separator));
-            for (int level = 0; level < 10; ++level)
-                set(c.staff, QStringLiteral("LocLevelDescriptionPrevious%1").arg(level + 1),
-                    previous.levels.at(level).join(separator));
-            set(c.staff, QStringLiteral("PositionCountPrevious"), previous.count);
-            set(c.staff, QStringLiteral("PositionCommencedPrevious"), previous.commenced);
+            for (int i = 0; i < written.size(); ++i)
+                set(c.staff, written.at(i), values.at(i));
             c.staff.post();
         }
     });
