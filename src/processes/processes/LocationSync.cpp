@@ -7,6 +7,7 @@
 #include "data/trees/TreeShape.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
+#include "engine/MemTable.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "foundation/DataSetHelpers.h"
@@ -48,6 +49,15 @@ qint64 integer(const Engine::DataSet &row, const char *field)
 void set(Engine::DataSet &row, const QString &field, const QVariant &value)
 {
     row.fieldByName(field)->setValue(value);
+}
+
+// The fields' values of the cursor's rows (its filter and range), read without moving it.
+QList<QVariantList> valuesOf(Engine::DataSet &rows, const QList<const char *> &fields)
+{
+    QList<Engine::Field *> read;
+    for (const char *name : fields)
+        read << rows.fieldByName(QLatin1String(name));
+    return rows.columnValues(read);
 }
 
 // A cursor without its filter for the length of a phase, the filter back on every path out.
@@ -272,50 +282,6 @@ struct Incumbency
     qint64 contact;
 };
 
-// Each position takes all its holders in one edit, in the order the incumbencies are read.
-void phaseIncumbents(const Cursors &c, const Rules &rules)
-{
-    QList<Incumbency> active;
-    {
-        TovrinCommon::ScopedFilter filter(c.positionStaff, QStringLiteral("Active = True"));
-        for (c.positionStaff.first(); !c.positionStaff.eof(); c.positionStaff.next())
-            active << Incumbency{integer(c.positionStaff, "Code"), integer(c.positionStaff, "PositionCode"),
-                                 integer(c.positionStaff, "ContactCode")};
-    }
-    std::stable_sort(active.begin(), active.end(),
-                     [](const Incumbency &a, const Incumbency &b) { return a.position < b.position; });
-    QHash<qint64, QString> names; // the employees' names by contact
-    {
-        Unfiltered all(c.staff);
-        for (c.staff.first(); !c.staff.eof(); c.staff.next()) {
-            const qint64 contact = integer(c.staff, "ContactCode");
-            if (!names.contains(contact))
-                names.insert(contact, text(c.staff, "FullName"));
-        }
-    }
-    const Phase phase(c, rules, 3, int(active.size()));
-    phase.run({&c.positions}, [&](const Phase &p) {
-        int done = 0;
-        for (qsizetype first = 0; first < active.size();) {
-            qsizetype end = first;
-            while (end < active.size() && active.at(end).position == active.at(first).position)
-                ++end;
-            if (c.positions.locate(QStringLiteral("Code"), active.at(first).position)) {
-                c.positions.edit();
-                for (qsizetype i = first; i < end; ++i) {
-                    const auto name = names.constFind(active.at(i).contact);
-                    if (name != names.constEnd())
-                        CustomDataShare::UpdateIncumbents(QStringLiteral("A"), c.positions, active.at(i).code, *name);
-                }
-                c.positions.post();
-            }
-            done += int(end - first);
-            p.moveTo(done);
-            first = end;
-        }
-    });
-}
-
 // The changes of a pass: the rows whose written fields do not hold their values yet.
 class PassChanges
 {
@@ -337,13 +303,97 @@ private:
     QList<Posting::RowSetPass::Change> m_changes;
 };
 
+// The positions' holder lists as the incumbents rule makes them from empty lists (phase 2 emptied
+// them), in the order the incumbencies are read: the rule run on a one-row list of the two fields.
+class HolderLists
+{
+public:
+    HolderLists()
+    {
+        for (const char *name : {"IncumbentCodesCurrent", "IncumbentNamesCurrent"})
+            m_row.addField(QLatin1String(name), Engine::FieldType::Memo);
+        m_row.open();
+        m_row.append();
+    }
+    QVariantList of(const QList<Incumbency> &holders, const QHash<qint64, QString> &names)
+    {
+        m_row.field(0)->setAsString(QString());
+        m_row.field(1)->setAsString(QString());
+        for (const Incumbency &holder : holders)
+            if (const auto name = names.constFind(holder.contact); name != names.constEnd())
+                CustomDataShare::UpdateIncumbents(QStringLiteral("A"), m_row, holder.code, *name);
+        return {m_row.field(0)->asString(), m_row.field(1)->asString()};
+    }
+
+private:
+    Engine::MemTable m_row;
+};
+
+// Each position takes all its holders at once, in the order the incumbencies are read.
+void phaseIncumbents(const Cursors &c, const Rules &rules)
+{
+    QList<Incumbency> active;
+    {
+        TovrinCommon::ScopedFilter filter(c.positionStaff, QStringLiteral("Active = True"));
+        for (const QVariantList &row : valuesOf(c.positionStaff, {"Code", "PositionCode", "ContactCode"}))
+            active << Incumbency{row.at(0).toLongLong(), row.at(1).toLongLong(), row.at(2).toLongLong()};
+    }
+    std::stable_sort(active.begin(), active.end(),
+                     [](const Incumbency &a, const Incumbency &b) { return a.position < b.position; });
+    QHash<qint64, QString> names; // the employees' names by contact
+    {
+        Unfiltered all(c.staff);
+        for (const QVariantList &row : valuesOf(c.staff, {"ContactCode", "FullName"}))
+            if (!names.contains(row.at(0).toLongLong()))
+                names.insert(row.at(0).toLongLong(), row.at(1).toString());
+    }
+    QList<qint64> order; // the positions in the order of their first holder
+    QHash<qint64, QList<Incumbency>> holdersOf;
+    for (const Incumbency &holder : std::as_const(active)) {
+        if (!holdersOf.contains(holder.position))
+            order << holder.position;
+        holdersOf[holder.position] << holder;
+    }
+    const QStringList written{QStringLiteral("IncumbentCodesCurrent"), QStringLiteral("IncumbentNamesCurrent")};
+    // Made before the unit, so that the rows it writes stay locked until it is committed.
+    Posting::RowSetPass pass(c.positions, QStringList{QStringLiteral("Code")} + written, written);
+    const Phase phase(c, rules, 3, int(active.size()));
+    phase.run({&c.positions}, [&](const Phase &p) {
+        HolderLists lists;
+        if (pass.usable()) {
+            PassChanges changes(pass);
+            const int codeSlot = pass.slot(QStringLiteral("Code"));
+            for (const Engine::RowValues &row : pass.rows())
+                if (const auto holders = holdersOf.constFind(row.values.value(codeSlot).toLongLong());
+                    holders != holdersOf.constEnd())
+                    changes.add(row, lists.of(*holders, names));
+            changes.write();
+            p.moveTo(int(active.size()));
+            return;
+        }
+        int done = 0;
+        for (qint64 position : std::as_const(order)) {
+            const QList<Incumbency> &holders = holdersOf[position];
+            if (c.positions.locate(QStringLiteral("Code"), position)) {
+                const QVariantList values = lists.of(holders, names);
+                c.positions.edit();
+                for (int i = 0; i < written.size(); ++i)
+                    set(c.positions, written.at(i), values.at(i));
+                c.positions.post();
+            }
+            done += int(holders.size());
+            p.moveTo(done);
+        }
+    });
+}
+
 // The incumbencies' positions and the positions' texts the employment entries copy, read once.
 QHash<qint64, qint64> positionOfHolding(Engine::Table &positionStaff)
 {
     Unfiltered all(positionStaff);
     QHash<qint64, qint64> positions;
-    for (positionStaff.first(); !positionStaff.eof(); positionStaff.next())
-        positions.insert(integer(positionStaff, "Code"), integer(positionStaff, "PositionCode"));
+    for (const QVariantList &row : valuesOf(positionStaff, {"Code", "PositionCode"}))
+        positions.insert(row.at(0).toLongLong(), row.at(1).toLongLong());
     return positions;
 }
 
@@ -357,11 +407,14 @@ void phaseEmployment(const Cursors &c, const Rules &rules)
     QHash<qint64, QVariantList> texts;
     {
         Unfiltered all(c.positions);
-        for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
+        QList<const char *> fields{"Code"};
+        for (const auto &pair : employmentTexts)
+            fields << pair[1];
+        for (const QVariantList &row : valuesOf(c.positions, fields)) {
             QVariantList values;
-            for (const auto &pair : employmentTexts)
-                values << text(c.positions, pair[1]);
-            texts.insert(integer(c.positions, "Code"), values);
+            for (qsizetype i = 1; i < row.size(); ++i)
+                values << row.at(i).toString();
+            texts.insert(row.at(0).toLongLong(), values);
         }
     }
     const QString currentFilter = QStringLiteral("((Active = True) and (PositionStaffCode > 0))");
@@ -424,21 +477,8 @@ const ContactText contactTexts[] = {
     {"PhoneBusiness", false, 105}, {"PhoneMobile", false, 107},
 };
 
-QString addressLine(const Engine::DataSet &row)
-{
-    QVariantList values;
-    for (const char *part : {"Street1", "Street2", "Suburb", "State", "PostCode", "Country"})
-        values << row.fieldByName(QLatin1String(part))->value();
-    return TovrinCommon::AddressArrayToString(QStringLiteral("Single"), values);
-}
-
-QString phoneLine(const Engine::DataSet &row)
-{
-    QVariantList values;
-    for (const char *part : {"CountryCode", "AreaCode", "Number"})
-        values << row.fieldByName(QLatin1String(part))->value();
-    return TovrinCommon::PhoneArrayToString(values);
-}
+const QList<const char *> AddressParts{"Street1", "Street2", "Suburb", "State", "PostCode", "Country"};
+const QList<const char *> PhoneParts{"CountryCode", "AreaCode", "Number"};
 
 // The one-line texts of the address and phone rows of the types the employees copy, and each
 // contact's sets, read once for the phase rather than looked up employee by employee.
@@ -450,8 +490,8 @@ public:
         read(c.addresses, true);
         read(c.phones, false);
         Unfiltered all(c.contacts);
-        for (c.contacts.first(); !c.contacts.eof(); c.contacts.next())
-            m_sets.insert(integer(c.contacts, "Code"), {integer(c.contacts, "AddressCode"), integer(c.contacts, "PhoneCode")});
+        for (const QVariantList &row : valuesOf(c.contacts, {"Code", "AddressCode", "PhoneCode"}))
+            m_sets.insert(row.at(0).toLongLong(), {row.at(1).toLongLong(), row.at(2).toLongLong()});
     }
 
     bool hasContact(qint64 contact) const { return m_sets.contains(contact); }
@@ -466,15 +506,19 @@ private:
     void read(Engine::Table &rows, bool address)
     {
         Unfiltered all(rows);
-        for (rows.first(); !rows.eof(); rows.next()) {
-            const int type = int(integer(rows, "Type"));
+        const QList<const char *> parts = address ? AddressParts : PhoneParts;
+        for (const QVariantList &row : valuesOf(rows, QList<const char *>{"Code", "Type"} + parts)) {
+            const int type = row.at(1).toInt();
             const bool wanted = std::any_of(std::begin(contactTexts), std::end(contactTexts), [&](const ContactText &text) {
                 return text.address == address && text.type == type;
             });
             if (!wanted)
                 continue;
             try {
-                m_lines.insert(keyOf(address, integer(rows, "Code"), type), address ? addressLine(rows) : phoneLine(rows));
+                const QVariantList values = row.mid(2);
+                m_lines.insert(keyOf(address, row.at(0).toLongLong(), type),
+                               address ? TovrinCommon::AddressArrayToString(QStringLiteral("Single"), values)
+                                       : TovrinCommon::PhoneArrayToString(values));
             } catch (...) {
                 // One unreadable address or phone leaves only its own text empty.
             }
@@ -582,11 +626,9 @@ QHash<qint64, QList<Holding>> holdingsByContact(Engine::Table &positionStaff)
 {
     Unfiltered all(positionStaff);
     QHash<qint64, QList<Holding>> holdings;
-    for (positionStaff.first(); !positionStaff.eof(); positionStaff.next())
-        holdings[integer(positionStaff, "ContactCode")]
-            << Holding{integer(positionStaff, "Code"), integer(positionStaff, "PositionCode"),
-                       positionStaff.fieldByName(QStringLiteral("Start"))->value().toDate(),
-                       positionStaff.fieldByName(QStringLiteral("Finish"))->value().toDate()};
+    for (const QVariantList &row : valuesOf(positionStaff, {"ContactCode", "Code", "PositionCode", "Start", "Finish"}))
+        holdings[row.at(0).toLongLong()]
+            << Holding{row.at(1).toLongLong(), row.at(2).toLongLong(), row.at(3).toDate(), row.at(4).toDate()};
     for (QList<Holding> &own : holdings)
         std::stable_sort(own.begin(), own.end(), [](const Holding &a, const Holding &b) {
             if (a.finish.isValid() != b.finish.isValid())
@@ -602,12 +644,16 @@ QHash<qint64, QStringList> previousTexts(Engine::Table &positions)
 {
     Unfiltered all(positions);
     QHash<qint64, QStringList> texts;
-    for (positions.first(); !positions.eof(); positions.next()) {
-        QStringList values{text(positions, "Description"), text(positions, "Identifier"),
-                           text(positions, "FamilyDescription"), text(positions, "LocNameWithParents")};
-        for (int level = 1; level <= 10; ++level)
-            values << positions.fieldByName(QStringLiteral("LocLevelDescription%1").arg(level))->asString();
-        texts.insert(integer(positions, "Code"), values);
+    QList<Engine::Field *> fields;
+    for (const char *name : {"Code", "Description", "Identifier", "FamilyDescription", "LocNameWithParents"})
+        fields << positions.fieldByName(QLatin1String(name));
+    for (int level = 1; level <= 10; ++level)
+        fields << positions.fieldByName(QStringLiteral("LocLevelDescription%1").arg(level));
+    for (const QVariantList &row : positions.columnValues(fields)) {
+        QStringList values;
+        for (qsizetype i = 1; i < row.size(); ++i)
+            values << row.at(i).toString();
+        texts.insert(row.at(0).toLongLong(), values);
     }
     return texts;
 }
