@@ -292,25 +292,39 @@ private slots:
         QCOMPARE(staffTotal(HrFixture::StaffBrown), staffAmount);
     }
 
+    // The second employee's new entry, or the expiry of the old one (written with others of its
+    // kind), refused by the database: nothing of the first stays.
+    void aFailureLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("new entry") << QStringLiteral("INSERT") << true;
+        QTest::newRow("expired entry") << QStringLiteral("UPDATE") << false;
+    }
     void aFailureLeavesEverythingAsItWas()
     {
+        QFETCH(QString, event);
+        QFETCH(bool, replace);
         entry(9521, HrFixture::StaffSmith, ComponentA, 800, IndicatorCurrent);
-        const Options options{true, true, HrFixture::now().date(), HrFixture::now().date()};
+        const Options options{true, replace, HrFixture::now().date(), HrFixture::now().date()};
         QCOMPARE(build(options, {HrFixture::StaffBrown, HrFixture::StaffSmith}), 6);
         {
             const RefusingTrigger refuse(*fixture->database(QStringLiteral("DBCustom")), QStringLiteral("Remuneration"),
-                                         QStringLiteral("INSERT"),
-                                         QStringLiteral("NEW.\"StaffCode\" = %1").arg(HrFixture::StaffSmith));
+                                         event, QStringLiteral("NEW.\"StaffCode\" = %1").arg(HrFixture::StaffSmith));
             try {
                 commit(options);
                 QFAIL("the commit went through");
             } catch (const Engine::EngineError &error) {
-                QVERIFY2(error.message().contains(QStringLiteral(", A: ")), qPrintable(error.message()));
+                const QString smith = fixture->stored(QStringLiteral("Staff"), HrFixture::StaffSmith,
+                                                      QStringLiteral("FullName")).toString();
+                QVERIFY2(error.message().contains(smith + QStringLiteral(", A")), qPrintable(error.message()));
             }
         }
         QCOMPARE(stored(EntryA, "Amount").toDouble(), 1000.0);
+        QVERIFY(stored(EntryA, "ExpiryDate").isNull());
         QCOMPARE(stored(EntryB, "Amount").toDouble(), 500.0);
         QCOMPARE(amounts(HrFixture::StaffBrown, IndicatorCurrent), (QList<double>{500, 1000}));
+        QCOMPARE(amounts(HrFixture::StaffBrown, IndicatorNotCurrent), QList<double>{});
         QCOMPARE(staffTotal(HrFixture::StaffBrown), 1500.0);
         QCOMPARE(processed.recordCount(), 6); // the lists stay
     }

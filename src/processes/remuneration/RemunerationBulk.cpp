@@ -15,6 +15,9 @@
 #include <QSet>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
 #include <limits>
 
 namespace RemunerationBulk {
@@ -446,14 +449,13 @@ struct Statements
         : expire(database, QStringLiteral("UPDATE Remuneration SET ExpiryDate = :Expiry, Indicator = :Indicator, "
                                           "Active = :Active, AmountTotal = :Total, SuperAmount = :Super, "
                                           "AmountTotalPlusFBT = :PlusFBT WHERE Code = :Code"))
-        , remove(database, QStringLiteral("DELETE FROM Remuneration WHERE Code = :Code"))
         , insert(database, QStringLiteral("INSERT INTO Remuneration (Code, StaffCode, ComponentCode, Amount, OnCost, FBT, "
                                           "AmountTotal, AmountTotalPlusFBT, SuperAmount, SuperFlag, EffectiveDate, Active, "
                                           "Indicator) VALUES (:Code, :Staff, :Component, :Amount, :OnCost, :FBT, :Total, "
                                           ":PlusFBT, :Super, :SuperFlag, :Effective, :Active, :Indicator)"))
     {
     }
-    Engine::RowWriter expire, remove, insert;
+    Engine::RowWriter expire, insert;
 };
 
 void runWith(Engine::RowWriter &writer, std::initializer_list<QVariant> values)
@@ -469,20 +471,119 @@ QVariant orNull(const QDate &date)
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
-void deleteEntry(Statements &statements, qint64 code)
+// Entries written alike: one statement for up to GroupSize of them, the shared values bound first,
+// then the codes. A failure names the entries of the failing statement.
+class CodeGroup
 {
-    runWith(statements.remove, {code});
-}
+public:
+    static constexpr int GroupSize = 20;
 
-// The entry rule after the expiry date changed, written by one statement; the entry as it
-// leaves it.
-void expireEntry(Statements &statements, StoredEntry &entry, const Options &options)
+    // head: the statement up to "Code IN (", its shared values as :S0, :S1, ...
+    CodeGroup(Engine::Database &database, QString head, QVariantList shared)
+        : m_database(database)
+        , m_head(std::move(head))
+        , m_shared(std::move(shared))
+    {
+    }
+    void add(qint64 code, const QString &label)
+    {
+        m_codes << code;
+        m_labels << label;
+    }
+    void write()
+    {
+        for (qsizetype start = 0; start < m_codes.size(); start += GroupSize) {
+            const int count = int(qMin<qsizetype>(GroupSize, m_codes.size() - start));
+            Engine::RowWriter &writer = writerFor(count);
+            int position = 0;
+            for (const QVariant &value : std::as_const(m_shared))
+                writer.bind(position++, value);
+            for (int i = 0; i < count; ++i)
+                writer.bind(position++, m_codes.at(start + i));
+            try {
+                writer.run();
+            } catch (const Engine::EngineError &error) {
+                QStringList labels = m_labels.mid(start, count);
+                labels.removeDuplicates();
+                throw Engine::EngineError(labels.join(QStringLiteral("; ")) + QStringLiteral(": ") + error.message());
+            }
+        }
+    }
+
+private:
+    Engine::RowWriter &writerFor(int count)
+    {
+        std::unique_ptr<Engine::RowWriter> &writer = m_writers[count];
+        if (!writer) {
+            QStringList codes;
+            for (int i = 0; i < count; ++i)
+                codes << QStringLiteral(":K%1").arg(i);
+            writer = std::make_unique<Engine::RowWriter>(m_database, m_head + codes.join(QStringLiteral(", ")) + u')');
+        }
+        return *writer;
+    }
+
+    Engine::Database &m_database;
+    QString m_head;
+    QVariantList m_shared;
+    QList<qint64> m_codes;
+    QStringList m_labels;
+    std::map<int, std::unique_ptr<Engine::RowWriter>> m_writers;
+};
+
+// The entries deleted, and those expired whose figures the rule leaves as stored (the usual
+// case): by groups of codes, after the rows' own statements.
+class Groups
+{
+public:
+    Groups(Engine::Database &database, const Options &options) : m_database(database), m_options(options) {}
+    void remove(const StoredEntry &entry, const QString &label) { deleted().add(entry.code, label); }
+    void expire(const StoredEntry &entry, const StaffPay::EntryPlan &plan, const QString &label)
+    {
+        const QPair<qint64, bool> key{plan.indicator, plan.active};
+        auto found = m_expired.find(key);
+        if (found == m_expired.end())
+            found = m_expired.emplace(key, CodeGroup(m_database,
+                                                     QStringLiteral("UPDATE Remuneration SET ExpiryDate = :S0, "
+                                                                    "Indicator = :S1, Active = :S2 WHERE Code IN ("),
+                                                     {orNull(m_options.expiry), plan.indicator, plan.active}))
+                        .first;
+        found->second.add(entry.code, label);
+    }
+    void write()
+    {
+        if (m_deleted)
+            m_deleted->write();
+        for (auto &[key, group] : m_expired)
+            group.write();
+    }
+
+private:
+    CodeGroup &deleted()
+    {
+        if (!m_deleted)
+            m_deleted.emplace(m_database, QStringLiteral("DELETE FROM Remuneration WHERE Code IN ("), QVariantList());
+        return *m_deleted;
+    }
+
+    Engine::Database &m_database;
+    const Options &m_options;
+    std::optional<CodeGroup> m_deleted;
+    std::map<QPair<qint64, bool>, CodeGroup> m_expired;
+};
+
+// The entry rule after the expiry date changed; the entry as it leaves it. Figures the rule
+// changes are written by the entry's own statement.
+void expireEntry(Statements &statements, Groups &groups, StoredEntry &entry, const Options &options, const QString &label)
 {
     entry.values.expiry = options.expiry;
     const StaffPay::EntryPlan plan =
         StaffPay::planEntry(entry.values, StaffPay::EntryChange::Dates, QStringLiteral("Remuneration"));
-    runWith(statements.expire, {orNull(options.expiry), plan.indicator, plan.active, valueOf(plan.total),
-                                valueOf(plan.super), valueOf(plan.totalPlusFbt), entry.code});
+    if (plan.total == entry.values.total && plan.super == entry.values.superAmount && plan.totalPlusFbt == entry.totalPlusFbt)
+        groups.expire(entry, plan, label);
+    else
+        runWith(statements.expire, {orNull(options.expiry), plan.indicator, plan.active, valueOf(plan.total),
+                                    valueOf(plan.super), valueOf(plan.totalPlusFbt), entry.code});
     entry.values.indicator = plan.indicator;
     entry.values.total = plan.total;
     entry.values.superAmount = plan.super;
@@ -515,12 +616,13 @@ StoredEntry writeNew(Statements &statements, const Pending &row, qint64 code, co
 
 // A ticked Current row: its own entry expired or deleted (live), or the employee's modelling
 // entries of its component deleted (modelling with remove-previous). Each entry once.
-void handleCurrent(Statements &statements, Targets &targets, const Pending &row, const Options &options)
+void handleCurrent(Statements &statements, Groups &groups, Targets &targets, const Pending &row, const Options &options)
 {
+    const QString label = row.fullName + QStringLiteral(", ") + row.componentName;
     if (!options.live) {
         if (options.removePrevious)
             for (StoredEntry *entry : targets.modelling.take({row.staff, row.component})) {
-                deleteEntry(statements, entry->code);
+                groups.remove(*entry, label);
                 entry->deleted = true;
             }
         return;
@@ -529,10 +631,10 @@ void handleCurrent(Statements &statements, Targets &targets, const Pending &row,
     if (!entry)
         return;
     if (options.removePrevious) {
-        deleteEntry(statements, entry->code);
+        groups.remove(*entry, label);
         entry->deleted = true;
     } else {
-        expireEntry(statements, *entry, options);
+        expireEntry(statements, groups, *entry, options, label);
     }
 }
 
@@ -578,12 +680,13 @@ int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed
     Targets targets = targetsOf(entries, rows, options);
     const EntryLocks locks(cursors.remuneration, targets.lockKeys, targets.lockedCodes);
     Statements statements(cursors.database);
+    Groups groups(cursors.database, options);
     QList<StoredEntry> written;
     written.reserve(newRows);
     for (const Pending &row : rows) {
         try {
             if (row.current)
-                handleCurrent(statements, targets, row, options);
+                handleCurrent(statements, groups, targets, row, options);
             else
                 written << writeNew(statements, row, keys.at(written.size()), options);
         } catch (const Engine::EngineError &error) {
@@ -591,6 +694,7 @@ int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed
                                       + error.message());
         }
     }
+    groups.write();
     if (options.live)
         rebuildTotals(cursors, staff, entries, written);
     unit.commit();
