@@ -247,41 +247,6 @@ void phaseLevels(const Cursors &c, const Rules &rules)
     });
 }
 
-void phasePositions(const Cursors &c, const Rules &rules, Result &result)
-{
-    const Phase phase(c, rules, 2, c.positions.recordCount());
-    phase.run({&c.positions}, [&](const Phase &p) {
-        Unfiltered unfiltered(c.positions);
-        IndexFor byLevel(c.positions, QStringLiteral("idxLevel_Name"));
-        ScopedValue<Engine::DataSet::Event> noCalculated(c.positions.onCalcFields, {});
-        const OrganisationTrees::TreeShape shape(c.positions, *OrganisationTrees::treeNamed(QStringLiteral("Position")));
-        int done = 0;
-        for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
-            p.step(++done);
-            c.positions.edit();
-            if (rules.setLocationDescriptions)
-                rules.setLocationDescriptions(c.positions, true);
-            set(c.positions, QStringLiteral("IncumbentCodesCurrent"), QString());
-            set(c.positions, QStringLiteral("IncumbentNamesCurrent"), QString());
-            const QString description = text(c.positions, "Description");
-            const PositionChain::Chain chain = PositionChain::of(shape, integer(c.positions, "Code"), description,
-                                                                 integer(c.positions, "ParentCode"));
-            if (chain.valid)
-                PositionChain::write(chain, c.positions);
-            else
-                result.brokenPositions << QStringLiteral("%1 (%2)").arg(description).arg(integer(c.positions, "Code"));
-            c.positions.post();
-        }
-    });
-}
-
-struct Incumbency
-{
-    qint64 code;
-    qint64 position;
-    qint64 contact;
-};
-
 // The changes of a pass: the rows whose written fields do not hold their values yet.
 class PassChanges
 {
@@ -301,6 +266,77 @@ private:
     Posting::RowSetPass &m_pass;
     int m_code;
     QList<Posting::RowSetPass::Change> m_changes;
+};
+
+void phasePositions(const Cursors &c, const Rules &rules, Result &result)
+{
+    const QStringList written =
+        QStringList{QStringLiteral("IncumbentCodesCurrent"), QStringLiteral("IncumbentNamesCurrent")} + PositionChain::fields();
+    // Made before the unit, so that the rows it writes stay locked until it is committed.
+    Posting::RowSetPass pass(c.positions, QStringList{QStringLiteral("Code")} + written, written);
+    const Phase phase(c, rules, 2, c.positions.recordCount());
+    phase.run({&c.positions}, [&](const Phase &p) {
+        Unfiltered unfiltered(c.positions);
+        IndexFor byLevel(c.positions, QStringLiteral("idxLevel_Name"));
+        ScopedValue<Engine::DataSet::Event> noCalculated(c.positions.onCalcFields, {});
+        const OrganisationTrees::TreeShape shape(c.positions, *OrganisationTrees::treeNamed(QStringLiteral("Position")));
+        const auto chainOf = [&](qint64 code, const QString &description, qint64 parent) {
+            const PositionChain::Chain chain = PositionChain::of(shape, code, description, parent);
+            if (!chain.valid)
+                result.brokenPositions << QStringLiteral("%1 (%2)").arg(description).arg(code);
+            return chain;
+        };
+        int done = 0;
+        if (!pass.usable()) {
+            for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
+                p.step(++done);
+                c.positions.edit();
+                if (rules.setLocationDescriptions)
+                    rules.setLocationDescriptions(c.positions, true);
+                set(c.positions, QStringLiteral("IncumbentCodesCurrent"), QString());
+                set(c.positions, QStringLiteral("IncumbentNamesCurrent"), QString());
+                const PositionChain::Chain chain =
+                    chainOf(integer(c.positions, "Code"), text(c.positions, "Description"), integer(c.positions, "ParentCode"));
+                if (chain.valid)
+                    PositionChain::write(chain, c.positions);
+                c.positions.post();
+            }
+            return;
+        }
+        // The location rule edits each position (it reads the incumbents it propagates to, so it
+        // runs before they are emptied); the chains and the emptied lists go past the cursor.
+        if (rules.setLocationDescriptions)
+            for (c.positions.first(); !c.positions.eof(); c.positions.next()) {
+                p.step(++done);
+                c.positions.edit();
+                rules.setLocationDescriptions(c.positions, true);
+                c.positions.post();
+            }
+        QHash<qint64, PositionChain::Chain> chains;
+        for (const QVariantList &row : valuesOf(c.positions, {"Code", "Description", "ParentCode"}))
+            chains.insert(row.at(0).toLongLong(),
+                          chainOf(row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toLongLong()));
+        PassChanges changes(pass);
+        const int first = pass.slot(written.at(2));
+        for (const Engine::RowValues &row : pass.rows()) {
+            const PositionChain::Chain chain = chains.value(row.values.value(pass.slot(QStringLiteral("Code"))).toLongLong());
+            QVariantList values{QString(), QString()};
+            if (chain.valid)
+                values << PositionChain::values(chain);
+            else // its level fields as they were
+                values << row.values.mid(first, written.size() - 2);
+            changes.add(row, values);
+        }
+        changes.write();
+        p.moveTo(c.positions.recordCount());
+    });
+}
+
+struct Incumbency
+{
+    qint64 code;
+    qint64 position;
+    qint64 contact;
 };
 
 // The positions' holder lists as the incumbents rule makes them from empty lists (phase 2 emptied
