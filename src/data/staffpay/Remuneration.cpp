@@ -2,6 +2,7 @@
 
 #include "engine/DataSet.h"
 #include "engine/Database.h"
+#include "engine/RowLockSet.h"
 #include "engine/RowWriter.h"
 #include "engine/Table.h"
 #include "engine/Errors.h"
@@ -210,40 +211,6 @@ void withOnCost(StaffTotals &totals, const QString &staffName)
                         / double(totals.sums.amount.scaled());
 }
 
-// Staff rows held while their totals are written: another user's open edit refuses them all.
-class StaffRowLocks
-{
-public:
-    StaffRowLocks(Engine::Table &staff, const QList<qint64> &codes)
-        : m_database(*staff.database())
-        , m_table(m_database.storedTableName(staff.tableName()))
-    {
-        const QList<QVariantList> rows = staff.rowsOf(Code, codes, {staff.fieldByName(Code)}, &m_keys);
-        QString held;
-        if (!m_keys.isEmpty() && !m_database.tryLockRecords(m_table, m_keys, this, &held)) {
-            const qsizetype at = m_keys.indexOf(held);
-            throw Engine::LockConflict(QStringLiteral("The employee %1 is being changed by another user; no totals were written")
-                                           .arg(at >= 0 ? rows.at(at).value(0).toString() : held));
-        }
-    }
-    ~StaffRowLocks()
-    {
-        try {
-            if (!m_keys.isEmpty())
-                m_database.unlockRecords(m_table, m_keys, this);
-        } catch (...) {
-            // the write's own outcome is what the caller hears of
-        }
-    }
-    StaffRowLocks(const StaffRowLocks &) = delete;
-    StaffRowLocks &operator=(const StaffRowLocks &) = delete;
-
-private:
-    Engine::Database &m_database;
-    QString m_table;
-    QStringList m_keys;
-};
-
 bool showsEmployee(const Engine::DataSet *shown, qint64 staffCode)
 {
     return shown && shown->isActive() && !shown->isEmpty() && shown->fieldByName(Code)->asInteger() == staffCode;
@@ -390,9 +357,16 @@ void RemunerationTotalsRebuild(const PayCursors &cursors, Engine::Database &data
             locked << staffCode;
     // Without a stored staff table (a list of its own) there are no rows of others to wait for.
     auto *staffTable = dynamic_cast<Engine::Table *>(&cursors.staffWork);
-    std::optional<StaffRowLocks> locks;
-    if (staffTable && staffTable->database())
-        locks.emplace(*staffTable, locked);
+    std::optional<Engine::RowLockSet> locks;
+    if (staffTable && staffTable->database()) {
+        QStringList keys;
+        const QList<QVariantList> rows = staffTable->rowsOf(Code, locked, {staffTable->fieldByName(Code)}, &keys);
+        locks.emplace(*staffTable, keys, [&](const QString &held) {
+            const qsizetype at = keys.indexOf(held);
+            return QStringLiteral("The employee %1 is being changed by another user; no totals were written")
+                .arg(at >= 0 ? rows.at(at).value(0).toString() : held);
+        });
+    }
     const bool withSuper = PaySettings::instance().autoCalcSuper;
     Engine::RowWriter update(database, QStringLiteral("UPDATE Staff SET RemAmount = :Amount, RemAmountTotal = :Total, "
                                                       "RemFBT = :FBT, RemOnCost = :OnCost, "

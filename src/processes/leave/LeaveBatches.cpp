@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "engine/RowLockSet.h"
 #include "engine/RowWriter.h"
 #include "engine/Session.h"
 #include "engine/Table.h"
@@ -69,40 +70,6 @@ void lockBatches(Engine::Database &database)
     if (!lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(BatchLockKey)))
         throw Engine::SqlError(lock.lastError().text());
 }
-
-// The items' entries, held while the batch is written: another user's open edit refuses it.
-class EntryLocks
-{
-public:
-    // codes: the entries' codes beside their keys, to name the one held.
-    EntryLocks(Engine::Table &entries, const QStringList &keys, const QList<qint64> &codes)
-        : m_database(*entries.database())
-        , m_table(m_database.storedTableName(entries.tableName()))
-        , m_keys(keys)
-    {
-        QString held;
-        if (!m_keys.isEmpty() && !m_database.tryLockRecords(m_table, m_keys, this, &held))
-            throw Engine::LockConflict(
-                QStringLiteral("The leave entry %1 is being changed by another user; nothing was written")
-                    .arg(codes.value(m_keys.indexOf(held))));
-    }
-    ~EntryLocks()
-    {
-        try {
-            if (!m_keys.isEmpty())
-                m_database.unlockRecords(m_table, m_keys, this);
-        } catch (...) {
-            // the commit's own outcome is what the caller hears of
-        }
-    }
-    EntryLocks(const EntryLocks &) = delete;
-    EntryLocks &operator=(const EntryLocks &) = delete;
-
-private:
-    Engine::Database &m_database;
-    QString m_table;
-    QStringList m_keys;
-};
 
 // The items' entries as stored, read once with their lock keys: only those still unpayrolled
 // (an empty flag is not false). The unit already holds the data file on a single-file
@@ -313,7 +280,10 @@ CommitResult CommitPaySummary(const CommitCursors &cursors, const QList<Item> &i
 
     // The entries as they were, each read once, and the first parts' durations in the entry's unit.
     const Entries stored = unpayrolledEntries(cursors, codes);
-    const EntryLocks locks(cursors.leave, stored.lockKeys, stored.codes);
+    const Engine::RowLockSet locks(cursors.leave, stored.lockKeys, [&stored](const QString &held) {
+        return QStringLiteral("The leave entry %1 is being changed by another user; nothing was written")
+            .arg(stored.codes.value(stored.lockKeys.indexOf(held)));
+    });
     const QHash<qint64, Entry> &entries = stored.byCode;
     QHash<qint64, double> firstParts;
     const QHash<qint64, QVariantList> staffRows =

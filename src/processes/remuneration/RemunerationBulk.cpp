@@ -6,6 +6,7 @@
 #include "engine/Errors.h"
 #include "engine/MemTable.h"
 #include "engine/Query.h"
+#include "engine/RowLockSet.h"
 #include "engine/RowWriter.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
@@ -315,41 +316,6 @@ QList<Pending> tickedRows(Engine::MemTable &processed)
     }
     return rows;
 }
-
-// The entries the commit changes, held while it writes: another user's open edit of one of them
-// refuses the run.
-class EntryLocks
-{
-public:
-    // codes: the entries' codes beside their keys, to name the one held.
-    EntryLocks(Engine::Table &entries, const QStringList &keys, const QList<qint64> &codes)
-        : m_database(*entries.database())
-        , m_table(m_database.storedTableName(entries.tableName()))
-        , m_keys(keys)
-    {
-        QString held;
-        if (!m_keys.isEmpty() && !m_database.tryLockRecords(m_table, m_keys, this, &held))
-            throw Engine::LockConflict(QStringLiteral("The remuneration entry %1 is being changed by another user; "
-                                                      "nothing was written")
-                                           .arg(codes.value(m_keys.indexOf(held))));
-    }
-    ~EntryLocks()
-    {
-        try {
-            if (!m_keys.isEmpty())
-                m_database.unlockRecords(m_table, m_keys, this);
-        } catch (...) {
-            // the commit's own outcome is what the caller hears of
-        }
-    }
-    EntryLocks(const EntryLocks &) = delete;
-    EntryLocks &operator=(const EntryLocks &) = delete;
-
-private:
-    Engine::Database &m_database;
-    QString m_table;
-    QStringList m_keys;
-};
 
 // A stored entry of an employee the commit touches, as read once at its start and as the
 // commit leaves it.
@@ -678,7 +644,10 @@ int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed
     Engine::TransactionScope unit(&cursors.database, {&cursors.remuneration, &cursors.pay.staffWork, &cursors.pay.calc});
     QList<StoredEntry> entries = storedEntries(cursors.remuneration, staff);
     Targets targets = targetsOf(entries, rows, options);
-    const EntryLocks locks(cursors.remuneration, targets.lockKeys, targets.lockedCodes);
+    const Engine::RowLockSet locks(cursors.remuneration, targets.lockKeys, [&targets](const QString &held) {
+        return QStringLiteral("The remuneration entry %1 is being changed by another user; nothing was written")
+            .arg(targets.lockedCodes.value(targets.lockKeys.indexOf(held)));
+    });
     Statements statements(cursors.database);
     Groups groups(cursors.database, options);
     QList<StoredEntry> written;
