@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -415,13 +416,9 @@ struct Statements
         : expire(database, QStringLiteral("UPDATE Remuneration SET ExpiryDate = :Expiry, Indicator = :Indicator, "
                                           "Active = :Active, AmountTotal = :Total, SuperAmount = :Super, "
                                           "AmountTotalPlusFBT = :PlusFBT WHERE Code = :Code"))
-        , insert(database, QStringLiteral("INSERT INTO Remuneration (Code, StaffCode, ComponentCode, Amount, OnCost, FBT, "
-                                          "AmountTotal, AmountTotalPlusFBT, SuperAmount, SuperFlag, EffectiveDate, Active, "
-                                          "Indicator) VALUES (:Code, :Staff, :Component, :Amount, :OnCost, :FBT, :Total, "
-                                          ":PlusFBT, :Super, :SuperFlag, :Effective, :Active, :Indicator)"))
     {
     }
-    Engine::RowWriter expire, insert;
+    Engine::RowWriter expire;
 };
 
 void runWith(Engine::RowWriter &writer, std::initializer_list<QVariant> values)
@@ -437,35 +434,36 @@ QVariant orNull(const QDate &date)
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
-// Entries written alike: one statement for up to GroupSize of them, the shared values bound first,
-// then the codes. A failure names the entries of the failing statement.
-class CodeGroup
+// Rows written alike: one statement for up to GroupSize of them, the shared values bound first,
+// then each row's. A failure names the entries of the failing statement.
+class RowGroup
 {
 public:
     static constexpr int GroupSize = 20;
+    using Text = std::function<QString(int rows)>; // the statement for that many rows
 
-    // head: the statement up to "Code IN (", its shared values as :S0, :S1, ...
-    CodeGroup(Engine::Database &database, QString head, QVariantList shared)
+    RowGroup(Engine::Database &database, Text text, QVariantList shared)
         : m_database(database)
-        , m_head(std::move(head))
+        , m_text(std::move(text))
         , m_shared(std::move(shared))
     {
     }
-    void add(qint64 code, const QString &label)
+    void add(QVariantList values, const QString &label)
     {
-        m_codes << code;
+        m_rows << std::move(values);
         m_labels << label;
     }
     void write()
     {
-        for (qsizetype start = 0; start < m_codes.size(); start += GroupSize) {
-            const int count = int(qMin<qsizetype>(GroupSize, m_codes.size() - start));
+        for (qsizetype start = 0; start < m_rows.size(); start += GroupSize) {
+            const int count = int(qMin<qsizetype>(GroupSize, m_rows.size() - start));
             Engine::RowWriter &writer = writerFor(count);
             int position = 0;
             for (const QVariant &value : std::as_const(m_shared))
                 writer.bind(position++, value);
             for (int i = 0; i < count; ++i)
-                writer.bind(position++, m_codes.at(start + i));
+                for (const QVariant &value : m_rows.at(start + i))
+                    writer.bind(position++, value);
             try {
                 writer.run();
             } catch (const Engine::EngineError &error) {
@@ -476,45 +474,73 @@ public:
         }
     }
 
+    // ":K0, :K1, ..." for rows of perRow values each.
+    static QString parameters(int rows, int perRow, const QString &open = QString(), const QString &close = QString())
+    {
+        QStringList groups;
+        for (int row = 0; row < rows; ++row) {
+            QStringList names;
+            for (int k = 0; k < perRow; ++k)
+                names << QStringLiteral(":K%1").arg(row * perRow + k);
+            groups << open + names.join(QStringLiteral(", ")) + close;
+        }
+        return groups.join(QStringLiteral(", "));
+    }
+
 private:
     Engine::RowWriter &writerFor(int count)
     {
         std::unique_ptr<Engine::RowWriter> &writer = m_writers[count];
-        if (!writer) {
-            QStringList codes;
-            for (int i = 0; i < count; ++i)
-                codes << QStringLiteral(":K%1").arg(i);
-            writer = std::make_unique<Engine::RowWriter>(m_database, m_head + codes.join(QStringLiteral(", ")) + u')');
-        }
+        if (!writer)
+            writer = std::make_unique<Engine::RowWriter>(m_database, m_text(count));
         return *writer;
     }
 
     Engine::Database &m_database;
-    QString m_head;
+    Text m_text;
     QVariantList m_shared;
-    QList<qint64> m_codes;
+    QList<QVariantList> m_rows;
     QStringList m_labels;
     std::map<int, std::unique_ptr<Engine::RowWriter>> m_writers;
 };
 
-// The entries deleted, and those expired whose figures the rule leaves as stored (the usual
-// case): by groups of codes, after the rows' own statements.
+// Statements over groups of codes: head is the statement up to "Code IN (".
+RowGroup codeGroup(Engine::Database &database, const QString &head, QVariantList shared)
+{
+    return RowGroup(database, [head](int rows) { return head + RowGroup::parameters(rows, 1) + u')'; }, std::move(shared));
+}
+
+// The entries deleted, those expired whose figures the rule leaves as stored (the usual case) and
+// the new ones: by groups of rows, after the rows' own statements.
 class Groups
 {
 public:
-    Groups(Engine::Database &database, const Options &options) : m_database(database), m_options(options) {}
-    void remove(const StoredEntry &entry, const QString &label) { deleted().add(entry.code, label); }
+    Groups(Engine::Database &database, const Options &options)
+        : m_database(database)
+        , m_options(options)
+        , m_inserted(database,
+                     [](int rows) {
+                         return QStringLiteral("INSERT INTO Remuneration (Code, StaffCode, ComponentCode, Amount, OnCost, "
+                                               "FBT, AmountTotal, AmountTotalPlusFBT, SuperAmount, SuperFlag, "
+                                               "EffectiveDate, Active, Indicator) VALUES ")
+                                + RowGroup::parameters(rows, 13, QStringLiteral("("), QStringLiteral(")"));
+                     },
+                     {})
+    {
+    }
+    void insert(QVariantList values, const QString &label) { m_inserted.add(std::move(values), label); }
+    void remove(const StoredEntry &entry, const QString &label) { deleted().add({entry.code}, label); }
     void expire(const StoredEntry &entry, const StaffPay::EntryPlan &plan, const QString &label)
     {
         const QPair<qint64, bool> key{plan.indicator, plan.active};
         auto found = m_expired.find(key);
         if (found == m_expired.end())
-            found = m_expired.emplace(key, CodeGroup(m_database,
+            found = m_expired.emplace(key, codeGroup(m_database,
                                                      QStringLiteral("UPDATE Remuneration SET ExpiryDate = :S0, "
                                                                     "Indicator = :S1, Active = :S2 WHERE Code IN ("),
                                                      {orNull(m_options.expiry), plan.indicator, plan.active}))
                         .first;
-        found->second.add(entry.code, label);
+        found->second.add({entry.code}, label);
     }
     void write()
     {
@@ -522,20 +548,22 @@ public:
             m_deleted->write();
         for (auto &[key, group] : m_expired)
             group.write();
+        m_inserted.write();
     }
 
 private:
-    CodeGroup &deleted()
+    RowGroup &deleted()
     {
         if (!m_deleted)
-            m_deleted.emplace(m_database, QStringLiteral("DELETE FROM Remuneration WHERE Code IN ("), QVariantList());
+            m_deleted.emplace(codeGroup(m_database, QStringLiteral("DELETE FROM Remuneration WHERE Code IN ("), {}));
         return *m_deleted;
     }
 
     Engine::Database &m_database;
     const Options &m_options;
-    std::optional<CodeGroup> m_deleted;
-    std::map<QPair<qint64, bool>, CodeGroup> m_expired;
+    std::optional<RowGroup> m_deleted;
+    std::map<QPair<qint64, bool>, RowGroup> m_expired;
+    RowGroup m_inserted;
 };
 
 // The entry rule after the expiry date changed; the entry as it leaves it. Figures the rule
@@ -557,15 +585,15 @@ void expireEntry(Statements &statements, Groups &groups, StoredEntry &entry, con
 }
 
 // A ticked New row written as an entry; the entry as written.
-StoredEntry writeNew(Statements &statements, const Pending &row, qint64 code, const Options &options)
+StoredEntry writeNew(Groups &groups, const Pending &row, qint64 code, const Options &options)
 {
     const qint64 indicator = !options.live                      ? IndicatorModelling
                              : row.effective > Clock::today() ? IndicatorNotCurrent
                                                               : IndicatorCurrent;
     const Figures &f = row.figures;
-    runWith(statements.insert, {code, row.staff, row.component, valueOf(f.amount), f.onCost, valueOf(f.fbt),
-                                valueOf(f.totalOnCost), valueOf(f.total), valueOf(f.superAmount), f.superFlag,
-                                orNull(row.effective), true, indicator});
+    groups.insert({code, row.staff, row.component, valueOf(f.amount), f.onCost, valueOf(f.fbt), valueOf(f.totalOnCost),
+                   valueOf(f.total), valueOf(f.superAmount), f.superFlag, orNull(row.effective), true, indicator},
+                  row.fullName + QStringLiteral(", ") + row.componentName);
     StoredEntry entry;
     entry.code = code;
     entry.staff = row.staff;
@@ -657,7 +685,7 @@ int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed
             if (row.current)
                 handleCurrent(statements, groups, targets, row, options);
             else
-                written << writeNew(statements, row, keys.at(written.size()), options);
+                written << writeNew(groups, row, keys.at(written.size()), options);
         } catch (const Engine::EngineError &error) {
             throw Engine::EngineError(row.fullName + QStringLiteral(", ") + row.componentName + QStringLiteral(": ")
                                       + error.message());
