@@ -54,6 +54,13 @@ public:
     // included), or gives an older one the columns and indexes it lacks. The table must be closed.
     void createTable(const TableDef &definition);
 
+    // The stored rows whose key column holds one of the values, whatever the cursor's range or
+    // filter: the fields' values in the order given, and each row's lock key beside it when
+    // lockKeys is given. A writer of many rows by statements reads them once so and locks the
+    // ones it changes as one set with Database::tryLockRecords, as an edit of each would.
+    QList<QVariantList> rowsOf(const QString &keyColumn, const QList<qint64> &values, const QList<Field *> &fields,
+                               QStringList *lockKeys = nullptr);
+
     QString description() const override;
 
 protected:

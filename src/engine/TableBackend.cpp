@@ -435,27 +435,26 @@ DataSet::LocateResult Table::backendLocate(const QList<Field *> &keys, const QVa
     return LocateResult::Found;
 }
 
-bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds)
+QStringList Table::Private::fieldColumns(const QList<Field *> &fields, bool withIdentity, QList<FieldType> &types) const
 {
-    d->layOut();
     QStringList columns;
-    if (rowIds)
-        columns = d->identityColumns();
-    const int first = int(columns.size());
-    QList<FieldType> types;
+    if (withIdentity)
+        columns = identityColumns();
     for (const Field *field : fields) {
-        const ColumnDef &c = d->column(field->fieldName());
+        const ColumnDef &c = column(field->fieldName());
         columns << quoteName(c.name);
         types << c.type;
     }
-    const SqlCondition condition = d->conditions();
-    CursorStatements &query = d->run(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), d->qualified)
-                                         + condition.where() + d->orderForward,
-                                     condition.parameters);
+    return columns;
+}
+
+void Table::Private::readFieldRows(CursorStatements &query, int first, const QList<Field *> &fields,
+                                   const QList<FieldType> &types, QList<QVariantList> &rows, QList<QVariant> *ids) const
+{
     try {
         while (query.next()) {
-            if (rowIds)
-                rowIds->append(d->rowIdAt(query));
+            if (ids)
+                ids->append(rowIdAt(query));
             QVariantList values;
             values.reserve(fields.size());
             for (int i = 0; i < fields.size(); ++i) {
@@ -471,7 +470,48 @@ bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList
         throw;
     }
     query.finish();
+}
+
+bool Table::backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds)
+{
+    d->layOut();
+    QList<FieldType> types;
+    const QStringList columns = d->fieldColumns(fields, rowIds != nullptr, types);
+    const int first = int(columns.size() - fields.size());
+    const SqlCondition condition = d->conditions();
+    CursorStatements &query = d->run(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), d->qualified)
+                                         + condition.where() + d->orderForward,
+                                     condition.parameters);
+    d->readFieldRows(query, first, fields, types, rows, rowIds);
     return true;
+}
+
+QList<QVariantList> Table::rowsOf(const QString &keyColumn, const QList<qint64> &values, const QList<Field *> &fields,
+                                 QStringList *lockKeys)
+{
+    if (!isActive())
+        open();
+    d->layOut();
+    QList<FieldType> types;
+    const QStringList columns = d->fieldColumns(fields, true, types);
+    const int first = int(columns.size() - fields.size());
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (")
+                               .arg(columns.join(QLatin1String(", ")), d->qualified, quoteName(d->column(keyColumn).name));
+    QList<QVariantList> rows;
+    QList<QVariant> ids;
+    constexpr int PerStatement = 500;
+    for (qsizetype start = 0; start < values.size(); start += PerStatement) {
+        const QList<qint64> part = values.mid(start, PerStatement);
+        QVariantList parameters;
+        for (qint64 value : part)
+            parameters << value;
+        const QString marks = QStringList(part.size(), QStringLiteral("?")).join(QLatin1String(", "));
+        d->readFieldRows(d->run(select + marks + QLatin1Char(')'), parameters), first, fields, types, rows, &ids);
+    }
+    if (lockKeys)
+        for (const QVariant &id : std::as_const(ids))
+            lockKeys->append(rowKeyOf(id));
+    return rows;
 }
 
 bool Table::backendColumnTotal(const Field *field, QVariant &sum, int &count)

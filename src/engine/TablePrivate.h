@@ -187,6 +187,12 @@ struct Table::Private : public DataSetListener
     // The identity's select expressions, first in every select list, and the identity they give.
     QStringList identityColumns() const;
     QVariant rowIdAt(const CursorStatements &query) const;
+    // The fields' columns, after the identity's when withIdentity, and their stored types.
+    QStringList fieldColumns(const QList<Field *> &fields, bool withIdentity, QList<FieldType> &types) const;
+    // Reads the query's rows: the fields' values from column first on as the fields hold them,
+    // and each row's identity into ids when given. The query is finished on every path.
+    void readFieldRows(CursorStatements &query, int first, const QList<Field *> &fields, const QList<FieldType> &types,
+                       QList<QVariantList> &rows, QList<QVariant> *ids) const;
     // What a post appends to read the row it wrote in the same statement: the select list and
     // whether the row shows under the cursor's conditions (a last column, when there are any).
     SqlCondition returning(const SqlCondition &condition) const;

@@ -3,6 +3,7 @@
 // and the batch commit (numbers, three kept, remainders, one unit that fails whole).
 
 #include "HrFixture.h"
+#include "RefusingTrigger.h"
 
 #include "engine/Database.h"
 #include "engine/Errors.h"
@@ -482,6 +483,43 @@ private slots:
         QCOMPARE(stored(EntryBrown, "PayrolledFlag").toBool(), false);
         QCOMPARE(stored(EntryBrown, "FinishDate").toDate(), TwelfthJuly);
         // The same items commit once the fault is gone.
+        QCOMPARE(commit(itemsOf(processed)).processNumber, 1);
+    }
+
+    // The second employee's entry held by another user's edit, or refused by the database while
+    // the entries are written: the first's entry, its remainder and the batch are not kept.
+    void aLockedOrRefusedEntryLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("held by another user") << true;
+        QTest::newRow("refused") << false;
+    }
+    void aLockedOrRefusedEntryLeavesEverythingAsItWas()
+    {
+        QFETCH(bool, locked);
+        addLeave(EntryBrown, HrFixture::StaffBrown, HrFixture::AnnualLeave, FirstJuly, TwelfthJuly, 10);
+        addLeave(EntrySmith, HrFixture::StaffSmith, HrFixture::AnnualLeave, FirstJuly, FifthJuly, 5);
+        QCOMPARE(gather(julyConversion(), {HrFixture::StaffBrown, HrFixture::StaffSmith}), 3);
+        const int before = leaveRows();
+        {
+            auto otherUser = fixture->newCursor(QStringLiteral("Leave"));
+            std::optional<RefusingTrigger> refuse;
+            if (locked) {
+                QVERIFY(otherUser->locate(QStringLiteral("Code"), EntrySmith));
+                otherUser->edit();
+            } else {
+                refuse.emplace(*fixture->database(QStringLiteral("DBCustom")), QStringLiteral("Leave"),
+                               QStringLiteral("UPDATE"), QStringLiteral("NEW.\"StaffCode\" = %1").arg(HrFixture::StaffSmith));
+            }
+            QVERIFY_THROWS_EXCEPTION(Engine::EngineError, commit(itemsOf(processed)));
+            if (locked)
+                otherUser->cancel();
+        }
+        QCOMPARE(storedNumbers(), QList<int>{});
+        QCOMPARE(leaveRows(), before);
+        QCOMPARE(stored(EntryBrown, "PayrolledFlag").toBool(), false);
+        QCOMPARE(stored(EntryBrown, "FinishDate").toDate(), TwelfthJuly);
+        QVERIFY(stored(EntryBrown, "PayrollProcessNbr").isNull());
         QCOMPARE(commit(itemsOf(processed)).processNumber, 1);
     }
 

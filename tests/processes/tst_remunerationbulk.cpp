@@ -3,6 +3,7 @@
 // employees' totals rebuilt and a failure leaving everything as it was.
 
 #include "HrFixture.h"
+#include "RefusingTrigger.h"
 #include "RemunerationTestData.h"
 
 #include "data/staffpay/Remuneration.h"
@@ -250,39 +251,103 @@ private slots:
         QCOMPARE(staffTotal(HrFixture::StaffBrown), 1500.0);
     }
 
+    // The list was built, then another user changed entry A and saved: the commit works from the
+    // entry as stored (the rule's figures again from it), and passes over one no longer current.
+    void entriesChangedSinceTheList_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<double>("plusFbt");
+        QTest::addColumn<double>("staffAmount");
+        QTest::newRow("amount") << QStringLiteral("Amount") << QVariant(1200.0) << true << 1200.0 << 1700.0;
+        QTest::newRow("super") << QStringLiteral("SuperFlag") << QVariant(true) << true << 1090.0 << 1500.0;
+        QTest::newRow("no longer current") << QStringLiteral("Indicator") << QVariant(IndicatorNotCurrent) << false
+                                           << 1000.0 << 500.0;
+        QTest::newRow("deleted") << QString() << QVariant() << false << 0.0 << 500.0;
+    }
+    void entriesChangedSinceTheList()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, expired);
+        QFETCH(double, plusFbt);
+        QFETCH(double, staffAmount);
+        const Options options{true, false, HrFixture::now().date(), HrFixture::now().date().addDays(1)};
+        QCOMPARE(build(options), 4);
+        auto otherUser = fixture->newCursor(QStringLiteral("Remuneration"));
+        QVERIFY(otherUser->locate(QStringLiteral("Code"), EntryA));
+        if (field.isEmpty()) {
+            otherUser->deleteRecord();
+        } else {
+            otherUser->edit();
+            otherUser->fieldByName(field)->setValue(value);
+            otherUser->post();
+        }
+        QCOMPARE(commit(options), 2);
+        QCOMPARE(stored(EntryA, "ExpiryDate").toDate() == HrFixture::now().date(), expired);
+        QCOMPARE(stored(EntryA, "AmountTotalPlusFBT").toDouble(), plusFbt);
+        QCOMPARE(stored(EntryB, "ExpiryDate").toDate(), HrFixture::now().date());
+        QCOMPARE(amounts(HrFixture::StaffBrown, IndicatorNotCurrent).size(), field == QLatin1String("Indicator") ? 3 : 2);
+        QCOMPARE(staffTotal(HrFixture::StaffBrown), staffAmount);
+    }
+
+    // The second employee's new entry, or the expiry of the old one (written with others of its
+    // kind), refused by the database: nothing of the first stays.
+    void aFailureLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("new entry") << QStringLiteral("INSERT") << true;
+        QTest::newRow("expired entry") << QStringLiteral("UPDATE") << false;
+    }
     void aFailureLeavesEverythingAsItWas()
     {
+        QFETCH(QString, event);
+        QFETCH(bool, replace);
         entry(9521, HrFixture::StaffSmith, ComponentA, 800, IndicatorCurrent);
-        const Options options{true, true, HrFixture::now().date(), HrFixture::now().date()};
+        const Options options{true, replace, HrFixture::now().date(), HrFixture::now().date()};
         QCOMPARE(build(options, {HrFixture::StaffBrown, HrFixture::StaffSmith}), 6);
-        TtvnDBISAMTable &remuneration = fixture->table(QStringLiteral("Remuneration"));
-        remuneration.beforePost = [](Engine::DataSet &set) {
-            if (set.fieldByName(QStringLiteral("StaffCode"))->asInteger() == HrFixture::StaffSmith)
-                throw Engine::LockConflict(QStringLiteral("The row is locked"));
-        };
-        try {
-            commit(options);
-            QFAIL("the commit went through");
-        } catch (const Engine::EngineError &error) {
-            QVERIFY2(error.message().contains(QStringLiteral(", A: ")), qPrintable(error.message()));
+        {
+            const RefusingTrigger refuse(*fixture->database(QStringLiteral("DBCustom")), QStringLiteral("Remuneration"),
+                                         event, QStringLiteral("NEW.\"StaffCode\" = %1").arg(HrFixture::StaffSmith));
+            try {
+                commit(options);
+                QFAIL("the commit went through");
+            } catch (const Engine::EngineError &error) {
+                const QString smith = fixture->stored(QStringLiteral("Staff"), HrFixture::StaffSmith,
+                                                      QStringLiteral("FullName")).toString();
+                QVERIFY2(error.message().contains(smith + QStringLiteral(", A")), qPrintable(error.message()));
+            }
         }
-        remuneration.beforePost = nullptr;
         QCOMPARE(stored(EntryA, "Amount").toDouble(), 1000.0);
+        QVERIFY(stored(EntryA, "ExpiryDate").isNull());
         QCOMPARE(stored(EntryB, "Amount").toDouble(), 500.0);
         QCOMPARE(amounts(HrFixture::StaffBrown, IndicatorCurrent), (QList<double>{500, 1000}));
+        QCOMPARE(amounts(HrFixture::StaffBrown, IndicatorNotCurrent), QList<double>{});
         QCOMPARE(staffTotal(HrFixture::StaffBrown), 1500.0);
         QCOMPARE(processed.recordCount(), 6); // the lists stay
     }
 
-    // Another user editing one of the entries the change replaces: nothing is written.
+    // Another user editing one of the entries the change replaces, or the employee whose
+    // totals it rebuilds: nothing is written.
+    void aLockedEntryRollsBack_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<qint64>("code");
+        QTest::newRow("entry") << QStringLiteral("Remuneration") << EntryB;
+        QTest::newRow("employee") << QStringLiteral("Staff") << qint64(HrFixture::StaffBrown);
+    }
     void aLockedEntryRollsBack()
     {
+        QFETCH(QString, table);
+        QFETCH(qint64, code);
         setChange(ComponentA, "BasePercent", 10);
         setChange(ComponentB, "BasePercent", 10);
         const Options options{true, true, HrFixture::now().date(), HrFixture::now().date()};
         QVERIFY(build(options) > 0);
-        auto otherUser = fixture->newCursor(QStringLiteral("Remuneration"));
-        QVERIFY(otherUser->locate(QStringLiteral("Code"), EntryB));
+        auto otherUser = fixture->newCursor(table);
+        QVERIFY(otherUser->locate(QStringLiteral("Code"), code));
         otherUser->edit();
         bool refused = false;
         try {

@@ -1,6 +1,10 @@
 #include "Remuneration.h"
 
 #include "engine/DataSet.h"
+#include "engine/Database.h"
+#include "engine/RowLockSet.h"
+#include "engine/RowWriter.h"
+#include "engine/Table.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Types.h"
@@ -14,7 +18,9 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace StaffPay {
 
@@ -51,69 +57,34 @@ QString where(const Engine::DataSet &dataSet, const QString &field)
     return dataSet.name() + u'.' + field;
 }
 
-// What the entry rule decides before it writes anything.
-struct EntryPlan
+EntryChange changeOf(const Engine::Field &changed)
 {
-    qint64 indicator = 0;
-    bool setIndicator = false;
-    bool setActive = false;
-    bool active = false;
-    bool setExpiry = false;
-    QDate expiry; // invalid: cleared
-    bool setAmount = false;
-    Money amount;
-    Money total;
-    Money super;
-    Money totalPlusFbt;
-    Money fbt;
-    bool superFlag = false;
-};
+    if (named(changed, EffectiveDate) || named(changed, ExpiryDate))
+        return EntryChange::Dates;
+    if (named(changed, Indicator))
+        return EntryChange::Indicator;
+    if (named(changed, AmountTotal))
+        return EntryChange::AmountTotal;
+    if (named(changed, SuperAmount))
+        return EntryChange::SuperAmount;
+    return EntryChange::Other;
+}
 
 EntryPlan planEntry(Engine::DataSet &entry, const Engine::Field &changed)
 {
-    EntryPlan plan;
     const QList<Engine::Field *> f = RuleSupport::requireFields(
         entry, {EffectiveDate, ExpiryDate, Indicator, Amount, OnCost, Fbt, SuperFlag, AmountTotal, SuperAmount});
-    const QDate effective = f[0]->isNull() ? QDate() : f[0]->asDate();
-    const QDate expiry = f[1]->isNull() ? QDate() : f[1]->asDate();
-    plan.indicator = f[2]->asInteger();
-    plan.amount = Money::read(*f[3]);
-    const double onCost = f[4]->isNull() ? 0 : f[4]->asFloat();
-    plan.fbt = Money::read(*f[5]);
-    plan.superFlag = f[6]->asBoolean();
-    const QString totalName = where(entry, AmountTotal);
-    plan.total = withPercent(plan.amount, onCost, totalName);
-
-    const QDate today = Clock::today();
-    if ((named(changed, EffectiveDate) || named(changed, ExpiryDate))
-        && (plan.indicator == IndicatorCurrent || plan.indicator == IndicatorNotCurrent)) {
-        const bool notYet = effective.isValid() && today < effective;
-        const bool inForce = !notYet && (!expiry.isValid() || today <= expiry);
-        plan.indicator = inForce ? IndicatorCurrent : IndicatorNotCurrent;
-        plan.setIndicator = plan.setActive = true;
-        plan.active = inForce;
-    } else if (named(changed, Indicator)) {
-        if (plan.indicator == IndicatorCurrent) {
-            plan.setExpiry = plan.setActive = true;
-            plan.active = true;
-        } else if (plan.indicator == IndicatorNotCurrent) {
-            plan.setExpiry = plan.setActive = true;
-            plan.expiry = today;
-            plan.active = false;
-        }
-    }
-    if (named(changed, AmountTotal)) {
-        plan.total = Money::read(*f[7]);
-        plan.amount = beforePercent(plan.total, onCost, where(entry, Amount));
-        plan.setAmount = true;
-    }
-    if (named(changed, SuperAmount))
-        plan.super = Money::read(*f[8]);
-    else if (plan.superFlag)
-        plan.super = percentOf(plan.amount, PaySettings::instance().superPercent, where(entry, SuperAmount));
-    plan.totalPlusFbt =
-        plus(plus(plan.total, plan.fbt, where(entry, AmountTotalPlusFbt)), plan.super, where(entry, AmountTotalPlusFbt));
-    return plan;
+    EntryValues values;
+    values.effective = f[0]->isNull() ? QDate() : f[0]->asDate();
+    values.expiry = f[1]->isNull() ? QDate() : f[1]->asDate();
+    values.indicator = f[2]->asInteger();
+    values.amount = Money::read(*f[3]);
+    values.onCost = f[4]->isNull() ? 0 : f[4]->asFloat();
+    values.fbt = Money::read(*f[5]);
+    values.superFlag = f[6]->asBoolean();
+    values.total = Money::read(*f[7]);
+    values.superAmount = Money::read(*f[8]);
+    return planEntry(values, changeOf(changed), entry.name());
 }
 
 void writeEntry(Engine::DataSet &entry, const EntryPlan &plan)
@@ -232,6 +203,14 @@ void writeTotals(Engine::DataSet &staff, const StaffTotals &totals)
     staff.post();
 }
 
+// The on-cost percentage of the summed amounts.
+void withOnCost(StaffTotals &totals, const QString &staffName)
+{
+    if (!totals.sums.amount.isZero())
+        totals.onCost = double(minus(totals.sums.total, totals.sums.amount, staffName).scaled()) * 100.0
+                        / double(totals.sums.amount.scaled());
+}
+
 bool showsEmployee(const Engine::DataSet *shown, qint64 staffCode)
 {
     return shown && shown->isActive() && !shown->isEmpty() && shown->fieldByName(Code)->asInteger() == staffCode;
@@ -255,6 +234,46 @@ void storeTotals(const PayCursors &cursors, qint64 staffCode, const StaffTotals 
 }
 
 } // namespace
+
+EntryPlan planEntry(const EntryValues &values, EntryChange changed, const QString &entryName)
+{
+    const auto where = [&entryName](const QString &field) { return entryName + u'.' + field; };
+    EntryPlan plan;
+    plan.indicator = values.indicator;
+    plan.amount = values.amount;
+    plan.fbt = values.fbt;
+    plan.superFlag = values.superFlag;
+    plan.total = withPercent(plan.amount, values.onCost, where(AmountTotal));
+
+    const QDate today = Clock::today();
+    if (changed == EntryChange::Dates && (plan.indicator == IndicatorCurrent || plan.indicator == IndicatorNotCurrent)) {
+        const bool notYet = values.effective.isValid() && today < values.effective;
+        const bool inForce = !notYet && (!values.expiry.isValid() || today <= values.expiry);
+        plan.indicator = inForce ? IndicatorCurrent : IndicatorNotCurrent;
+        plan.setIndicator = plan.setActive = true;
+        plan.active = inForce;
+    } else if (changed == EntryChange::Indicator) {
+        if (plan.indicator == IndicatorCurrent) {
+            plan.setExpiry = plan.setActive = true;
+            plan.active = true;
+        } else if (plan.indicator == IndicatorNotCurrent) {
+            plan.setExpiry = plan.setActive = true;
+            plan.expiry = today;
+            plan.active = false;
+        }
+    }
+    if (changed == EntryChange::AmountTotal) {
+        plan.total = values.total;
+        plan.amount = beforePercent(plan.total, values.onCost, where(Amount));
+        plan.setAmount = true;
+    }
+    if (changed == EntryChange::SuperAmount)
+        plan.super = values.superAmount;
+    else if (plan.superFlag)
+        plan.super = percentOf(plan.amount, PaySettings::instance().superPercent, where(SuperAmount));
+    plan.totalPlusFbt = plus(plus(plan.total, plan.fbt, where(AmountTotalPlusFbt)), plan.super, where(AmountTotalPlusFbt));
+    return plan;
+}
 
 PaySettings::PaySettings()
 {
@@ -308,10 +327,72 @@ void RemunerationTotalCalc(const PayCursors &cursors, Engine::DataSet *second, b
         addSecondRows(totals.sums, *second, cursors.calc, staffCode, entryCode, staffName);
     else
         addCursorRows(totals.sums, cursors.calc, includeAll, staffCode, entryCode, staffName);
-    if (!totals.sums.amount.isZero())
-        totals.onCost = double(minus(totals.sums.total, totals.sums.amount, staffName).scaled()) * 100.0
-                        / double(totals.sums.amount.scaled());
+    withOnCost(totals, staffName);
     storeTotals(cursors, staffCode, totals);
+}
+
+void RemunerationTotalsRebuild(const PayCursors &cursors, Engine::Database &database, const QList<qint64> &staffCodes,
+                               const QHash<qint64, QList<QVariantList>> &rowsOf)
+{
+    if (staffCodes.isEmpty())
+        return;
+    const QString staffName = cursors.staffWork.name();
+    Engine::DataSet *shown = cursors.shownStaff;
+    const bool shownEditing = shown && shown->isActive() && !shown->isEmpty() && shown->isEditing();
+    const qint64 editedStaff = shownEditing ? shown->fieldByName(Code)->asInteger() : 0;
+    QList<QPair<qint64, StaffTotals>> totalsOf;
+    totalsOf.reserve(staffCodes.size());
+    for (qint64 staffCode : staffCodes) {
+        if (staffCode <= 0)
+            continue;
+        StaffTotals totals;
+        for (const QVariantList &row : rowsOf.value(staffCode))
+            addRow(totals.sums, row, staffName);
+        withOnCost(totals, staffName);
+        totalsOf.append({staffCode, totals});
+    }
+    QList<qint64> locked;
+    for (const auto &[staffCode, totals] : std::as_const(totalsOf))
+        if (staffCode != editedStaff)
+            locked << staffCode;
+    // Without a stored staff table (a list of its own) there are no rows of others to wait for.
+    auto *staffTable = dynamic_cast<Engine::Table *>(&cursors.staffWork);
+    std::optional<Engine::RowLockSet> locks;
+    if (staffTable && staffTable->database()) {
+        QStringList keys;
+        const QList<QVariantList> rows = staffTable->rowsOf(Code, locked, {staffTable->fieldByName(Code)}, &keys);
+        locks.emplace(*staffTable, keys, [&](const QString &held) {
+            const qsizetype at = keys.indexOf(held);
+            return QStringLiteral("The employee %1 is being changed by another user; no totals were written")
+                .arg(at >= 0 ? rows.at(at).value(0).toString() : held);
+        });
+    }
+    const bool withSuper = PaySettings::instance().autoCalcSuper;
+    Engine::RowWriter update(database, QStringLiteral("UPDATE Staff SET RemAmount = :Amount, RemAmountTotal = :Total, "
+                                                      "RemFBT = :FBT, RemOnCost = :OnCost, "
+                                                      "RemAmountTotalPlusFBT = :PlusFBT, RemTotalSuper = ")
+                                           + (withSuper ? QStringLiteral(":Super") : QStringLiteral("RemTotalSuper"))
+                                           + QStringLiteral(" WHERE Code = :Code"));
+    for (const auto &[staffCode, totals] : std::as_const(totalsOf)) {
+        if (staffCode == editedStaff) {
+            writeTotals(*shown, totals);
+            continue;
+        }
+        QVariantList values{totals.sums.amount.toDouble(), totals.sums.total.toDouble(), totals.sums.fbt.toDouble(),
+                            totals.onCost, totals.sums.totalPlusFbt.toDouble()};
+        if (withSuper)
+            values << totals.sums.super.toDouble();
+        values << staffCode;
+        for (int i = 0; i < values.size(); ++i)
+            update.bind(i, values.at(i));
+        update.run();
+    }
+    RuleSupport::openOrRefresh(cursors.staffWork);
+    const bool shownTouched = std::any_of(totalsOf.cbegin(), totalsOf.cend(), [shown](const auto &entry) {
+        return showsEmployee(shown, entry.first);
+    });
+    if (!shownEditing && shownTouched)
+        shown->refresh();
 }
 
 void MembershipChange(Engine::Field &changed)

@@ -8,9 +8,15 @@
 
 #include "Money.h"
 
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
 class MemIniFile;
 
 namespace Engine {
+class Database;
 class DataSet;
 class Field;
 } // namespace Engine
@@ -55,6 +61,46 @@ struct PaySums
     Money amount;
 };
 
+// An entry's stored values as the entry rule reads them (invalid dates: none).
+struct EntryValues
+{
+    QDate effective;
+    QDate expiry;
+    qint64 indicator = 0;
+    Money amount;
+    double onCost = 0;
+    Money fbt;
+    bool superFlag = false;
+    Money total; // AmountTotal
+    Money superAmount;
+};
+
+// Which of the entry's fields changed, as far as the rule tells them apart.
+enum class EntryChange { Dates, Indicator, AmountTotal, SuperAmount, Other };
+
+// What the entry rule writes: the indicator, Active and the expiry where it sets them, the amount
+// after a typed total, and always the total, superannuation and the total with FBT.
+struct EntryPlan
+{
+    qint64 indicator = 0;
+    bool setIndicator = false;
+    bool setActive = false;
+    bool active = false;
+    bool setExpiry = false;
+    QDate expiry; // invalid: cleared
+    bool setAmount = false;
+    Money amount;
+    Money total;
+    Money super;
+    Money totalPlusFbt;
+    Money fbt;
+    bool superFlag = false;
+};
+
+// The entry rule's decision without a dataset, for writers of many entries at once; entryName
+// names the figures in an error.
+EntryPlan planEntry(const EntryValues &entry, EntryChange changed, const QString &entryName);
+
 // The entry rule, for the field of a remuneration entry that changed (its dataset is the entry):
 // indicator and Active from the dates or the indicator, amount or total from the on-cost,
 // superannuation, the total with FBT, then the staff totals. Does nothing while a calculation
@@ -70,6 +116,15 @@ void RemunerationChangeProcess(const PayCursors &cursors, Engine::Field &changed
 // table does not hold, writes nothing.
 void RemunerationTotalCalc(const PayCursors &cursors, Engine::DataSet *second, bool includeAll, qint64 staffCode,
                            qint64 entryCode, const PaySums &start = {});
+
+// The totals of many employees rebuilt at once, each from its entries in force given in rowsOf
+// (SuperFlag, SuperAmount, AmountTotalPlusFBT, FBT, AmountTotal, Amount in units): their staff
+// rows locked as one set and written by one prepared statement each on the database, the work
+// cursor re-read once after. The employee the shown staff table is editing gets them in that
+// edit; a shown employee is re-read. A staff row another user holds refuses them all
+// (LockConflict) before anything is written; an employee without a staff row is passed over.
+void RemunerationTotalsRebuild(const PayCursors &cursors, Engine::Database &database, const QList<qint64> &staffCodes,
+                               const QHash<qint64, QList<QVariantList>> &rowsOf);
 
 // The membership contribution after Cost, Contrib% or Contrib$ of the field's row changed: the
 // contribution never exceeds the cost, and the percentage and the amount follow each other.

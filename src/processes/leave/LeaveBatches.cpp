@@ -4,15 +4,20 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
+#include "engine/RowLockSet.h"
+#include "engine/RowWriter.h"
 #include "engine/Session.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "platform/Clock.h"
-#include "shared/CommonDataShare.h"
+#include "processes/keys/KeyBlock.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariantList>
+
+#include <memory>
 
 namespace LeaveBatches {
 
@@ -34,20 +39,17 @@ const char *const CopiedFields[] = {"RequestDate", "ApprovedBy", "ApprovedDate",
 // A leave entry as it was when the commit started.
 struct Entry
 {
+    qint64 staffCode = 0;
+    qint64 leaveCode = 0;
     double duration = 0;
     qint64 unitCode = 0;
     QString unit;
-    QHash<QString, QVariant> copied;
+    QVariantList copied; // in the order of CopiedFields
 };
 
 void set(Engine::DataSet &set, const char *name, const QVariant &value)
 {
     set.fieldByName(QLatin1String(name))->setValue(value);
-}
-
-QVariant get(Engine::DataSet &set, const char *name)
-{
-    return set.fieldByName(QLatin1String(name))->value();
 }
 
 QVariant orNull(const QDate &date)
@@ -60,25 +62,6 @@ QVariant orNull(const QTime &time)
     return time.isValid() ? QVariant(time) : QVariant();
 }
 
-// The item's unpayrolled entry, read when found: same employee and leave type, PayrolledFlag
-// false (an empty flag is not false).
-bool findEntry(const CommitCursors &cursors, const Item &item, Entry &entry)
-{
-    Engine::Table &leave = cursors.leave;
-    if (!leave.locate(QStringLiteral("Code"), item.lveId))
-        return false;
-    const QVariant payrolled = get(leave, "PayrolledFlag");
-    if (get(leave, "StaffCode").toLongLong() != item.staffCode || get(leave, "LeaveCode").toLongLong() != item.leaveCode
-        || payrolled.isNull() || payrolled.toBool())
-        return false;
-    entry.duration = get(leave, "Duration").toDouble();
-    entry.unitCode = get(leave, "DurationType").toLongLong();
-    entry.unit = cursors.unitNames.value(entry.unitCode);
-    for (const char *name : CopiedFields)
-        entry.copied.insert(QLatin1String(name), get(leave, name));
-    return true;
-}
-
 void lockBatches(Engine::Database &database)
 {
     if (database.backend() != Engine::Backend::PostgreSQL)
@@ -88,29 +71,133 @@ void lockBatches(Engine::Database &database)
         throw Engine::SqlError(lock.lastError().text());
 }
 
-
-void writeSpan(Engine::Table &leave, const Item &item, double duration, double hours)
+// The items' entries as stored, read once with their lock keys: only those still unpayrolled
+// (an empty flag is not false). The unit already holds the data file on a single-file
+// database, so that no other program writes between this read and the writes.
+struct Entries
 {
-    set(leave, "StartDate", orNull(item.startDate));
-    set(leave, "StartTime", orNull(item.startTime));
-    set(leave, "FinishDate", orNull(item.finishDate));
-    set(leave, "FinishTime", orNull(item.finishTime));
-    set(leave, "Duration", duration);
-    set(leave, "DurationHours", hours);
-}
+    QHash<qint64, Entry> byCode;
+    QStringList lockKeys;
+    QList<qint64> codes;
+};
 
-void writePayrolled(const CommitCursors &cursors, const Item &item, int number, const QVariantList &staff)
+Entries unpayrolledEntries(const CommitCursors &cursors, const QList<qint64> &codes)
 {
+    Entries entries;
     Engine::Table &leave = cursors.leave;
-    set(leave, "PayrolledFlag", true);
-    set(leave, "PayrolledBy", cursors.userCode);
-    set(leave, "PayrollKey", staff.value(StaffPayrollKey));
-    set(leave, "PayrolledDate", orNull(item.periodEndDate));
-    set(leave, "PayrolledTime", Clock::now().time());
-    for (const char *name : {"UnPayrolledBy", "UnPayrolledDate", "UnPayrolledTime"})
-        set(leave, name, QVariant());
-    set(leave, "PayrollProcessNbr", number);
+    QList<Engine::Field *> fields;
+    for (const char *name : {"Code", "StaffCode", "LeaveCode", "PayrolledFlag", "Duration", "DurationType"})
+        fields << leave.fieldByName(QLatin1String(name));
+    for (const char *name : CopiedFields)
+        fields << leave.fieldByName(QLatin1String(name));
+    QStringList keys;
+    const QList<QVariantList> rows = leave.rowsOf(QStringLiteral("Code"), codes, fields, &keys);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariantList &row = rows.at(i);
+        if (row.at(3).isNull() || row.at(3).toBool())
+            continue;
+        Entry entry;
+        entry.staffCode = row.at(1).toLongLong();
+        entry.leaveCode = row.at(2).toLongLong();
+        entry.duration = row.at(4).toDouble();
+        entry.unitCode = row.at(5).toLongLong();
+        entry.unit = cursors.unitNames.value(entry.unitCode);
+        entry.copied = row.mid(6);
+        const qint64 code = row.at(0).toLongLong();
+        entries.byCode.insert(code, entry);
+        entries.lockKeys << keys.at(i);
+        entries.codes << code;
+    }
+    return entries;
 }
+
+// A statement over named columns, prepared once and run per row with the values in the
+// columns' order.
+class ColumnWriter
+{
+public:
+    ColumnWriter(Engine::Database &database, const QString &text) : m_writer(database, text) {}
+    static QString parameter(int n) { return QStringLiteral(":V%1").arg(n); }
+    static QStringList parameters(int count)
+    {
+        QStringList names;
+        for (int n = 0; n < count; ++n)
+            names << parameter(n);
+        return names;
+    }
+    void run(const QVariantList &values)
+    {
+        for (int n = 0; n < m_writer.parameterCount(); ++n)
+            m_writer.bind(n, values.value(n));
+        m_writer.run();
+    }
+
+private:
+    Engine::RowWriter m_writer;
+};
+
+QStringList quotedAll(const QList<const char *> &columns)
+{
+    QStringList names;
+    for (const char *column : columns)
+        names << QLatin1Char('"') + QLatin1String(column) + QLatin1Char('"');
+    return names;
+}
+
+// UPDATE Leave SET the columns WHERE Code = the last value.
+std::unique_ptr<ColumnWriter> updateWriter(Engine::Database &database, const QList<const char *> &columns)
+{
+    const QStringList names = quotedAll(columns);
+    QStringList sets;
+    for (int n = 0; n < names.size(); ++n)
+        sets << names.at(n) + QStringLiteral(" = ") + ColumnWriter::parameter(n);
+    return std::make_unique<ColumnWriter>(database, QStringLiteral("UPDATE Leave SET %1 WHERE \"Code\" = %2")
+                                           .arg(sets.join(QStringLiteral(", ")), ColumnWriter::parameter(int(names.size()))));
+}
+
+std::unique_ptr<ColumnWriter> insertWriter(Engine::Database &database, const QList<const char *> &columns)
+{
+    const QStringList names = quotedAll(columns);
+    return std::make_unique<ColumnWriter>(database, QStringLiteral("INSERT INTO Leave (%1) VALUES (%2)")
+                                           .arg(names.join(QStringLiteral(", ")),
+                                                ColumnWriter::parameters(int(names.size())).join(QStringLiteral(", "))));
+}
+
+// The columns the commit writes on a leave entry, in the order of the values below.
+const QList<const char *> SpanColumns{"StartDate", "StartTime", "FinishDate", "FinishTime", "Duration", "DurationHours"};
+const QList<const char *> PayrolledColumns{"PayrolledFlag", "PayrolledBy", "PayrollKey", "PayrolledDate", "PayrolledTime",
+                                           "UnPayrolledBy", "UnPayrolledDate", "UnPayrolledTime", "PayrollProcessNbr"};
+
+QVariantList spanValues(const Item &item, double duration, double hours)
+{
+    return {orNull(item.startDate), orNull(item.startTime), orNull(item.finishDate), orNull(item.finishTime), duration, hours};
+}
+
+QVariantList payrolledValues(const CommitCursors &cursors, const Item &item, int number, const QVariantList &staff)
+{
+    return {true, cursors.userCode, staff.value(StaffPayrollKey), orNull(item.periodEndDate), Clock::now().time(),
+            QVariant(), QVariant(), QVariant(), number};
+}
+
+// The leave entries' four writes: a first part sent or kept, and a remainder sent or kept.
+class LeaveWriters
+{
+public:
+    explicit LeaveWriters(Engine::Database &database)
+    {
+        sentPart = updateWriter(database, SpanColumns + PayrolledColumns);
+        keptPart = updateWriter(database, SpanColumns + QList<const char *>{"PayrollProcessNbr"});
+        QList<const char *> remainder{"Code", "StaffCode", "LeaveCode"};
+        for (const char *name : CopiedFields)
+            remainder << name;
+        remainder << SpanColumns << QList<const char *>{"DurationType", "Cost", "Contrib%", "CostLostTime", "Contrib$"};
+        sentRemainder = insertWriter(database, remainder + PayrolledColumns);
+        keptRemainder = insertWriter(database, remainder + QList<const char *>{"PayrolledFlag", "UnPayrolledBy",
+                                                                               "UnPayrolledDate", "UnPayrolledTime",
+                                                                               "PayrollProcessNbr"});
+    }
+    std::unique_ptr<ColumnWriter> sentPart, keptPart, sentRemainder, keptRemainder;
+};
 
 void writeExportRow(const CommitCursors &cursors, const Item &item, int number, const QVariantList &staff)
 {
@@ -134,43 +221,17 @@ void writeExportRow(const CommitCursors &cursors, const Item &item, int number, 
 }
 
 // A new entry for a split remainder: the rest of its own entry's leave.
-void writeRemainder(const CommitCursors &cursors, const Item &item, const Entry &entry, qint64 code, double duration,
-                    int number, const QVariantList &staff)
+void writeRemainder(const CommitCursors &cursors, LeaveWriters &writers, const Item &item, const Entry &entry,
+                    qint64 code, double duration, int number, const QVariantList &staff)
 {
-    Engine::Table &leave = cursors.leave;
-    leave.append();
-    set(leave, "Code", code);
-    set(leave, "StaffCode", item.staffCode);
-    set(leave, "LeaveCode", item.leaveCode);
-    for (auto it = entry.copied.constBegin(); it != entry.copied.constEnd(); ++it)
-        leave.fieldByName(it.key())->setValue(it.value());
     const double hours = ConvertDuration(Hours, entry.unit, duration, item.workHrsInDay, item.workDaysInWeek);
-    writeSpan(leave, item, duration, hours);
-    set(leave, "DurationType", entry.unitCode);
-    set(leave, "PayrolledFlag", false);
-    for (const char *name : {"UnPayrolledBy", "UnPayrolledDate", "UnPayrolledTime", "PayrollProcessNbr"})
-        set(leave, name, QVariant());
-    for (const char *name : {"Cost", "Contrib%", "CostLostTime", "Contrib$"})
-        set(leave, name, 0);
-    if (item.sendFlag)
-        writePayrolled(cursors, item, number, staff);
-    leave.post();
-}
-
-QList<qint64> drawKeys(const CommitCursors &cursors, int count)
-{
-    QList<qint64> keys;
-    for (int i = 0; i < count; ++i) {
-        const qint64 key = CommonDataShare::GetUniqueKey(cursors.checkKey, cursors.counters, LeaveCounter,
-                                                         QStringLiteral("Leave"), cursors.database.name(),
-                                                         cursors.database.session()->name(), CommonDataShare::NextKey,
-                                                         1, false);
-        if (key < 1)
-            throw Engine::EngineError(
-                QStringLiteral("No key could be drawn for a leave entry (counter %1 gave %2)").arg(LeaveCounter).arg(key));
-        keys << key;
+    QVariantList values{code, item.staffCode, item.leaveCode};
+    values << entry.copied << spanValues(item, duration, hours) << QVariantList{entry.unitCode, 0, 0, 0, 0};
+    if (item.sendFlag) {
+        writers.sentRemainder->run(values + payrolledValues(cursors, item, number, staff));
+        return;
     }
-    return keys;
+    writers.keptRemainder->run(values + QVariantList{false, QVariant(), QVariant(), QVariant(), QVariant()});
 }
 
 int highestNumber(Engine::Database &database)
@@ -194,38 +255,47 @@ QList<Item> BuildPaySummary(const QList<Item> &items)
 CommitResult CommitPaySummary(const CommitCursors &cursors, const QList<Item> &items)
 {
     int remainders = 0;
-    for (const Item &item : items)
-        remainders += item.isRemainder() && item.selFlag ? 1 : 0;
-    const QList<qint64> keys = drawKeys(cursors, remainders);
+    QList<qint64> codes;
+    QSet<qint64> listed;
+    for (const Item &item : items) {
+        if (!item.selFlag)
+            continue;
+        remainders += item.isRemainder() ? 1 : 0;
+        if (!listed.contains(item.lveId)) {
+            listed.insert(item.lveId);
+            codes << item.lveId;
+        }
+    }
+    const QList<qint64> keys =
+        KeyBlock::draw({cursors.database, cursors.checkKey, cursors.counters}, int(LeaveCounter), QStringLiteral("Leave"),
+                       remainders);
 
     Engine::TransactionScope unit(&cursors.database, {&cursors.leave, &cursors.leaveExport});
     lockBatches(cursors.database);
     CommitResult result;
     result.processNumber = std::max(highestNumber(cursors.database), 0) + 1;
     const int n = result.processNumber;
-    cursors.leave.refresh();
     if (!cursors.leaveExport.isActive())
         cursors.leaveExport.open();
 
     // The entries as they were, each read once, and the first parts' durations in the entry's unit.
-    QHash<qint64, Entry> entries;
-    QSet<qint64> missing;
+    const Entries stored = unpayrolledEntries(cursors, codes);
+    const Engine::RowLockSet locks(cursors.leave, stored.lockKeys, [&stored](const QString &held) {
+        return QStringLiteral("The leave entry %1 is being changed by another user; nothing was written")
+            .arg(stored.codes.value(stored.lockKeys.indexOf(held)));
+    });
+    const QHash<qint64, Entry> &entries = stored.byCode;
     QHash<qint64, double> firstParts;
     const QHash<qint64, QVariantList> staffRows =
         LeaveToPay::staffValues(cursors.staffWork, {QStringLiteral("FullName"), QStringLiteral("PayrollKey")});
+    LeaveWriters writers(cursors.database);
     int nextKey = 0;
     for (const Item &item : items) {
         if (!item.selFlag)
             continue;
-        if (!entries.contains(item.lveId) && !missing.contains(item.lveId)) {
-            Entry entry;
-            if (findEntry(cursors, item, entry))
-                entries.insert(item.lveId, entry);
-            else
-                missing.insert(item.lveId);
-        }
         const auto found = entries.constFind(item.lveId);
-        if (found == entries.constEnd()) {
+        // Same employee and leave type, still unpayrolled: else deleted or payrolled elsewhere.
+        if (found == entries.constEnd() || found->staffCode != item.staffCode || found->leaveCode != item.leaveCode) {
             nextKey += item.isRemainder() ? 1 : 0;
             continue;
         }
@@ -235,19 +305,14 @@ CommitResult CommitPaySummary(const CommitCursors &cursors, const QList<Item> &i
             ConvertDuration(entry.unit, item.calculatedIn, item.duration, item.workHrsInDay, item.workDaysInWeek);
         if (item.isRemainder()) {
             const double duration = item.sendFlag ? inUnit : entry.duration - firstParts.value(item.lveId);
-            writeRemainder(cursors, item, entry, keys.at(nextKey++), duration, n, staff);
+            writeRemainder(cursors, writers, item, entry, keys.at(nextKey++), duration, n, staff);
         } else {
-            // As a rule the cursor is still on the entry just read.
-            if (get(cursors.leave, "Code").toLongLong() != item.lveId
-                && !cursors.leave.locate(QStringLiteral("Code"), item.lveId))
-                throw Engine::EngineError(QStringLiteral("The leave entry %1 is no longer found").arg(item.lveId));
-            cursors.leave.edit();
-            writeSpan(cursors.leave, item, inUnit,
-                      ConvertDuration(Hours, item.calculatedIn, item.duration, item.workHrsInDay, item.workDaysInWeek));
-            set(cursors.leave, "PayrollProcessNbr", n);
+            const QVariantList span = spanValues(
+                item, inUnit, ConvertDuration(Hours, item.calculatedIn, item.duration, item.workHrsInDay, item.workDaysInWeek));
             if (item.sendFlag)
-                writePayrolled(cursors, item, n, staff);
-            cursors.leave.post();
+                writers.sentPart->run(span + payrolledValues(cursors, item, n, staff) + QVariantList{item.lveId});
+            else
+                writers.keptPart->run(span + QVariantList{n, item.lveId});
             firstParts.insert(item.lveId, inUnit);
         }
         if (item.sendFlag)

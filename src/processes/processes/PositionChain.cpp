@@ -45,15 +45,30 @@ Chain of(const OrganisationTrees::TreeShape &shape, qint64 code, const QString &
     return chain;
 }
 
+QStringList fields()
+{
+    QStringList names{QStringLiteral("Level")};
+    for (int slot = 1; slot <= MaxLevels; ++slot)
+        names << QStringLiteral("Level%1").arg(slot) << QStringLiteral("LevelDescription%1").arg(slot);
+    names << QStringLiteral("Parents") << QStringLiteral("NameWithParents");
+    return names;
+}
+
+QVariantList values(const Chain &chain)
+{
+    QVariantList values{chain.level};
+    for (int slot = 0; slot < MaxLevels; ++slot)
+        values << chain.codes.at(slot) << chain.names.at(slot);
+    values << chain.parents << chain.nameWithParents;
+    return values;
+}
+
 void write(const Chain &chain, Engine::DataSet &position)
 {
-    position.fieldByName(QStringLiteral("Level"))->setValue(chain.level);
-    for (int slot = 0; slot < MaxLevels; ++slot) {
-        position.fieldByName(QStringLiteral("Level%1").arg(slot + 1))->setValue(chain.codes.at(slot));
-        position.fieldByName(QStringLiteral("LevelDescription%1").arg(slot + 1))->setValue(chain.names.at(slot));
-    }
-    position.fieldByName(QStringLiteral("Parents"))->setValue(chain.parents);
-    position.fieldByName(QStringLiteral("NameWithParents"))->setValue(chain.nameWithParents);
+    const QStringList names = fields();
+    const QVariantList chainValues = values(chain);
+    for (int i = 0; i < names.size(); ++i)
+        position.fieldByName(names.at(i))->setValue(chainValues.at(i));
 }
 
 } // namespace PositionChain

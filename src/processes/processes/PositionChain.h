@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace OrganisationTrees {
 class TreeShape;
@@ -30,6 +32,10 @@ struct Chain
 // levels are the stored ones). A position that is its own parent is at the top; a chain that
 // meets a code twice, or whose own slot would lie below the last level, is not valid.
 Chain of(const OrganisationTrees::TreeShape &shape, qint64 code, const QString &description, qint64 parentCode);
+
+// The position fields a chain fills, and a valid chain's values for them in that order.
+QStringList fields();
+QVariantList values(const Chain &chain);
 
 // Writes a valid chain into the position row, which is in edit.
 void write(const Chain &chain, Engine::DataSet &position);

@@ -6,6 +6,8 @@
 #include "engine/Errors.h"
 #include "engine/MemTable.h"
 #include "engine/Query.h"
+#include "engine/RowLockSet.h"
+#include "engine/RowWriter.h"
 #include "engine/Table.h"
 #include "engine/TransactionScope.h"
 #include "platform/Clock.h"
@@ -14,6 +16,10 @@
 #include <QSet>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <limits>
 
 namespace RemunerationBulk {
@@ -312,132 +318,335 @@ QList<Pending> tickedRows(Engine::MemTable &processed)
     return rows;
 }
 
-void setField(Engine::DataSet &set, const char *name, const QVariant &value)
+// A stored entry of an employee the commit touches, as read once at its start and as the
+// commit leaves it.
+struct StoredEntry
 {
-    set.fieldByName(QLatin1String(name))->setValue(value);
+    qint64 code = 0;
+    qint64 staff = 0;
+    qint64 component = 0;
+    StaffPay::EntryValues values;
+    Money totalPlusFbt;
+    QString lockKey;
+    bool deleted = false;
+};
+
+const char *const EntryColumns[] = {"Code", "StaffCode", "ComponentCode", "EffectiveDate", "ExpiryDate", "Indicator",
+                                    "Amount", "OnCost", "FBT", "SuperFlag", "AmountTotal", "SuperAmount",
+                                    "AmountTotalPlusFBT"};
+
+// Every entry of the touched employees, read once (the unit already holds the data file on a
+// single-file database, so that no other program writes between this read and the writes).
+QList<StoredEntry> storedEntries(Engine::Table &remuneration, const QList<qint64> &staff)
+{
+    QList<Engine::Field *> fields;
+    for (const char *name : EntryColumns)
+        fields << remuneration.fieldByName(QLatin1String(name));
+    QStringList keys;
+    const QList<QVariantList> rows = remuneration.rowsOf(QStringLiteral("StaffCode"), staff, fields, &keys);
+    QList<StoredEntry> entries;
+    entries.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariantList &row = rows.at(i);
+        StoredEntry entry;
+        entry.code = row.at(0).toLongLong();
+        entry.staff = row.at(1).toLongLong();
+        entry.component = row.at(2).toLongLong();
+        StaffPay::EntryValues &values = entry.values;
+        values.effective = row.at(3).toDate();
+        values.expiry = row.at(4).toDate();
+        values.indicator = row.at(5).toLongLong();
+        values.amount = moneyOf(row.at(6));
+        values.onCost = row.at(7).toDouble();
+        values.fbt = moneyOf(row.at(8));
+        values.superFlag = row.at(9).toBool();
+        values.total = moneyOf(row.at(10));
+        values.superAmount = moneyOf(row.at(11));
+        entry.totalPlusFbt = moneyOf(row.at(12));
+        entry.lockKey = keys.at(i);
+        entries << entry;
+    }
+    return entries;
 }
 
-void writeNew(Engine::Table &remuneration, const Pending &row, qint64 code, const Options &options)
+// What each ticked Current row changes: live, its own entry while it is still that employee's
+// and current; in modelling with remove-previous, the employee's modelling entries of the
+// component. An entry gone or changed so since step 4 is passed over.
+struct Targets
 {
-    remuneration.append();
-    setField(remuneration, "Code", code);
-    setField(remuneration, "StaffCode", row.staff);
-    setField(remuneration, "ComponentCode", row.component);
-    row.figures.amount.write(*remuneration.fieldByName(QStringLiteral("Amount")));
-    setField(remuneration, "OnCost", row.figures.onCost);
-    row.figures.fbt.write(*remuneration.fieldByName(QStringLiteral("FBT")));
-    row.figures.totalOnCost.write(*remuneration.fieldByName(QStringLiteral("AmountTotal")));
-    row.figures.total.write(*remuneration.fieldByName(QStringLiteral("AmountTotalPlusFBT")));
-    row.figures.superAmount.write(*remuneration.fieldByName(QStringLiteral("SuperAmount")));
-    setField(remuneration, "SuperFlag", row.figures.superFlag);
-    setField(remuneration, "EffectiveDate", row.effective);
-    setField(remuneration, "Active", true);
+    QHash<qint64, StoredEntry *> current;                      // by Code
+    QHash<QPair<qint64, qint64>, QList<StoredEntry *>> modelling; // (staff, component)
+    QStringList lockKeys;
+    QList<qint64> lockedCodes;
+};
+
+Targets targetsOf(QList<StoredEntry> &entries, const QList<Pending> &rows, const Options &options)
+{
+    Targets targets;
+    if (!options.live && !options.removePrevious)
+        return targets;
+    QHash<qint64, qint64> staffOf;
+    QSet<QPair<qint64, qint64>> pairs;
+    for (const Pending &row : rows)
+        if (row.current) {
+            staffOf.insert(row.remId, row.staff);
+            pairs.insert({row.staff, row.component});
+        }
+    for (StoredEntry &entry : entries) {
+        if (options.live) {
+            const auto staff = staffOf.constFind(entry.code);
+            if (staff == staffOf.constEnd() || *staff != entry.staff || entry.values.indicator != IndicatorCurrent)
+                continue;
+            targets.current.insert(entry.code, &entry);
+        } else {
+            if (entry.values.indicator != IndicatorModelling || !pairs.contains({entry.staff, entry.component}))
+                continue;
+            targets.modelling[{entry.staff, entry.component}] << &entry;
+        }
+        targets.lockKeys << entry.lockKey;
+        targets.lockedCodes << entry.code;
+    }
+    return targets;
+}
+
+// The commit's statements, each prepared once and run per row.
+struct Statements
+{
+    explicit Statements(Engine::Database &database)
+        : expire(database, QStringLiteral("UPDATE Remuneration SET ExpiryDate = :Expiry, Indicator = :Indicator, "
+                                          "Active = :Active, AmountTotal = :Total, SuperAmount = :Super, "
+                                          "AmountTotalPlusFBT = :PlusFBT WHERE Code = :Code"))
+    {
+    }
+    Engine::RowWriter expire;
+};
+
+void runWith(Engine::RowWriter &writer, std::initializer_list<QVariant> values)
+{
+    int position = 0;
+    for (const QVariant &value : values)
+        writer.bind(position++, value);
+    writer.run();
+}
+
+QVariant orNull(const QDate &date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+// Rows written alike: one statement for up to GroupSize of them, the shared values bound first,
+// then each row's. A failure names the entries of the failing statement.
+class RowGroup
+{
+public:
+    static constexpr int GroupSize = 20;
+    using Text = std::function<QString(int rows)>; // the statement for that many rows
+
+    RowGroup(Engine::Database &database, Text text, QVariantList shared)
+        : m_database(database)
+        , m_text(std::move(text))
+        , m_shared(std::move(shared))
+    {
+    }
+    void add(QVariantList values, const QString &label)
+    {
+        m_rows << std::move(values);
+        m_labels << label;
+    }
+    void write()
+    {
+        for (qsizetype start = 0; start < m_rows.size(); start += GroupSize) {
+            const int count = int(qMin<qsizetype>(GroupSize, m_rows.size() - start));
+            Engine::RowWriter &writer = writerFor(count);
+            int position = 0;
+            for (const QVariant &value : std::as_const(m_shared))
+                writer.bind(position++, value);
+            for (int i = 0; i < count; ++i)
+                for (const QVariant &value : m_rows.at(start + i))
+                    writer.bind(position++, value);
+            try {
+                writer.run();
+            } catch (const Engine::EngineError &error) {
+                QStringList labels = m_labels.mid(start, count);
+                labels.removeDuplicates();
+                throw Engine::EngineError(labels.join(QStringLiteral("; ")) + QStringLiteral(": ") + error.message());
+            }
+        }
+    }
+
+    // ":K0, :K1, ..." for rows of perRow values each.
+    static QString parameters(int rows, int perRow, const QString &open = QString(), const QString &close = QString())
+    {
+        QStringList groups;
+        for (int row = 0; row < rows; ++row) {
+            QStringList names;
+            for (int k = 0; k < perRow; ++k)
+                names << QStringLiteral(":K%1").arg(row * perRow + k);
+            groups << open + names.join(QStringLiteral(", ")) + close;
+        }
+        return groups.join(QStringLiteral(", "));
+    }
+
+private:
+    Engine::RowWriter &writerFor(int count)
+    {
+        std::unique_ptr<Engine::RowWriter> &writer = m_writers[count];
+        if (!writer)
+            writer = std::make_unique<Engine::RowWriter>(m_database, m_text(count));
+        return *writer;
+    }
+
+    Engine::Database &m_database;
+    Text m_text;
+    QVariantList m_shared;
+    QList<QVariantList> m_rows;
+    QStringList m_labels;
+    std::map<int, std::unique_ptr<Engine::RowWriter>> m_writers;
+};
+
+// Statements over groups of codes: head is the statement up to "Code IN (".
+RowGroup codeGroup(Engine::Database &database, const QString &head, QVariantList shared)
+{
+    return RowGroup(database, [head](int rows) { return head + RowGroup::parameters(rows, 1) + u')'; }, std::move(shared));
+}
+
+// The entries deleted, those expired whose figures the rule leaves as stored (the usual case) and
+// the new ones: by groups of rows, after the rows' own statements.
+class Groups
+{
+public:
+    Groups(Engine::Database &database, const Options &options)
+        : m_database(database)
+        , m_options(options)
+        , m_inserted(database,
+                     [](int rows) {
+                         return QStringLiteral("INSERT INTO Remuneration (Code, StaffCode, ComponentCode, Amount, OnCost, "
+                                               "FBT, AmountTotal, AmountTotalPlusFBT, SuperAmount, SuperFlag, "
+                                               "EffectiveDate, Active, Indicator) VALUES ")
+                                + RowGroup::parameters(rows, 13, QStringLiteral("("), QStringLiteral(")"));
+                     },
+                     {})
+    {
+    }
+    void insert(QVariantList values, const QString &label) { m_inserted.add(std::move(values), label); }
+    void remove(const StoredEntry &entry, const QString &label) { deleted().add({entry.code}, label); }
+    void expire(const StoredEntry &entry, const StaffPay::EntryPlan &plan, const QString &label)
+    {
+        const QPair<qint64, bool> key{plan.indicator, plan.active};
+        auto found = m_expired.find(key);
+        if (found == m_expired.end())
+            found = m_expired.emplace(key, codeGroup(m_database,
+                                                     QStringLiteral("UPDATE Remuneration SET ExpiryDate = :S0, "
+                                                                    "Indicator = :S1, Active = :S2 WHERE Code IN ("),
+                                                     {orNull(m_options.expiry), plan.indicator, plan.active}))
+                        .first;
+        found->second.add({entry.code}, label);
+    }
+    void write()
+    {
+        if (m_deleted)
+            m_deleted->write();
+        for (auto &[key, group] : m_expired)
+            group.write();
+        m_inserted.write();
+    }
+
+private:
+    RowGroup &deleted()
+    {
+        if (!m_deleted)
+            m_deleted.emplace(codeGroup(m_database, QStringLiteral("DELETE FROM Remuneration WHERE Code IN ("), {}));
+        return *m_deleted;
+    }
+
+    Engine::Database &m_database;
+    const Options &m_options;
+    std::optional<RowGroup> m_deleted;
+    std::map<QPair<qint64, bool>, RowGroup> m_expired;
+    RowGroup m_inserted;
+};
+
+// The entry rule after the expiry date changed; the entry as it leaves it. Figures the rule
+// changes are written by the entry's own statement.
+void expireEntry(Statements &statements, Groups &groups, StoredEntry &entry, const Options &options, const QString &label)
+{
+    entry.values.expiry = options.expiry;
+    const StaffPay::EntryPlan plan =
+        StaffPay::planEntry(entry.values, StaffPay::EntryChange::Dates, QStringLiteral("Remuneration"));
+    if (plan.total == entry.values.total && plan.super == entry.values.superAmount && plan.totalPlusFbt == entry.totalPlusFbt)
+        groups.expire(entry, plan, label);
+    else
+        runWith(statements.expire, {orNull(options.expiry), plan.indicator, plan.active, valueOf(plan.total),
+                                    valueOf(plan.super), valueOf(plan.totalPlusFbt), entry.code});
+    entry.values.indicator = plan.indicator;
+    entry.values.total = plan.total;
+    entry.values.superAmount = plan.super;
+    entry.totalPlusFbt = plan.totalPlusFbt;
+}
+
+// A ticked New row written as an entry; the entry as written.
+StoredEntry writeNew(Groups &groups, const Pending &row, qint64 code, const Options &options)
+{
     const qint64 indicator = !options.live                      ? IndicatorModelling
                              : row.effective > Clock::today() ? IndicatorNotCurrent
                                                               : IndicatorCurrent;
-    setField(remuneration, "Indicator", indicator);
-    remuneration.post();
+    const Figures &f = row.figures;
+    groups.insert({code, row.staff, row.component, valueOf(f.amount), f.onCost, valueOf(f.fbt), valueOf(f.totalOnCost),
+                   valueOf(f.total), valueOf(f.superAmount), f.superFlag, orNull(row.effective), true, indicator},
+                  row.fullName + QStringLiteral(", ") + row.componentName);
+    StoredEntry entry;
+    entry.code = code;
+    entry.staff = row.staff;
+    entry.component = row.component;
+    entry.values.indicator = indicator;
+    entry.values.amount = f.amount;
+    entry.values.fbt = f.fbt;
+    entry.values.superFlag = f.superFlag;
+    entry.values.total = f.totalOnCost;
+    entry.values.superAmount = f.superAmount;
+    entry.totalPlusFbt = f.total;
+    return entry;
 }
 
-// The employee's own current entry of the row, expired or deleted (live).
-void handleCurrent(const CommitCursors &cursors, const Pending &row, const Options &options,
-                   const StaffPay::PayCursors &entryRule)
+// A ticked Current row: its own entry expired or deleted (live), or the employee's modelling
+// entries of its component deleted (modelling with remove-previous). Each entry once.
+void handleCurrent(Statements &statements, Groups &groups, Targets &targets, const Pending &row, const Options &options)
 {
-    Engine::Table &remuneration = cursors.remuneration;
+    const QString label = row.fullName + QStringLiteral(", ") + row.componentName;
     if (!options.live) {
-        if (!options.removePrevious)
-            return;
-        while (remuneration.locate(QStringLiteral("StaffCode;Indicator;ComponentCode"),
-                                   {row.staff, IndicatorModelling, row.component}))
-            remuneration.deleteRecord();
+        if (options.removePrevious)
+            for (StoredEntry *entry : targets.modelling.take({row.staff, row.component})) {
+                groups.remove(*entry, label);
+                entry->deleted = true;
+            }
         return;
     }
-    // An entry gone or no longer current since step 4 is passed over.
-    if (!remuneration.locate(QStringLiteral("StaffCode;Indicator;Code"), {row.staff, IndicatorCurrent, row.remId}))
+    StoredEntry *entry = targets.current.take(row.remId);
+    if (!entry)
         return;
     if (options.removePrevious) {
-        remuneration.deleteRecord();
-        return;
+        groups.remove(*entry, label);
+        entry->deleted = true;
+    } else {
+        expireEntry(statements, groups, *entry, options, label);
     }
-    remuneration.edit();
-    Engine::Field &expiry = *remuneration.fieldByName(QStringLiteral("ExpiryDate"));
-    expiry.setAsDate(options.expiry);
-    StaffPay::RemunerationChangeProcess(entryRule, expiry);
-    remuneration.checkBrowseMode();
 }
 
-// The columns the pay rule's totals are summed from.
-const char *const TotalColumns[] = {"Code", "StaffCode", "Indicator", "SuperFlag", "SuperAmount",
-                                    "AmountTotalPlusFBT", "FBT", "AmountTotal", "Amount"};
-
-void defineTotalRows(Engine::MemTable &rows)
+// The touched employees' totals from their entries as the commit leaves them, rebuilt by the pay
+// rule's sums (not by adding differences), each once.
+void rebuildTotals(const CommitCursors &cursors, const QList<qint64> &touched, const QList<StoredEntry> &entries,
+                   const QList<StoredEntry> &written)
 {
-    using Engine::FieldType;
-    for (const char *name : TotalColumns) {
-        const QByteArray column(name);
-        const FieldType type = column == "SuperFlag" ? FieldType::Boolean
-                               : column == "Code" || column == "StaffCode" || column == "Indicator" ? FieldType::Integer
-                                                                                                    : FieldType::Currency;
-        rows.addField(QLatin1String(name), type);
-    }
-    rows.open();
-}
-
-// Where the entry rule runs while the commit writes: its own totals step finds no rows and no
-// employee to write to, as the commit rebuilds each employee's totals once after the writes.
-struct EntryRuleOnly
-{
-    Engine::MemTable noRows, noStaff;
-    EntryRuleOnly()
-    {
-        defineTotalRows(noRows);
-        noStaff.addField(QStringLiteral("Code"), Engine::FieldType::Integer);
-        noStaff.open();
-    }
-    StaffPay::PayCursors cursors() { return {noRows, noStaff, nullptr}; }
-};
-
-// The touched employees' entries in force, read by one SELECT after the writes; each employee's
-// totals rebuilt by the pay rule over a list of that employee's rows alone.
-void rebuildTotals(const CommitCursors &cursors, const QList<qint64> &touched)
-{
-    if (touched.isEmpty())
-        return;
-    QStringList columns;
-    for (const char *name : TotalColumns)
-        columns << QLatin1String(name);
-    Engine::Query read;
-    read.setDatabase(&cursors.database);
-    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                  + QStringLiteral(" FROM Remuneration WHERE Indicator = :Current");
-    // A few employees are read by their codes, many by one pass over the entries in force.
-    constexpr int ByCodeAtMost = 100;
-    if (touched.size() <= ByCodeAtMost) {
-        QStringList params;
-        for (qsizetype i = 0; i < touched.size(); ++i) {
-            params << QStringLiteral(":S%1").arg(i);
-            read.setParam(QStringLiteral("S%1").arg(i), touched.at(i));
-        }
-        sql += QStringLiteral(" AND StaffCode IN (") + params.join(QStringLiteral(", ")) + QLatin1Char(')');
-    }
-    read.setSql(sql);
-    read.setParam(QStringLiteral("Current"), IndicatorCurrent);
-    read.open();
-    const QSet<qint64> wanted(touched.cbegin(), touched.cend());
     QHash<qint64, QList<QVariantList>> rowsOf;
-    for (Engine::RowValues &row : read.rowsAt(1, std::numeric_limits<int>::max()))
-        if (const qint64 staff = row.values.value(1).toLongLong(); wanted.contains(staff))
-            rowsOf[staff] << std::move(row.values);
-    read.close();
-
-    Engine::MemTable rows;
-    defineTotalRows(rows);
-    const StaffPay::PayCursors pay{rows, cursors.pay.staffWork, cursors.pay.shownStaff};
-    for (qint64 staff : touched) {
-        rows.emptyTable();
-        rows.appendRows(rowsOf.value(staff));
-        StaffPay::RemunerationTotalCalc(pay, nullptr, true, staff, 0);
-    }
+    for (const QList<StoredEntry> *list : {&entries, &written})
+        for (const StoredEntry &entry : *list) {
+            const StaffPay::EntryValues &v = entry.values;
+            if (entry.deleted || v.indicator != IndicatorCurrent)
+                continue;
+            rowsOf[entry.staff] << QVariantList{v.superFlag,         valueOf(v.superAmount), valueOf(entry.totalPlusFbt),
+                                                valueOf(v.fbt),      valueOf(v.total),       valueOf(v.amount)};
+        }
+    StaffPay::RemunerationTotalsRebuild(cursors.pay, cursors.database, touched, rowsOf);
 }
 
 } // namespace
@@ -448,35 +657,48 @@ int CommitToActiveData(const CommitCursors &cursors, Engine::MemTable &processed
     if (rows.isEmpty())
         return 0;
     int newRows = 0;
-    for (const Pending &row : rows)
+    QList<qint64> staff;
+    QSet<qint64> seen;
+    for (const Pending &row : rows) {
         newRows += row.current ? 0 : 1;
+        if (!seen.contains(row.staff)) {
+            seen.insert(row.staff);
+            staff << row.staff;
+        }
+    }
     const QList<qint64> keys = KeyBlock::draw({cursors.database, cursors.checkKey, cursors.counters},
                                                int(RemunerationCounter), QStringLiteral("Remuneration"), newRows);
 
     Engine::TransactionScope unit(&cursors.database, {&cursors.remuneration, &cursors.pay.staffWork, &cursors.pay.calc});
-    QList<qint64> touched;
-    QSet<qint64> seen;
-    int written = 0;
-    EntryRuleOnly entryRule;
+    QList<StoredEntry> entries = storedEntries(cursors.remuneration, staff);
+    Targets targets = targetsOf(entries, rows, options);
+    const Engine::RowLockSet locks(cursors.remuneration, targets.lockKeys, [&targets](const QString &held) {
+        return QStringLiteral("The remuneration entry %1 is being changed by another user; nothing was written")
+            .arg(targets.lockedCodes.value(targets.lockKeys.indexOf(held)));
+    });
+    Statements statements(cursors.database);
+    Groups groups(cursors.database, options);
+    QList<StoredEntry> written;
+    written.reserve(newRows);
     for (const Pending &row : rows) {
         try {
             if (row.current)
-                handleCurrent(cursors, row, options, entryRule.cursors());
+                handleCurrent(statements, groups, targets, row, options);
             else
-                writeNew(cursors.remuneration, row, keys.at(written++), options);
+                written << writeNew(groups, row, keys.at(written.size()), options);
         } catch (const Engine::EngineError &error) {
             throw Engine::EngineError(row.fullName + QStringLiteral(", ") + row.componentName + QStringLiteral(": ")
                                       + error.message());
         }
-        if (options.live && !seen.contains(row.staff)) {
-            seen.insert(row.staff);
-            touched << row.staff;
-        }
     }
-    // The totals from what the employee's entries are now, not by adding differences.
-    rebuildTotals(cursors, touched);
+    groups.write();
+    if (options.live)
+        rebuildTotals(cursors, staff, entries, written);
     unit.commit();
-    return written;
+    for (Engine::DataSet *cursor : {static_cast<Engine::DataSet *>(&cursors.remuneration), &cursors.pay.calc})
+        if (cursor->isActive())
+            cursor->refresh();
+    return int(written.size());
 }
 
 } // namespace RemunerationBulk
