@@ -242,11 +242,14 @@ void ReportStore::replaceFieldRows(int number, ReportFieldGrid &grid)
             m_fields.fieldByName(columns.at(i))->setValue(values.at(i));
         m_fields.post();
     }
-    if (plain && !stored.isEmpty()) {
+    if (!plain)
+        return;
+    if (!stored.isEmpty()) {
         plain->appendRows(columns, stored);
         m_fields.refresh();
-        TtvnDBISAMTable::tellWritten(plain->tableName());
     }
+    // Past the cursor's posts: what caches the table's rows hears of the delete and the rows.
+    TtvnDBISAMTable::tellWritten(plain->tableName());
 }
 
 bool ReportStore::SaveReportDefault(int number, const ReportLoading::ReportSettings &settings, ReportFieldGrid &grid)
