@@ -276,6 +276,28 @@ QVariant Table::backendInsert(const QList<QVariant> &values)
     return rowId;
 }
 
+namespace {
+
+// The values a post of the new record hands the back end once the targets are set to values:
+// each converted by its field, the required fields checked.
+QList<QVariant> postedRow(QList<QVariant> row, const QList<Field *> &targets, const QVariantList &values,
+                          const QList<Field *> &stored)
+{
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const Field *field = targets.at(i);
+        const FieldType type = field->dataType();
+        row[field->index()] =
+            FieldConversion::fromStorage(type, FieldConversion::toStorage(type, field->convert(values.value(i))));
+    }
+    for (const Field *field : stored)
+        if (field->isRequired() && field->dataType() != FieldType::AutoInc
+            && FieldConversion::isNull(row.at(field->index())))
+            throw ValidationError(QStringLiteral("Field '%1' must have a value").arg(field->displayLabel()));
+    return row;
+}
+
+} // namespace
+
 void Table::appendRows(const QStringList &fieldNames, const QList<QVariantList> &rows)
 {
     if (rows.isEmpty())
@@ -303,18 +325,7 @@ void Table::appendRows(const QStringList &fieldNames, const QList<QVariantList> 
     QList<const Private::DataColumn *> explicitAutoInc;
     try {
         for (const QVariantList &values : rows) {
-            QList<QVariant> row = blank;
-            for (qsizetype i = 0; i < targets.size(); ++i) {
-                const Field *field = targets.at(i);
-                const FieldType type = field->dataType();
-                row[field->index()] = FieldConversion::fromStorage(
-                    type, FieldConversion::toStorage(type, field->convert(values.value(i))));
-            }
-            for (const Field *field : stored)
-                if (field->isRequired() && field->dataType() != FieldType::AutoInc
-                    && FieldConversion::isNull(row.at(field->index())))
-                    throw ValidationError(QStringLiteral("Field '%1' must have a value").arg(field->displayLabel()));
-            const Private::InsertRow insert = d->insertRow(row);
+            const Private::InsertRow insert = d->insertRow(postedRow(blank, targets, values, stored));
             d->run(d->insertStatement(insert.numbered), insert.parameters).finish();
             for (const Private::DataColumn *c : insert.explicitAutoInc)
                 if (!explicitAutoInc.contains(c))
