@@ -26,6 +26,14 @@ int compareValues(const QVariant &a, const QVariant &b)
     return order == QPartialOrdering::Greater ? 1 : 0;
 }
 
+// Conv::fitsAsIs with text, the most of a bulk load, checked without the general rules.
+bool fitsAsIs(const QVariant &value, bool text, const Conv::Target &target)
+{
+    if (text && value.typeId() == QMetaType::QString)
+        return Conv::fitsAsIs(*static_cast<const QString *>(value.constData()), target);
+    return Conv::fitsAsIs(value, target);
+}
+
 } // namespace
 
 struct MemTable::Private
@@ -206,11 +214,43 @@ void MemTable::insertConverted(const QVariantList &values, int columns)
 
 void MemTable::appendRows(const QList<QVariantList> &rows)
 {
+    appendRows(QList<QVariantList>(rows));
+}
+
+void MemTable::appendRows(QList<QVariantList> &&rows)
+{
     open();
     checkBrowseMode();
+    // Each row is converted where it lies and kept: a value already in its field's form (most
+    // of a bulk load) is neither copied nor converted.
+    struct Column
+    {
+        int index;
+        bool data;
+        bool text;
+        Conv::Target target;
+    };
+    const int columnCount = fieldCount();
+    std::vector<Column> columns;
+    columns.reserve(size_t(columnCount));
+    for (int i = 0; i < columnCount; ++i) {
+        const Field *target = field(i);
+        columns.push_back({i, target->fieldKind() == FieldKind::Data,
+                           Conv::familyOf(target->dataType()) == Conv::Family::Text,
+                           {target->dataType(), target->size(), target->fieldName()}});
+    }
     try {
-        for (const QVariantList &values : rows)
-            insertConverted(values, fieldCount());
+        for (QVariantList &values : rows) {
+            values.resize(columnCount);
+            for (const Column &column : columns) {
+                QVariant &value = values[column.index];
+                if (!column.data)
+                    value = QVariant();
+                else if (!fitsAsIs(value, column.text, column.target))
+                    value = Conv::toFieldValue(value, column.target);
+            }
+            backendInsert(values);
+        }
     } catch (...) {
         resync();
         throw;

@@ -31,6 +31,8 @@ public:
     // Appends rows given as values in field order (missing ones null, each converted to its
     // field), without the dataset events: a bulk load made by the caller.
     void appendRows(const QList<QVariantList> &rows);
+    // The same, taking the rows over (their values are converted in place).
+    void appendRows(QList<QVariantList> &&rows);
 
 protected:
     QList<ColumnInfo> backendColumns() override;

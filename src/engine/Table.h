@@ -50,6 +50,12 @@ public:
 
     // Removes every row (the program's EmptyTable).
     void emptyTable();
+    // Appends rows as an append, setting the named fields and a post of each would store them,
+    // without moving the cursor or running the post's events for each: every row starts from one
+    // new record (the defaults and new-record handlers run once) and takes the values, each
+    // converted by its field. The cursor reads the rows at its next refresh. For writers of many
+    // rows into a table whose posts run no handlers; inside the caller's unit of work.
+    void appendRows(const QStringList &fieldNames, const QList<QVariantList> &rows);
     // Makes the table from its declaration where it lives (a work table of the Memory database
     // included), or gives an older one the columns and indexes it lacks. The table must be closed.
     void createTable(const TableDef &definition);

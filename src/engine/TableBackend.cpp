@@ -200,48 +200,69 @@ bool Table::backendFetchAt(int rowNumber, RowBuffer &row)
     return true;
 }
 
-QVariant Table::backendInsert(const QList<QVariant> &values)
+Table::Private::InsertRow Table::Private::insertRow(const QList<QVariant> &values) const
 {
-    d->layOut();
-    d->aboutToWrite();
-    QVariantList parameters;
-    QList<const Private::DataColumn *> explicitAutoInc;
-    QStringList numbered; // the auto-increment columns left to the back end
-    for (const Private::DataColumn &c : d->data) {
+    InsertRow row;
+    for (const DataColumn &c : data) {
         const QVariant value = values.value(c.fieldIndex);
         if (c.type == FieldType::AutoInc) {
             if (value.isNull()) {
-                numbered.append(c.column);
+                row.numbered.append(c.column);
                 continue;
             }
-            explicitAutoInc.append(&c);
+            row.explicitAutoInc.append(&c);
         }
-        parameters.append(ColumnValues::toColumn(c.type, value, d->backend));
+        row.parameters.append(ColumnValues::toColumn(c.type, value, backend));
     }
-    QString &sql = d->insertSql[numbered.join(QLatin1Char('\n'))];
+    return row;
+}
+
+const QString &Table::Private::insertStatement(const QStringList &numbered)
+{
+    QString &sql = insertSql[numbered.join(QLatin1Char('\n'))];
     if (sql.isEmpty()) {
         QStringList names, marks;
-        for (const Private::DataColumn &c : d->data) {
+        for (const DataColumn &c : data) {
             if (c.type == FieldType::AutoInc && numbered.contains(c.column))
                 continue;
             names.append(quoteName(c.column));
             marks.append(QStringLiteral("?"));
         }
-        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->qualified)
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified)
                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(d->qualified, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+                                    .arg(qualified, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
     }
+    return sql;
+}
+
+void Table::Private::moveCountersPast(const QList<const DataColumn *> &columns) const
+{
+    for (const DataColumn *c : columns) {
+        if (backend == Backend::PostgreSQL)
+            selectValue(db->connection(),
+                        QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT MAX(%1) FROM %2))")
+                            .arg(quoteName(c->column), qualified),
+                        {qualified, c->column});
+    }
+}
+
+QVariant Table::backendInsert(const QList<QVariant> &values)
+{
+    d->layOut();
+    d->aboutToWrite();
+    const Private::InsertRow row = d->insertRow(values);
+    const QString &sql = d->insertStatement(row.numbered);
     // The statement hands the row back as stored, unless SQLite numbers a column afterwards.
-    const bool returnsRow = std::none_of(numbered.begin(), numbered.end(),
+    const bool returnsRow = std::none_of(row.numbered.begin(), row.numbered.end(),
                                          [this](const QString &column) { return d->numberedAfterWrite(column); });
     QVariant rowId;
     try {
         if (returnsRow) {
             const SqlCondition condition = d->conditions();
             const SqlCondition back = d->returning(condition);
-            rowId = d->keepReturnedRow(d->run(sql + back.sql, parameters + back.parameters), condition);
+            rowId = d->keepReturnedRow(d->run(sql + back.sql, row.parameters + back.parameters), condition);
         } else {
-            CursorStatements &query = d->run(sql, parameters);
+            CursorStatements &query = d->run(sql, row.parameters);
             rowId = query.lastInsertId();
             query.finish();
             d->invalidate();
@@ -251,15 +272,77 @@ QVariant Table::backendInsert(const QList<QVariant> &values)
     } catch (const Busy &) {
         d->busy();
     }
-    // Rows written with fixed numbers move the server's counter past them.
-    for (const Private::DataColumn *c : explicitAutoInc) {
-        if (d->backend == Backend::PostgreSQL)
-            selectValue(d->db->connection(),
-                        QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT MAX(%1) FROM %2))")
-                            .arg(quoteName(c->column), d->qualified),
-                        {d->qualified, c->column});
-    }
+    d->moveCountersPast(row.explicitAutoInc);
     return rowId;
+}
+
+namespace {
+
+// The values a post of the new record hands the back end once the targets are set to values:
+// each converted by its field, the required fields checked.
+QList<QVariant> postedRow(QList<QVariant> row, const QList<Field *> &targets, const QVariantList &values,
+                          const QList<Field *> &stored)
+{
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const Field *field = targets.at(i);
+        const FieldType type = field->dataType();
+        row[field->index()] =
+            FieldConversion::fromStorage(type, FieldConversion::toStorage(type, field->convert(values.value(i))));
+    }
+    for (const Field *field : stored)
+        if (field->isRequired() && field->dataType() != FieldType::AutoInc
+            && FieldConversion::isNull(row.at(field->index())))
+            throw ValidationError(QStringLiteral("Field '%1' must have a value").arg(field->displayLabel()));
+    return row;
+}
+
+} // namespace
+
+void Table::appendRows(const QStringList &fieldNames, const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<Field *> targets;
+    for (const QString &name : fieldNames) {
+        Field *field = fieldByName(name);
+        if (field->fieldKind() != FieldKind::Data)
+            throw StateError(QStringLiteral("Field '%1' of %2 is calculated: it cannot be stored")
+                                 .arg(field->fieldName(), description()));
+        if (field->isReadOnly())
+            throw ValidationError(QStringLiteral("Field '%1' cannot be modified").arg(field->displayLabel()));
+        targets.append(field);
+    }
+    // The record an append starts from, read once; cancelling it lands where the cursor was.
+    insert();
+    const QList<Field *> stored = dataFields();
+    QList<QVariant> blank(fieldCount());
+    for (const Field *field : stored)
+        blank[field->index()] = field->value();
+    cancel();
+
+    d->layOut();
+    d->aboutToWrite();
+    QList<const Private::DataColumn *> explicitAutoInc;
+    try {
+        for (const QVariantList &values : rows) {
+            const Private::InsertRow insert = d->insertRow(postedRow(blank, targets, values, stored));
+            d->run(d->insertStatement(insert.numbered), insert.parameters).finish();
+            for (const Private::DataColumn *c : insert.explicitAutoInc)
+                if (!explicitAutoInc.contains(c))
+                    explicitAutoInc.append(c);
+        }
+    } catch (const DuplicateKey &error) {
+        d->invalidate();
+        throw DuplicateKey(QStringLiteral("Table %1: a record with this key exists already (%2)").arg(d->stored, error.message()));
+    } catch (const Busy &) {
+        d->invalidate();
+        d->busy();
+    } catch (...) {
+        d->invalidate();
+        throw;
+    }
+    d->invalidate();
+    d->moveCountersPast(explicitAutoInc);
 }
 
 void Table::backendUpdate(const QVariant &rowId, const QList<QVariant> &values, const QList<QVariant> &oldValues)

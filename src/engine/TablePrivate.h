@@ -86,6 +86,18 @@ struct Table::Private : public DataSetListener
     };
     SelectText lastSelect;
     QHash<QString, QString> insertSql; // by the columns left to the back end
+    // An insert's parameters from the row's value forms, the auto-increment columns left to the
+    // back end and those given numbers; and its statement.
+    struct InsertRow
+    {
+        QVariantList parameters;
+        QStringList numbered;
+        QList<const DataColumn *> explicitAutoInc;
+    };
+    InsertRow insertRow(const QList<QVariant> &values) const;
+    const QString &insertStatement(const QStringList &numbered);
+    // Rows written with fixed numbers move the server's counter past them.
+    void moveCountersPast(const QList<const DataColumn *> &columns) const;
     int positionStart = 0;
     // What the cursor shows.
     bool ranged = false;

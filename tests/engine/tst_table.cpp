@@ -1361,6 +1361,49 @@ private slots:
         table.refresh();
         QCOMPARE(table.fieldByName(QStringLiteral("Start"))->asDate(), QDate(2020, 1, 6));
     }
+
+    // Rows appended many at once store what an append, set and post of each stores: the values
+    // converted by their fields, empty text as null; the cursor stays until it refreshes.
+    void appendedRowsStoreWhatPostsStore()
+    {
+        const QStringList names{QStringLiteral("Code"), QStringLiteral("Surname"), QStringLiteral("Department"),
+                                QStringLiteral("Start"), QStringLiteral("Salary"), QStringLiteral("Active")};
+        const QVariantList values{QString(), QStringLiteral("Evans"), QString(), QStringLiteral("2023-02-01"),
+                                  QStringLiteral("12.34567"), QStringLiteral("t")};
+        Table posted;
+        openStaff(posted);
+        posted.append();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            posted.fieldByName(names.at(i))->setValue(i == 0 ? QVariant(7) : values.at(i));
+        posted.post();
+
+        Table table;
+        openStaff(table);
+        QVERIFY(table.locate(QStringLiteral("Code"), 3));
+        QVariantList bulk = values;
+        bulk[0] = 8;
+        table.appendRows(names, {bulk});
+        QCOMPARE(table.fieldByName(QStringLiteral("Code"))->asInteger(), 3);
+        table.refresh();
+        QCOMPARE(table.recordCount(), 8);
+        QVERIFY(table.locate(QStringLiteral("Code"), 8));
+        posted.refresh();
+        QVERIFY(posted.locate(QStringLiteral("Code"), 7));
+        for (const QString &name : names.mid(1)) {
+            const Field *mine = table.fieldByName(name), *theirs = posted.fieldByName(name);
+            QCOMPARE(mine->isNull(), theirs->isNull());
+            QCOMPARE(mine->value(), theirs->value());
+        }
+        QVERIFY(table.fieldByName(QStringLiteral("Department"))->isNull());
+        QCOMPARE(table.fieldByName(QStringLiteral("Start"))->asDate(), QDate(2023, 2, 1));
+
+        // A row a post would refuse is refused the same way.
+        QVERIFY_THROWS_EXCEPTION(ValidationError, table.appendRows(names, {values}));
+        bulk[0] = 2;
+        QVERIFY_THROWS_EXCEPTION(DuplicateKey, table.appendRows(names, {bulk}));
+        table.refresh();
+        QCOMPARE(table.recordCount(), 8);
+    }
 };
 
 QTEST_GUILESS_MAIN(TableTest)

@@ -252,6 +252,11 @@ private slots:
                                          << false;
         QTest::newRow("impossible date") << "31/2/99" << int(FieldType::Date) << QVariant() << true;
         QTest::newRow("three-digit year") << "3/7/005" << int(FieldType::Date) << QVariant() << true;
+        QTest::newRow("spaced parts") << " 3 / 7 / 05 " << int(FieldType::Date) << QVariant(QDate(2005, 7, 3))
+                                      << false;
+        QTest::newRow("signed day") << "+3/7/05" << int(FieldType::Date) << QVariant(QDate(2005, 7, 3)) << false;
+        QTest::newRow("fourth part") << "3/7/05/" << int(FieldType::Date) << QVariant() << true;
+        QTest::newRow("empty day") << "/7/05" << int(FieldType::Date) << QVariant() << true;
         QTest::newRow("heading as date") << "BirthDate" << int(FieldType::Date) << QVariant() << true;
         QTest::newRow("date and time") << "3/7/05 14:30" << int(FieldType::DateTime)
                                        << QVariant(QDateTime(QDate(2005, 7, 3), QTime(14, 30))) << false;

@@ -180,6 +180,40 @@ private slots:
         QVERIFY(m_ui->dialogs.last().text.contains(QStringLiteral("disk full")));
     }
 
+    // Rows written many to a statement read back as rows posted one by one: empty texts null,
+    // flags and numbers as set.
+    void fieldRowsReadBackAsPosted()
+    {
+        for (int number : {812, 813})
+            addReport("Report", number, QStringLiteral("S"));
+        show(QStringLiteral("Surname"), 1);
+        m_grid->SetFieldOptions(QStringLiteral("FirstName"), 2, 1, false, true, QVariant(), QVariant(),
+                                QStringLiteral("="), QStringLiteral("Ann"), QString(), QString(), QString());
+        m_grid->SetFieldOptions(QStringLiteral("BirthDate"), 3, 0, true, QVariant(), true, false, QString(),
+                                QStringLiteral("1/1/80"), QStringLiteral("AND"), QStringLiteral("<"),
+                                QStringLiteral("1/1/90"));
+        ReportStore store(reports(), fields());
+        fields().afterPost = [](Engine::DataSet &) {}; // a handler: each row is posted
+        QVERIFY(store.SaveReportDefault(812, {}, *m_grid));
+        fields().afterPost = {};
+        QVERIFY(store.SaveReportDefault(813, {}, *m_grid));
+
+        const char *columns[] = {"Order", "SortOrder", "Display", "Total", "Group", "PageBreak", "Op1", "Crit1",
+                                 "AndOr", "Op2", "Crit2", "Title", "Width", "Format", "CaseSens"};
+        for (const char *column : columns) {
+            const QMap<QString, QVariant> posted = storedFields(812, column), written = storedFields(813, column);
+            QCOMPARE(written.keys(), (QStringList{QStringLiteral("BirthDate"), QStringLiteral("FirstName"),
+                                                  QStringLiteral("Surname")}));
+            for (auto it = posted.cbegin(); it != posted.cend(); ++it) {
+                const QVariant mine = written.value(it.key());
+                QVERIFY2(mine.isNull() == it.value().isNull() && (mine.isNull() || mine == it.value()),
+                         qPrintable(QStringLiteral("%1 of %2").arg(QLatin1String(column), it.key())));
+            }
+        }
+        QVERIFY(storedFields(813, "Op2").value(QStringLiteral("FirstName")).isNull());
+        QCOMPARE(storedFields(813, "Crit2").value(QStringLiteral("BirthDate")).toString(), QStringLiteral("1/1/90"));
+    }
+
     void renameDeleteAndNames()
     {
         ReportStore store(reports(), fields());

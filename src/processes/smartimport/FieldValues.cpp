@@ -10,18 +10,35 @@ namespace {
 // A two-digit year up to this is of this century, above it of the last.
 constexpr int CenturyPivot = 50;
 
+// The texts are made once: a file gives one on each of its lines.
 const struct
 {
     const char *column;
     const char *code;
-    const char *text;
+    QString text;
 } translations[] = {
-    {"Sex", "M", "Male"},
-    {"Sex", "F", "Female"},
-    {"EmploymentType", "F", "Full-time"},
-    {"EmploymentType", "P", "Part-time"},
-    {"EmploymentType", "C", "Casual"},
+    {"Sex", "M", QStringLiteral("Male")},
+    {"Sex", "F", QStringLiteral("Female")},
+    {"EmploymentType", "F", QStringLiteral("Full-time")},
+    {"EmploymentType", "P", QStringLiteral("Part-time")},
+    {"EmploymentType", "C", QStringLiteral("Casual")},
 };
+
+// A part of a date: plain digits read directly, anything else as the text's number.
+int datePart(QStringView text, bool *ok)
+{
+    if (text.isEmpty() || text.size() > 4)
+        return text.toInt(ok);
+    int value = 0;
+    for (const QChar c : text) {
+        const char16_t digit = c.unicode();
+        if (digit < u'0' || digit > u'9')
+            return text.toInt(ok);
+        value = value * 10 + (digit - u'0');
+    }
+    *ok = true;
+    return value;
+}
 
 Converted fail()
 {
@@ -56,14 +73,17 @@ Converted dateTimeValue(const QString &text)
 
 QDate dayMonthYear(const QString &text)
 {
-    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3)
+    // Read in place: a file may hold a date on each of many thousand lines.
+    const QStringView whole = QStringView(text).trimmed();
+    const qsizetype first = whole.indexOf(u'/');
+    const qsizetype second = first < 0 ? -1 : whole.indexOf(u'/', first + 1);
+    if (second < 0 || whole.indexOf(u'/', second + 1) >= 0)
         return {};
     bool dayOk = false, monthOk = false, yearOk = false;
-    const int day = parts.at(0).trimmed().toInt(&dayOk);
-    const int month = parts.at(1).trimmed().toInt(&monthOk);
-    const QString yearText = parts.at(2).trimmed();
-    int year = yearText.toInt(&yearOk);
+    const int day = datePart(whole.first(first).trimmed(), &dayOk);
+    const int month = datePart(whole.sliced(first + 1, second - first - 1).trimmed(), &monthOk);
+    const QStringView yearText = whole.sliced(second + 1).trimmed();
+    int year = datePart(yearText, &yearOk);
     if (!dayOk || !monthOk || !yearOk || year < 0)
         return {};
     if (yearText.size() == 2)
@@ -114,7 +134,7 @@ QVariant translated(const QString &column, const QVariant &value)
     const QString code = value.toString().trimmed().toUpper();
     for (const auto &translation : translations)
         if (column == QLatin1String(translation.column) && code == QLatin1String(translation.code))
-            return QLatin1String(translation.text);
+            return translation.text;
     return value;
 }
 
@@ -128,7 +148,7 @@ int translationWidth(const QString &column)
     int width = 0;
     for (const auto &translation : translations)
         if (column == QLatin1String(translation.column))
-            width = std::max(width, int(qstrlen(translation.text)));
+            width = std::max(width, int(translation.text.size()));
     return width;
 }
 

@@ -193,14 +193,15 @@ int fill(const Plan &plan, const QStringList &lines, Engine::MemTable &table, co
         const QString payrollKey = keyColumn < 0 ? QString() : row.at(keyColumn + 1).toString().trimmed();
         const bool update = plan.keyed && !payrollKey.isEmpty() && keyHeld && keyHeld(payrollKey);
         row[0] = update ? QStringLiteral("Update") : QStringLiteral("New");
-        row.append(line + 1);
+        row.append(qlonglong(line + 1));
         row.append(unread.isEmpty() ? QVariant() : QVariant(unread.join(QLatin1Char(';'))));
         rows.append(std::move(row));
     }
     // One bulk load: the work table has no events of its own to run for each row.
-    table.appendRows(rows);
+    const int count = int(rows.size());
+    table.appendRows(std::move(rows));
     table.first();
-    return int(rows.size());
+    return count;
 }
 
 QSet<QString> failedColumns(const Engine::DataSet &table)

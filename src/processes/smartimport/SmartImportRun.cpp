@@ -127,11 +127,12 @@ public:
     {
     }
 
-    // Finds or creates the employee and writes the row; true when the employee was new.
-    bool write(bool keyed, const QString &payrollKey)
+    // Finds the employee holding the key (empty: none does) or creates one, and writes the row;
+    // true when the employee was new.
+    bool write(const QString &heldKey)
     {
         bool created = false;
-        if (keyed && !payrollKey.isEmpty() && findEmployee(payrollKey)) {
+        if (!heldKey.isEmpty() && findEmployee(heldKey)) {
             s.staff.edit();
         } else {
             createEmployee();
@@ -497,9 +498,12 @@ Report UpdateHREmps(Engine::DataSet &workTable, const QList<int> &rows, qint64 c
                 if (const QString conflict = keyConflict(payrollKey, holders, given); !conflict.isEmpty())
                     throw Refused{conflict};
                 bool created = false;
+                // A key no employee of the company held when the run began is not looked for:
+                // the row is a new employee (a search of the staff rows for each would find none).
+                const QString heldKey = holders.contains(payrollKey) ? payrollKey : QString();
                 services.asOneUnit([&] {
                     RowWriter writer(services, row, companyCode);
-                    created = writer.write(keyed, payrollKey);
+                    created = writer.write(heldKey);
                 });
                 ++(created ? report.created : report.updated);
                 if (!payrollKey.isEmpty())

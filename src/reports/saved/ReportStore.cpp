@@ -11,6 +11,7 @@
 #include "foundation/DataSetHelpers.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/Rights.h"
+#include "shared/TtvnDBISAMTable.h"
 
 #include <QVariant>
 
@@ -80,6 +81,27 @@ private:
     Engine::DataSet &m_set;
     bool m_filtered;
 };
+
+// The table when a post of it does nothing but store the row (no post events, no hooks, no
+// handlers on the written fields), so that rows may be written many to a statement; else null.
+Engine::Table *plainTable(Engine::DataSet &set, const QStringList &columns)
+{
+    auto *table = dynamic_cast<Engine::Table *>(&set);
+    if (!table || table->beforePost || table->afterPost || table->onPostError)
+        return nullptr;
+    if (const auto *hooked = dynamic_cast<const TtvnDBISAMTable *>(table)) {
+        const bool email = hooked->Email && (hooked->EmailBeforePost || hooked->EmailAfterPost);
+        const bool audit = hooked->Audit && (hooked->AuditBeforePost || hooked->AuditAfterPost);
+        if (email || audit)
+            return nullptr;
+    }
+    for (const QString &column : columns) {
+        const Engine::Field *field = table->fieldByName(column);
+        if (field->onValidate || field->onChange)
+            return nullptr;
+    }
+    return table;
+}
 
 } // namespace
 
@@ -197,15 +219,37 @@ void ReportStore::replaceFieldRows(int number, ReportFieldGrid &grid)
     deleteFieldRows(number);
     const ReportFieldGrid::Guard guard(grid);
     Engine::MemTable &rows = grid.table();
+    QStringList columns{QStringLiteral("Number")};
+    QList<const Engine::Field *> from;
+    for (const auto &[gridColumn, column] : FieldColumns) {
+        columns.append(QLatin1String(column));
+        from.append(rows.fieldByName(QLatin1String(gridColumn)));
+    }
+    Engine::Table *plain = plainTable(m_fields, columns);
+    QList<QVariantList> stored;
     for (rows.first(); !rows.eof(); rows.next()) {
         if (!rowStored(rows))
             continue;
+        QVariantList values{number};
+        for (const Engine::Field *field : std::as_const(from))
+            values.append(field->value());
+        if (plain) {
+            stored.append(std::move(values));
+            continue;
+        }
         m_fields.append();
-        m_fields.fieldByName(QStringLiteral("Number"))->setAsInteger(number);
-        for (const auto &[from, to] : FieldColumns)
-            m_fields.fieldByName(QLatin1String(to))->setValue(rows.fieldByName(QLatin1String(from))->value());
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            m_fields.fieldByName(columns.at(i))->setValue(values.at(i));
         m_fields.post();
     }
+    if (!plain)
+        return;
+    if (!stored.isEmpty()) {
+        plain->appendRows(columns, stored);
+        m_fields.refresh();
+    }
+    // Past the cursor's posts: what caches the table's rows hears of the delete and the rows.
+    TtvnDBISAMTable::tellWritten(plain->tableName());
 }
 
 bool ReportStore::SaveReportDefault(int number, const ReportLoading::ReportSettings &settings, ReportFieldGrid &grid)
