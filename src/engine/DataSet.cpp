@@ -171,8 +171,15 @@ void DataSet::removeField(const QString &name)
     if (isActive())
         throw StateError(QStringLiteral("Cannot remove field '%1' from %2 while it is open").arg(name, description()));
     Field *doomed = fieldByName(name);
-    m_fields.erase(m_fields.begin() + doomed->index());
-    reindexFields();
+    // Only the fields after it move: removing the fields from the last is linear, not quadratic.
+    const size_t at = size_t(doomed->index());
+    d->fieldsByName.remove(CaselessName{doomed->fieldName()});
+    d->dataFieldList.removeOne(doomed);
+    m_fields.erase(m_fields.begin() + qsizetype(at));
+    for (size_t i = at; i < m_fields.size(); ++i)
+        m_fields[i]->m_index = int(i);
+    d->hasCurrency = std::any_of(d->dataFieldList.begin(), d->dataFieldList.end(),
+                                 [](const Field *field) { return field->dataType() == FieldType::Currency; });
 }
 
 void DataSet::addFieldsForStoredColumns()

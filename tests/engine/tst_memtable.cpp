@@ -32,6 +32,23 @@ class TestMemTable : public QObject
 {
     Q_OBJECT
 private slots:
+    void removingAFieldRenumbersTheOnesAfterIt()
+    {
+        MemTable table;
+        table.addField(QStringLiteral("Key"), FieldType::Integer);
+        table.addField(QStringLiteral("Pay"), FieldType::Currency);
+        table.addField(QStringLiteral("Name"), FieldType::String, 10);
+        table.removeField(QStringLiteral("pay"));
+        QVERIFY(!table.findField(QStringLiteral("Pay")));
+        QCOMPARE(table.fieldByName(QStringLiteral("Name"))->index(), 1);
+        QCOMPARE(table.field(1)->fieldName(), QStringLiteral("Name"));
+        table.open(); // the rows are made of the fields that are left
+        table.append();
+        table.fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("a"));
+        table.post();
+        QCOMPARE(table.fieldByName(QStringLiteral("Name"))->asString(), QStringLiteral("a"));
+    }
+
     void autoIncrementNumbersNewRows()
     {
         auto table = counted();

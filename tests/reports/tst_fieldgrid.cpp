@@ -58,6 +58,45 @@ struct Grid
     }
 };
 
+// A grid over five text fields and the saved field rows of the reports loaded into it.
+struct LoadedGrid
+{
+    Engine::MemTable staff;
+    ReportFieldGrid grid;
+    LoadedGrid()
+    {
+        for (const char *name : {"Surname", "FirstName", "LocLevelDescription1", "LocLevelDescription2", "Notes"})
+            staff.addField(QLatin1String(name), Engine::FieldType::String, 30);
+        staff.open();
+        grid.GridInitialize(staff, {}, {});
+    }
+    void load(const QList<QPair<QString, int>> &orders, const QStringList &levelFields)
+    {
+        Engine::MemTable saved;
+        saved.addField(QStringLiteral("FieldName"), Engine::FieldType::String, 60);
+        for (const char *name : {"Order", "SortOrder", "Width"})
+            saved.addField(QLatin1String(name), Engine::FieldType::Integer);
+        for (const char *name : {"Display", "Total", "Group", "PageBreak", "CaseSens"})
+            saved.addField(QLatin1String(name), Engine::FieldType::Boolean);
+        for (const char *name : {"Op1", "Crit1", "AndOr", "Op2", "Crit2", "Title", "Format"})
+            saved.addField(QLatin1String(name), Engine::FieldType::String, 60);
+        saved.open();
+        for (const auto &[name, order] : orders) {
+            saved.append();
+            saved.fieldByName(QStringLiteral("FieldName"))->setAsString(name);
+            saved.fieldByName(QStringLiteral("Order"))->setAsInteger(order);
+            saved.fieldByName(QStringLiteral("Display"))->setAsBoolean(true);
+            saved.post();
+        }
+        ReportLoading::ChooseAutoFields(grid, saved, levelFields);
+    }
+    QVariant row(const char *name, const char *column)
+    {
+        grid.table().locate(QStringLiteral("FieldName"), QLatin1String(name));
+        return grid.table().fieldByName(QLatin1String(column))->value();
+    }
+};
+
 } // namespace
 
 class TestFieldGrid : public QObject
@@ -346,40 +385,28 @@ private slots:
 
     void aReportSavedBeforeLevelsGetsThemLast()
     {
-        Engine::MemTable staff;
-        for (const char *name : {"Surname", "FirstName", "LocLevelDescription1", "LocLevelDescription2", "Notes"})
-            staff.addField(QLatin1String(name), Engine::FieldType::String, 30);
-        staff.open();
-        ReportFieldGrid grid;
-        grid.GridInitialize(staff, {}, {});
-        Engine::MemTable saved;
-        saved.addField(QStringLiteral("FieldName"), Engine::FieldType::String, 60);
-        for (const char *name : {"Order", "SortOrder", "Width"})
-            saved.addField(QLatin1String(name), Engine::FieldType::Integer);
-        for (const char *name : {"Display", "Total", "Group", "PageBreak", "CaseSens"})
-            saved.addField(QLatin1String(name), Engine::FieldType::Boolean);
-        for (const char *name : {"Op1", "Crit1", "AndOr", "Op2", "Crit2", "Title", "Format"})
-            saved.addField(QLatin1String(name), Engine::FieldType::String, 60);
-        saved.open();
-        const QList<QPair<QString, int>> rows = {{QStringLiteral("Surname"), 1}, {QStringLiteral("FirstName"), 3}};
-        for (const auto &[name, order] : rows) {
-            saved.append();
-            saved.fieldByName(QStringLiteral("FieldName"))->setAsString(name);
-            saved.fieldByName(QStringLiteral("Order"))->setAsInteger(order);
-            saved.fieldByName(QStringLiteral("Display"))->setAsBoolean(true);
-            saved.post();
-        }
-        ReportLoading::ChooseAutoFields(grid, saved,
-                                        {QStringLiteral("LocLevelDescription1"), QStringLiteral("LocLevelDescription2")});
-        const auto row = [&grid](const char *name, const char *column) {
-            grid.table().locate(QStringLiteral("FieldName"), QLatin1String(name));
-            return grid.table().fieldByName(QLatin1String(column))->value();
-        };
-        QCOMPARE(row("LocLevelDescription1", "Order").toInt(), 4);
-        QCOMPARE(row("LocLevelDescription2", "Order").toInt(), 5);
-        QCOMPARE(row("LocLevelDescription1", "Display").toBool(), false);
-        QCOMPARE(row("Notes", "Order").toInt(), 2); // the free number below the saved ones
-        QCOMPARE(row("FirstName", "Order").toInt(), 3);
+        LoadedGrid g;
+        g.load({{QStringLiteral("Surname"), 1}, {QStringLiteral("FirstName"), 3}},
+               {QStringLiteral("LocLevelDescription1"), QStringLiteral("LocLevelDescription2")});
+        QCOMPARE(g.row("LocLevelDescription1", "Order").toInt(), 4);
+        QCOMPARE(g.row("LocLevelDescription2", "Order").toInt(), 5);
+        QCOMPARE(g.row("LocLevelDescription1", "Display").toBool(), false);
+        QCOMPARE(g.row("Notes", "Order").toInt(), 2); // the free number below the saved ones
+        QCOMPARE(g.row("FirstName", "Order").toInt(), 3);
+    }
+
+    void anotherReportsUnsavedFieldsFollowTheFieldOrder()
+    {
+        LoadedGrid g;
+        g.load({{QStringLiteral("FirstName"), 1}, {QStringLiteral("Notes"), 2}}, {});
+        QCOMPARE(g.row("Surname", "Order").toInt(), 3);
+        g.load({{QStringLiteral("Surname"), 1}}, {});
+        // Not the previous report's order: Notes came second there.
+        const QList<QPair<const char *, int>> expected = {
+            {"Surname", 1}, {"FirstName", 2}, {"LocLevelDescription1", 3}, {"LocLevelDescription2", 4}, {"Notes", 5}};
+        for (const auto &[name, order] : expected)
+            QCOMPARE(g.row(name, "Order").toInt(), order);
+        QCOMPARE(g.row("FirstName", "Display").isNull(), true); // the previous report's settings are gone
     }
 
     void calendarReading_data()

@@ -64,8 +64,9 @@ void bindLike(TtvnDBISAMTable &table, Engine::DataSet &source)
 
 void clearFields(Engine::DataSet &table)
 {
-    for (const QString &name : table.fieldNames())
-        table.removeField(name);
+    // From the last, so that no remaining field moves.
+    while (table.fieldCount() > 0)
+        table.removeField(table.field(table.fieldCount() - 1)->fieldName());
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "engine/DataSet.h"
 #include "engine/Field.h"
 
+#include <algorithm>
+#include <iterator>
+
 
 namespace {
 
@@ -50,35 +53,65 @@ const FieldRow QuestionRows[] = {
     {"Question", " Created When", "@CreatedWhen_", 30, "A"},
 };
 
-const char *const SettingFields[] = {"Order",     "SortOrder", "Display",  "Total",    "Group",
-                                     "PageBreak", "Op1",       "Criteria1", "AndOrFlag", "Op2",
-                                     "Criteria2", "defTitle",  "defWidth", "defFormat", "defCaseSens"};
+// The grid's columns, in field order; Column names their positions.
+struct GridColumn
+{
+    const char *name;
+    Engine::FieldType type;
+    int size;
+};
+
+const GridColumn GridColumns[] = {
+    {"Code", Engine::FieldType::String, 7},        {"Name", Engine::FieldType::String, 50},
+    {"Order", Engine::FieldType::Integer, 0},      {"SortOrder", Engine::FieldType::Integer, 0},
+    {"Display", Engine::FieldType::Boolean, 0},    {"Total", Engine::FieldType::Boolean, 0},
+    {"Group", Engine::FieldType::Boolean, 0},      {"PageBreak", Engine::FieldType::Boolean, 0},
+    {"FieldName", Engine::FieldType::String, 30},  {"FldType", Engine::FieldType::String, 2},
+    {"FldWidth", Engine::FieldType::Integer, 0},   {"Op1", Engine::FieldType::String, 5},
+    {"Criteria1", Engine::FieldType::String, 150}, {"AndOrFlag", Engine::FieldType::String, 3},
+    {"Op2", Engine::FieldType::String, 5},         {"Criteria2", Engine::FieldType::String, 150},
+    {"defTitle", Engine::FieldType::String, 30},   {"defWidth", Engine::FieldType::Integer, 0},
+    {"defFormat", Engine::FieldType::String, 30},  {"defCaseSens", Engine::FieldType::Boolean, 0},
+    {"TableName", Engine::FieldType::String, 50},
+};
+
+enum Column {
+    CodeColumn,
+    NameColumn,
+    OrderColumn,
+    SortOrderColumn,
+    DisplayColumn,
+    TotalColumn,
+    GroupColumn,
+    PageBreakColumn,
+    FieldNameColumn,
+    FldTypeColumn,
+    FldWidthColumn,
+    Op1Column,
+    Criteria1Column,
+    AndOrFlagColumn,
+    Op2Column,
+    Criteria2Column,
+    defTitleColumn,
+    defWidthColumn,
+    defFormatColumn,
+    defCaseSensColumn,
+    TableNameColumn,
+    ColumnCount
+};
+static_assert(std::size(GridColumns) == ColumnCount);
+
+// The settings ClearFields empties.
+const Column SettingColumns[] = {OrderColumn,     SortOrderColumn, DisplayColumn,   TotalColumn,     GroupColumn,
+                                 PageBreakColumn, Op1Column,       Criteria1Column, AndOrFlagColumn, Op2Column,
+                                 Criteria2Column, defTitleColumn,  defWidthColumn,  defFormatColumn, defCaseSensColumn};
 
 } // namespace
 
 ReportFieldGrid::ReportFieldGrid()
 {
-    using Engine::FieldType;
     m_table.setName(QStringLiteral("TTempReportFields"));
-    const struct
-    {
-        const char *name;
-        FieldType type;
-        int size;
-    } columns[] = {
-        {"Code", FieldType::String, 7},        {"Name", FieldType::String, 50},
-        {"Order", FieldType::Integer, 0},      {"SortOrder", FieldType::Integer, 0},
-        {"Display", FieldType::Boolean, 0},    {"Total", FieldType::Boolean, 0},
-        {"Group", FieldType::Boolean, 0},      {"PageBreak", FieldType::Boolean, 0},
-        {"FieldName", FieldType::String, 30},  {"FldType", FieldType::String, 2},
-        {"FldWidth", FieldType::Integer, 0},   {"Op1", FieldType::String, 5},
-        {"Criteria1", FieldType::String, 150}, {"AndOrFlag", FieldType::String, 3},
-        {"Op2", FieldType::String, 5},         {"Criteria2", FieldType::String, 150},
-        {"defTitle", FieldType::String, 30},   {"defWidth", FieldType::Integer, 0},
-        {"defFormat", FieldType::String, 30},  {"defCaseSens", FieldType::Boolean, 0},
-        {"TableName", FieldType::String, 50},
-    };
-    for (const auto &column : columns)
+    for (const GridColumn &column : GridColumns)
         m_table.addField(QLatin1String(column.name), column.type, column.size);
     m_table.setIndexFieldNames(QStringLiteral("Order"));
     m_table.open();
@@ -104,24 +137,47 @@ ReportFieldGrid::Guard::~Guard()
         table.locate(QStringLiteral("Code"), m_grid.m_guardOrder);
 }
 
-void ReportFieldGrid::appendRow(const QString &name, const QString &fieldName, const QString &letter, int width,
-                                const QString &tableName, bool display, bool defWidth)
+QVariantList ReportFieldGrid::newRow(const QString &name, const QString &fieldName, const QString &letter, int width,
+                                     const QString &tableName, bool display, bool defWidth)
 {
-    m_table.append();
-    field("Code")->setAsString(ReportFieldTypes::rowCode(++m_rowCount));
-    field("Name")->setAsString(name.trimmed().left(50));
-    field("Order")->setAsInteger(0);
-    field("Display")->setAsBoolean(display);
-    field("Total")->setAsBoolean(false);
-    field("Group")->setAsBoolean(false);
-    field("PageBreak")->setAsBoolean(false);
-    field("FieldName")->setAsString(fieldName);
-    field("FldType")->setAsString(letter);
-    field("FldWidth")->setAsInteger(width);
+    QVariantList row(ColumnCount);
+    row[CodeColumn] = ReportFieldTypes::rowCode(++m_rowCount);
+    row[NameColumn] = name.trimmed().left(50);
+    row[OrderColumn] = 0;
+    row[DisplayColumn] = display;
+    row[TotalColumn] = false;
+    row[GroupColumn] = false;
+    row[PageBreakColumn] = false;
+    row[FieldNameColumn] = fieldName;
+    row[FldTypeColumn] = letter;
+    row[FldWidthColumn] = width;
     if (defWidth)
-        field("defWidth")->setAsInteger(width);
-    field("TableName")->setAsString(tableName);
-    m_table.post();
+        row[defWidthColumn] = width;
+    row[TableNameColumn] = tableName;
+    return row;
+}
+
+void ReportFieldGrid::rewriteRows(const std::function<void(QVariantList &row)> &change)
+{
+    const Guard guard(*this);
+    if (m_table.isEditing())
+        m_table.post();
+    QList<Engine::Field *> fields;
+    for (int i = 0; i < m_table.fieldCount(); ++i)
+        fields << m_table.field(i);
+    QList<Engine::RowValues> rows = m_table.columnValuesWithBookmarks(fields);
+    for (Engine::RowValues &row : rows)
+        change(row.values);
+    // Appended in the order they were first added, so that rows of equal order keep theirs.
+    std::stable_sort(rows.begin(), rows.end(), [](const Engine::RowValues &a, const Engine::RowValues &b) {
+        return a.bookmark.rowId.toLongLong() < b.bookmark.rowId.toLongLong();
+    });
+    QList<QVariantList> values;
+    values.reserve(rows.size());
+    for (Engine::RowValues &row : rows)
+        values << std::move(row.values);
+    m_table.emptyTable();
+    m_table.appendRows(values);
 }
 
 void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf)
@@ -130,6 +186,7 @@ void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &l
     m_table.emptyTable();
     m_rowCount = 0;
     m_entryViewFields.clear();
+    QList<QVariantList> rows;
     for (int i = 0; i < repTable.fieldCount(); ++i) {
         const Engine::Field *source = repTable.field(i);
         if (source->tag() < 0 || source->tag() > 3)
@@ -138,39 +195,38 @@ void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &l
         if (source->dataType() != Engine::FieldType::Graphic)
             m_entryViewFields << source->fieldName() + QLatin1Char('\t') + QString::number(source->displayWidth())
                                      + QLatin1Char('\t') + label;
-        appendRow(label, source->fieldName(), ReportFieldTypes::typeLetter(*source), source->displayWidth(),
-                  tableNameOf ? tableNameOf(*source) : QString(), false, false);
+        rows << newRow(label, source->fieldName(), ReportFieldTypes::typeLetter(*source), source->displayWidth(),
+                       tableNameOf ? tableNameOf(*source) : QString(), false, false);
     }
+    m_table.appendRows(rows);
+    m_table.last();
 }
 
 void ReportFieldGrid::ReportFieldAdd(const QString &name, const QString &fieldName, int width,
                                      const QString &tableName, const QString &letter)
 {
-    appendRow(name, fieldName, letter, width, tableName, true, true);
-    m_table.first();
+    m_table.appendRows({newRow(name, fieldName, letter, width, tableName, true, true)});
 }
 
 void ReportFieldGrid::QuestionFieldsAdd(int questionCount)
 {
     const Guard guard(*this);
+    QList<QVariantList> rows;
     for (int n = 1; n <= questionCount; ++n)
         for (const FieldRow &row : QuestionRows)
-            ReportFieldAdd(QLatin1String(row.name) + QString::number(n) + QLatin1String(row.suffix),
-                           QLatin1String(row.fieldName) + QString::number(n), row.width, QStringLiteral("Questions"),
-                           QLatin1String(row.letter));
+            rows << newRow(QLatin1String(row.name) + QString::number(n) + QLatin1String(row.suffix),
+                           QLatin1String(row.fieldName) + QString::number(n), QLatin1String(row.letter), row.width,
+                           QStringLiteral("Questions"), true, true);
+    if (!rows.isEmpty())
+        m_table.appendRows(rows);
 }
 
 void ReportFieldGrid::ClearFields()
 {
-    const Guard guard(*this);
-    for (m_table.last(); !m_table.bof(); m_table.prior()) {
-        m_table.edit();
-        for (const char *name : SettingFields)
-            field(name)->clear();
-        m_table.post();
-        if (m_table.recordCount() == 0)
-            break;
-    }
+    rewriteRows([](QVariantList &row) {
+        for (Column column : SettingColumns)
+            row[column] = QVariant();
+    });
 }
 
 void ReportFieldGrid::editRow()

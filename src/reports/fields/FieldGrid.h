@@ -82,13 +82,18 @@ public:
     // second criterion (and for Op1 the first). Returns the operator to keep.
     QString RepCriteriaClearLine(const QString &line, const QString &column);
 
+    // Every row's values changed at once, in field order, in the table's current order (a bulk
+    // edit without the per-row posts); the row with the focus keeps it.
+    void rewriteRows(const std::function<void(QVariantList &row)> &change);
+
     // A row is in use when shown, sorted, totalled, grouped or given an operator.
     bool rowInUse();
 
 private:
     Engine::Field *field(const char *name) { return m_table.fieldByName(QLatin1String(name)); }
-    void appendRow(const QString &name, const QString &fieldName, const QString &letter, int width,
-                   const QString &tableName, bool display, bool defWidth);
+    // A new row's values, in field order, under the next row code.
+    QVariantList newRow(const QString &name, const QString &fieldName, const QString &letter, int width,
+                        const QString &tableName, bool display, bool defWidth);
     void editRow();
     void unsortCurrent(bool ungroup);
     void setSortOrder(int value);

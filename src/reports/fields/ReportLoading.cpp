@@ -105,20 +105,16 @@ void ReAssignFieldOrder(ReportFieldGrid &grid, int highest, int reserved, const 
 {
     Engine::MemTable &rows = grid.table();
     const QSet<int> used(savedOrders.begin(), savedOrders.end());
-    QList<QVariant> unordered;
-    for (rows.first(); !rows.eof(); rows.next())
-        if (rows.fieldByName(QStringLiteral("Order"))->asInteger() <= 0)
-            unordered << rows.fieldByName(QStringLiteral("Code"))->value();
+    const int order = rows.fieldByName(QStringLiteral("Order"))->index();
     int next = 0;
-    for (const QVariant &code : unordered) {
+    grid.rewriteRows([&](QVariantList &row) {
+        if (row.at(order).toInt() > 0)
+            return;
         do
             ++next;
         while (used.contains(next) || (next > highest && next <= highest + reserved));
-        rows.locate(QStringLiteral("Code"), code);
-        rows.edit();
-        rows.fieldByName(QStringLiteral("Order"))->setAsInteger(next);
-        rows.post();
-    }
+        row[order] = next;
+    });
     rows.first();
 }
 

@@ -613,7 +613,6 @@ void TFReport::GridShowFields(bool withColumns)
     ReportCustom::FormGuarded(QStringLiteral("GridShowFields"), [this, withColumns] {
         const ReportFieldGrid::Guard guard(m_fieldGrid);
         const ScopedValue<bool> busy(m_processing, true);
-        ExtendedGrid1->setDataSource(nullptr);
         QStringList &entries = m_fieldGrid.tableFieldList();
         QStringList &calculated = m_fieldGrid.calcFieldList();
         entries.clear();
@@ -667,12 +666,12 @@ void TFReport::GridShowFields(bool withColumns)
             columns << column;
         }
         ReportCustom::BaseTableIndex(m_dataSet, entries);
+        // The columns first, so that the grid is bound once, over the report's columns only.
         if (withColumns)
             ExtendedGrid1->setColumns(columns);
-        if (m_tables.repTable.isActive()) {
-            ExtendedGrid1->setDataSource(m_selectedSource);
+        ExtendedGrid1->setDataSource(m_tables.repTable.isActive() ? m_selectedSource : nullptr);
+        if (m_tables.repTable.isActive())
             m_tables.repTable.first();
-        }
     });
 }
 
