@@ -324,6 +324,34 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
             }
         return entry;
     };
+    // The entries as stored now that they are locked, in the order of written.
+    QList<Engine::Field *> writtenFields;
+    for (const QString &name : std::as_const(written))
+        writtenFields << entries->fieldByName(name);
+    QHash<qint64, QVariantList> storedEntries;
+    for (QVariantList &row : entries->columnValues(QList<Engine::Field *>{entries->fieldByName(QStringLiteral("Code"))}
+                                                   + writtenFields))
+        storedEntries.insert(row.takeFirst().toLongLong(), row);
+    const int emailCodeAt = writtenColumn.value(QStringLiteral("EMAILCODE"), -1);
+    const int rowCodeAt = column("Code");
+    // The columns whose values the window changed since it read the entry, where they differ
+    // from what is stored: a column another user changed meanwhile keeps that user's value.
+    // A row the window added has no reading: all its columns count as changed.
+    auto changedColumns = [&](const QList<QVariant> &row, const QVariantList &stored) {
+        const auto read = m_readEntries.constFind(row.value(rowCodeAt).toLongLong());
+        EntryValues entry = none();
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            const int at = listColumn.at(i);
+            if (at < 0 || (read != m_readEntries.cend() && read->value(at) == row.value(at)))
+                continue;
+            const QVariant value = i == emailCodeAt ? QVariant(code) : row.value(at);
+            if (writtenFields.at(i)->convert(value) == stored.value(i))
+                continue;
+            entry.values[i] = value;
+            entry.only[i] = true;
+        }
+        return entry;
+    };
     auto update = [&](const QVariant &entryCode, const EntryValues &entry) {
         return writer.write({entryCode}, entry.values, entry.only);
     };
@@ -360,11 +388,12 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
             continue;
         const bool present = item.historyId.isValid();
         if (item.list == Item::NeverSent) {
-            if (present && item.ticked) {
-                EntryValues entry = fromList(*item.row);
-                set(entry, "EmailCode", code);
-                if (!update(item.historyId, entry))
-                    appendFrom(*item.row, false); // gone meanwhile: written anew
+            const auto stored = present ? storedEntries.constFind(item.historyId.toLongLong()) : storedEntries.cend();
+            if (present && item.ticked && stored == storedEntries.cend()) {
+                appendFrom(*item.row, false); // gone meanwhile: written anew
+            } else if (present && item.ticked) {
+                if (const EntryValues entry = changedColumns(*item.row, *stored); entry.only.contains(true))
+                    update(item.historyId, entry);
             } else if (present) {
                 cancel(item.historyId);
             } else if (item.ticked) {

@@ -485,6 +485,10 @@ void TFEmail::CopyHistoryToMem(qint64 code)
         copyRow(m_history, list, {QStringLiteral("Code")});
         list.post();
     }
+    m_readEntries.clear();
+    const int rowCode = list.fieldByName(QStringLiteral("Code"))->index();
+    for (const Engine::RowValues &row : list.rowsAt(1, list.recordCount()))
+        m_readEntries.insert(row.values.value(rowCode).toLongLong(), row.values);
     list.first();
     list.enableControls();
 }
@@ -524,6 +528,7 @@ void TFEmail::createEmail()
     editEmail();
     m_recipients->disableControls();
     m_recipients->emptyTable();
+    m_readEntries.clear();
     m_module.CreateHistoryEntries(*m_recipients, definition, record, queueTime, queueDate);
     m_recipients->first();
     m_recipients->enableControls();
@@ -734,6 +739,7 @@ int TFEmail::DeleteEmail(bool ask)
     }
     m_history.setFiltered(false);
     m_recipients->emptyTable();
+    m_readEntries.clear();
     m_emailGone = true;
     m_newEmail = false;
     return 0;
