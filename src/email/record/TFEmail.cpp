@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace RecordEmail;
@@ -628,13 +629,25 @@ void TFEmail::CopyEmailToHistory(bool queued)
         m_email.fieldByName(QStringLiteral("QueueTime"))->setValue(Clock::now().time());
     }
     Engine::MemTable &list = *m_recipients;
+    // The e-mail's values and the list's fields they go to, looked up once; a row that holds
+    // them already is left alone.
+    struct Copied
+    {
+        Engine::Field *to;
+        QVariant value;
+    };
+    QList<Copied> copied;
+    for (const char *field : {"QueueDate", "QueueTime", "Content"})
+        copied.append({list.fieldByName(QLatin1String(field)), m_email.fieldByName(QLatin1String(field))->value()});
+    const auto holds = [](const Copied &copy) { return copy.to->value() == copy.value; };
+    const EntryFlags flags(list);
     list.disableControls();
     for (list.first(); !list.eof(); list.next()) {
-        if (!isOpenEntry(list))
+        if (!flags.open() || std::all_of(copied.cbegin(), copied.cend(), holds))
             continue;
         list.edit();
-        for (const char *field : {"QueueDate", "QueueTime", "Content"})
-            list.fieldByName(QLatin1String(field))->setValue(m_email.fieldByName(QLatin1String(field))->value());
+        for (const Copied &copy : std::as_const(copied))
+            copy.to->setValue(copy.value);
         list.post();
     }
     list.first();
