@@ -188,6 +188,8 @@ QString TFEmail::missingContact(const QList<SynopsisItem> &items)
                                                  {QStringLiteral("Code"), QStringLiteral("<="), *highest}},
                        [&](const QVariantList &values) { return wanted.contains(code(values)); }))
         wanted.remove(code(row.values));
+    if (wanted.isEmpty()) // every contact found: no walk of the emptied table per item
+        return QString();
     for (const SynopsisItem &item : items)
         if (std::find(wanted.cbegin(), wanted.cend(), item.name) != wanted.cend())
             return item.name;
