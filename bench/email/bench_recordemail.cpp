@@ -1,6 +1,7 @@
 // Send from the record e-mail window with 200 recipients that already have open history entries:
 // one lock set over the 200 entries and their 200 writes with the e-mail row in one transaction,
-// beside the same lock set and 200 plain UPDATEs in one transaction.
+// beside the same lock set and 200 plain UPDATEs in one transaction. Each send finds a new content
+// and queue time in the e-mail, so every send rewrites those two columns of all 200 entries.
 
 #include "HrFixture.h"
 
@@ -76,8 +77,18 @@ void BM_SendFromWindow(benchmark::State &state)
         state.SkipWithError("No e-mail database");
         return;
     }
+    int send = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        ++send;
+        {
+            auto email = bench.fixture.newCursor(QStringLiteral("Email"));
+            email->first();
+            email->edit();
+            email->fieldByName(QStringLiteral("Content"))->setValue(QStringLiteral("Body %1").arg(send));
+            email->fieldByName(QStringLiteral("QueueTime"))->setValue(QTime(9, 0).addSecs(60 * send));
+            email->post();
+        }
         TFEmail window(*bench.module);
         window.runChoice = [](TFEmailChoice &choice) {
             choice.choices().locate(QStringLiteral("GroupCode"), Alert);

@@ -539,6 +539,48 @@ private slots:
                                          QStringLiteral("To 3003 cancelled by JSMITH")}));
     }
 
+    // Send writes what the window changed in an entry; what another user changed in it since the
+    // window read it (the sender's tries, a corrected alias) stays.
+    void anotherUsersChangeToAnEntryIsKept()
+    {
+        addEmail(ModifyAlert, {{3004, "To", "open"}, {3002, "To", "open"}});
+        QVERIFY(open());
+        {
+            auto other = m->newCursor(QStringLiteral("EmailHistory"));
+            QVERIFY(other->locate(QStringLiteral("ContactCode"), 3004));
+            other->edit();
+            other->fieldByName(QStringLiteral("NbrTries"))->setAsInteger(2);
+            other->fieldByName(QStringLiteral("TriedDateTime"))->setAsString(QStringLiteral("08/03/2024 10:00"));
+            other->fieldByName(QStringLiteral("EmailAlias"))->setAsString(QStringLiteral("<Corrected>"));
+            other->post();
+        }
+        Engine::DataSet &email = *module->component(QStringLiteral("TcomEmail"));
+        Clock::setFixed(QDateTime(QDate(2024, 3, 8), QTime(11, 45)));
+        email.edit();
+        email.fieldByName(QStringLiteral("QueueFlag"))->setAsBoolean(false);
+        window->CopyEmailToHistory(false);
+        window->btnSendClick();
+        QVERIFY2(window->sendDone(), qPrintable(lastDialog()));
+        auto entries = m->newCursor(QStringLiteral("EmailHistory"));
+        const struct
+        {
+            qint64 contact;
+            int tries;
+            const char *tried;
+            const char *alias;
+        } expected[] = {{3004, 2, "08/03/2024 10:00", "<Corrected>"}, {3002, 0, "", "<C3002>"}};
+        for (const auto &entry : expected) {
+            QVERIFY(entries->locate(QStringLiteral("ContactCode"), entry.contact));
+            auto field = [&](const char *name) { return entries->fieldByName(QLatin1String(name)); };
+            QCOMPARE(field("NbrTries")->asInteger(), entry.tries);
+            QCOMPARE(field("TriedDateTime")->asString(), QLatin1String(entry.tried));
+            QCOMPARE(field("EmailAlias")->asString(), QLatin1String(entry.alias));
+            QCOMPARE(field("QueueDate")->asDate(), QDate(2024, 3, 8)); // the window's change
+            QCOMPARE(field("QueueTime")->value().toTime(), QTime(11, 45));
+            QVERIFY(!field("CancelFlag")->asBoolean());
+        }
+    }
+
     void sendWritesTheSynopsis()
     {
         addEmail(ModifyAlert, {{3004, "To", "open"}, {3002, "To", "sent"}, {3003, "CC", "cancelled"}});

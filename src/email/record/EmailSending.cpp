@@ -53,9 +53,17 @@ namespace {
 using Item = TFEmail::SynopsisItem;
 
 // The list, contact and send type an entry's current one is found by.
-QString entryKey(int list, qint64 contact, const QString &sendType)
+struct EntryKey
 {
-    return QStringLiteral("%1|%2|%3").arg(list).arg(contact).arg(sendType);
+    int list;
+    qint64 contact;
+    QString sendType;
+    bool operator==(const EntryKey &other) const = default;
+};
+
+size_t qHash(const EntryKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.list, key.contact, key.sendType);
 }
 
 QList<Item> itemsOf(const Toolkit::EmailSendDialog &synopsis)
@@ -180,6 +188,8 @@ QString TFEmail::missingContact(const QList<SynopsisItem> &items)
                                                  {QStringLiteral("Code"), QStringLiteral("<="), *highest}},
                        [&](const QVariantList &values) { return wanted.contains(code(values)); }))
         wanted.remove(code(row.values));
+    if (wanted.isEmpty()) // every contact found: no walk of the emptied table per item
+        return QString();
     for (const SynopsisItem &item : items)
         if (std::find(wanted.cbegin(), wanted.cend(), item.name) != wanted.cend())
             return item.name;
@@ -201,7 +211,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         if (name.compare(QLatin1String("Code"), Qt::CaseInsensitive) != 0)
             written << name;
     // The e-mail's current entries, read once: by list, contact and send type, the first found.
-    QHash<QString, QPair<QVariant, QString>> current;
+    QHash<EntryKey, QPair<QVariant, QString>> current;
     QList<QPair<QVariant, QString>> openEntries;
     {
         const QList<Engine::Field *> fields{entries->fieldByName(QStringLiteral("Code")),
@@ -212,7 +222,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         for (const Engine::RowValues &row : entries->columnValuesWithBookmarks(fields)) {
             const QVariantList &v = row.values;
             const int kind = v.value(1).toBool() ? Item::Sent : v.value(2).toBool() ? Item::Cancelled : Item::NeverSent;
-            const QString key = entryKey(kind, v.value(3).toLongLong(), v.value(4).toString());
+            const EntryKey key{kind, v.value(3).toLongLong(), v.value(4).toString()};
             const QPair<QVariant, QString> entry{v.value(0), Associations::lockKeyOf(row.bookmark.rowId)};
             if (!current.contains(key))
                 current.insert(key, entry);
@@ -223,31 +233,35 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     // The recipient list read once, without moving it.
     const QList<Engine::RowValues> listRows = list.rowsAt(1, list.recordCount());
     const auto column = [&list](const char *name) { return list.fieldByName(QLatin1String(name))->index(); };
+    const int rowCodeAt = column("Code"), contactAt = column("ContactCode"), addressAt = column("EmailAddress"),
+              aliasAt = column("EmailAlias"), sendTypeAt = column("SendType");
     QHash<qint64, const QList<QVariant> *> listRow;
     for (const Engine::RowValues &row : listRows)
-        listRow.insert(row.values.value(column("Code")).toLongLong(), &row.values);
+        listRow.insert(row.values.value(rowCodeAt).toLongLong(), &row.values);
     QStringList keys;
+    QSet<QString> kept;
     for (Item &item : items) {
         item.row = listRow.value(item.code);
         if (!item.row)
             continue;
         const QList<QVariant> &row = *item.row;
-        item.contact = row.value(column("ContactCode")).toLongLong();
-        item.name = row.value(column("EmailAddress")).toString() + QStringLiteral(", ")
-                    + row.value(column("EmailAlias")).toString();
-        const QString key = entryKey(item.list, item.contact, row.value(column("SendType")).toString());
+        item.contact = row.value(contactAt).toLongLong();
+        item.name = row.value(addressAt).toString() + QStringLiteral(", ") + row.value(aliasAt).toString();
+        const EntryKey key{item.list, item.contact, row.value(sendTypeAt).toString()};
         if (const auto found = current.constFind(key); found != current.cend()) {
             item.historyId = found->first;
             item.historyKey = found->second;
             keys << item.historyKey;
+            kept.insert(item.historyKey);
         }
     }
     // An open entry taken out of the list is not sent any more: it is cancelled with the others.
     QList<QVariant> dropped;
     for (const auto &entry : std::as_const(openEntries))
-        if (!keys.contains(entry.second)) {
+        if (!kept.contains(entry.second)) {
             dropped << entry.first;
             keys << entry.second;
+            kept.insert(entry.second);
         }
     if (const QString gone = missingContact(items); !gone.isEmpty()) {
         showBox(DialogKind::Error, QStringLiteral("Error!"), QStringLiteral("The contact of ") + gone
@@ -324,6 +338,53 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
             }
         return entry;
     };
+    // The columns the window changed in each entry it rewrites: those whose values differ from
+    // what it read (a row the window added has no reading: all its columns), so that a column
+    // another user changed meanwhile keeps that user's value.
+    const int emailCodeAt = writtenColumn.value(QStringLiteral("EMAILCODE"), -1);
+    const auto listValue = [&](const QList<QVariant> &row, qsizetype i) {
+        return i == emailCodeAt ? QVariant(code) : row.value(listColumn.at(i));
+    };
+    QHash<qint64, QList<bool>> windowChanged; // by the list row's Code
+    QList<bool> anyChanged(written.size(), false);
+    for (const Item &item : std::as_const(items)) {
+        if (!item.row || item.list != Item::NeverSent || !item.ticked || !item.historyId.isValid())
+            continue;
+        const QList<QVariant> &row = *item.row;
+        const auto read = m_readEntries.constFind(row.value(rowCodeAt).toLongLong());
+        QList<bool> &changed = windowChanged[item.code];
+        changed.fill(false, written.size());
+        for (qsizetype i = 0; i < written.size(); ++i)
+            if (listColumn.at(i) >= 0
+                && (read == m_readEntries.cend() || read->value(listColumn.at(i)) != row.value(listColumn.at(i))))
+                anyChanged[i] = changed[i] = true;
+    }
+    // Those columns as stored now that the entries are locked, by the entry's Code: a value stored
+    // already is not written again, and an entry gone meanwhile is written anew.
+    QList<Engine::Field *> readFields{entries->fieldByName(QStringLiteral("Code"))};
+    QList<int> readAt(written.size(), -1); // each written column's place in a stored row
+    for (qsizetype i = 0; i < written.size(); ++i)
+        if (anyChanged.at(i)) {
+            readAt[i] = int(readFields.size()) - 1;
+            readFields << entries->fieldByName(written.at(i));
+        }
+    QHash<qint64, QVariantList> storedEntries;
+    for (QVariantList &row : entries->columnValues(readFields))
+        storedEntries.insert(row.takeFirst().toLongLong(), row);
+    auto changedColumns = [&](const Item &item, const QVariantList &stored) {
+        const QList<bool> changed = windowChanged.value(item.code);
+        EntryValues entry = none();
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            if (!changed.value(i))
+                continue;
+            const QVariant value = listValue(*item.row, i);
+            if (readFields.at(readAt.at(i) + 1)->convert(value) == stored.value(readAt.at(i)))
+                continue;
+            entry.values[i] = value;
+            entry.only[i] = true;
+        }
+        return entry;
+    };
     auto update = [&](const QVariant &entryCode, const EntryValues &entry) {
         return writer.write({entryCode}, entry.values, entry.only);
     };
@@ -360,11 +421,12 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
             continue;
         const bool present = item.historyId.isValid();
         if (item.list == Item::NeverSent) {
-            if (present && item.ticked) {
-                EntryValues entry = fromList(*item.row);
-                set(entry, "EmailCode", code);
-                if (!update(item.historyId, entry))
-                    appendFrom(*item.row, false); // gone meanwhile: written anew
+            const auto stored = present ? storedEntries.constFind(item.historyId.toLongLong()) : storedEntries.cend();
+            if (present && item.ticked && stored == storedEntries.cend()) {
+                appendFrom(*item.row, false); // gone meanwhile: written anew
+            } else if (present && item.ticked) {
+                if (const EntryValues entry = changedColumns(item, *stored); entry.only.contains(true))
+                    update(item.historyId, entry);
             } else if (present) {
                 cancel(item.historyId);
             } else if (item.ticked) {
@@ -384,7 +446,8 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     // The e-mail's status as its entries now stand, in the same unit.
     if (m_email.fieldByName(QStringLiteral("Code"))->asInteger() == code
         || m_email.locate(QStringLiteral("Code"), code)) {
-        const auto counted = cursorOver(m_history, QString());
+        // Over this e-mail's entries already: the count sets no filter of its own.
+        const auto counted = cursorOver(m_history, QStringLiteral("EmailCode = %1").arg(code));
         const QString status = m_module.GetStatusText(*counted, code);
         m_email.edit();
         setField(m_email, "Status", status);

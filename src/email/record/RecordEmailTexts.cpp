@@ -8,6 +8,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace RecordEmail {
 
 const QString DuplicateEmailMessage = QStringLiteral(
@@ -43,7 +46,18 @@ bool flagOf(const Engine::DataSet &entries, const char *field)
 
 bool isOpenEntry(const Engine::DataSet &entries)
 {
-    return !flagOf(entries, "CancelFlag") && !flagOf(entries, "OverriddenFlag") && !flagOf(entries, "SuccessFlag");
+    return EntryFlags(entries).open();
+}
+
+EntryFlags::EntryFlags(const Engine::DataSet &entries)
+    : m_flags{entries.fieldByName(QStringLiteral("CancelFlag")), entries.fieldByName(QStringLiteral("OverriddenFlag")),
+              entries.fieldByName(QStringLiteral("SuccessFlag"))}
+{
+}
+
+bool EntryFlags::open() const
+{
+    return std::none_of(std::begin(m_flags), std::end(m_flags), [](const Engine::Field *flag) { return flag->asBoolean(); });
 }
 
 QColor entryColour(bool cancelled, bool sent)

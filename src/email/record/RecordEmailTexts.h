@@ -10,6 +10,7 @@
 
 namespace Engine {
 class DataSet;
+class Field;
 class Table;
 }
 
@@ -27,6 +28,16 @@ QString lockMessage(const QString &entryName);
 bool flagOf(const Engine::DataSet &entries, const char *field);
 // Neither cancelled, overridden nor sent.
 bool isOpenEntry(const Engine::DataSet &entries);
+// The same for the current row, its flags looked up once for a pass over the rows.
+class EntryFlags
+{
+public:
+    explicit EntryFlags(const Engine::DataSet &entries);
+    bool open() const;
+
+private:
+    const Engine::Field *m_flags[3];
+};
 // Cancelled red, sent green, others the normal text colour.
 QColor entryColour(bool cancelled, bool sent);
 // Copies every column both rows have, apart from those named.

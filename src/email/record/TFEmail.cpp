@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace RecordEmail;
@@ -485,6 +486,10 @@ void TFEmail::CopyHistoryToMem(qint64 code)
         copyRow(m_history, list, {QStringLiteral("Code")});
         list.post();
     }
+    m_readEntries.clear();
+    const int rowCode = list.fieldByName(QStringLiteral("Code"))->index();
+    for (const Engine::RowValues &row : list.rowsAt(1, list.recordCount()))
+        m_readEntries.insert(row.values.value(rowCode).toLongLong(), row.values);
     list.first();
     list.enableControls();
 }
@@ -524,6 +529,7 @@ void TFEmail::createEmail()
     editEmail();
     m_recipients->disableControls();
     m_recipients->emptyTable();
+    m_readEntries.clear();
     m_module.CreateHistoryEntries(*m_recipients, definition, record, queueTime, queueDate);
     m_recipients->first();
     m_recipients->enableControls();
@@ -623,13 +629,25 @@ void TFEmail::CopyEmailToHistory(bool queued)
         m_email.fieldByName(QStringLiteral("QueueTime"))->setValue(Clock::now().time());
     }
     Engine::MemTable &list = *m_recipients;
+    // The e-mail's values and the list's fields they go to, looked up once; a row that holds
+    // them already is left alone.
+    struct Copied
+    {
+        Engine::Field *to;
+        QVariant value;
+    };
+    QList<Copied> copied;
+    for (const char *field : {"QueueDate", "QueueTime", "Content"})
+        copied.append({list.fieldByName(QLatin1String(field)), m_email.fieldByName(QLatin1String(field))->value()});
+    const auto holds = [](const Copied &copy) { return copy.to->value() == copy.value; };
+    const EntryFlags flags(list);
     list.disableControls();
     for (list.first(); !list.eof(); list.next()) {
-        if (!isOpenEntry(list))
+        if (!flags.open() || std::all_of(copied.cbegin(), copied.cend(), holds))
             continue;
         list.edit();
-        for (const char *field : {"QueueDate", "QueueTime", "Content"})
-            list.fieldByName(QLatin1String(field))->setValue(m_email.fieldByName(QLatin1String(field))->value());
+        for (const Copied &copy : std::as_const(copied))
+            copy.to->setValue(copy.value);
         list.post();
     }
     list.first();
@@ -734,6 +752,7 @@ int TFEmail::DeleteEmail(bool ask)
     }
     m_history.setFiltered(false);
     m_recipients->emptyTable();
+    m_readEntries.clear();
     m_emailGone = true;
     m_newEmail = false;
     return 0;

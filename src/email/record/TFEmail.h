@@ -113,6 +113,9 @@ private:
     Engine::Table &m_history;
     Engine::DataSet &m_contacts;
     std::unique_ptr<Engine::MemTable> m_recipients;
+    // Each recipient row read from an entry, as it was read, by the row's Code: what the window
+    // changed is what differs from it.
+    QHash<qint64, QList<QVariant>> m_readEntries;
     Toolkit::DataSource *m_emailSource = nullptr;
     Toolkit::DataSource *m_recipientSource = nullptr;
     Toolkit::DataSource *m_contactSource = nullptr;
