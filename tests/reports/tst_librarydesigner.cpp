@@ -1,4 +1,5 @@
 #include "HrFixture.h"
+#include "LibraryFolders.h"
 
 #include "reports/custom/TfrmCustomReport.h"
 #include "reports/library/LibraryDesigner.h"
@@ -41,13 +42,7 @@ class TestLibraryDesigner : public QObject
 
     Engine::Database *common() { return m_fixture->database(QStringLiteral("DBCommon")); }
 
-    int folderId(const QString &name)
-    {
-        for (const Folder &f : m_host->library().folders())
-            if (f.name == name)
-                return f.id;
-        return 0;
-    }
+    int folderId(const QString &name) { return folderIdOf(m_host->library(), name); }
 
     QList<ReportDesigner *> designers() const
     {

@@ -1,4 +1,5 @@
 #include "HrFixture.h"
+#include "LibraryFolders.h"
 
 #include "reports/library/LibraryService.h"
 #include "reports/library/ReportBuilderHost.h"
@@ -36,13 +37,7 @@ class TestReportExplorer : public QObject
 
     Engine::Database *common() { return m_fixture->database(QStringLiteral("DBCommon")); }
 
-    int folderId(const QString &name)
-    {
-        for (const Folder &f : m_host->library().folders())
-            if (f.name == name)
-                return f.id;
-        return 0;
-    }
+    int folderId(const QString &name) { return folderIdOf(m_host->library(), name); }
 
     void makeHost(bool designer, bool viewOnly = false)
     {
