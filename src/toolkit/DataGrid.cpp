@@ -517,7 +517,6 @@ void DataGrid::rebuildGroups()
         const QList<QVariant> *stored = row == editedRow ? nullptr : m_model->fetcher().values(row);
         for (int c = 0; c < columns; ++c)
             values[c] = stored && fields.at(c) ? stored->value(fields.at(c)->index()) : m_model->fieldValue(row, c);
-        // The texts go in with the item: one store rather than a change per cell.
         QStringList texts;
         texts.reserve(columns);
         for (int c = 0; c < columns; ++c)
@@ -549,7 +548,10 @@ void DataGrid::rebuildGroups()
             ++group.rows;
             parent = group.item;
         }
-        auto *item = new QTreeWidgetItem(texts);
+        // Last column first: the item then sizes its columns once, not once a column.
+        auto *item = new QTreeWidgetItem;
+        for (int c = columns - 1; c >= 0; --c)
+            item->setText(c, texts.at(c));
         item->setData(0, RowRole, row);
         Qt::ItemFlags flags = item->flags() & ~cellFlags;
         // The model's font and text colour are the row's (the bold-row and colour rules).
