@@ -513,60 +513,84 @@ void DataGrid::rebuildGroups()
         groupColumns << m_model->columnOfField(field);
     // Group rows keyed by their values level by level, in the order the values first appear.
     // Items are filled before they join the tree, which then takes them all at once.
-    QHash<QString, QTreeWidgetItem *> groups;
+    struct Group
+    {
+        QTreeWidgetItem *item = nullptr;
+        int rows = 0;
+    };
+    QList<Group> groups;
+    QHash<QString, qsizetype> groupOfPath;
+    // Rows come mostly in runs of one group: each level's last path is tried first.
+    QStringList lastPaths(groupColumns.size());
+    QList<qsizetype> lastGroups(groupColumns.size(), -1);
     QList<QTreeWidgetItem *> topLevel;
     QTreeWidgetItem *current = nullptr;
-    // What depends on the column alone is asked once: whether it shows a check box, and its
-    // alignment, which is set only where it is not the tree's own.
+    // What depends on the column alone is asked once: its field, whether it shows a check box,
+    // and its alignment, which is set only where it is not the tree's own.
     constexpr int plainAlignment = int(Qt::AlignLeft | Qt::AlignVCenter);
     const QList<GridColumn> gridColumns = m_model->columns();
     QList<bool> checkColumns;
     QList<int> alignments;
+    QList<Engine::Field *> fields;
     for (int c = 0; c < columns; ++c) {
         checkColumns << (gridColumns.value(c).kind == ColumnKind::Check);
         alignments << (m_model->rowCount() > 0
                            ? m_model->data(m_model->index(0, c), Qt::TextAlignmentRole).toInt()
                            : plainAlignment);
+        fields << m_model->fieldAt(c);
     }
+    Engine::DataSet *set = m_model->dataSet();
+    const int editedRow = set && set->isEditing() ? m_model->currentRow() : -1;
     constexpr Qt::ItemFlags cellFlags = Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
+    QList<QVariant> values(columns);
     for (int row = 0; row < m_model->rowCount(); ++row) {
+        // The row's values are read once, as the model shows them (the edited row live).
+        const QList<QVariant> *stored = row == editedRow ? nullptr : m_model->fetcher().values(row);
+        for (int c = 0; c < columns; ++c)
+            values[c] = stored && fields.at(c) ? stored->value(fields.at(c)->index()) : m_model->fieldValue(row, c);
+        QStringList texts;
+        texts.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            texts << (checkColumns.at(c) || !fields.at(c) ? QString() : DataSetModel::displayText(*fields.at(c), values.at(c)));
         QTreeWidgetItem *parent = nullptr;
         QString path;
         for (int level = 0; level < groupColumns.size(); ++level) {
             const int column = groupColumns.at(level);
-            const QString value = column >= 0 ? m_model->data(m_model->index(row, column)).toString() : QString();
-            path += QLatin1Char('\x1f') + value;
-            QTreeWidgetItem *&group = groups[path];
-            if (!group) {
-                group = new QTreeWidgetItem;
-                if (parent)
-                    parent->addChild(group);
-                else
-                    topLevel << group;
-                group->setData(0, Qt::UserRole, 0);
-                group->setText(0, headers.value(column) + QStringLiteral(" : ") + value);
+            const QString value = column >= 0 ? texts.at(column) : QString();
+            path = level == 0 ? value : path + QLatin1Char('\x1f') + value;
+            if (lastGroups.at(level) < 0 || lastPaths.at(level) != path) {
+                auto found = groupOfPath.constFind(path);
+                if (found == groupOfPath.constEnd()) {
+                    found = groupOfPath.insert(path, groups.size());
+                    groups.append(Group{});
+                }
+                lastPaths[level] = path;
+                lastGroups[level] = found.value();
             }
-            group->setData(0, Qt::UserRole, group->data(0, Qt::UserRole).toInt() + 1);
-            parent = group;
+            Group &group = groups[lastGroups.at(level)];
+            if (!group.item) {
+                group.item = new QTreeWidgetItem;
+                if (parent)
+                    parent->addChild(group.item);
+                else
+                    topLevel << group.item;
+                group.item->setText(0, headers.value(column) + QStringLiteral(" : ") + value);
+            }
+            ++group.rows;
+            parent = group.item;
         }
-        // The texts go in with the item: one store rather than a change per cell.
-        QStringList texts;
-        texts.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            texts << (checkColumns.at(c) ? QString() : m_model->data(m_model->index(row, c)).toString());
-        auto *item = new QTreeWidgetItem(texts);
+        // Last column first: the item then sizes its columns once, not once a column.
+        auto *item = new QTreeWidgetItem;
+        for (int c = columns - 1; c >= 0; --c)
+            item->setText(c, texts.at(c));
         item->setData(0, RowRole, row);
         Qt::ItemFlags flags = item->flags() & ~cellFlags;
         // The model's font and text colour are the row's (the bold-row and colour rules).
         const QVariant font = columns > 0 ? m_model->data(m_model->index(row, 0), Qt::FontRole) : QVariant();
         const QVariant colour = columns > 0 ? m_model->data(m_model->index(row, 0), Qt::ForegroundRole) : QVariant();
         for (int c = 0; c < columns; ++c) {
-            const QModelIndex index = m_model->index(row, c);
-            if (checkColumns.at(c)) {
-                const QVariant check = m_model->data(index, Qt::CheckStateRole);
-                if (check.isValid())
-                    item->setCheckState(c, Qt::CheckState(check.toInt()));
-            }
+            if (checkColumns.at(c))
+                item->setCheckState(c, values.at(c).toBool() ? Qt::Checked : Qt::Unchecked);
             if (alignments.at(c) != plainAlignment)
                 item->setTextAlignment(c, Qt::Alignment(alignments.at(c)));
             if (font.isValid())
@@ -574,7 +598,7 @@ void DataGrid::rebuildGroups()
             if (colour.isValid())
                 item->setForeground(c, colour.value<QBrush>());
             if ((flags & cellFlags) != cellFlags)
-                flags |= m_model->flags(index) & cellFlags;
+                flags |= m_model->flags(m_model->index(row, c)) & cellFlags;
         }
         // Tree items carry one set of flags: a cell the model keeps read-only refuses the
         // change in groupItemChanged.
@@ -586,14 +610,16 @@ void DataGrid::rebuildGroups()
         if (row == m_model->currentRow())
             current = item;
     }
-    for (QTreeWidgetItem *group : std::as_const(groups))
-        group->setText(0, group->text(0) + QStringLiteral(" (%1)").arg(group->data(0, Qt::UserRole).toInt()));
+    for (const Group &group : std::as_const(groups))
+        group.item->setText(0, group.item->text(0) + QStringLiteral(" (%1)").arg(group.rows));
     m_groupView->addTopLevelItems(topLevel);
-    for (QTreeWidgetItem *group : std::as_const(groups))
-        group->setFirstColumnSpanned(true);
+    for (const Group &group : std::as_const(groups))
+        group.item->setFirstColumnSpanned(true);
     if (current)
         m_groupView->setCurrentItem(current);
-    m_groupView->expandAll();
+    // Only the groups have rows to show: expanding them is expanding all.
+    for (const Group &group : std::as_const(groups))
+        group.item->setExpanded(true);
     // The grouped rows keep the columns' widths, and fill the width as the columns do.
     m_groupView->header()->setSectionResizeMode(QHeaderView::Interactive);
     for (int c = 0; c < columns; ++c)

@@ -44,9 +44,12 @@ bool RowFetcher::loadPage(int first, bool whileControlsDisabled)
     if (m_dataSet->controlsDisabled() && !whileControlsDisabled)
         return false;
     ++m_pageReads;
-    const QList<Engine::RowValues> rows = m_dataSet->rowsAt(first + 1, m_pageSize);
-    for (int i = 0; i < rows.size(); ++i)
-        m_rows[first + i] = Row{rows.at(i).bookmark, rows.at(i).values};
+    QList<Engine::RowValues> rows = m_dataSet->rowsAt(first + 1, m_pageSize);
+    auto at = m_rows.lower_bound(first);
+    for (int i = 0; i < rows.size(); ++i) {
+        Engine::RowValues &read = rows[i];
+        at = std::next(m_rows.insert_or_assign(at, first + i, Row{std::move(read.bookmark), std::move(read.values)}));
+    }
     return !rows.isEmpty();
 }
 
@@ -69,6 +72,12 @@ QVariant RowFetcher::value(int rowNumber, int fieldIndex)
     if (!found || fieldIndex < 0 || fieldIndex >= found->values.size())
         return {};
     return found->values.at(fieldIndex);
+}
+
+const QList<QVariant> *RowFetcher::values(int rowNumber)
+{
+    const Row *found = row(rowNumber);
+    return found ? &found->values : nullptr;
 }
 
 Engine::Bookmark RowFetcher::bookmark(int rowNumber)

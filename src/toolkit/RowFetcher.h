@@ -26,6 +26,9 @@ public:
     // Value of a field (by field index) of the row (0-based) as last read; invalid when not
     // readable now. The caller takes the record being edited from the live fields.
     QVariant value(int row, int fieldIndex);
+    // Every value of the row (by field index) as last read, for reading a whole row at once;
+    // null when it is not readable now.
+    const QList<QVariant> *values(int row);
     // The bookmark of a row; invalid when it is not readable now.
     Engine::Bookmark bookmark(int row);
     // Reads every row (grouping, summaries and lists need them all), also while the controls

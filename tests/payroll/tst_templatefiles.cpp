@@ -22,6 +22,8 @@ private slots:
     void roundTripKeepsEveryRowUnderTheNewId();
     void existingNameIsReplacedOrLeftAlone();
     void olderDoubleQuotedFilesImport();
+    void bothReadersAgree_data();
+    void bothReadersAgree();
     void refusedFilesChangeNothing_data();
     void refusedFilesChangeNothing();
     void failingInsertRollsBack();
@@ -170,6 +172,76 @@ void TestTemplateFiles::olderDoubleQuotedFilesImport()
     QCOMPARE(rule.at(3).toString(), QStringLiteral("T"));
     QCOMPARE(rule.at(4).toString(), QStringLiteral("F"));
     QCOMPARE(rule.at(5).toInt(), 0);
+}
+
+namespace {
+
+// A value as the rows are compared: its type and its text, nulls marked.
+QString described(const QVariant &value)
+{
+    return value.isNull() ? QStringLiteral("<null>") : QLatin1String(value.typeName()) + u':' + value.toString();
+}
+
+QStringList described(const TemplateFiles::Parsed &parsed)
+{
+    QStringList rows;
+    for (const TemplateFiles::Row &row : parsed.rows) {
+        QStringList values;
+        for (qsizetype i = 0; i < row.values.size(); ++i)
+            values << (row.templateIdAt.at(i) ? QStringLiteral(":TemplateId") : described(row.values.at(i)));
+        rows << QStringLiteral("%1 line %2 (%3) %4").arg(row.table).arg(row.line).arg(row.columns.join(u','), values.join(u'|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestTemplateFiles::bothReadersAgree_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariant>("last");  // the statement's last value
+    QTest::addColumn<bool>("plain");     // read without the tokenizer
+    QTest::newRow("quotes doubled") << "INSERT INTO PLRule (DatasetName, PayrollFields) VALUES ('E', 'It''s \"so\"');"
+                                    << QVariant("It's \"so\"") << true;
+    QTest::newRow("double-quoted text") << "INSERT INTO PLRule (DatasetName, PayrollFields) VALUES (\"E\", \"a \"\"b\"\" 'c'\");"
+                                        << QVariant("a \"b\" 'c'") << true;
+    QTest::newRow("null and booleans") << "INSERT INTO PLRule (DatasetName, IsActive, Lookup, HRFields) VALUES ('E', True, false, Null);"
+                                       << QVariant() << true;
+    QTest::newRow("whole numbers") << "INSERT INTO PLRule (DatasetName, DisplayOrder, Rec) VALUES ('E', 12, -2);"
+                                   << QVariant(qlonglong(-2)) << true;
+    QTest::newRow("negative decimal") << "INSERT INTO PLPayrollField (DatasetName, DisplayOrder, HRFieldId) VALUES ('E', .25, -1.5);"
+                                      << QVariant(-1.5) << true;
+    QTest::newRow("exponent") << "INSERT INTO PLPayrollField (DatasetName, HRFieldId) VALUES ('E', 2e3);" << QVariant(2000.0) << true;
+    QTest::newRow("; and parentheses in a text")
+        << "INSERT INTO PLProgramDataset (DatasetName, DatasetSql) VALUES ('E', 'select coalesce(a, b) as \"X\"; -- no comment /* */');"
+        << QVariant("select coalesce(a, b) as \"X\"; -- no comment /* */") << true;
+    QTest::newRow("a text over lines") << "INSERT INTO PLProgramDataset (DatasetName, DatasetSql) VALUES ('E', 'select a,\r\n b;\r\n from t');"
+                                       << QVariant("select a,\r\n b;\r\n from t") << true;
+    QTest::newRow("no column list") << "INSERT INTO PLRule VALUES ( :TemplateId, \"E\", \"Id\", \"54\", 1, Null, Null, True, False, True, 0, Null, False);"
+                                    << QVariant(false) << true;
+    QTest::newRow("template id named") << "insert into plrule(templateid,datasetname)values(:templateid,'E') ;" << QVariant("E") << true;
+    // Shapes the plain reading leaves to the tokenizer, which reads them as before.
+    QTest::newRow("a comment before") << "-- kept; or not\r\nINSERT INTO PLRule (DatasetName) VALUES ('E');" << QVariant("E") << false;
+    QTest::newRow("a comment after") << "INSERT INTO PLRule (DatasetName) VALUES ('E') /* ; */ ;" << QVariant("E") << false;
+    QTest::newRow("a quoted column") << "INSERT INTO PLRule (\"DatasetName\") VALUES ('E');" << QVariant("E") << false;
+    QTest::newRow("a spaced minus") << "INSERT INTO PLRule (DatasetName, Rec) VALUES ('E', - 3);" << QVariant(qlonglong(-3)) << false;
+}
+
+void TestTemplateFiles::bothReadersAgree()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariant, last);
+    QFETCH(bool, plain);
+    // Between two rows of the export's shape, so that the reading goes on past it.
+    const QString row = QStringLiteral("INSERT INTO PLRule (DatasetName, PayrollFields) VALUES ('E', 'A');\r\n");
+    const QString text = "T;myob\r\n" + row + statement + "\r\n" + row;
+    const TemplateFiles::Parsed read = TemplateFiles::parse(text);
+    const TemplateFiles::Parsed tokenized = TemplateFiles::parse(text, TemplateFiles::ReadWith::TokenizerOnly);
+    QCOMPARE(described(read), described(tokenized));
+    QCOMPARE(read.rows.size(), 3);
+    QCOMPARE(read.rows.at(2).line, int(statement.count(u'\n')) + 4);
+    QCOMPARE(described(read.rows.at(1).values.last()), described(last));
+    QCOMPARE(read.tokenizedStatements, plain ? 0 : 1);
 }
 
 void TestTemplateFiles::refusedFilesChangeNothing_data()

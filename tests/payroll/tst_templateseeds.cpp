@@ -1,4 +1,5 @@
 #include "HrFixture.h"
+#include "TestBackend.h"
 
 #include "payroll/link/PayrollTexts.h"
 #include "payroll/seeds/TemplateSeeds.h"
@@ -43,6 +44,7 @@ private:
 
 void TestTemplateSeeds::initTestCase()
 {
+    PS_REQUIRE_BACKEND();
     m_fixture = std::make_unique<HrFixture>();
     m_fixture->createTables(QStringLiteral("DBPayLink"));
     Engine::Database &product = *m_fixture->database(QStringLiteral("DBPayLink"));

@@ -599,6 +599,31 @@ private slots:
         grid.setLoadAllRecords(false); // grouping needs every record: switched off again
         QVERIFY(grid.groupFields().isEmpty());
     }
+
+    void groupingNestsLevelsInOrderOfAppearance()
+    {
+        auto staff = Fixtures::staff(6); // Active T T F T T F, Title 1 2 1 2 1 2
+        DataSource source(staff.get());
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns(columnsOf({"Name", "Active", "Title"}));
+        grid.show();
+        grid.setGroupFields({"Active", "Title"});
+        auto *groups = grid.findChild<QTreeWidget *>();
+        QCOMPARE(groups->topLevelItemCount(), 2);
+        QTreeWidgetItem *active = groups->topLevelItem(0), *inactive = groups->topLevelItem(1);
+        QCOMPARE(active->text(0), QString("Active : True (4)"));
+        QCOMPARE(inactive->text(0), QString("Active : False (2)"));
+        QCOMPARE(active->childCount(), 2);
+        QCOMPARE(active->child(0)->text(0), QString("Title : 1 (2)"));
+        QCOMPARE(active->child(1)->text(0), QString("Title : 2 (2)"));
+        QCOMPARE(inactive->child(1)->text(0), QString("Title : 2 (1)"));
+        QCOMPARE(active->child(0)->child(1)->text(0), QString("Name 5"));
+        QCOMPARE(inactive->child(1)->child(0)->text(0), QString("Name 6"));
+        // Every level is open.
+        for (QTreeWidgetItem *group : {active, inactive, active->child(1), inactive->child(0)})
+            QVERIFY(group->isExpanded());
+    }
 };
 
 QTEST_MAIN(TestDataGrid)

@@ -196,8 +196,14 @@ void TfrmTemplates::buildLayout()
 bool TfrmTemplates::rowIsSorted(int row) const
 {
     // Read through the list's own rows, which it has fetched already.
+    // Asked for every row the grid groups: the column is found again only when the columns change.
     Toolkit::DataSetModel *model = dbgTemplate->model();
-    return model && model->fieldValue(row, model->columnOfField(QStringLiteral("Sorted"))).toBool();
+    if (!model)
+        return false;
+    const QString sorted = QStringLiteral("Sorted");
+    if (m_sortedColumn < 0 || m_sortedColumn >= model->columnCount() || model->column(m_sortedColumn).fieldName != sorted)
+        m_sortedColumn = model->columnOfField(sorted);
+    return model->fieldValue(row, m_sortedColumn).toBool();
 }
 
 bool TfrmTemplates::Prepare(const QString &templateId)
@@ -236,23 +242,20 @@ void TfrmTemplates::FillList()
     Engine::MemTable &rows = *m_rows;
     rows.disableControls();
     try {
-        rows.emptyTable();
-        QList<Engine::Field *> fields; // in the order of memoryFields
-        for (const MemoryField &field : memoryFields)
-            fields << rows.fieldByName(QLatin1String(field.name));
+        // One bulk load: the rows are the template's, nothing to check or default.
+        QList<QVariantList> filled;
+        filled.reserve(m_template->PayrollFields.Count());
         for (int i = 0; i < m_template->PayrollFields.Count(); ++i) {
             const TPayrollField &field = *m_template->PayrollFields.Items(i);
-            const QVariant values[] = {i, field.IsActive, field.DatasetName, field.GetMappingText(), field.CategoryName,
-                                       field.CustomScript, field.InPayrollKeysList, field.DisplayInProc, field.Name,
-                                       int(field.Rec), !field.CustomScript.isEmpty(), field.ReadOnly, field.Sorted,
-                                       field.IsEmployeeSub, field.DatasetName, field.DisplayOrder, field.Lookup};
+            QVariant values[] = {i, field.IsActive, field.DatasetName, field.GetMappingText(), field.CategoryName,
+                                 field.CustomScript, field.InPayrollKeysList, field.DisplayInProc, field.Name,
+                                 int(field.Rec), !field.CustomScript.isEmpty(), field.ReadOnly, field.Sorted,
+                                 field.IsEmployeeSub, field.DatasetName, field.DisplayOrder, field.Lookup};
             static_assert(std::size(values) == std::size(memoryFields));
-            rows.append();
-            for (qsizetype f = 0; f < fields.size(); ++f)
-                fields.at(f)->setValue(values[f]);
-            rows.post();
+            filled.emplace_back(std::make_move_iterator(std::begin(values)), std::make_move_iterator(std::end(values)));
         }
-        rows.first();
+        rows.emptyTable();
+        rows.appendRows(filled); // and on the first row
     } catch (...) {
         rows.enableControls();
         throw;

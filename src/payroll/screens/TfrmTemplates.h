@@ -80,4 +80,5 @@ private:
     QSet<int> m_changedRows; // Ids of rows edited and not yet written
     bool m_filling = false;
     bool m_prepared = false;
+    mutable int m_sortedColumn = -1; // of the "Sorted" field in the grid, found once
 };

@@ -1,6 +1,7 @@
 #include "TemplateFiles.h"
 
 #include "TemplateCopy.h"
+#include "TemplateFileReader.h"
 
 #include "payroll/link/PayrollTexts.h"
 
@@ -9,12 +10,10 @@
 #include "engine/Errors.h"
 #include "engine/Field.h"
 #include "engine/Query.h"
-#include "engine/Schema.h"
-#include "engine/SqlLexer.h"
 #include "engine/TransactionScope.h"
-#include "shared/catalogue/Catalogue.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace TemplateFiles {
 
@@ -32,177 +31,6 @@ const char *const exportStatements[4] = {
     "select * from PLRule where TemplateId = :TemplateId order by DatasetName, PayrollFields",
     "select l.* from PLDelphiDatasets l inner join PLProgramDataset d on d.TemplateId = l.TemplateId "
     "and d.DatasetName = l.DatasetName where l.TemplateId = :TemplateId order by l.DatasetName, l.TableOrder",
-};
-
-// Asked once a row: the four tables' lists are made once.
-const QStringList &catalogueColumns(const QString &table)
-{
-    static QHash<QString, QStringList> made;
-    auto found = made.constFind(table);
-    if (found == made.constEnd()) {
-        QStringList names;
-        if (const Engine::TableDef *def = Catalogue::findTable(table)) {
-            for (const Engine::ColumnDef &column : def->columns)
-                names << column.name;
-        }
-        found = made.insert(table, names);
-    }
-    return *found;
-}
-
-[[noreturn]] void refuse(int line, const QString &why)
-{
-    throw Engine::ValidationError(QStringLiteral("The template file cannot be imported: line %1 %2").arg(line).arg(why));
-}
-
-// The lines of a text counted on from where the last question left off: statements are asked
-// for in their order, so the file is counted through once.
-class LineCounter
-{
-public:
-    explicit LineCounter(const QString &text) : m_text(text) {}
-    int lineAt(qsizetype position)
-    {
-        for (; m_at < position && m_at < m_text.size(); ++m_at)
-            m_line += m_text.at(m_at) == u'\n';
-        return m_line;
-    }
-
-private:
-    const QString &m_text;
-    qsizetype m_at = 0;
-    int m_line = 1;
-};
-
-// One statement's tokens [begin, end) as a row, or a refusal naming its line.
-class StatementReader
-{
-public:
-    StatementReader(const QList<Engine::SqlToken> &tokens, qsizetype begin, qsizetype end, int line)
-        : m_tokens(tokens), m_at(begin), m_end(end), m_line(line) {}
-
-    Row read()
-    {
-        Row row;
-        row.line = m_line;
-        expectWord("INSERT");
-        expectWord("INTO");
-        const Engine::SqlToken &table = take();
-        for (const char *known : tables) {
-            if (table.kind == Engine::SqlToken::Word && table.text.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
-                row.table = QLatin1String(known);
-        }
-        if (row.table.isEmpty())
-            refuse(m_line, QStringLiteral("writes to %1, which is not a template table").arg(table.text));
-        const QStringList &known = catalogueColumns(row.table);
-        if (peek().isSymbol("(")) {
-            take();
-            do {
-                const Engine::SqlToken &column = take();
-                const qsizetype index = indexOf(known, column.text);
-                if ((column.kind != Engine::SqlToken::Word && column.kind != Engine::SqlToken::DoubleQuoted) || index < 0)
-                    refuse(m_line, QStringLiteral("names the column %1, which %2 does not have").arg(column.text, row.table));
-                row.columns << known.at(index);
-            } while (acceptSymbol(","));
-            expectSymbol(")");
-        } else {
-            row.columns = known; // older files: every column in the table's order
-        }
-        expectWord("VALUES");
-        expectSymbol("(");
-        do {
-            bool templateId = false;
-            row.values << value(templateId);
-            row.templateIdAt << templateId;
-        } while (acceptSymbol(","));
-        expectSymbol(")");
-        if (m_at < m_end)
-            refuse(m_line, QStringLiteral("goes on after its values"));
-        if (row.values.size() != row.columns.size())
-            refuse(m_line, QStringLiteral("has %1 values for the %2 columns of %3")
-                               .arg(row.values.size())
-                               .arg(row.columns.size())
-                               .arg(row.table));
-        return row;
-    }
-
-private:
-    static qsizetype indexOf(const QStringList &names, const QString &name)
-    {
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    }
-
-    const Engine::SqlToken &peek() const
-    {
-        static const Engine::SqlToken end;
-        return m_at < m_end ? m_tokens.at(m_at) : end;
-    }
-    const Engine::SqlToken &take()
-    {
-        const Engine::SqlToken &token = peek();
-        if (m_at < m_end)
-            ++m_at;
-        return token;
-    }
-    bool acceptSymbol(const char *symbol)
-    {
-        if (!peek().isSymbol(symbol))
-            return false;
-        ++m_at;
-        return true;
-    }
-    void expectSymbol(const char *symbol)
-    {
-        if (!acceptSymbol(symbol))
-            refuse(m_line, QStringLiteral("is not an INSERT of a template row (\"%1\" expected)").arg(QLatin1String(symbol)));
-    }
-    void expectWord(const char *word)
-    {
-        if (!peek().isWord(word))
-            refuse(m_line, QStringLiteral("is not an INSERT of a template row"));
-        ++m_at;
-    }
-
-    // A literal: a text (single or, in older files, double quotes), a number, True, False,
-    // Null, or the template id's parameter.
-    QVariant value(bool &templateId)
-    {
-        const Engine::SqlToken &token = take();
-        switch (token.kind) {
-        case Engine::SqlToken::SingleQuoted:
-        case Engine::SqlToken::DoubleQuoted:
-            return token.text;
-        case Engine::SqlToken::Number:
-            return token.text.contains(u'.') ? QVariant(token.text.toDouble()) : QVariant(token.text.toLongLong());
-        case Engine::SqlToken::Parameter:
-            if (token.text.compare(templateIdColumn, Qt::CaseInsensitive) == 0) {
-                templateId = true;
-                return QVariant();
-            }
-            break;
-        case Engine::SqlToken::Symbol:
-            if (token.isSymbol("-") && peek().kind == Engine::SqlToken::Number)
-                return -take().text.toLongLong();
-            break;
-        case Engine::SqlToken::Word:
-            if (token.isWord("TRUE") || token.isWord("FALSE"))
-                return token.isWord("TRUE");
-            if (token.isWord("NULL"))
-                return QVariant();
-            break;
-        default:
-            break;
-        }
-        refuse(m_line, QStringLiteral("has %1 where a value belongs").arg(token.text.isEmpty() ? QStringLiteral("nothing") : token.text));
-    }
-
-    const QList<Engine::SqlToken> &m_tokens;
-    qsizetype m_at, m_end;
-    int m_line;
 };
 
 } // namespace
@@ -230,41 +58,19 @@ QString exportText(Engine::Database &payLink, const QString &templateId)
     return lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
 }
 
-Parsed parse(const QString &text)
+Parsed parse(const QString &text, ReadWith how)
 {
     Parsed parsed;
     const qsizetype firstBreak = text.indexOf(u'\n');
     const QString first = text.left(firstBreak < 0 ? text.size() : firstBreak).trimmed();
     if (!first.contains(u';'))
-        refuse(1, QStringLiteral("should be the template's name, \";\" and its program"));
+        Reading::refuse(1, QStringLiteral("should be the template's name, \";\" and its program"));
     // Program ids hold no ";", names may.
     parsed.name = first.section(u';', 0, -2).trimmed();
     parsed.programId = first.section(u';', -1).trimmed();
     if (parsed.name.isEmpty() || parsed.programId.isEmpty())
-        refuse(1, QStringLiteral("should be the template's name, \";\" and its program"));
-    const QString body = firstBreak < 0 ? QString() : text.mid(firstBreak + 1);
-    QList<Engine::SqlToken> tokens;
-    try {
-        tokens = Engine::tokenizeSql(body);
-    } catch (const Engine::EngineError &error) {
-        refuse(2, error.message());
-    }
-    // Statements end at ";" (texts may hold line breaks); older files also end each at the line.
-    qsizetype begin = 0;
-    LineCounter lines(body);
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const Engine::SqlToken &token = tokens.at(i);
-        const bool last = token.kind == Engine::SqlToken::End;
-        if (!last && !token.isSymbol(";"))
-            continue;
-        if (i > begin) {
-            const int line = lines.lineAt(tokens.at(begin).position) + 1;
-            parsed.rows << StatementReader(tokens, begin, i, line).read();
-        }
-        begin = i + 1;
-        if (last)
-            break;
-    }
+        Reading::refuse(1, QStringLiteral("should be the template's name, \";\" and its program"));
+    Reading::readRows(firstBreak < 0 ? QString() : text.mid(firstBreak + 1), how, parsed);
     return parsed;
 }
 
@@ -296,7 +102,7 @@ QString import(Engine::Database &payLink, const QString &text, const Choices &ch
     if (TemplateCopy::run(payLink, QStringLiteral("select Id from PLProgram where Id = :ProgramId"),
                           {{QStringLiteral("ProgramId"), parsed.programId}}, true)
             .isEmpty())
-        refuse(1, QStringLiteral("names the program %1, which is not known").arg(parsed.programId));
+        Reading::refuse(1, QStringLiteral("names the program %1, which is not known").arg(parsed.programId));
     const QList<QVariantList> existing = TemplateCopy::run(
         payLink, QStringLiteral("select Id from PLTemplate where Name = :Name"), {{QStringLiteral("Name"), parsed.name}}, true);
     QString id;
@@ -324,27 +130,35 @@ QString import(Engine::Database &payLink, const QString &text, const Choices &ch
     struct Insert
     {
         QStringList columns;
+        qsizetype idColumn = -1; // the template id's own column among them
         QList<Engine::TranslatedStatement> statements;
     };
     QHash<QString, Insert> inserts;
-    QVariantList values;
-    const auto valueOf = [&values, &id](const QString &name) {
+    Insert *insert = nullptr; // of the current row's table
+    QString insertTable;
+    const Row *current = nullptr;
+    // The template id goes where the file names it, and into its own column in any case.
+    const auto valueOf = [&id, &insert, &current](const QString &name) {
         if (name.compare(templateIdColumn, Qt::CaseInsensitive) == 0)
             return QVariant(id);
-        return values.value(QStringView(name).mid(1).toInt());
+        const qsizetype c = QStringView(name).mid(1).toInt();
+        return current->templateIdAt.value(c) || c == insert->idColumn ? QVariant(id) : current->values.value(c);
     };
     for (const Row &row : parsed.rows) {
-        Insert &insert = inserts[row.table];
+        current = &row;
         try {
-            if (insert.statements.isEmpty() || insert.columns != row.columns)
-                insert = {row.columns, Engine::DatabaseSql::translate(payLink, insertSql(row.table, row.columns))};
-            values.clear();
-            for (qsizetype c = 0; c < row.columns.size(); ++c) {
-                // The template id goes where the file names it, and into its own column in any case.
-                const bool isIdColumn = row.columns.at(c).compare(templateIdColumn, Qt::CaseInsensitive) == 0;
-                values << (row.templateIdAt.at(c) || isIdColumn ? QVariant(id) : row.values.at(c));
+            if (!insert || row.table != insertTable) {
+                insertTable = row.table;
+                insert = &inserts[row.table]; // taken again whenever a key is added
             }
-            Engine::DatabaseSql::run(payLink, insert.statements, valueOf, false);
+            if (insert->statements.isEmpty() || insert->columns != row.columns) {
+                const auto idAt = std::find_if(row.columns.begin(), row.columns.end(), [](const QString &column) {
+                    return column.compare(templateIdColumn, Qt::CaseInsensitive) == 0;
+                });
+                *insert = {row.columns, idAt == row.columns.end() ? -1 : idAt - row.columns.begin(),
+                           Engine::DatabaseSql::translate(payLink, insertSql(row.table, row.columns))};
+            }
+            Engine::DatabaseSql::run(payLink, insert->statements, valueOf, false);
         } catch (const Engine::EngineError &error) {
             throw Engine::ValidationError(QStringLiteral("Line %1 of the template file: %2").arg(row.line).arg(error.message()));
         }

@@ -34,12 +34,17 @@ struct Parsed
 {
     QString name, programId;
     QList<Row> rows;
+    int tokenizedStatements = 0; // the statements the plain reading left to the tokenizer
 };
 
-// The file read through the SQL tokenizer: a first line without ";", a statement that is not an
-// INSERT of literals into one of the four tables, an unknown column or a count of values that
-// does not match are a ValidationError naming the line.
-Parsed parse(const QString &text);
+// How statements are read: the export's own INSERTs straight from the text and any other through
+// the SQL tokenizer, or every one through the tokenizer (what the plain reading must agree with).
+enum class ReadWith { PlainFirst, TokenizerOnly };
+
+// The file's rows: a first line without ";", a statement that is not an INSERT of literals into
+// one of the four tables, an unknown column or a count of values that does not match are a
+// ValidationError naming the line.
+Parsed parse(const QString &text, ReadWith how = ReadWith::PlainFirst);
 
 // What the import asks: whether an existing template of the name is overridden, and (when not)
 // the id of a new template for the program, empty to give up.
