@@ -86,17 +86,12 @@ void BM_RawExportSelects(benchmark::State &state)
     for (auto _ : state) {
         int read = 0;
         for (const char *table : Tables) {
-            QSqlQuery query(connection);
-            query.setForwardOnly(true);
-            query.prepare(QStringLiteral("SELECT * FROM %1 WHERE \"TemplateId\" = ?").arg(d.qualified(QLatin1String(table))));
-            query.addBindValue(QStringLiteral("Big"));
-            if (!BenchSupport::execOrSkip(state, query))
+            const int rows = BenchSupport::readEveryValue(
+                state, connection, QStringLiteral("SELECT * FROM %1 WHERE \"TemplateId\" = ?").arg(d.qualified(QLatin1String(table))),
+                QStringLiteral("Big"));
+            if (rows < 0)
                 return;
-            while (query.next()) {
-                for (int i = 0; i < query.record().count(); ++i)
-                    benchmark::DoNotOptimize(query.value(i));
-                ++read;
-            }
+            read += rows;
         }
         benchmark::DoNotOptimize(read);
     }

@@ -104,17 +104,10 @@ void BM_RawLoadSelects(benchmark::State &state)
     for (auto _ : state) {
         int read = 0;
         for (const QString &sql : {rules, fields}) {
-            QSqlQuery query(connection);
-            query.setForwardOnly(true);
-            query.prepare(sql);
-            query.addBindValue(QStringLiteral("Big"));
-            if (!BenchSupport::execOrSkip(state, query))
+            const int rows = BenchSupport::readEveryValue(state, connection, sql, QStringLiteral("Big"));
+            if (rows < 0)
                 return;
-            while (query.next()) {
-                for (int i = 0; i < query.record().count(); ++i)
-                    benchmark::DoNotOptimize(query.value(i));
-                ++read;
-            }
+            read += rows;
         }
         benchmark::DoNotOptimize(read);
     }

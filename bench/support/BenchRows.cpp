@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <benchmark/benchmark.h>
 
 namespace BenchSupport {
@@ -51,6 +52,23 @@ bool execOrSkip(benchmark::State &state, QSqlQuery &query)
         return true;
     state.SkipWithError(qPrintable(query.lastError().text()));
     return false;
+}
+
+int readEveryValue(benchmark::State &state, const QSqlDatabase &connection, const QString &sql, const QVariant &bound)
+{
+    QSqlQuery query(connection);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    query.addBindValue(bound);
+    if (!execOrSkip(state, query))
+        return -1;
+    int read = 0;
+    while (query.next()) {
+        for (int i = 0; i < query.record().count(); ++i)
+            benchmark::DoNotOptimize(query.value(i));
+        ++read;
+    }
+    return read;
 }
 
 void fillTable(Engine::Database &database, const QString &table, const QStringList &columns, int count,

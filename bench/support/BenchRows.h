@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 namespace benchmark {
@@ -39,6 +40,9 @@ QString qualifiedName(const Engine::Database &database, const QString &table);
 QString storedName(const Engine::Database &database, const QString &table);
 // Runs the prepared query; a failure skips the benchmark with the back end's message.
 bool execOrSkip(benchmark::State &state, QSqlQuery &query);
+// Runs the SELECT with its one bound value, forward only, and reads every column of every row:
+// the row count, or -1 when it failed (the benchmark skipped with the message).
+int readEveryValue(benchmark::State &state, const QSqlDatabase &connection, const QString &sql, const QVariant &bound);
 
 // Rows 1..count of the table by qualified name, in one transaction through one prepared INSERT,
 // `values(row)` in the order of `columns`; a failed row stops the program. On a server the table
