@@ -37,20 +37,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QSet>
 #include <QTest>
 
 namespace {
-
-// Distinct colours of a shot: a painted window has text and frames, a blank one a single colour.
-int coloursOf(const QImage &image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
-}
 
 // Shows the window (a menu already popped up stays as it is), grabs it to "<name>.png" and
 // checks that something was painted.
@@ -64,18 +53,7 @@ bool shotIsPainted(QWidget &window, const QString &name)
     if (!TestSupport::grabToPng(window, name))
         return false;
     const QImage shot = window.grab().toImage();
-    return shot.width() > 20 && shot.height() > 20 && coloursOf(shot) > 4;
-}
-
-void showColumns(Toolkit::DataGrid &grid, std::initializer_list<const char *> fields)
-{
-    QList<Toolkit::GridColumn> columns;
-    for (const char *field : fields) {
-        Toolkit::GridColumn column;
-        column.fieldName = QLatin1String(field);
-        columns << column;
-    }
-    grid.setColumns(columns);
+    return shot.width() > 20 && shot.height() > 20 && TestSupport::distinctColours(shot, 2) > 4;
 }
 
 QString labelOf(Engine::DataSet &table, const char *field)
