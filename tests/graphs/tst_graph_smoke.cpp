@@ -2,6 +2,7 @@
 // and standard graphs drawn from the HR record.
 
 #include "HrFixture.h"
+#include "WidgetShot.h"
 
 #include "graphs/chart/ChartHost.h"
 #include "graphs/run/GraphRun.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
-#include <QSet>
 #include <QTest>
 
 namespace {
@@ -32,16 +32,6 @@ ChartPlot threeSeries()
                    {QStringLiteral("South"), months, {0, 4, 6}},
                    {QStringLiteral("West"), months, {2, 2, 7}}};
     return plot;
-}
-
-// Distinct colours of the shot: a drawn chart has many, an empty one only its background.
-int coloursOf(const QImage &image)
-{
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4)
-            colours.insert(image.pixel(x, y));
-    return int(colours.size());
 }
 
 } // namespace
@@ -60,7 +50,7 @@ class TestGraphSmoke : public QObject
         QTest::qWait(200);
         const QImage shot = host.screen()->grabWindow(host.winId()).toImage();
         QVERIFY(shot.save(QLatin1String(file)));
-        QVERIFY2(coloursOf(shot) > 8, file);
+        QVERIFY2(TestSupport::distinctColours(shot) > 8, file);
     }
 
 private slots:
@@ -121,7 +111,7 @@ private slots:
         QCOMPARE(host.pieTitles()[0].at.y(), 224);
         const QImage shot = host.screen()->grabWindow(host.winId()).toImage();
         QVERIFY(shot.save(QStringLiteral("graph_seven_pies.png")));
-        QVERIFY(coloursOf(shot) > 8);
+        QVERIFY(TestSupport::distinctColours(shot) > 8);
     }
 
     // Leave taken and not taken per month, as bars.
@@ -163,7 +153,7 @@ private slots:
         QVERIFY(viewer.findChild<QWidget *>(QStringLiteral("pnlLeft"))->isHidden());
         const QImage shot = viewer.screen()->grabWindow(viewer.winId()).toImage();
         QVERIFY(shot.save(QStringLiteral("graph_full_screen.png")));
-        QVERIFY(coloursOf(shot) > 8);
+        QVERIFY(TestSupport::distinctColours(shot) > 8);
     }
 
     void axisFormats()

@@ -67,17 +67,6 @@
 
 namespace {
 
-void showColumns(Toolkit::DataGrid &grid, std::initializer_list<const char *> fields)
-{
-    QList<Toolkit::GridColumn> columns;
-    for (const char *field : fields) {
-        Toolkit::GridColumn column;
-        column.fieldName = QLatin1String(field);
-        columns << column;
-    }
-    grid.setColumns(columns);
-}
-
 // Runs the step on the modal dialog of that class the next command shows.
 template<class Dialog>
 void whenShown(std::function<void(Dialog &)> step)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -60,7 +61,7 @@ TfrmFilter::TfrmFilter(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmFilter"));
     setWindowTitle(QStringLiteral("Edit Filter Selection"));
-    resize(820, 380);
+    resize(900, 380);
     m_fields->setObjectName(QStringLiteral("lstFields"));
     m_fields->setSortingEnabled(true);
     m_grid->setObjectName(QStringLiteral("grdSelected"));
@@ -143,6 +144,10 @@ void TfrmFilter::setUp(const QString &filterString, Engine::DataSet &table)
             m_fields->addItem(FieldChoices::caption(table, *table.field(i)));
     if (m_fields->count() > 0)
         m_fields->setCurrentRow(0);
+    // As wide as the longest caption beside its scroll bar (within reason); the conditions take the rest.
+    const int captions = m_fields->sizeHintForColumn(0) + m_fields->verticalScrollBar()->sizeHint().width()
+                         + 2 * m_fields->frameWidth();
+    m_fields->setFixedWidth(qBound(120, captions, 320));
     m_rows.emptyTable();
     for (const CustomData::FilterCondition &condition : CustomData::splitFilterString(filterString))
         appendRow({condition.fieldName, condition.typeLetter, condition.caption,
@@ -230,6 +235,9 @@ void TfrmFilter::showRows()
         paintRow(row);
         m_rows.next();
     }
+    // The operator lists show their whole words ("<> Not Equal").
+    for (int column : {int(ColOp1), int(ColOp2)})
+        m_grid->resizeColumnToContents(column);
     m_showing = false;
     if (m_grid->rowCount() > 0 && m_grid->currentRow() < 0)
         m_grid->setCurrentCell(0, ColOp1);

@@ -4,6 +4,8 @@
 #include "screens/catalogue/FormCatalogue.h"
 #include "screens/main/KindLists.h"
 #include "screens/record/window/TFSub.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/GridSettings.h"
 #include "shared/MemIniFile.h"
 
 #include <QComboBox>
@@ -26,4 +28,15 @@ TFSub *MainWithEveryKind::open(int kind)
 Toolkit::DataGrid *MainWithEveryKind::grid(int kind)
 {
     return main.lists().grid(KindLists::KindViewIndex(kind));
+}
+
+void showColumns(Toolkit::DataGrid &grid, std::initializer_list<const char *> fields)
+{
+    QList<Toolkit::GridColumn> columns;
+    for (const char *field : fields) {
+        Toolkit::GridColumn column;
+        column.fieldName = QLatin1String(field);
+        columns << column;
+    }
+    grid.setColumns(columns);
 }

@@ -4,6 +4,7 @@
 #include "screens/main/TFMain.h"
 
 #include <functional>
+#include <initializer_list>
 
 class MemIniFile;
 class TFSub;
@@ -24,3 +25,6 @@ struct MainWithEveryKind
     ScopedValue<std::function<bool(int)>> everyKind;
     TFMain main;
 };
+
+// Puts the grid's columns to these fields, in this order.
+void showColumns(Toolkit::DataGrid &grid, std::initializer_list<const char *> fields);

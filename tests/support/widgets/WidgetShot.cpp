@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -27,6 +29,15 @@ bool showAndGrab(QWidget &window, const QString &name)
         return false;
     QTest::qWait(100);
     return grabToPng(window, name);
+}
+
+int distinctColours(const QImage &image, int step)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += step)
+        for (int x = 0; x < image.width(); x += step)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
 }
 
 } // namespace TestSupport

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QImage;
 class QWidget;
 
 namespace TestSupport {
@@ -13,5 +14,8 @@ namespace TestSupport {
 bool grabToPng(QWidget &window, const QString &name);
 // Shows the window, waits until it is on the screen and has painted, then grabs it as above.
 bool showAndGrab(QWidget &window, const QString &name);
+// Distinct colours of a picture, sampled every few pixels: a painted window or chart has many,
+// a blank one only its background.
+int distinctColours(const QImage &image, int step = 4);
 
 } // namespace TestSupport
