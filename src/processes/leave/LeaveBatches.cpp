@@ -17,7 +17,9 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace LeaveBatches {
 
@@ -109,6 +111,24 @@ Entries unpayrolledEntries(const CommitCursors &cursors, const QList<qint64> &co
         entries.codes << code;
     }
     return entries;
+}
+
+std::function<QString(const QString &)> entryRefusal(const Entries &entries)
+{
+    return [&entries](const QString &held) {
+        return QStringLiteral("The leave entry %1 is being changed by another user; nothing was written")
+            .arg(entries.codes.value(entries.lockKeys.indexOf(held)));
+    };
+}
+
+QStringList keysBeyond(const QStringList &keys, const QStringList &held)
+{
+    const QSet<QString> known(held.cbegin(), held.cend());
+    QStringList beyond;
+    for (const QString &key : keys)
+        if (!known.contains(key))
+            beyond << key;
+    return beyond;
 }
 
 // A statement over named columns, prepared once and run per row with the values in the
@@ -279,11 +299,16 @@ CommitResult CommitPaySummary(const CommitCursors &cursors, const QList<Item> &i
         cursors.leaveExport.open();
 
     // The entries as they were, each read once, and the first parts' durations in the entry's unit.
-    const Entries stored = unpayrolledEntries(cursors, codes);
-    const Engine::RowLockSet locks(cursors.leave, stored.lockKeys, [&stored](const QString &held) {
-        return QStringLiteral("The leave entry %1 is being changed by another user; nothing was written")
-            .arg(stored.codes.value(stored.lockKeys.indexOf(held)));
-    });
+    // On a server another user may post an entry and let go of it between the read and the locks:
+    // the entries are read again once they are held, and any that only that read found locked too.
+    const Entries before = unpayrolledEntries(cursors, codes);
+    const Engine::RowLockSet locks(cursors.leave, before.lockKeys, entryRefusal(before));
+    const bool shared = cursors.database.backend() == Engine::Backend::PostgreSQL;
+    const Entries stored = shared ? unpayrolledEntries(cursors, codes) : before;
+    const QStringList unlocked = keysBeyond(stored.lockKeys, before.lockKeys);
+    std::optional<Engine::RowLockSet> laterLocks;
+    if (!unlocked.isEmpty())
+        laterLocks.emplace(cursors.leave, unlocked, entryRefusal(stored));
     const QHash<qint64, Entry> &entries = stored.byCode;
     QHash<qint64, double> firstParts;
     const QHash<qint64, QVariantList> staffRows =
