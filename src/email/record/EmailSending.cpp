@@ -4,8 +4,10 @@
 #include "RecordEmailTexts.h"
 #include "TFEmail.h"
 
+#include "email/HistoryEntries.h"
 #include "email/TEmailTables.h"
 #include "data/associations/RowSetWriter.h"
+#include "engine/ColumnValues.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -196,6 +198,23 @@ QString TFEmail::missingContact(const QList<SynopsisItem> &items)
     return QString();
 }
 
+// The e-mail's status text from its entries as stored, counted in one read past the cursors.
+QString TFEmail::storedStatus(qint64 code) const
+{
+    Associations::StoredTable stored(m_history.database(), m_history.tableName());
+    int finished = 0, open = 0;
+    for (const Associations::StoredTable::Row &row :
+         stored.select({QStringLiteral("SuccessFlag"), QStringLiteral("CancelFlag"), QStringLiteral("OverriddenFlag")},
+                       {{QStringLiteral("EmailCode"), QStringLiteral("="), code}})) {
+        const auto flag = [&](int at) {
+            return Engine::ColumnValues::fromColumn(Engine::FieldType::Boolean, row.values.value(at)).toBool();
+        };
+        const HistoryEntries::State state{flag(0), flag(1), flag(2)};
+        ++(state.finished() ? finished : open);
+    }
+    return TEmailTables::statusText(finished, open);
+}
+
 // The e-mail's entries are written past the cursors on screen: the history grid keeps its rows
 // and place. The current entries are locked as one set and let go of once; the entries and the
 // e-mail row are written in one transaction.
@@ -231,13 +250,16 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         }
     }
     // The recipient list read once, without moving it.
-    const QList<Engine::RowValues> listRows = list.rowsAt(1, list.recordCount());
+    QList<Engine::Field *> listFields;
+    for (int i = 0; i < list.fieldCount(); ++i)
+        listFields << list.field(i);
+    const QList<QVariantList> listRows = list.columnValues(listFields);
     const auto column = [&list](const char *name) { return list.fieldByName(QLatin1String(name))->index(); };
     const int rowCodeAt = column("Code"), contactAt = column("ContactCode"), addressAt = column("EmailAddress"),
               aliasAt = column("EmailAlias"), sendTypeAt = column("SendType");
     QHash<qint64, const QList<QVariant> *> listRow;
-    for (const Engine::RowValues &row : listRows)
-        listRow.insert(row.values.value(rowCodeAt).toLongLong(), &row.values);
+    for (const QVariantList &row : listRows)
+        listRow.insert(row.value(rowCodeAt).toLongLong(), &row);
     QStringList keys;
     QSet<QString> kept;
     for (Item &item : items) {
@@ -446,9 +468,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     // The e-mail's status as its entries now stand, in the same unit.
     if (m_email.fieldByName(QStringLiteral("Code"))->asInteger() == code
         || m_email.locate(QStringLiteral("Code"), code)) {
-        // Over this e-mail's entries already: the count sets no filter of its own.
-        const auto counted = cursorOver(m_history, QStringLiteral("EmailCode = %1").arg(code));
-        const QString status = m_module.GetStatusText(*counted, code);
+        const QString status = storedStatus(code);
         m_email.edit();
         setField(m_email, "Status", status);
         m_email.post();
