@@ -295,19 +295,26 @@ int MemTable::updateRows(const std::function<bool(QList<QVariant> &values)> &cha
     }
     if (changed.empty())
         return 0;
-    std::vector<Private::Row> rows = d->rows;
-    for (auto &[at, values] : changed)
-        rows[at].values = std::move(values);
-    if (keyChanged) {
+    const auto apply = [&](std::vector<Private::Row> &rows) {
+        for (auto &[at, values] : changed)
+            rows[at].values = std::move(values);
         // The same order as posting the rows one by one: the id decides between equal keys.
-        std::sort(rows.begin(), rows.end(), [this](const Private::Row &a, const Private::Row &b) { return d->less(a, b); });
-        if (m_uniqueIndex && !d->sortFields.isEmpty())
-            for (size_t at = 1; at < rows.size(); ++at)
-                if (d->sameKey(rows[at - 1], rows[at]))
-                    throwDuplicate(rows[at].values);
-        d->positionsValid = false;
+        if (keyChanged)
+            std::sort(rows.begin(), rows.end(), [this](const Private::Row &a, const Private::Row &b) { return d->less(a, b); });
+    };
+    if (keyChanged && m_uniqueIndex) {
+        // Checked on a copy: a refused key leaves every row as it was.
+        std::vector<Private::Row> rows = d->rows;
+        apply(rows);
+        for (size_t at = 1; at < rows.size(); ++at)
+            if (d->sameKey(rows[at - 1], rows[at]))
+                throwDuplicate(rows[at].values);
+        d->rows = std::move(rows);
+    } else {
+        apply(d->rows);
     }
-    d->rows = std::move(rows);
+    if (keyChanged)
+        d->positionsValid = false;
     d->lastPosition = -1;
     resync();
     return int(changed.size());

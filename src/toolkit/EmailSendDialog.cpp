@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -23,12 +24,17 @@ QListWidget *addList(QVBoxLayout *layout, const QString &heading, const QString 
     return list;
 }
 
-// The texts in one insertion; a new item is user-checkable already.
+// The texts in one insertion, then ticked (a new item is user-checkable already) without a
+// change signal each: the view is painted afresh once.
 void addTicked(QListWidget *list, const QStringList &texts)
 {
     list->addItems(texts);
-    for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setCheckState(Qt::Checked);
+    {
+        const QSignalBlocker quiet(list->model());
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Checked);
+    }
+    list->viewport()->update();
 }
 
 } // namespace
