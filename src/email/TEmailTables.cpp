@@ -180,6 +180,11 @@ QString TEmailTables::GetStatusText(Engine::DataSet &history, qint64 emailCode)
         for (const HistoryEntries::Row &row : HistoryEntries::states(history))
             ++(row.state.finished() ? finished : open);
     }
+    return statusText(finished, open);
+}
+
+QString TEmailTables::statusText(int finished, int open)
+{
     if (finished == 0 && open == 0)
         return QStringLiteral("None To Send");
     if (open > 0)

@@ -45,6 +45,8 @@ public:
     // less): "None To Send", "<finished> of <all> Completed" or "All Completed". The cursor's
     // filter and position are put back.
     static QString GetStatusText(Engine::DataSet &history, qint64 emailCode);
+    // The same text from the counts of finished (sent, cancelled or overridden) and open entries.
+    static QString statusText(int finished, int open);
     // Stores the status text in the e-mail's Status; nothing when the e-mail is not found.
     void UpdateEmailStatus(qint64 emailCode);
     static bool IsValueAlert(const Engine::DataSet &definition);

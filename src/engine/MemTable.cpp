@@ -34,6 +34,46 @@ bool fitsAsIs(const QVariant &value, bool text, const Conv::Target &target)
     return Conv::fitsAsIs(value, target);
 }
 
+// Brings values given in field order to the fields' forms where they lie: non-data fields
+// null, a value already in its field's form (most of a bulk load) neither copied nor converted.
+class RowConverter
+{
+public:
+    explicit RowConverter(const DataSet &table)
+    {
+        const int columnCount = table.fieldCount();
+        m_columns.reserve(size_t(columnCount));
+        for (int i = 0; i < columnCount; ++i) {
+            const Field *target = table.field(i);
+            m_columns.push_back({i, target->fieldKind() == FieldKind::Data,
+                                 Conv::familyOf(target->dataType()) == Conv::Family::Text,
+                                 {target->dataType(), target->size(), target->fieldName()}});
+        }
+    }
+
+    void convert(QList<QVariant> &values) const
+    {
+        values.resize(qsizetype(m_columns.size()));
+        for (const Column &column : m_columns) {
+            QVariant &value = values[column.index];
+            if (!column.data)
+                value = QVariant();
+            else if (!fitsAsIs(value, column.text, column.target))
+                value = Conv::toFieldValue(value, column.target);
+        }
+    }
+
+private:
+    struct Column
+    {
+        int index;
+        bool data;
+        bool text;
+        Conv::Target target;
+    };
+    std::vector<Column> m_columns;
+};
+
 } // namespace
 
 struct MemTable::Private
@@ -221,34 +261,10 @@ void MemTable::appendRows(QList<QVariantList> &&rows)
 {
     open();
     checkBrowseMode();
-    // Each row is converted where it lies and kept: a value already in its field's form (most
-    // of a bulk load) is neither copied nor converted.
-    struct Column
-    {
-        int index;
-        bool data;
-        bool text;
-        Conv::Target target;
-    };
-    const int columnCount = fieldCount();
-    std::vector<Column> columns;
-    columns.reserve(size_t(columnCount));
-    for (int i = 0; i < columnCount; ++i) {
-        const Field *target = field(i);
-        columns.push_back({i, target->fieldKind() == FieldKind::Data,
-                           Conv::familyOf(target->dataType()) == Conv::Family::Text,
-                           {target->dataType(), target->size(), target->fieldName()}});
-    }
+    const RowConverter converter(*this);
     try {
         for (QVariantList &values : rows) {
-            values.resize(columnCount);
-            for (const Column &column : columns) {
-                QVariant &value = values[column.index];
-                if (!column.data)
-                    value = QVariant();
-                else if (!fitsAsIs(value, column.text, column.target))
-                    value = Conv::toFieldValue(value, column.target);
-            }
+            converter.convert(values);
             backendInsert(values);
         }
     } catch (...) {
@@ -257,6 +273,51 @@ void MemTable::appendRows(QList<QVariantList> &&rows)
     }
     first();
     notifyDataChanged();
+}
+
+int MemTable::updateRows(const std::function<bool(QList<QVariant> &values)> &change)
+{
+    if (!isActive())
+        return 0;
+    checkBrowseMode();
+    // The new values are gathered first: nothing is stored until every one converts and the
+    // order holds.
+    const RowConverter converter(*this);
+    std::vector<std::pair<size_t, QList<QVariant>>> changed;
+    bool keyChanged = false;
+    for (size_t at = 0; at < d->rows.size(); ++at) {
+        QList<QVariant> values = d->rows[at].values; // shared until change writes to it
+        if (!change(values))
+            continue;
+        converter.convert(values);
+        keyChanged = keyChanged || !d->sameKey(d->rows[at], Private::Row{0, values});
+        changed.emplace_back(at, std::move(values));
+    }
+    if (changed.empty())
+        return 0;
+    const auto apply = [&](std::vector<Private::Row> &rows) {
+        for (auto &[at, values] : changed)
+            rows[at].values = std::move(values);
+        // The same order as posting the rows one by one: the id decides between equal keys.
+        if (keyChanged)
+            std::sort(rows.begin(), rows.end(), [this](const Private::Row &a, const Private::Row &b) { return d->less(a, b); });
+    };
+    if (keyChanged && m_uniqueIndex) {
+        // Checked on a copy: a refused key leaves every row as it was.
+        std::vector<Private::Row> rows = d->rows;
+        apply(rows);
+        for (size_t at = 1; at < rows.size(); ++at)
+            if (d->sameKey(rows[at - 1], rows[at]))
+                throwDuplicate(rows[at].values);
+        d->rows = std::move(rows);
+    } else {
+        apply(d->rows);
+    }
+    if (keyChanged)
+        d->positionsValid = false;
+    d->lastPosition = -1;
+    resync();
+    return int(changed.size());
 }
 
 QList<DataSet::ColumnInfo> MemTable::backendColumns()
@@ -334,9 +395,13 @@ void MemTable::checkUnique(const QList<QVariant> &row, qint64 ownId) const
                                        });
     for (auto at = from; at != d->rows.end() && d->sameKey(*at, probe); ++at)
         if (at->id != ownId)
-            throw DuplicateKey(QStringLiteral("Key violation: %1 already has a row of %2 %3")
-                                   .arg(description(), m_indexFieldNames,
-                                        row.value(d->sortFields.first().index).toString()));
+            throwDuplicate(row);
+}
+
+void MemTable::throwDuplicate(const QList<QVariant> &row) const
+{
+    throw DuplicateKey(QStringLiteral("Key violation: %1 already has a row of %2 %3")
+                           .arg(description(), m_indexFieldNames, row.value(d->sortFields.first().index).toString()));
 }
 
 QVariant MemTable::backendInsert(const QList<QVariant> &values)
@@ -399,6 +464,37 @@ DataSet::LocateResult MemTable::backendLocate(const QList<Field *> &keys, const 
         }
     }
     return LocateResult::NotFound;
+}
+
+// The stored rows hold value forms already: the fields' values are taken as they lie, a
+// currency one in the precision a read of the row gives.
+bool MemTable::backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds)
+{
+    struct Column
+    {
+        int index;
+        bool currency;
+    };
+    std::vector<Column> columns;
+    columns.reserve(size_t(fields.size()));
+    for (const Field *field : fields)
+        columns.push_back({field->index(), field->dataType() == FieldType::Currency});
+    rows.reserve(qsizetype(d->rows.size()));
+    if (rowIds)
+        rowIds->reserve(qsizetype(d->rows.size()));
+    for (const Private::Row &row : d->rows) {
+        QVariantList values;
+        values.reserve(fields.size());
+        for (const Column &column : columns) {
+            const QVariant value = row.values.value(column.index);
+            values << (column.currency ? Conv::fromStorage(FieldType::Currency, Conv::toStorage(FieldType::Currency, value))
+                                       : value);
+        }
+        rows << std::move(values);
+        if (rowIds)
+            *rowIds << qlonglong(row.id);
+    }
+    return true;
 }
 
 QList<QVariant> MemTable::backendDefaults()

@@ -3,6 +3,8 @@
 #include "DataSet.h"
 #include "SortFields.h"
 
+#include <functional>
+
 namespace Engine {
 
 // The in-process dataset: fields made at run time (addField before open), auto-increment,
@@ -33,6 +35,13 @@ public:
     void appendRows(const QList<QVariantList> &rows);
     // The same, taking the rows over (their values are converted in place).
     void appendRows(QList<QVariantList> &&rows);
+    // Changes stored rows in place, without the dataset events: change gets each row's values
+    // in field order and answers whether it changed them; what it changed is converted to the
+    // fields and the order is set right once, after all rows. Every stored row is offered,
+    // whatever the filter. The cursor stays on its row. A change that would give two rows one
+    // key of a unique order throws DuplicateKey and changes no row; so does a value that does
+    // not convert (ConversionError). Answers how many rows changed.
+    int updateRows(const std::function<bool(QList<QVariant> &values)> &change);
 
 protected:
     QList<ColumnInfo> backendColumns() override;
@@ -48,6 +57,7 @@ protected:
                        const QList<QVariant> &oldValues) override;
     void backendDelete(const QVariant &rowId) override;
     QList<QVariant> backendDefaults() override;
+    bool backendColumnValues(const QList<Field *> &fields, QList<QVariantList> &rows, QList<QVariant> *rowIds) override;
     LocateResult backendLocate(const QList<Field *> &keys, const QVariantList &values, LocateOptions options,
                                RowBuffer &row) override;
 
@@ -65,6 +75,7 @@ private:
     QString m_indexFieldNames;
     bool m_uniqueIndex = false;
     void checkUnique(const QList<QVariant> &row, qint64 ownId) const;
+    [[noreturn]] void throwDuplicate(const QList<QVariant> &row) const;
 };
 
 } // namespace Engine

@@ -1,11 +1,13 @@
 #include "EmailSendDialog.h"
 
-#include "RowFetcher.h"
+#include "engine/DataSet.h"
+#include "engine/Field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -22,11 +24,17 @@ QListWidget *addList(QVBoxLayout *layout, const QString &heading, const QString 
     return list;
 }
 
-void addTicked(QListWidget *list, const QString &text)
+// The texts in one insertion, then ticked (a new item is user-checkable already) without a
+// change signal each: the view is painted afresh once.
+void addTicked(QListWidget *list, const QStringList &texts)
 {
-    auto *item = new QListWidgetItem(text, list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
+    list->addItems(texts);
+    {
+        const QSignalBlocker quiet(list->model());
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(Qt::Checked);
+    }
+    list->viewport()->update();
 }
 
 } // namespace
@@ -68,28 +76,27 @@ void EmailSendDialog::execute(Engine::DataSet &history)
     m_cancelledCodes.clear();
     if (!history.isActive())
         return;
-    const int alias = history.fieldByName(QStringLiteral("EmailAlias"))->index();
-    const int address = history.fieldByName(QStringLiteral("EmailAddress"))->index();
-    const int success = history.fieldByName(QStringLiteral("SuccessFlag"))->index();
-    const int cancelled = history.fieldByName(QStringLiteral("CancelFlag"))->index();
-    const int code = history.fieldByName(QStringLiteral("Code"))->index();
-    RowFetcher rows(&history);
-    rows.fetchAll();
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        const QString text = rows.value(row, alias).toString() + QStringLiteral(" <")
-            + rows.value(row, address).toString() + QLatin1Char('>');
-        const QString key = QString::number(rows.value(row, code).toLongLong());
-        if (rows.value(row, success).toBool()) {
-            addTicked(m_sent, text);
+    QList<Engine::Field *> fields;
+    for (const char *name : {"EmailAlias", "EmailAddress", "SuccessFlag", "CancelFlag", "Code"})
+        fields << history.fieldByName(QLatin1String(name));
+    QStringList newTexts, sentTexts, cancelledTexts;
+    for (const QVariantList &values : history.columnValues(fields)) {
+        const QString text = values.at(0).toString() + QStringLiteral(" <") + values.at(1).toString() + QLatin1Char('>');
+        const QString key = QString::number(values.at(4).toLongLong());
+        if (values.at(2).toBool()) {
+            sentTexts << text;
             m_sentCodes << key;
-        } else if (rows.value(row, cancelled).toBool()) {
-            addTicked(m_cancelled, text);
+        } else if (values.at(3).toBool()) {
+            cancelledTexts << text;
             m_cancelledCodes << key;
         } else {
-            addTicked(m_new, text);
+            newTexts << text;
             m_newCodes << key;
         }
     }
+    addTicked(m_new, newTexts);
+    addTicked(m_sent, sentTexts);
+    addTicked(m_cancelled, cancelledTexts);
 }
 
 QStringList EmailSendDialog::tickedCodes(const QListWidget *list, const QStringList &codes)

@@ -165,6 +165,95 @@ private slots:
         QCOMPARE(copy.field(0)->asInteger(), 600);
     }
 
+    // A bulk update of the active rows (codes 1, 3, 4) with the cursor on code 3: the rows are
+    // placed in the order once, as posting them one by one would; a refused update changes nothing.
+    void updatingRowsInBulk_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("unique");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QList<int>>("codes"); // empty: refused
+        QTest::newRow("a key, equal ones by their row") << "Name" << false << "Name" << QVariant(QStringLiteral("Aaron"))
+                                                        << QVariant(QStringLiteral("Aaron")) << QList<int>{1, 3, 4, 2, 5};
+        QTest::newRow("a descending key") << "Dept DESC;Code" << false << "Dept" << QVariant(QStringLiteral("Z"))
+                                          << QVariant(QStringLiteral("Z")) << QList<int>{1, 3, 4, 2, 5};
+        QTest::newRow("another column, converted") << "Name" << false << "Amount" << QVariant(QStringLiteral("7.5"))
+                                                   << QVariant(7.5) << QList<int>{3, 2, 5, 1, 4};
+        QTest::newRow("a unique key taken") << "Code" << true << "Code" << QVariant(2) << QVariant() << QList<int>{};
+        QTest::newRow("a value that does not convert")
+            << "Name" << false << "Start" << QVariant(QStringLiteral("soon")) << QVariant() << QList<int>{};
+    }
+
+    void updatingRowsInBulk()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, unique);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, stored);
+        QFETCH(QList<int>, codes);
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->setIndexFieldNames(order);
+        table->setUniqueIndex(unique);
+        const QList<int> before = Fixture::codes(*table);
+        QVERIFY(table->locate(QStringLiteral("Code"), 3));
+        const int active = table->fieldByName(QStringLiteral("Active"))->index();
+        const int at = table->fieldByName(field)->index();
+        const auto update = [&] {
+            return table->updateRows([&](QList<QVariant> &values) {
+                if (!values.at(active).toBool())
+                    return false;
+                values[at] = value;
+                return true;
+            });
+        };
+        if (codes.isEmpty()) {
+            try {
+                update();
+                QFAIL("The update went through");
+            } catch (const EngineError &error) {
+                QCOMPARE(dynamic_cast<const DuplicateKey *>(&error) != nullptr, unique);
+                QCOMPARE(dynamic_cast<const ConversionError *>(&error) != nullptr, !unique);
+            }
+            QCOMPARE(Fixture::code(*table), 3);
+            QCOMPARE(Fixture::codes(*table), before);
+            return;
+        }
+        QCOMPARE(update(), 3);
+        QCOMPARE(Fixture::code(*table), 3); // the cursor kept its row, which shows the new value
+        QCOMPARE(table->fieldByName(field)->value(), stored);
+        QCOMPARE(table->recNo(), codes.indexOf(3) + 1);
+        QCOMPARE(Fixture::codes(*table), codes);
+        table->last();
+        QCOMPARE(table->fieldByName(field)->value() == stored, table->fieldByName(QStringLiteral("Active"))->asBoolean());
+        QCOMPARE(table->updateRows([](QList<QVariant> &) { return false; }), 0);
+    }
+
+    // The columns read straight from the stored rows are what reading whole rows gives,
+    // currency precision and bookmarks included, in the order and before an edit is posted.
+    void columnValuesAreTheRowsValues()
+    {
+        auto table = Fixture::staff(Fixture::fiveStaff());
+        table->appendRows({{6, QStringLiteral("Adams"), QStringLiteral("B"), 1.234567, QDate(2025, 1, 2), true}});
+        table->setIndexFieldNames(QStringLiteral("Dept DESC;Name"));
+        table->edit();
+        table->fieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("Unposted"));
+        const QList<Field *> fields{table->fieldByName(QStringLiteral("Amount")), table->fieldByName(QStringLiteral("Code")),
+                                    table->fieldByName(QStringLiteral("Name"))};
+        QList<RowValues> expected;
+        for (const RowValues &row : table->rowsAt(1, table->recordCount()))
+            expected << RowValues{row.bookmark, {row.values.at(3), row.values.at(0), row.values.at(1)}};
+        const QList<RowValues> read = table->columnValuesWithBookmarks(fields);
+        QCOMPARE(read.size(), 6);
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            QCOMPARE(read.at(i).bookmark.rowId, expected.at(i).bookmark.rowId);
+            QCOMPARE(read.at(i).values, expected.at(i).values);
+        }
+        QCOMPARE(table->columnValues({fields.at(1)}).first(), QVariantList{4}); // Smithers of C first
+    }
+
     void changingOrderOrEmptyingEndsAPendingEdit()
     {
         auto table = Fixture::staff(Fixture::fiveStaff());

@@ -39,6 +39,7 @@ private slots:
         QCOMPARE(dialog.newList()->count(), 2);
         QCOMPARE(dialog.sentList()->item(0)->text(), QString("Ann <ann@example.org>"));
         QCOMPARE(dialog.newList()->item(1)->checkState(), Qt::Checked);
+        QVERIFY(dialog.newList()->item(1)->flags() & Qt::ItemIsUserCheckable); // the user may untick it
         QCOMPARE(dialog.newCodes(), (QStringList{"13", "14"}));
         dialog.newList()->item(0)->setCheckState(Qt::Unchecked);
         QCOMPARE(EmailSendDialog::tickedCodes(dialog.newList(), dialog.newCodes()), QStringList{"14"});

@@ -4,8 +4,10 @@
 #include "RecordEmailTexts.h"
 #include "TFEmail.h"
 
+#include "email/HistoryEntries.h"
 #include "email/TEmailTables.h"
 #include "data/associations/RowSetWriter.h"
+#include "engine/ColumnValues.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -88,6 +90,13 @@ QList<Item> itemsOf(const Toolkit::EmailSendDialog &synopsis)
     return items;
 }
 
+// A row's value by position, without a copy; null past its end.
+const QVariant &cellOf(const QList<QVariant> &row, qsizetype at)
+{
+    static const QVariant none;
+    return at >= 0 && at < row.size() ? row.at(at) : none;
+}
+
 void setField(Engine::DataSet &dataSet, const char *field, const QVariant &value)
 {
     dataSet.fieldByName(QLatin1String(field))->setValue(value);
@@ -109,9 +118,7 @@ void TFEmail::btnSendClick()
     m_emailSource->updateRecord();
     try {
         const qint64 code = emailCode();
-        if (cursorOver(m_email, QStringLiteral("Group = %1 and emailkey = %2").arg(m_chosenAlert).arg(m_recordKey))
-                ->recordCount()
-            >= 2) {
+        if (storedEmailCount() >= 2) {
             if (m_newEmail) {
                 m_email.cancel();
                 if (m_email.locate(QStringLiteral("Code"), code))
@@ -196,6 +203,37 @@ QString TFEmail::missingContact(const QList<SynopsisItem> &items)
     return QString();
 }
 
+// The e-mails of the chosen definition for this record as stored, counted past the cursors.
+int TFEmail::storedEmailCount() const
+{
+    const auto &emails = dynamic_cast<const Engine::Table &>(m_email);
+    Associations::StoredTable stored(emails.database(), emails.tableName());
+    return int(stored
+                   .select({QStringLiteral("Code")}, {{QStringLiteral("Group"), QStringLiteral("="), m_chosenAlert},
+                                                      {QStringLiteral("EmailKey"), QStringLiteral("="), m_recordKey}})
+                   .size());
+}
+
+// The e-mail's status text from its entries as stored, counted in one read past the cursors.
+QString TFEmail::storedStatus(qint64 code) const
+{
+    Associations::StoredTable stored(m_history.database(), m_history.tableName());
+    int finished = 0, open = 0;
+    for (const Associations::StoredTable::Row &row :
+         stored.select({QStringLiteral("SuccessFlag"), QStringLiteral("CancelFlag"), QStringLiteral("OverriddenFlag")},
+                       {{QStringLiteral("EmailCode"), QStringLiteral("="), code}})) {
+        const auto flag = [&](int at) {
+            const QVariant &value = row.values.at(at);
+            return value.typeId() == QMetaType::QString
+                ? Engine::ColumnValues::fromColumn(Engine::FieldType::Boolean, value).toBool()
+                : value.toBool();
+        };
+        const HistoryEntries::State state{flag(0), flag(1), flag(2)};
+        ++(state.finished() ? finished : open);
+    }
+    return TEmailTables::statusText(finished, open);
+}
+
 // The e-mail's entries are written past the cursors on screen: the history grid keeps its rows
 // and place. The current entries are locked as one set and let go of once; the entries and the
 // e-mail row are written in one transaction.
@@ -231,13 +269,16 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         }
     }
     // The recipient list read once, without moving it.
-    const QList<Engine::RowValues> listRows = list.rowsAt(1, list.recordCount());
+    QList<Engine::Field *> listFields;
+    for (int i = 0; i < list.fieldCount(); ++i)
+        listFields << list.field(i);
+    const QList<QVariantList> listRows = list.columnValues(listFields);
     const auto column = [&list](const char *name) { return list.fieldByName(QLatin1String(name))->index(); };
     const int rowCodeAt = column("Code"), contactAt = column("ContactCode"), addressAt = column("EmailAddress"),
               aliasAt = column("EmailAlias"), sendTypeAt = column("SendType");
     QHash<qint64, const QList<QVariant> *> listRow;
-    for (const Engine::RowValues &row : listRows)
-        listRow.insert(row.values.value(rowCodeAt).toLongLong(), &row.values);
+    for (const QVariantList &row : listRows)
+        listRow.insert(row.value(rowCodeAt).toLongLong(), &row);
     QStringList keys;
     QSet<QString> kept;
     for (Item &item : items) {
@@ -333,7 +374,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         EntryValues entry = none();
         for (qsizetype i = 0; i < written.size(); ++i)
             if (listColumn.at(i) >= 0) {
-                entry.values[i] = row.value(listColumn.at(i));
+                entry.values[i] = cellOf(row, listColumn.at(i));
                 entry.only[i] = true;
             }
         return entry;
@@ -343,7 +384,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     // another user changed meanwhile keeps that user's value.
     const int emailCodeAt = writtenColumn.value(QStringLiteral("EMAILCODE"), -1);
     const auto listValue = [&](const QList<QVariant> &row, qsizetype i) {
-        return i == emailCodeAt ? QVariant(code) : row.value(listColumn.at(i));
+        return i == emailCodeAt ? QVariant(code) : cellOf(row, listColumn.at(i));
     };
     QHash<qint64, QList<bool>> windowChanged; // by the list row's Code
     QList<bool> anyChanged(written.size(), false);
@@ -356,7 +397,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
         changed.fill(false, written.size());
         for (qsizetype i = 0; i < written.size(); ++i)
             if (listColumn.at(i) >= 0
-                && (read == m_readEntries.cend() || read->value(listColumn.at(i)) != row.value(listColumn.at(i))))
+                && (read == m_readEntries.cend() || cellOf(*read, listColumn.at(i)) != cellOf(row, listColumn.at(i))))
                 anyChanged[i] = changed[i] = true;
     }
     // Those columns as stored now that the entries are locked, by the entry's Code: a value stored
@@ -378,7 +419,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
             if (!changed.value(i))
                 continue;
             const QVariant value = listValue(*item.row, i);
-            if (readFields.at(readAt.at(i) + 1)->convert(value) == stored.value(readAt.at(i)))
+            if (readFields.at(readAt.at(i) + 1)->convert(value) == cellOf(stored, readAt.at(i)))
                 continue;
             entry.values[i] = value;
             entry.only[i] = true;
@@ -446,9 +487,7 @@ bool TFEmail::writeHistory(Toolkit::EmailSendDialog &synopsis)
     // The e-mail's status as its entries now stand, in the same unit.
     if (m_email.fieldByName(QStringLiteral("Code"))->asInteger() == code
         || m_email.locate(QStringLiteral("Code"), code)) {
-        // Over this e-mail's entries already: the count sets no filter of its own.
-        const auto counted = cursorOver(m_history, QStringLiteral("EmailCode = %1").arg(code));
-        const QString status = m_module.GetStatusText(*counted, code);
+        const QString status = storedStatus(code);
         m_email.edit();
         setField(m_email, "Status", status);
         m_email.post();

@@ -629,27 +629,29 @@ void TFEmail::CopyEmailToHistory(bool queued)
         m_email.fieldByName(QStringLiteral("QueueTime"))->setValue(Clock::now().time());
     }
     Engine::MemTable &list = *m_recipients;
-    // The e-mail's values and the list's fields they go to, looked up once; a row that holds
-    // them already is left alone.
+    // The e-mail's values and the list's columns they go to, looked up once; a row that holds
+    // them already is left alone. The open rows take them in one pass, placed in the order once.
     struct Copied
     {
-        Engine::Field *to;
+        int at;
         QVariant value;
     };
     QList<Copied> copied;
     for (const char *field : {"QueueDate", "QueueTime", "Content"})
-        copied.append({list.fieldByName(QLatin1String(field)), m_email.fieldByName(QLatin1String(field))->value()});
-    const auto holds = [](const Copied &copy) { return copy.to->value() == copy.value; };
-    const EntryFlags flags(list);
+        copied.append({list.fieldByName(QLatin1String(field))->index(), m_email.fieldByName(QLatin1String(field))->value()});
+    QList<int> flags;
+    for (const char *field : {"CancelFlag", "OverriddenFlag", "SuccessFlag"})
+        flags << list.fieldByName(QLatin1String(field))->index();
     list.disableControls();
-    for (list.first(); !list.eof(); list.next()) {
-        if (!flags.open() || std::all_of(copied.cbegin(), copied.cend(), holds))
-            continue;
-        list.edit();
+    list.updateRows([&](QList<QVariant> &values) {
+        const auto set = [&](int at) { return values.at(at).toBool(); };
+        const auto holds = [&](const Copied &copy) { return values.at(copy.at) == copy.value; };
+        if (std::any_of(flags.cbegin(), flags.cend(), set) || std::all_of(copied.cbegin(), copied.cend(), holds))
+            return false;
         for (const Copied &copy : std::as_const(copied))
-            copy.to->setValue(copy.value);
-        list.post();
-    }
+            values[copy.at] = copy.value;
+        return true;
+    });
     list.first();
     list.enableControls();
 }

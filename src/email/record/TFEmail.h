@@ -103,6 +103,8 @@ private:
     void FormClose();
     bool writeHistory(Toolkit::EmailSendDialog &synopsis);
     QString missingContact(const QList<SynopsisItem> &items);
+    QString storedStatus(qint64 code) const;
+    int storedEmailCount() const;
     void sendNow();
     bool emailEditing() const;
     qint64 emailCode() const;
