@@ -143,9 +143,11 @@ public:
     }
     bool covers(int number) const { return number >= 0 && number < m_count; }
     QVariant *find(int number) { return m_made & bit(number) ? slot(number) : nullptr; }
-    QVariant &make(int number, QVariant &&value)
+    // The value is made in its slot from what the reader returns, with no copy between.
+    template<typename Read>
+    QVariant &make(int number, const Read &read)
     {
-        QVariant *made = new (slot(number)) QVariant(std::move(value));
+        QVariant *made = new (slot(number)) QVariant(read());
         m_made |= bit(number);
         return *made;
     }
@@ -278,7 +280,7 @@ private:
             return held(holder, toFilterValue((*m_byName)(node.name), node.type));
         QVariant *value = m_values.find(node.fieldNumber);
         if (!value) {
-            value = &m_values.make(node.fieldNumber, (*m_byName)(node.name));
+            value = &m_values.make(node.fieldNumber, [&] { return (*m_byName)(node.name); });
             if (!isFilterValueOf(*value, node.type))
                 *value = toFilterValue(std::move(*value), node.type);
         }
