@@ -153,6 +153,28 @@ void BM_RawEvaluateInMemory(benchmark::State &state)
 }
 BENCHMARK(BM_RawEvaluateInMemory)->Unit(benchmark::kMillisecond);
 
+// The by-name reader of BM_FilterEvaluateInMemory asked for one field a row, the least any
+// evaluation by name does: the floor of that benchmark beside the evaluator's own work.
+void BM_RawReadByName(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QHash<QString, int> index;
+    for (int i = 0; i < columnNames.size(); ++i)
+        index.insert(columnNames[i], i);
+    const QString name = QStringLiteral("ContactCode");
+    int matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const QVariantList &row : f.rows) {
+            const FilterExpression::ValueReader reader = [&](const QString &name) { return row[index.value(name)]; };
+            matched += reader(name).toLongLong() == 17;
+        }
+    }
+    state.counters["rows"] = rowCount;
+    state.counters["matched"] = matched;
+}
+BENCHMARK(BM_RawReadByName)->Unit(benchmark::kMillisecond);
+
 // Parse, render and run on SQLite.
 void BM_FilterRenderedSql(benchmark::State &state)
 {

@@ -20,8 +20,10 @@ std::unique_ptr<FilterExpression> FilterExpression::parse(const QString &text, c
 {
     auto parsed = std::make_shared<Private>();
     parsed->text = text;
-    if (!text.trimmed().isEmpty())
+    if (!text.trimmed().isEmpty()) {
         parsed->root = parseFilterText(text, fields, caseInsensitive, &parsed->fieldNames);
+        planFilterTests(*parsed->root);
+    }
     std::unique_ptr<FilterExpression> expression(new FilterExpression);
     expression->d = std::move(parsed);
     return expression;

@@ -41,6 +41,7 @@ struct FilterExpression::Node
     QString pattern;                              // Like: the pattern as the evaluator matches it
 
     std::vector<std::unique_ptr<Node>> children; // And and Or have two or more
+    std::vector<const Node *> testOrder;         // And and Or: the children as the evaluator tests them
 
     const Node &child(int i) const { return *children[size_t(i)]; }
 };
@@ -50,6 +51,9 @@ using FilterNodePtr = std::unique_ptr<FilterExpression::Node>;
 // Parses the text into a tree; throws FilterError.
 FilterNodePtr parseFilterText(const QString &text, const FilterExpression::FieldResolver &fields,
                               bool caseInsensitive, QStringList *fieldNames);
+
+// Fixes the order in which the evaluator takes the tests of each AND and OR (cheapest first).
+void planFilterTests(FilterExpression::Node &root);
 
 // Reads fields through exactly one of the two readers; by name, each of the fieldCount fields
 // once.

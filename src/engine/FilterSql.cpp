@@ -299,7 +299,7 @@ private:
             m_out.where += QLatin1String(" AND ");
         }
         if (!m_postgres)
-            likeOnSqlite(node);
+            likeOnSqlite(node, prefix, wildcard == pattern.end() - 1 && *wildcard == QLatin1Char('%'));
         else
             likeOnPostgres(node);
         if (sieved)
@@ -362,8 +362,10 @@ private:
     }
 
     // GLOB sees a text only up to its first NUL: a text holding one goes to the engine's own
-    // matcher, which takes it whole; the others keep GLOB.
-    void likeOnSqlite(const Node &node)
+    // matcher, which takes it whole; the others keep GLOB. A text that matches begins with the
+    // pattern's prefix, and so does its part before a NUL: GLOB's test of the prefix goes first
+    // and settles most rows alone, and for a pattern that is a prefix and % it is the whole test.
+    void likeOnSqlite(const Node &node, const QString &prefix, bool prefixOnly)
     {
         const qsizetype whereStart = m_out.where.size();
         const qsizetype parametersStart = m_out.parameters.size();
@@ -376,16 +378,28 @@ private:
             m_out.where += text;
             m_out.parameters += textParameters;
         };
-        m_out.where += node.negated ? QLatin1String("(NOT ((") : QLatin1String("(((");
+        m_out.where += node.negated ? QLatin1String("(NOT (") : QLatin1String("((");
+        if (!prefix.isEmpty()) {
+            operand();
+            m_out.where += QLatin1String(" GLOB ? AND ");
+            m_out.parameters.append(globPattern(prefix) + QLatin1Char('*'));
+        }
+        if (prefixOnly && !prefix.isEmpty()) {
+            m_out.where += QLatin1String("(instr(");
+            operand();
+            m_out.where += QLatin1String(", char(0)) = 0 OR ps_like(");
+        } else {
+            m_out.where += QLatin1String("((");
+            operand();
+            m_out.where += QLatin1String(" GLOB ? AND instr(");
+            m_out.parameters.append(globPattern(node.pattern));
+            operand();
+            m_out.where += QLatin1String(", char(0)) = 0) OR (instr(");
+            operand();
+            m_out.where += QLatin1String(", char(0)) > 0 AND ps_like(");
+        }
         operand();
-        m_out.where += QLatin1String(" GLOB ? AND instr(");
-        m_out.parameters.append(globPattern(node.pattern));
-        operand();
-        m_out.where += QLatin1String(", char(0)) = 0) OR (instr(");
-        operand();
-        m_out.where += QLatin1String(", char(0)) > 0 AND ps_like(");
-        operand();
-        m_out.where += QLatin1String(", ?))))");
+        m_out.where += prefixOnly && !prefix.isEmpty() ? QLatin1String(", ?))))") : QLatin1String(", ?)))))");
         m_out.parameters.append(node.pattern);
     }
 

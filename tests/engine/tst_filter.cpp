@@ -124,6 +124,98 @@ private:
         return m_schema.isEmpty() ? quoted : QLatin1Char('"') + m_schema + QLatin1String("\".") + quoted;
     }
 
+    static const QStringList &indexedNames()
+    {
+        static const QStringList names = {"Jones", "jONES", "Jonés", "JONÉS", "Jo", "Joñ", "Marlow", "MARLOW", "Marlowe",
+                                          "maR", "mar-x", "Maß", "MASS", "Maz", "MAZUR", "ma{", "Mb", "ǰones", "Smith",
+                                          "ſmith", "ıvan", "Ivan", "Jos", "JOSS", "smith", "SMITH", "Smz", "SmZ", "Sm{",
+                                          "Smé", "SMé", "Sm", "O'Brien", "Sn", "S"};
+        return names;
+    }
+
+    struct IndexedRun
+    {
+        QList<int> inMemory;
+        QList<int> inSql;
+        bool codePointOrder = true;
+        bool usesIndex = false;
+        QString plan;
+        QString where;
+    };
+
+    // The filter on a table of indexedNames() and filler rows with a caseless index on the name:
+    // the rows in memory and by SQL (by Id, the names' places), and whether the plan reads the
+    // index.
+    IndexedRun runOnIndexedNames(const QString &filter, bool caseInsensitive)
+    {
+        IndexedRun result;
+        const QStringList &names = indexedNames();
+        const QString sieve = m_schema.isEmpty() ? QStringLiteral("\"SieveRows\"")
+                                                 : QStringLiteral("\"%1\".\"SieveRows\"").arg(m_schema);
+        exec(QStringLiteral("CREATE TABLE %1 (\"Id\" INTEGER, \"Name\" VARCHAR(40))").arg(sieve));
+        exec(m_backend == Backend::SQLite
+                 ? QStringLiteral("CREATE INDEX \"SieveName\" ON \"SieveRows\" (\"Name\" COLLATE NOCASE)")
+                 : QStringLiteral("CREATE INDEX \"SieveName\" ON %1 (lower(\"Name\"))").arg(sieve));
+        QSqlQuery insert(db());
+        db().transaction();
+        insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(sieve));
+        const auto expression = FilterExpression::parse(filter, resolve, caseInsensitive);
+        for (int i = 0; i < 400; ++i) {
+            const QString name = i < names.size() ? names.at(i) : QStringLiteral("Filler %1").arg(i);
+            insert.addBindValue(i);
+            insert.addBindValue(name);
+            if (!insert.exec())
+                qFatal("%s", qPrintable(insert.lastError().text()));
+            if (expression->evaluate([&](const QString &) { return QVariant(name); }))
+                result.inMemory << i;
+        }
+        db().commit();
+        if (m_backend == Backend::PostgreSQL) {
+            QSqlQuery collation(db());
+            if (!collation.exec(QStringLiteral("SELECT datcollate FROM pg_database WHERE datname = current_database()"))
+                || !collation.next())
+                qFatal("%s", qPrintable(collation.lastError().text()));
+            result.codePointOrder = QStringList{"C", "POSIX", "C.UTF-8", "C.utf8"}.contains(collation.value(0).toString());
+            QSqlQuery(db()).exec(QStringLiteral("SET enable_seqscan = off"));
+        }
+        const FilterExpression::Sql sql = expression->toSql(m_backend, quoteColumn, result.codePointOrder);
+        result.where = sql.where;
+        const auto run = [&](const QString &prefix) {
+            QSqlQuery query(db());
+            QString where = sql.where;
+            QVariantList parameters = sql.parameters;
+            // The server prepares no EXPLAIN: its values go in as literals (the test's own texts).
+            if (m_backend == Backend::PostgreSQL && !prefix.isEmpty()) {
+                for (const QVariant &parameter : std::as_const(parameters))
+                    where.replace(where.indexOf(QLatin1Char('?')), 1,
+                                  QLatin1Char('\'') + parameter.toString().replace(QLatin1Char('\''), QLatin1String("''"))
+                                      + QLatin1Char('\''));
+                parameters.clear();
+            }
+            const QString text = prefix + QStringLiteral("SELECT \"Id\" FROM %1 WHERE %2 ORDER BY \"Id\"").arg(sieve, where);
+            bool done = parameters.isEmpty() ? query.exec(text) : query.prepare(text);
+            for (const QVariant &parameter : std::as_const(parameters))
+                query.addBindValue(parameter);
+            if (done && !parameters.isEmpty())
+                done = query.exec();
+            if (!done)
+                qFatal("%s", qPrintable(query.lastError().text()));
+            QStringList lines;
+            while (query.next())
+                lines << query.value(m_backend == Backend::SQLite && !prefix.isEmpty() ? 3 : 0).toString();
+            return lines;
+        };
+        for (const QString &id : run(QString()))
+            result.inSql << id.toInt();
+        result.plan = run(m_backend == Backend::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN "))
+                          .join(QLatin1Char('\n'));
+        result.usesIndex = result.plan.contains(QLatin1String("SieveName"));
+        if (m_backend == Backend::PostgreSQL)
+            QSqlQuery(db()).exec(QStringLiteral("RESET enable_seqscan"));
+        exec(QStringLiteral("DROP TABLE %1").arg(sieve));
+        return result;
+    }
+
     void exec(const QString &sql)
     {
         QSqlQuery query(db());
@@ -424,75 +516,48 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(bool, indexed);
-        const QStringList names = {"Jones", "jONES", "Jonés", "JONÉS", "Jo", "Joñ", "Marlow", "MARLOW", "Marlowe",
-                                   "maR", "mar-x", "Maß", "MASS", "Maz", "MAZUR", "ma{", "Mb", "ǰones", "Smith",
-                                   "ſmith", "ıvan", "Ivan", "Jos", "JOSS"};
-        const QString sieve = m_schema.isEmpty() ? QStringLiteral("\"SieveRows\"")
-                                                 : QStringLiteral("\"%1\".\"SieveRows\"").arg(m_schema);
-        exec(QStringLiteral("CREATE TABLE %1 (\"Id\" INTEGER, \"Name\" VARCHAR(40))").arg(sieve));
-        exec(m_backend == Backend::SQLite
-                 ? QStringLiteral("CREATE INDEX \"SieveName\" ON \"SieveRows\" (\"Name\" COLLATE NOCASE)")
-                 : QStringLiteral("CREATE INDEX \"SieveName\" ON %1 (lower(\"Name\"))").arg(sieve));
-        QSqlQuery insert(db());
-        QVERIFY(db().transaction());
-        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(sieve)));
-        for (int i = 0; i < 400; ++i) {
-            insert.addBindValue(i);
-            insert.addBindValue(i < names.size() ? names.at(i) : QStringLiteral("Filler %1").arg(i));
-            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
-        }
-        QVERIFY(db().commit());
-        const auto expression = FilterExpression::parse(filter, resolve, true);
-        QList<int> inMemory;
-        for (int i = 0; i < names.size(); ++i)
-            if (expression->evaluate([&](const QString &) { return QVariant(names.at(i)); }))
-                inMemory << i;
-        bool codePointOrder = true;
-        if (m_backend == Backend::PostgreSQL) {
-            QSqlQuery collation(db());
-            QVERIFY(collation.exec(QStringLiteral("SELECT datcollate FROM pg_database WHERE datname = current_database()")));
-            QVERIFY(collation.next());
-            codePointOrder = QStringList{"C", "POSIX", "C.UTF-8", "C.utf8"}.contains(collation.value(0).toString());
-            QSqlQuery(db()).exec(QStringLiteral("SET enable_seqscan = off"));
-        }
-        const FilterExpression::Sql sql = expression->toSql(m_backend, quoteColumn, codePointOrder);
-        const auto run = [&](const QString &prefix) {
-            QSqlQuery query(db());
-            QString where = sql.where;
-            QVariantList parameters = sql.parameters;
-            // The server prepares no EXPLAIN: its values go in as literals (the test's own texts).
-            if (m_backend == Backend::PostgreSQL && !prefix.isEmpty()) {
-                for (const QVariant &parameter : std::as_const(parameters))
-                    where.replace(where.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + parameter.toString() + QLatin1Char('\''));
-                parameters.clear();
-            }
-            const QString text = prefix + QStringLiteral("SELECT \"Id\" FROM %1 WHERE %2 ORDER BY \"Id\"").arg(sieve, where);
-            bool done = parameters.isEmpty() ? query.exec(text) : query.prepare(text);
-            for (const QVariant &parameter : std::as_const(parameters))
-                query.addBindValue(parameter);
-            if (done && !parameters.isEmpty())
-                done = query.exec();
-            if (!done)
-                qFatal("%s", qPrintable(query.lastError().text()));
-            QStringList lines;
-            while (query.next())
-                lines << query.value(m_backend == Backend::SQLite && !prefix.isEmpty() ? 3 : 0).toString();
-            return lines;
-        };
-        QList<int> inSql;
-        for (const QString &id : run(QString()))
-            inSql << id.toInt();
-        const QString plan = run(m_backend == Backend::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN "))
-                                 .join(QLatin1Char('\n'));
-        if (m_backend == Backend::PostgreSQL)
-            QSqlQuery(db()).exec(QStringLiteral("RESET enable_seqscan"));
-        exec(QStringLiteral("DROP TABLE %1").arg(sieve));
-        QCOMPARE(inSql, inMemory);
-        const bool usesIndex = plan.contains(QLatin1String("SieveName"));
+        const IndexedRun result = runOnIndexedNames(filter, true);
+        QCOMPARE(result.inSql, result.inMemory);
         // On a server that orders by a language's rules a prefix is LIKE's, which its index
         // answers only with pattern operators.
-        if (m_backend == Backend::SQLite || codePointOrder || !filter.contains(QLatin1String("LIKE")))
-            QVERIFY2(usesIndex == indexed, qPrintable(plan + QLatin1Char('\n') + sql.where));
+        if (m_backend == Backend::SQLite || result.codePointOrder || !filter.contains(QLatin1String("LIKE")))
+            QVERIFY2(result.usesIndex == indexed, qPrintable(result.plan + QLatin1Char('\n') + result.where));
+    }
+
+    // A case-sensitive LIKE (GLOB on SQLite, its prefix tested first) takes exactly the rows the
+    // evaluator takes: capitals, a last letter z or Z, characters beyond ASCII, negation.
+    void caseSensitiveLikeAsInMemory_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("prefix") << "Name LIKE 'Sm%'" << QStringList{"Smith", "Smz", "SmZ", "Sm{", "Smé", "Sm"};
+        QTest::newRow("capitals") << "Name LIKE 'SM%'" << QStringList{"SMITH", "SMé"};
+        QTest::newRow("prefix ending in z") << "Name LIKE 'Smz%'" << QStringList{"Smz"};
+        QTest::newRow("prefix ending in Z") << "Name LIKE 'SmZ%'" << QStringList{"SmZ"};
+        QTest::newRow("prefix before _") << "Name LIKE 'Sm_th'" << QStringList{"Smith"};
+        QTest::newRow("prefix, % and more") << "Name LIKE 'J%s'" << QStringList{"Jones", "Jonés", "Jos"};
+        QTest::newRow("no wildcard") << "Name LIKE 'Smith'" << QStringList{"Smith"};
+        QTest::newRow("apostrophe") << "Name LIKE 'O''B%'" << QStringList{"O'Brien"};
+        QTest::newRow("beyond ASCII") << "Name LIKE 'Smé%'" << QStringList{"Smé"};
+        QTest::newRow("GLOB's own characters") << "Name LIKE 'ma{%'" << QStringList{"ma{"};
+        QTest::newRow("no prefix") << "Name LIKE '%mith'" << QStringList{"Smith", "ſmith", "smith"};
+        QTest::newRow("negated") << "Name NOT LIKE 'S%'"
+                                 << QStringList{"Jones", "jONES", "Jonés", "JONÉS", "Jo", "Joñ", "Marlow", "MARLOW", "Marlowe",
+                                                "maR", "mar-x", "Maß", "MASS", "Maz", "MAZUR", "ma{", "Mb", "ǰones", "ſmith", "ıvan",
+                                                "Ivan", "Jos", "JOSS", "smith", "O'Brien"};
+    }
+
+    void caseSensitiveLikeAsInMemory()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        const IndexedRun result = runOnIndexedNames(filter, false);
+        QStringList matched;
+        for (int id : result.inMemory)
+            if (id < indexedNames().size())
+                matched << indexedNames().at(id);
+        QCOMPARE(matched, expected);
+        QCOMPARE(result.inSql, result.inMemory);
     }
 
     // SQLite's GLOB stops at a NUL of the text, the evaluator reads the text whole. (The server
@@ -507,6 +572,12 @@ private slots:
         QTest::newRow("one character is the NUL") << "Name LIKE 'Ab_cd'" << false << ids({1});
         QTest::newRow("negated") << "Name NOT LIKE '%cd'" << false << ids({3});
         QTest::newRow("ignoring case") << "Name LIKE '%CD'" << true << ids({1, 2});
+        QTest::newRow("prefix") << "Name LIKE 'Ab%'" << false << ids({1, 2, 3});
+        QTest::newRow("prefix beyond the NUL") << "Name LIKE 'Abc%'" << false << ids({2});
+        QTest::newRow("prefix, % and more") << "Name LIKE 'Ab%x'" << false << ids({3});
+        QTest::newRow("prefix and the NUL") << "Name LIKE 'Ab_c%'" << false << ids({1});
+        QTest::newRow("negated prefix") << "Name NOT LIKE 'Abc%'" << false << ids({1, 3});
+        QTest::newRow("prefix ignoring case") << "Name LIKE 'aB%'" << true << ids({1, 2, 3});
     }
 
     void nulInTheTextMatchesAsInMemory()
