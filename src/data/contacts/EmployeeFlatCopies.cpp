@@ -9,7 +9,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <optional>
 
 namespace ContactAssociations {
 
@@ -77,19 +76,22 @@ QHash<qint64, qint64> phoneSetsOf(Engine::DataSet &contacts, const QList<qint64>
     return sets;
 }
 
-// The rows of the flat phones' types that the sets hold, as set code and type.
-QSet<QPair<qint64, int>> phoneRowsOf(Engine::DataSet &phones, const QList<qint64> &sets)
+// The rows of the types that the sets hold, as set code and type, read in one statement over
+// the spans of the codes and the types.
+QSet<QPair<qint64, int>> phoneRowsOf(Engine::DataSet &phones, const QList<qint64> &sets, const QList<int> &types)
 {
     QSet<QPair<qint64, int>> held;
     const auto stored = storedOf(phones);
-    if (sets.isEmpty() || !stored)
+    if (sets.isEmpty() || types.isEmpty() || !stored)
         return held;
     const QSet<qint64> wanted(sets.cbegin(), sets.cend());
-    QSet<int> types;
-    for (const StaffWork::FlatPhone &flat : StaffWork::flatPhones())
-        types.insert(flat.type);
-    for (const Associations::StoredTable::Row &row : stored->select({Code, QStringLiteral("Type")}, spanOf(Code, sets)))
-        if (wanted.contains(row.values.at(0).toLongLong()) && types.contains(row.values.at(1).toInt()))
+    const QSet<int> wantedTypes(types.cbegin(), types.cend());
+    const QString type = QStringLiteral("Type");
+    const auto [low, high] = std::minmax_element(types.cbegin(), types.cend());
+    const QList<Match> where =
+        spanOf(Code, sets) + QList<Match>{{type, QStringLiteral(">="), *low}, {type, QStringLiteral("<="), *high}};
+    for (const Associations::StoredTable::Row &row : stored->select({Code, type}, where))
+        if (wanted.contains(row.values.at(0).toLongLong()) && wantedTypes.contains(row.values.at(1).toInt()))
             held.insert({row.values.at(0).toLongLong(), row.values.at(1).toInt()});
     return held;
 }
@@ -149,30 +151,37 @@ QList<qint64> writeEmployeeFlats(Engine::DataSet &staff, Engine::DataSet &contac
     } else {
         phoneSets = phoneSetsOf(contacts, employees.keys());
     }
-    QList<qint64> sets;
-    for (auto it = employees.cbegin(); it != employees.cend(); ++it)
-        if (const qint64 set = phoneSets.value(it.key()); set > 0)
-            sets << set;
-    const QSet<QPair<qint64, int>> held = phoneRowsOf(phones, sets);
-    // Each flat phone with its slot, and the text it holds after the write when it is the copy.
+    // The flat phones a post could add a row for, each with its slot; a phone copy's own column
+    // needs none, the pass having just written every set's business row.
     struct FlatSlot
     {
         int type;
         int slot;
-        std::optional<QString> written;
     };
     QList<FlatSlot> flats;
+    QList<int> types;
     for (const StaffWork::FlatPhone &flat : StaffWork::flatPhones()) {
         const QString column = QLatin1String(flat.column);
-        flats.append({flat.type, pass.slot(column),
-                      column == copy.column ? std::optional(pass.stored(0, copy.text).toString()) : std::nullopt});
+        if (copy.phone && column == copy.column)
+            continue;
+        flats.append({flat.type, pass.slot(column)});
+        types << flat.type;
     }
+    const auto holdsFlatPhone = [&](const Engine::RowValues &row) {
+        return std::any_of(flats.cbegin(), flats.cend(),
+                           [&](const FlatSlot &flat) { return !row.values.value(flat.slot).toString().isEmpty(); });
+    };
+    QList<qint64> sets; // of the employees holding such a flat phone
+    for (auto it = employees.cbegin(); it != employees.cend(); ++it)
+        if (const qint64 set = phoneSets.value(it.key()); set > 0 && holdsFlatPhone(*it->row))
+            sets << set;
+    const QSet<QPair<qint64, int>> held = phoneRowsOf(phones, sets, types);
     const auto addsPhoneRow = [&](qint64 contact, const Engine::RowValues &row) {
         const qint64 set = phoneSets.value(contact);
         if (set <= 0)
             return false;
         for (const FlatSlot &flat : std::as_const(flats))
-            if (!flat.written.value_or(row.values.value(flat.slot).toString()).isEmpty() && !held.contains({set, flat.type}))
+            if (!row.values.value(flat.slot).toString().isEmpty() && !held.contains({set, flat.type}))
                 return true;
         return false;
     };
