@@ -250,45 +250,63 @@ void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSe
             saveStaffFlat(cursors, kind, contact, contactSet);
 }
 
-// The contacts' codes with their sets of the kind, those without one left out.
-QList<QPair<qint64, qint64>> contactSetsUnder(const Cursors &cursors, const SetKind &kind, const QString &filter)
+using Match = Associations::StoredTable::Match;
+
+// The columns of the rows that meet numeric conditions, read in one statement of those columns:
+// past the cursor where it is a stored table (as its own filter, which the conditions replace,
+// would not matter), else through its filter.
+QList<QVariantList> rowsWhere(Engine::DataSet &dataSet, const QStringList &columns, const QList<Match> &where)
 {
-    TovrinCommon::ScopedFilter scope(cursors.contacts, filter);
-    QList<QPair<qint64, qint64>> found;
-    for (const QVariantList &row : cursors.contacts.columnValues(
-             {cursors.contacts.fieldByName(Code), cursors.contacts.fieldByName(QLatin1String(kind.setField))})) {
-        const qint64 contactSet = row.at(1).toLongLong();
-        if (contactSet > 0) // a contact without a set of this kind keeps none
-            found.append({row.at(0).toLongLong(), contactSet});
+    auto *table = dynamic_cast<Engine::Table *>(&dataSet);
+    Associations::StoredTable stored(table ? table->database() : nullptr, table ? table->tableName() : QString());
+    QList<QVariantList> rows;
+    if (stored.isStored()) {
+        for (Associations::StoredTable::Row &row : stored.select(columns, where))
+            rows.append(std::move(row.values));
+        return rows;
     }
+    QStringList terms;
+    for (const Match &match : where)
+        terms << QStringLiteral("(%1 %2 %3)").arg(match.column, match.comparison, match.value.toString());
+    TovrinCommon::ScopedFilter scope(dataSet, terms.join(QStringLiteral(" and ")));
+    QList<Engine::Field *> fields;
+    for (const QString &column : columns)
+        fields << dataSet.fieldByName(column);
+    return dataSet.columnValues(fields);
+}
+
+QList<Match> spanOf(const QString &column, const QList<qint64> &codes)
+{
+    const auto [low, high] = std::minmax_element(codes.cbegin(), codes.cend());
+    return {{column, QStringLiteral(">="), *low}, {column, QStringLiteral("<="), *high}};
+}
+
+// The company's contacts (with otherContactsOnly those who are no employee) with their sets of
+// the kind, those without one left out.
+QList<QPair<qint64, qint64>> contactSetsOf(const Cursors &cursors, const SetKind &kind, qint64 companyCode,
+                                           bool otherContactsOnly)
+{
+    const QStringList columns{Code, QLatin1String(kind.setField)};
+    QList<QVariantList> rows;
+    if (otherContactsOnly) {
+        TovrinCommon::ScopedFilter scope(
+            cursors.contacts, QStringLiteral("(CompanyCode = %1) and (Type <> 'HRStaff')").arg(companyCode));
+        rows = cursors.contacts.columnValues({cursors.contacts.fieldByName(columns.at(0)),
+                                              cursors.contacts.fieldByName(columns.at(1))});
+    } else {
+        rows = rowsWhere(cursors.contacts, columns, {{QStringLiteral("CompanyCode"), QStringLiteral("="), companyCode}});
+    }
+    QList<QPair<qint64, qint64>> found;
+    for (const QVariantList &row : std::as_const(rows))
+        if (const qint64 contactSet = row.at(1).toLongLong(); contactSet > 0) // none of this kind: it keeps none
+            found.append({row.at(0).toLongLong(), contactSet});
     return found;
 }
 
 void reachContacts(const Cursors &cursors, const SetKind &kind, qint64 companyCode, qint64 sourceSet, int type,
                    bool otherContactsOnly)
 {
-    QString filter = QStringLiteral("(CompanyCode = %1)").arg(companyCode);
-    if (otherContactsOnly)
-        filter += QStringLiteral(" and (Type <> 'HRStaff')");
-    copyToContacts(cursors, kind, sourceSet, type, contactSetsUnder(cursors, kind, filter));
-}
-
-// The values of two columns of the rows the filter selects, in the cursor's order, read in one
-// statement of those columns.
-QList<QPair<qint64, qint64>> pairsUnder(Engine::DataSet &dataSet, const QString &filter, const QString &first,
-                                        const QString &second)
-{
-    TovrinCommon::ScopedFilter scope(dataSet, filter);
-    QList<QPair<qint64, qint64>> pairs;
-    for (const QVariantList &row : dataSet.columnValues({dataSet.fieldByName(first), dataSet.fieldByName(second)}))
-        pairs.append({row.at(0).toLongLong(), row.at(1).toLongLong()});
-    return pairs;
-}
-
-QString spanFilter(const QString &column, const QList<qint64> &codes)
-{
-    const auto [low, high] = std::minmax_element(codes.cbegin(), codes.cend());
-    return QStringLiteral("(%1 >= %2) and (%1 <= %3)").arg(column).arg(*low).arg(*high);
+    copyToContacts(cursors, kind, sourceSet, type, contactSetsOf(cursors, kind, companyCode, otherContactsOnly));
 }
 
 // The current holders of the positions at the locations, location by location and position by
@@ -304,20 +322,21 @@ QList<QPair<qint64, qint64>> holdersAt(const Cursors &cursors, const SetKind &ki
     QHash<qint64, QList<qint64>> holdersOf;
     const QSet<qint64> wanted(positions.cbegin(), positions.cend());
     QList<qint64> contacts;
-    for (const auto &[position, contact] :
-         pairsUnder(cursors.assignments,
-                    QStringLiteral("(Finish = null) and ") + spanFilter(QStringLiteral("PositionCode"), positions),
-                    QStringLiteral("PositionCode"), QStringLiteral("ContactCode")))
-        if (wanted.contains(position)) {
-            holdersOf[position].append(contact);
-            contacts << contact;
+    const QString positionCode = QStringLiteral("PositionCode");
+    for (const QVariantList &row : rowsWhere(cursors.assignments, {positionCode, QStringLiteral("ContactCode"), QStringLiteral("Finish")},
+                                             spanOf(positionCode, positions))) {
+        const qint64 position = row.at(0).toLongLong();
+        // A holding with a finish date has ended.
+        if (wanted.contains(position) && (row.at(2).isNull() || row.at(2).toString().isEmpty())) {
+            holdersOf[position].append(row.at(1).toLongLong());
+            contacts << row.at(1).toLongLong();
         }
+    }
     if (contacts.isEmpty())
         return {};
     QHash<qint64, qint64> setOf;
-    for (const auto &[contact, contactSet] :
-         pairsUnder(cursors.contacts, spanFilter(Code, contacts), Code, QLatin1String(kind.setField)))
-        setOf.insert(contact, contactSet);
+    for (const QVariantList &row : rowsWhere(cursors.contacts, {Code, QLatin1String(kind.setField)}, spanOf(Code, contacts)))
+        setOf.insert(row.at(0).toLongLong(), row.at(1).toLongLong());
     QList<QPair<qint64, qint64>> found;
     for (qint64 position : std::as_const(positions))
         for (qint64 contact : holdersOf.value(position))
