@@ -122,16 +122,19 @@ QList<qint64> writeEmployeeFlats(Engine::DataSet &staff, Engine::DataSet &contac
     if (!pass.usable())
         return employedAmong(staff, wanted);
 
-    // Each contact's staff rows, in key order.
+    // Each contact's staff rows, read from the work cursor in one statement of the columns and
+    // the rows' identities: in its order, so the first is the one its locate would find.
     struct Employee
     {
         const Engine::RowValues *row = nullptr;
         int rows = 0;
     };
-    const int codeSlot = pass.slot(Code), contactSlot = pass.slot(ContactCode);
-    const auto [low, high] = std::minmax_element(wanted.cbegin(), wanted.cend());
-    const QList<Engine::RowValues> rows =
-        pass.rows(QStringLiteral("(ContactCode >= %1) and (ContactCode <= %2)").arg(*low).arg(*high));
+    QList<Engine::Field *> fields;
+    for (const QString &column : std::as_const(read))
+        fields << staff.fieldByName(column);
+    const auto slotOf = [&read](const QString &column) { return int(read.indexOf(column)); };
+    const int codeSlot = slotOf(Code), contactSlot = slotOf(ContactCode), copySlot = slotOf(copy.column);
+    const QList<Engine::RowValues> rows = staff.columnValuesWithBookmarks(fields);
     QHash<qint64, Employee> employees;
     for (const Engine::RowValues &row : rows) {
         const qint64 contact = row.values.value(contactSlot).toLongLong();
@@ -164,7 +167,7 @@ QList<qint64> writeEmployeeFlats(Engine::DataSet &staff, Engine::DataSet &contac
         const QString column = QLatin1String(flat.column);
         if (copy.phone && column == copy.column)
             continue;
-        flats.append({flat.type, pass.slot(column)});
+        flats.append({flat.type, slotOf(column)});
         types << flat.type;
     }
     const auto holdsFlatPhone = [&](const Engine::RowValues &row) {
@@ -176,6 +179,7 @@ QList<qint64> writeEmployeeFlats(Engine::DataSet &staff, Engine::DataSet &contac
         if (const qint64 set = phoneSets.value(it.key()); set > 0 && holdsFlatPhone(*it->row))
             sets << set;
     const QSet<QPair<qint64, int>> held = phoneRowsOf(phones, sets, types);
+    const QVariant text = pass.stored(0, copy.text);
     const auto addsPhoneRow = [&](qint64 contact, const Engine::RowValues &row) {
         const qint64 set = phoneSets.value(contact);
         if (set <= 0)
@@ -195,7 +199,7 @@ QList<qint64> writeEmployeeFlats(Engine::DataSet &staff, Engine::DataSet &contac
         const Engine::RowValues &row = *found->row;
         if (found->rows > 1 || addsPhoneRow(contact, row))
             throughCursor << contact;
-        else if (!pass.holds(row, 0, copy.text))
+        else if (pass.stored(0, row.values.value(copySlot)) != text)
             changes.append({row.bookmark, row.values.value(codeSlot).toLongLong(), {copy.text}});
     }
     pass.write(changes);
