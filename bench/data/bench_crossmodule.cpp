@@ -167,10 +167,19 @@ struct Data
     }
 };
 
+// Made at the first benchmark that needs it, freed before the program's statics.
+std::unique_ptr<Data> &madeData()
+{
+    static std::unique_ptr<Data> made;
+    return made;
+}
+
 Data &data()
 {
-    static Data made;
-    return made;
+    std::unique_ptr<Data> &made = madeData();
+    if (!made)
+        made = std::make_unique<Data>();
+    return *made;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -436,5 +445,5 @@ BENCHMARK(BM_RawPhoneToEmployees)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    return BenchSupport::runBenchmarks(argc, argv);
+    return BenchSupport::runBenchmarks(argc, argv, [] { madeData().reset(); });
 }

@@ -66,6 +66,8 @@ int readEveryColumn(Engine::Database *database, const QString &sql);
 double residentMegabytes();
 
 // The main of a benchmark without widgets: a QCoreApplication around Google Benchmark's run.
-int runBenchmarks(int argc, char **argv);
+// atEnd runs after the benchmarks while the application still stands: where a benchmark's
+// fixtures (modules, sessions) are freed, before the program's own statics go.
+int runBenchmarks(int argc, char **argv, const std::function<void()> &atEnd = {});
 
 } // namespace BenchSupport

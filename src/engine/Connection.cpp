@@ -363,11 +363,12 @@ bool Connection::tryLockSet(const QString &tableName, const QStringList &rowKeys
     // The keys this holder has already need no new lock; one another cursor holds refuses the set.
     QStringList wanted;
     QSet<QString> seen;
+    const QString table = lockKey(tableName, QString()); // the keys' common start, made once
     for (const QString &rowKey : rowKeys) {
         if (seen.contains(rowKey))
             continue;
         seen.insert(rowKey);
-        const auto found = m_lockHolders.constFind(lockKey(tableName, rowKey));
+        const auto found = m_lockHolders.constFind(table + rowKey);
         if (found == m_lockHolders.constEnd()) {
             wanted.append(rowKey);
         } else if (found.value() != holder) {
@@ -386,15 +387,16 @@ bool Connection::tryLockSet(const QString &tableName, const QStringList &rowKeys
         return false;
     }
     for (const QString &rowKey : std::as_const(wanted))
-        m_lockHolders.insert(lockKey(tableName, rowKey), holder);
+        m_lockHolders.insert(table + rowKey, holder);
     return true;
 }
 
 void Connection::unlockSet(const QString &tableName, const QStringList &rowKeys, const void *holder)
 {
     QStringList held;
+    const QString table = lockKey(tableName, QString()); // the keys' common start, made once
     for (const QString &rowKey : rowKeys) {
-        const auto found = m_lockHolders.find(lockKey(tableName, rowKey));
+        const auto found = m_lockHolders.find(table + rowKey);
         if (found != m_lockHolders.end() && found.value() == holder) {
             m_lockHolders.erase(found);
             held.append(rowKey);
@@ -405,7 +407,7 @@ void Connection::unlockSet(const QString &tableName, const QStringList &rowKeys,
     else if (!held.isEmpty())
         m_locks->unlockSet(tableName, held);
     for (const QString &rowKey : std::as_const(held))
-        signalRelease(lockKey(tableName, rowKey));
+        signalRelease(table + rowKey);
     syncPending();
 }
 

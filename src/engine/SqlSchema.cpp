@@ -1,5 +1,7 @@
 #include "SqlSchema.h"
 
+#include "SchemaCache.h"
+
 #include "Errors.h"
 #include "Excerpt.h"
 #include "TextRules.h"
@@ -122,22 +124,26 @@ QStringList ConnectionSchema::tablesIn(const QString &schema, const QString &nam
 {
     QSqlQuery query(m_connection);
     query.setForwardOnly(true);
+    bool ran = false;
     if (m_backend == Backend::SQLite) {
         const QString qualifier = schema.isEmpty() ? QStringLiteral("main") : schema;
         query.prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
                           .arg(quoteSqlName(qualifier)));
-    } else if (memory) {
-        query.prepare(QStringLiteral("SELECT relname FROM pg_class WHERE relkind = 'r' "
-                                     "AND relnamespace = pg_my_temp_schema() AND lower(relname) = lower(?)"));
+        query.addBindValue(name);
+        ran = query.exec();
     } else {
-        query.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                     "COALESCE(NULLIF(?, ''), current_schema()) AND table_type = 'BASE TABLE' "
-                                     "AND lower(table_name) = lower(?)"));
-        query.addBindValue(schema);
+        // The server's catalogue questions run unprepared, their names as constants: one round
+        // trip each instead of three.
+        ran = query.exec(memory ? QStringLiteral("SELECT relname FROM pg_class WHERE relkind = 'r' "
+                                                 "AND relnamespace = pg_my_temp_schema() AND lower(relname) = lower(%1)")
+                                      .arg(serverTextLiteral(name))
+                                : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                                 "COALESCE(NULLIF(%1, ''), current_schema()) AND table_type = 'BASE TABLE' "
+                                                 "AND lower(table_name) = lower(%2)")
+                                      .arg(serverTextLiteral(schema), serverTextLiteral(name)));
     }
-    query.addBindValue(name);
     QStringList names;
-    if (!query.exec())
+    if (!ran)
         return names; // not attached (yet): no tables
     while (query.next())
         names << query.value(0).toString();
@@ -202,16 +208,15 @@ void ConnectionSchema::readColumnsPostgres(SqlTable &table) const
 {
     QSqlQuery query(m_connection);
     query.setForwardOnly(true);
-    const QString relation = table.schema.isEmpty() ? quoteSqlName(table.name) : table.qualifiedName();
-    query.prepare(QStringLiteral(
+    const QString relation =
+        serverTextLiteral(table.schema.isEmpty() ? quoteSqlName(table.name) : table.qualifiedName());
+    query.exec(QStringLiteral(
         "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
         "pg_get_expr(d.adbin, d.adrelid), a.attidentity, "
         "COALESCE(array_position(i.indkey::int2[], a.attnum), 0) "
         "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
         "LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
-        "WHERE a.attrelid = ?::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
-    query.addBindValue(relation);
-    query.exec();
+        "WHERE a.attrelid = %1::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum").arg(relation));
     while (query.next()) {
         SqlColumn column;
         column.name = query.value(0).toString();
@@ -231,10 +236,8 @@ void ConnectionSchema::readColumnsPostgres(SqlTable &table) const
     }
     QSqlQuery indexes(m_connection);
     indexes.setForwardOnly(true);
-    indexes.prepare(QStringLiteral("SELECT pg_get_indexdef(indexrelid) FROM pg_index WHERE indrelid = ?::regclass "
-                                   "AND NOT indisprimary"));
-    indexes.addBindValue(relation);
-    indexes.exec();
+    indexes.exec(QStringLiteral("SELECT pg_get_indexdef(indexrelid) FROM pg_index WHERE indrelid = %1::regclass "
+                                "AND NOT indisprimary").arg(relation));
     while (indexes.next())
         table.indexDefinitions << indexes.value(0).toString();
 }

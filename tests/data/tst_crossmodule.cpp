@@ -11,13 +11,65 @@
 #include "engine/TransactionScope.h"
 #include "shared/OptionValues.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <functional>
+#include <optional>
 
 namespace {
 
 const QString NewNumber = QStringLiteral("9555 0999");
 constexpr qint64 BrownPhones = 8002; // Brown's phone set; 105 is its business row
+constexpr qint64 AcmeAddresses = 7100; // the company's address set; 110 is its street address
 constexpr int Business = 105, Switchboard = 115;
+
+// Every later UPDATE of the table fails in the data file or the server itself, whichever way
+// the rows are written; taken away again when the guard goes.
+class FailingUpdates
+{
+public:
+    FailingUpdates(Engine::Database *database, const QString &table)
+        : m_database(database)
+    {
+        const QString target = Engine::quoteName(database->schemaName(), database->storedTableName(table));
+        const QStringList statements =
+            isPostgres() ? QStringList{QStringLiteral("CREATE FUNCTION %1 () RETURNS trigger LANGUAGE plpgsql AS "
+                                                      "$$ BEGIN RAISE EXCEPTION 'injected'; END $$")
+                                           .arg(function()),
+                                       QStringLiteral("CREATE TRIGGER failing_updates BEFORE UPDATE ON %1 FOR EACH ROW "
+                                                      "EXECUTE FUNCTION %2 ()")
+                                           .arg(target, function())}
+                         : QStringList{QStringLiteral("CREATE TEMP TRIGGER failing_updates BEFORE UPDATE ON %1 "
+                                                      "BEGIN SELECT RAISE(ABORT, 'injected'); END")
+                                           .arg(target)};
+        for (const QString &statement : statements)
+            run(statement);
+        m_table = target;
+    }
+    ~FailingUpdates()
+    {
+        if (isPostgres()) {
+            run(QStringLiteral("DROP TRIGGER failing_updates ON %1").arg(m_table));
+            run(QStringLiteral("DROP FUNCTION %1 ()").arg(function()));
+        } else {
+            run(QStringLiteral("DROP TRIGGER temp.failing_updates"));
+        }
+    }
+
+private:
+    bool isPostgres() const { return m_database->backend() == Engine::Backend::PostgreSQL; }
+    QString function() const { return Engine::quoteName(m_database->schemaName(), QStringLiteral("failing_updates")); }
+    void run(const QString &statement)
+    {
+        QSqlQuery query(m_database->connection());
+        if (!query.exec(statement))
+            qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+    }
+
+    Engine::Database *m_database;
+    QString m_table;
+};
 
 } // namespace
 
@@ -98,14 +150,19 @@ private slots:
         const QString phoneBefore = brownsBusinessPhone();
         const QString flatBefore = brownsFlatPhone();
         QVERIFY(phoneBefore != expected);
-        if (fails)
+        // A post through the work cursor fails before it writes, a set write in the back end.
+        std::optional<FailingUpdates> failing;
+        if (fails) {
             m->dataSet(QStringLiteral("FStaffWork")).beforePost = [](Engine::DataSet &) {
                 throw Engine::EngineError(QStringLiteral("injected"));
             };
+            failing.emplace(m->custom->database(), QStringLiteral("Staff"));
+        }
         TovrinCommon::LastError.clear();
         const qsizetype dialogs = m->fixture->ui.dialogs.size();
 
         run();
+        failing.reset();
 
         QCOMPARE(m->fixture->ui.dialogs.size() - dialogs, qsizetype(fails ? 1 : 0));
         QCOMPARE(TovrinCommon::LastError.isEmpty(), !fails);
@@ -114,6 +171,54 @@ private slots:
             QCOMPARE(brownsFlatPhone(), flatBefore);
         else
             QCOMPARE(brownsFlatPhone().contains(NewNumber), !expected.isEmpty());
+    }
+
+    void flatCopies_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("phone") << QStringLiteral("Phone");
+        QTest::newRow("address") << QStringLiteral("Address");
+    }
+
+    // A company's new phone or address reaches every employee's flat copy; an employee whose
+    // flat mobile has no row in the contact's set gets one, as a post of the staff row gives it.
+    void flatCopies()
+    {
+        QFETCH(QString, kind);
+        const bool phone = kind == QLatin1String("Phone");
+        OptionValues::setInteger(m->fixture->options(), QStringLiteral("bioAddress"), 1);
+        const QString mobile = QStringLiteral("0400 111 222");
+        TtvnDBISAMTable &staff = m->fixture->table(QStringLiteral("Staff"));
+        QVERIFY(staff.locate(QStringLiteral("Code"), HrFixture::StaffBrown));
+        staff.edit();
+        staff.fieldByName(QStringLiteral("PhoneMobile"))->setAsString(mobile);
+        staff.post();
+        const QString changed = phone ? NewNumber : QStringLiteral("1 New Road");
+        if (phone) {
+            changePhone(8100, Switchboard, NewNumber);
+        } else {
+            Engine::DataSet &addresses = m->common->dataSet(QStringLiteral("TcomAddress"));
+            if (!addresses.isActive())
+                addresses.open();
+            QVERIFY(addresses.locate(QStringLiteral("Code;Type"), {AcmeAddresses, 110}));
+            addresses.edit();
+            addresses.fieldByName(QStringLiteral("Street1"))->setAsString(changed);
+            addresses.post();
+        }
+
+        TovrinCommon::LastError.clear();
+        QVERIFY(m->custom->AssociatedPhoneAddress(kind, QStringLiteral("Company"), HrFixture::Acme));
+
+        QVERIFY2(TovrinCommon::LastError.isEmpty(), qPrintable(TovrinCommon::LastError));
+        for (qint64 employee : {HrFixture::StaffSmith, HrFixture::StaffBrown, HrFixture::StaffNguyen})
+            QVERIFY2(m->stored(QStringLiteral("Staff"), employee, phone ? QStringLiteral("PhoneBusiness") : QStringLiteral("AddressBusiness"))
+                         .toString()
+                         .contains(changed),
+                     qPrintable(QString::number(employee)));
+        auto phones = m->fixture->newCursor(QStringLiteral("Phone"));
+        const QVariantList added = phones->lookup(QStringLiteral("Code;Type"), {BrownPhones, 107}, QStringLiteral("PhoneMemo"));
+        QCOMPARE(added.value(0).toString(), mobile);
+        QVERIFY(phones->lookup(QStringLiteral("Code;Type"), {BrownPhones - 1, 107}, QStringLiteral("Code")).isEmpty());
     }
 
     // Another program holds a unit open on the data file: the pass waits its busy timeout,

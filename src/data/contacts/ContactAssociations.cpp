@@ -1,6 +1,7 @@
 #include "ContactAssociations.h"
 
 #include "AddressPhoneSets.h"
+#include "EmployeeFlatCopies.h"
 
 #include "data/associations/RowSetWriter.h"
 #include "data/trees/OrganisationTrees.h"
@@ -15,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/TreeService.h"
 #include "shared/CommonDataShare.h"
+#include "shared/NameFormat.h"
 #include "shared/OptionValues.h"
 
 #include <QSet>
@@ -36,13 +38,14 @@ struct SetKind
     int businessType; // what a contact keeps of it
     int otherLocationType;
     bool address;
+    const char *businessFlat; // the staff row's flat copy of the business row
 };
 
 const SetKind setKinds[] = {
     {"Address", "AddressCode", CommonDataShare::PhysicalAddress, CommonDataShare::BusinessAddress,
-     CommonDataShare::PostalAddress, true},
+     CommonDataShare::PostalAddress, true, "AddressBusiness"},
     {"Phone", "PhoneCode", CommonDataShare::SwitchPhone, CommonDataShare::BusinessPhone, CommonDataShare::FaxPhone,
-     false},
+     false, "PhoneBusiness"},
 };
 
 const SetKind *setKind(const QString &word)
@@ -207,31 +210,6 @@ QSet<qint64> lockedBusinessRows(Associations::RowSetWriter &writer, const SetKin
     return locked;
 }
 
-// Those of the contacts that some employee row names, found in one statement; the staff cursor
-// still decides, through saveStaffFlat, which of them it shows.
-QSet<qint64> employedAmong(Engine::DataSet &staff, const QList<qint64> &contacts)
-{
-    const QSet<qint64> wanted(contacts.cbegin(), contacts.cend());
-    auto *table = dynamic_cast<Engine::Table *>(&staff);
-    if (!table)
-        return wanted;
-    Associations::StoredTable stored(table->database(), table->tableName());
-    if (!stored.isStored())
-        return wanted;
-    QSet<qint64> found;
-    if (contacts.isEmpty())
-        return found;
-    // One short statement over the codes' span (a long list of codes costs more to bind than
-    // the rows cost to read), then those of the contacts among them.
-    const auto [low, high] = std::minmax_element(contacts.cbegin(), contacts.cend());
-    const QString contactCode = QStringLiteral("ContactCode");
-    for (const Associations::StoredTable::Row &row : stored.select(
-             {contactCode}, {{contactCode, QStringLiteral(">="), *low}, {contactCode, QStringLiteral("<="), *high}}))
-        if (wanted.contains(row.values.at(0).toLongLong()))
-            found.insert(row.values.at(0).toLongLong());
-    return found;
-}
-
 // The source row copied into the business row of each contact's set, then the employees' flat
 // copies. The business rows nothing else holds are written as a set; a row another holds, or a
 // set without a business row, goes through the set cursor (which waits, reports or appends).
@@ -246,11 +224,9 @@ void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSe
     QVariantList values;
     for (const QVariant &value : source)
         values << value.toString();
-    QList<qint64> sets, contacts;
-    for (const auto &[contact, contactSet] : contactSets) {
-        contacts << contact;
+    QList<qint64> sets;
+    for (const auto &[contact, contactSet] : contactSets)
         sets << contactSet;
-    }
     {
         Associations::RowSetWriter writer(set, {Code, QStringLiteral("Type")}, fields);
         const QSet<qint64> locked = lockedBusinessRows(writer, kind, sets);
@@ -262,54 +238,116 @@ void copyToContacts(const Cursors &cursors, const SetKind &kind, qint64 sourceSe
         for (qint64 contactSet : std::as_const(throughCursor))
             copySetRow(cursors, kind, sourceSet, type, contactSet);
     }
-    const QSet<qint64> employed = employedAmong(cursors.staff, contacts);
+    // Every business row now holds the source's text: so does each employee's flat copy.
+    const FlatCopy copy{QLatin1String(kind.businessFlat),
+                        kind.address ? TovrinCommonShare::ShareAddressArrayToString(QStringLiteral("Single"), values.mid(0, 6))
+                                     : TovrinCommonShare::SharePhoneArrayToString(values.mid(0, 3)),
+                        !kind.address};
+    const QList<qint64> left = writeEmployeeFlats(cursors.staff, cursors.contacts, cursors.phones, contactSets, copy);
+    const QSet<qint64> throughCursor(left.cbegin(), left.cend());
     for (const auto &[contact, contactSet] : contactSets)
-        if (employed.contains(contact))
+        if (throughCursor.contains(contact))
             saveStaffFlat(cursors, kind, contact, contactSet);
 }
 
-// The contacts' codes with their sets of the kind, those without one left out.
-QList<QPair<qint64, qint64>> contactSetsUnder(const Cursors &cursors, const SetKind &kind, const QString &filter)
+using Match = Associations::StoredTable::Match;
+
+// The columns of the rows that meet numeric conditions, read in one statement of those columns:
+// past the cursor where it is a stored table (as its own filter, which the conditions replace,
+// would not matter), else through its filter.
+QList<QVariantList> rowsWhere(Engine::DataSet &dataSet, const QStringList &columns, const QList<Match> &where)
 {
-    TovrinCommon::ScopedFilter scope(cursors.contacts, filter);
-    QList<QPair<qint64, qint64>> found;
-    for (const QVariantList &row : cursors.contacts.columnValues(
-             {cursors.contacts.fieldByName(Code), cursors.contacts.fieldByName(QLatin1String(kind.setField))})) {
-        const qint64 contactSet = row.at(1).toLongLong();
-        if (contactSet > 0) // a contact without a set of this kind keeps none
-            found.append({row.at(0).toLongLong(), contactSet});
+    auto *table = dynamic_cast<Engine::Table *>(&dataSet);
+    Associations::StoredTable stored(table ? table->database() : nullptr, table ? table->tableName() : QString());
+    QList<QVariantList> rows;
+    if (stored.isStored()) {
+        for (Associations::StoredTable::Row &row : stored.select(columns, where))
+            rows.append(std::move(row.values));
+        return rows;
     }
+    QStringList terms;
+    for (const Match &match : where)
+        terms << QStringLiteral("(%1 %2 %3)").arg(match.column, match.comparison, match.value.toString());
+    TovrinCommon::ScopedFilter scope(dataSet, terms.join(QStringLiteral(" and ")));
+    QList<Engine::Field *> fields;
+    for (const QString &column : columns)
+        fields << dataSet.fieldByName(column);
+    return dataSet.columnValues(fields);
+}
+
+QList<Match> spanOf(const QString &column, const QList<qint64> &codes)
+{
+    const auto [low, high] = std::minmax_element(codes.cbegin(), codes.cend());
+    return {{column, QStringLiteral(">="), *low}, {column, QStringLiteral("<="), *high}};
+}
+
+// The company's contacts (with otherContactsOnly those who are no employee) with their sets of
+// the kind, those without one left out.
+QList<QPair<qint64, qint64>> contactSetsOf(const Cursors &cursors, const SetKind &kind, qint64 companyCode,
+                                           bool otherContactsOnly)
+{
+    const QStringList columns{Code, QLatin1String(kind.setField)};
+    QList<QVariantList> rows;
+    if (otherContactsOnly) {
+        TovrinCommon::ScopedFilter scope(
+            cursors.contacts, QStringLiteral("(CompanyCode = %1) and (Type <> 'HRStaff')").arg(companyCode));
+        rows = cursors.contacts.columnValues({cursors.contacts.fieldByName(columns.at(0)),
+                                              cursors.contacts.fieldByName(columns.at(1))});
+    } else {
+        rows = rowsWhere(cursors.contacts, columns, {{QStringLiteral("CompanyCode"), QStringLiteral("="), companyCode}});
+    }
+    QList<QPair<qint64, qint64>> found;
+    for (const QVariantList &row : std::as_const(rows))
+        if (const qint64 contactSet = row.at(1).toLongLong(); contactSet > 0) // none of this kind: it keeps none
+            found.append({row.at(0).toLongLong(), contactSet});
     return found;
 }
 
 void reachContacts(const Cursors &cursors, const SetKind &kind, qint64 companyCode, qint64 sourceSet, int type,
                    bool otherContactsOnly)
 {
-    QString filter = QStringLiteral("(CompanyCode = %1)").arg(companyCode);
-    if (otherContactsOnly)
-        filter += QStringLiteral(" and (Type <> 'HRStaff')");
-    copyToContacts(cursors, kind, sourceSet, type, contactSetsUnder(cursors, kind, filter));
+    copyToContacts(cursors, kind, sourceSet, type, contactSetsOf(cursors, kind, companyCode, otherContactsOnly));
+}
+
+// The current holders of the positions at the locations, location by location and position by
+// position, each with its contact's set of the kind (those without one left out). The holdings
+// and the contacts' sets are read once for all the positions, over their codes' spans.
+QList<QPair<qint64, qint64>> holdersAt(const Cursors &cursors, const SetKind &kind, const QList<qint64> &locations)
+{
+    QList<qint64> positions;
+    for (qint64 location : locations)
+        positions += keysUnder(cursors.positions, QStringLiteral("LocationCode = %1").arg(location), Code);
+    if (positions.isEmpty())
+        return {};
+    QHash<qint64, QList<qint64>> holdersOf;
+    const QSet<qint64> wanted(positions.cbegin(), positions.cend());
+    QList<qint64> contacts;
+    const QString positionCode = QStringLiteral("PositionCode");
+    for (const QVariantList &row : rowsWhere(cursors.assignments, {positionCode, QStringLiteral("ContactCode"), QStringLiteral("Finish")},
+                                             spanOf(positionCode, positions))) {
+        const qint64 position = row.at(0).toLongLong();
+        // A holding with a finish date has ended.
+        if (wanted.contains(position) && (row.at(2).isNull() || row.at(2).toString().isEmpty())) {
+            holdersOf[position].append(row.at(1).toLongLong());
+            contacts << row.at(1).toLongLong();
+        }
+    }
+    if (contacts.isEmpty())
+        return {};
+    QHash<qint64, qint64> setOf;
+    for (const QVariantList &row : rowsWhere(cursors.contacts, {Code, QLatin1String(kind.setField)}, spanOf(Code, contacts)))
+        setOf.insert(row.at(0).toLongLong(), row.at(1).toLongLong());
+    QList<QPair<qint64, qint64>> found;
+    for (qint64 position : std::as_const(positions))
+        for (qint64 contact : holdersOf.value(position))
+            if (const qint64 contactSet = setOf.value(contact); contactSet > 0)
+                found.append({contact, contactSet});
+    return found;
 }
 
 void reachAssignees(const Cursors &cursors, const SetKind &kind, qint64 start, qint64 sourceSet, int type)
 {
-    const QString field = QLatin1String(kind.setField);
-    QList<QPair<qint64, qint64>> contactSets;
-    for (qint64 location : inheritingLocations(cursors, kind, start, type)) {
-        const QList<qint64> positions =
-            keysUnder(cursors.positions, QStringLiteral("LocationCode = %1").arg(location), Code);
-        for (qint64 position : positions) {
-            const QList<qint64> holders = keysUnder(
-                cursors.assignments, QStringLiteral("(PositionCode = %1) and (Finish = null)").arg(position),
-                QStringLiteral("ContactCode"));
-            for (qint64 contact : holders) {
-                const qint64 contactSet = lookupCode(cursors.contacts, Code, contact, field);
-                if (contactSet > 0)
-                    contactSets.append({contact, contactSet});
-            }
-        }
-    }
-    copyToContacts(cursors, kind, sourceSet, type, contactSets);
+    copyToContacts(cursors, kind, sourceSet, type, holdersAt(cursors, kind, inheritingLocations(cursors, kind, start, type)));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "data/modules/CustomTables.h"
 #include "engine/DataSet.h"
 #include "engine/Field.h"
+#include "engine/SchemaCache.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/neighbours/AdministrationServices.h"
 #include "shared/EmailDataShare.h"
@@ -327,6 +328,9 @@ void NewRecordStep::position() const
 void NewRecord(TCustomTables &module, Engine::DataSet &dataSet, bool createTopLevel)
 {
     TovrinCommon::Guarded(QStringLiteral("Custom.NewRecord"), [&] {
+        // The keys, the rows and the after-scroll open cursors on many tables: on the server the
+        // catalogue is checked once for all of them.
+        const Engine::SchemaCache::Hold catalogueHeld;
         const int kind = AppState::instance().currentRecordKind;
         const MainTable *main = mainTableOf(kind);
         if (!main)
