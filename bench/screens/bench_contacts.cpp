@@ -1,15 +1,21 @@
 // The contacts window's first showing over 20,000 contacts (its cursor closed, the window made,
 // shown and painted: the first grid page, the counter, the slots and the attachment count of the
-// first contact) beside the raw first page and COUNT of the contact table. Offscreen, SQLite,
-// e-mail off (the Emails page is hidden).
+// first contact) beside the raw first page and COUNT of the contact table. Offscreen, SQLite;
+// e-mail off (the Emails page is hidden), and again with the e-mail module and alerts on (the
+// Master page shown, the Emails page behind it).
 
 #include "BenchRows.h"
 #include "RecordWindowFixture.h"
 
+#include "email/EmailModuleServices.h"
+#include "email/TEmailTables.h"
 #include "engine/Database.h"
 #include "engine/Table.h"
+#include "foundation/neighbours/EmailServices.h"
 #include "foundation/neighbours/MainWindowServices.h"
+#include "platform/AppState.h"
 #include "screens/contacts/TFContact.h"
+#include "screens/main/TFMain.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -49,9 +55,8 @@ Data &data()
     return made;
 }
 
-void BM_ContactsFirstShowing(benchmark::State &state)
+void showFirstTime(benchmark::State &state, Data &made)
 {
-    Data &made = data();
     for (auto _ : state) {
         state.PauseTiming();
         made.fixture.common().table(QStringLiteral("TcomContact")).close();
@@ -67,7 +72,31 @@ void BM_ContactsFirstShowing(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+
+void BM_ContactsFirstShowing(benchmark::State &state)
+{
+    showFirstTime(state, data());
+}
 BENCHMARK(BM_ContactsFirstShowing)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ContactsFirstShowingWithEmail(benchmark::State &state)
+{
+    Data &made = data();
+    static const bool emailTables = (made.fixture.createTables(QStringLiteral("DBEmail")), true);
+    Q_UNUSED(emailTables);
+    TEmailTables email;
+    QString message;
+    if (email.OpenEmailDatabase(made.fixture.locationSettings(), message))
+        qFatal("the e-mail module was not opened: %s", qPrintable(message));
+    EmailModuleServices::install();
+    AppState::instance().userCode = HrFixture::UserCode;
+    TFMain::values().EmailActive = true;
+    TFMain::values().EmailMode = MainWindowServices::ManualEmailMode;
+    showFirstTime(state, made);
+    TFMain::values() = {};
+    EmailServices::install(nullptr);
+}
+BENCHMARK(BM_ContactsFirstShowingWithEmail)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RawContactsFirstPage(benchmark::State &state)
 {

@@ -28,6 +28,8 @@
 #include "shared/OptionValues.h"
 #include "shared/ShareState.h"
 #include "toolkit/DBLookupCombo.h"
+#include "toolkit/DataGrid.h"
+#include "toolkit/DataSetModel.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -372,6 +374,10 @@ void TestContacts::screenshots()
     m_window->AfterScroll();
     QVERIFY(TestSupport::grabToPng(*m_window, "contacts-master"));
     QVERIFY(m_window->showPage(1));
+    // The queue's grid follows the entries from the page's first showing on.
+    const auto *grid = m_window->findChild<Toolkit::DataGrid *>(QStringLiteral("gridEmails"));
+    QVERIFY(grid);
+    QCOMPARE(grid->model()->rowCount(), 3);
     QVERIFY(TestSupport::grabToPng(*m_window, "contacts-emails"));
     TFContactDialog dialog(&m_fixture->common());
     dialog.surnameBox()->setText("Wilson");

@@ -160,7 +160,7 @@ void LocationCopies::write(const QList<qint64> &places)
     QHash<qint64, qint64> placeOfPosition;
     QHash<qint64, QStringList> levelsOf;
     QList<RowSetPass::Change> positionChanges;
-    for (const Engine::RowValues &row : m_positions.rows()) {
+    for (const Engine::RowValues &row : m_positions.rowsWhere({})) {
         const qint64 code = row.values.value(codeSlot).toLongLong();
         const auto place = copies.constFind(row.values.value(placeSlot).toLongLong());
         QStringList levels;
@@ -207,8 +207,9 @@ void LocationCopies::write(const QList<qint64> &places)
         const int heldSlot = m_staff.slot(QStringLiteral("PositionCurrentCodes"));
         const QStringList none(Levels, QString());
         QSet<qint64> reached;
-        for (const Engine::RowValues &row :
-             m_staff.rows(QStringLiteral("(ContactCode >= %1) and (ContactCode <= %2)").arg(*low).arg(*high))) {
+        const QString contactCode = QStringLiteral("ContactCode");
+        for (const Engine::RowValues &row : m_staff.rowsWhere(
+                 {{contactCode, QStringLiteral(">="), *low}, {contactCode, QStringLiteral("<="), *high}})) {
             const qint64 contact = row.values.value(contactSlot).toLongLong();
             if (!contacts.contains(contact) || reached.contains(contact))
                 continue;

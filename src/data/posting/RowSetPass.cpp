@@ -1,6 +1,8 @@
 #include "RowSetPass.h"
 
+#include "engine/ColumnValues.h"
 #include "engine/Connection.h"
+#include "engine/CursorStatements.h"
 #include "engine/Database.h"
 #include "engine/Errors.h"
 #include "engine/Field.h"
@@ -9,8 +11,7 @@
 #include "engine/Table.h"
 #include "shared/TtvnDBISAMTable.h"
 
-#include <QSqlError>
-
+#include <algorithm>
 #include <limits>
 
 namespace Posting {
@@ -55,14 +56,20 @@ QString valuesKey(const QVariantList &values)
 
 RowSetPass::RowSetPass(Engine::DataSet &work, const QStringList &read, const QStringList &written)
     : m_work(work)
+    , m_read(read)
     , m_written(written)
     , m_cursor(narrowCursor(work, read))
+    , m_table(m_cursor ? m_cursor->database() : nullptr, m_cursor ? m_cursor->tableName() : QString())
 {
     if (!m_cursor)
         return;
     m_writer.emplace(*m_cursor, QStringList{QStringLiteral("Code")}, written);
-    for (const QString &field : written)
-        m_writtenFields.append(m_cursor->fieldByName(field));
+    for (const QString &field : written) {
+        Engine::Field *cursorField = m_cursor->fieldByName(field);
+        m_writtenFields.append(cursorField);
+        const Engine::ColumnDef *column = m_table.isStored() ? m_table.column(field) : nullptr;
+        m_writtenTypes.append(column ? column->type : cursorField->dataType());
+    }
 }
 
 RowSetPass::~RowSetPass() = default;
@@ -72,6 +79,29 @@ QList<Engine::RowValues> RowSetPass::rows(const QString &filter)
     m_cursor->setFilter(filter);
     m_cursor->setFiltered(!filter.isEmpty());
     return m_cursor->rowsAt(1, std::numeric_limits<int>::max());
+}
+
+QList<Engine::RowValues> RowSetPass::rowsWhere(const QList<Match> &where)
+{
+    QList<Engine::Field *> fields;
+    for (const QString &name : std::as_const(m_read))
+        fields.append(m_cursor->fieldByName(name));
+    const int width = int(m_cursor->fieldCount());
+    const int codeSlot = slot(QStringLiteral("Code"));
+    QList<Engine::RowValues> rows;
+    for (Associations::StoredTable::Row &stored : m_table.select(m_read, where, {}, true)) {
+        Engine::RowValues row{{stored.key}, QList<QVariant>(width)};
+        for (int i = 0; i < fields.size(); ++i)
+            row.values[fields.at(i)->index()] = fields.at(i)->convert(stored.values.at(i));
+        rows.append(std::move(row));
+    }
+    const auto byCode = [codeSlot](const Engine::RowValues &a, const Engine::RowValues &b) {
+        return a.values.at(codeSlot).toLongLong() < b.values.at(codeSlot).toLongLong();
+    };
+    // SQLite reads a table in rowid order, mostly the codes' order already.
+    if (!std::is_sorted(rows.cbegin(), rows.cend(), byCode))
+        std::sort(rows.begin(), rows.end(), byCode);
+    return rows;
 }
 
 int RowSetPass::slot(const QString &field) const
@@ -114,67 +144,78 @@ void RowSetPass::write(const QList<Change> &changes)
         m_work.refresh();
 }
 
+// On SQLite the rows are written by their rowids, their identities: one seek a row, where the
+// Code index would take two.
+bool RowSetPass::byRowId() const
+{
+    return m_table.database()->backend() == Engine::Backend::SQLite;
+}
+
 QList<QPair<QVariantList, QList<qint64>>> RowSetPass::byValues(const QList<const Change *> &changes) const
 {
     QList<QPair<QVariantList, QList<qint64>>> groups;
     QHash<QString, int> groupOf;
+    const bool rowIds = byRowId();
     int last = -1;
+    const Change *previous = nullptr;
     for (const Change *change : changes) {
-        QVariantList values;
-        for (int i = 0; i < m_writtenFields.size(); ++i)
-            values << m_writtenFields.at(i)->convert(change->values.value(i));
-        // Most rows take the values of the row before: their group is found without the key.
-        if (last < 0 || groups.at(last).first != values) {
-            const QString key = valuesKey(values);
-            last = groupOf.value(key, int(groups.size()));
-            if (last == groups.size()) {
-                groupOf.insert(key, last);
-                groups.append({values, {}});
+        // Most rows take the values of the row before, often the very same list: their group is
+        // found without converting them or making the key.
+        const bool sameList = previous && change->values.constData() == previous->values.constData()
+                              && change->values.size() == previous->values.size();
+        if (!sameList) {
+            QVariantList values;
+            for (int i = 0; i < m_writtenFields.size(); ++i)
+                values << m_writtenFields.at(i)->convert(change->values.value(i));
+            if (last < 0 || groups.at(last).first != values) {
+                const QString key = valuesKey(values);
+                last = groupOf.value(key, int(groups.size()));
+                if (last == groups.size()) {
+                    groupOf.insert(key, last);
+                    groups.append({values, {}});
+                }
             }
         }
-        groups[last].second.append(change->code);
+        previous = change;
+        groups[last].second.append(rowIds ? change->row.rowId.toLongLong() : change->code);
     }
     return groups;
 }
 
-void RowSetPass::writeTogether(const QVariantList &values, const QList<qint64> &codes)
+void RowSetPass::writeTogether(const QVariantList &values, const QList<qint64> &keys)
 {
-    m_cursor->database()->connectionObject()->aboutToWrite();
-    for (qsizetype from = 0; from < codes.size(); from += KeysAStatement) {
-        const int keys = int(qMin<qsizetype>(KeysAStatement, codes.size() - from));
-        QSqlQuery &query = update(keys);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        for (int i = 0; i < keys; ++i)
-            query.addBindValue(qlonglong(codes.at(from + i)));
-        if (!query.exec())
-            throw Engine::SqlError(QStringLiteral("Table %1: %2").arg(m_cursor->tableName(), query.lastError().text()));
+    Engine::Database &database = *m_table.database();
+    database.connectionObject()->aboutToWrite();
+    QVariantList parameters;
+    for (int i = 0; i < values.size(); ++i)
+        parameters << Engine::ColumnValues::toColumn(m_writtenTypes.at(i), values.at(i), database.backend());
+    const qsizetype written = parameters.size();
+    Engine::CursorStatements &statements = m_table.statements();
+    for (qsizetype from = 0; from < keys.size(); from += KeysAStatement) {
+        const int count = int(qMin<qsizetype>(KeysAStatement, keys.size() - from));
+        parameters.resize(written);
+        for (int i = 0; i < count; ++i)
+            parameters.append(qlonglong(keys.at(from + i)));
+        statements.exec(update(count), parameters);
+        statements.finish();
     }
 }
 
-// UPDATE ... SET the written columns WHERE Code IN (keys placeholders), in the stored spellings.
-QSqlQuery &RowSetPass::update(int keys)
+// UPDATE ... SET the written columns WHERE rowid or Code IN (keys placeholders), in the stored
+// spellings.
+const QString &RowSetPass::update(int keys)
 {
-    auto found = m_updates.find(keys);
-    if (found != m_updates.end())
+    auto found = m_updates.constFind(keys);
+    if (found != m_updates.constEnd())
         return *found;
-    Engine::Database &database = *m_cursor->database();
-    const QString table = database.storedTableName(m_cursor->tableName());
-    QHash<QString, QString> spelling;
-    for (const Engine::ColumnDef &column : database.storedColumns(table))
-        spelling.insert(column.name.toUpper(), column.name);
-    const auto column = [&spelling](const QString &name) { return Engine::quoteName(spelling.value(name.toUpper(), name)); };
     QStringList assignments;
     for (const QString &field : std::as_const(m_written))
-        assignments << column(field) + QStringLiteral(" = ?");
-    QStringList placeholders(keys, QStringLiteral("?"));
-    const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
-                                  .arg(Engine::quoteName(database.schemaName(), table), assignments.join(QStringLiteral(", ")),
-                                       column(QStringLiteral("Code")), placeholders.join(u','));
-    QSqlQuery query(database.connection());
-    if (!query.prepare(statement))
-        throw Engine::SqlError(QStringLiteral("%1: %2").arg(statement, query.lastError().text()));
-    return *m_updates.insert(keys, query);
+        assignments << m_table.columnSql(field) + QStringLiteral(" = ?");
+    const QStringList placeholders(keys, QStringLiteral("?"));
+    return *m_updates.insert(keys, QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)")
+                                       .arg(m_table.tableSql(), assignments.join(QStringLiteral(", ")),
+                                            byRowId() ? QStringLiteral("rowid") : m_table.columnSql(QStringLiteral("Code")),
+                                            placeholders.join(u',')));
 }
 
 void RowSetPass::writeThroughWork(const Change &change)

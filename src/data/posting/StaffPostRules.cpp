@@ -175,7 +175,7 @@ void RegistrationChange(const RuleContext &context, qint64 companyCode, const QS
         }
         const int codeSlot = pass.slot(QStringLiteral("Code"));
         QList<RowSetPass::Change> changes;
-        for (const Engine::RowValues &row : pass.rows(filter))
+        for (const Engine::RowValues &row : pass.rowsWhere({{QStringLiteral("CompanyCode"), QStringLiteral("="), companyCode}}))
             if (!pass.holds(row, 0, values.at(0)) || !pass.holds(row, 1, values.at(1)))
                 changes.append({row.bookmark, row.values.value(codeSlot).toLongLong(), values});
         pass.write(changes);

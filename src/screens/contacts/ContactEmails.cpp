@@ -188,23 +188,6 @@ void ContactEmailsPage::buildWidgets()
 
     m_grid = new Toolkit::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("gridEmails"));
-    m_grid->setDataSource(m_source);
-    m_grid->setColumns({{QStringLiteral("Description"), QStringLiteral("Email")},
-                        {QStringLiteral("Trigger"), QStringLiteral("Trigger")},
-                        {QStringLiteral("SendType"), QStringLiteral("Type")},
-                        {QStringLiteral("QueueDate"), QStringLiteral("Date")},
-                        {QStringLiteral("QueueTime"), QStringLiteral("Time")},
-                        {QStringLiteral("SuccessFlag"), QStringLiteral("Sent?"), Toolkit::ColumnKind::Check},
-                        {QStringLiteral("NbrTries"), QStringLiteral("Tries")}});
-    m_grid->model()->setTextColourRule([this](int row) {
-        const QList<Engine::RowValues> rows = m_history.rowsAt(row + 1, 1);
-        if (rows.isEmpty())
-            return QColor();
-        const auto value = [&](const char *field) {
-            return rows.first().values.value(m_history.fieldByName(QLatin1String(field))->index()).toBool();
-        };
-        return entryColour(value("CancelFlag"), value("OverriddenFlag"), value("SuccessFlag"));
-    });
     layout->addWidget(m_grid, 1);
 
     m_legend = new QWidget(this);
@@ -281,6 +264,36 @@ void ContactEmailsPage::buildWidgets()
     connect(m_source, &Toolkit::DataSource::scrolled, this, [this] {
         if (!m_appending)
             EmailAfterScroll();
+    });
+}
+
+// The grid follows the entries only once the page is first shown: until then a contact change
+// costs it no reading.
+void ContactEmailsPage::showEvent(QShowEvent *event)
+{
+    if (!m_grid->dataSource())
+        fillGrid();
+    QWidget::showEvent(event);
+}
+
+void ContactEmailsPage::fillGrid()
+{
+    m_grid->setDataSource(m_source);
+    m_grid->setColumns({{QStringLiteral("Description"), QStringLiteral("Email")},
+                        {QStringLiteral("Trigger"), QStringLiteral("Trigger")},
+                        {QStringLiteral("SendType"), QStringLiteral("Type")},
+                        {QStringLiteral("QueueDate"), QStringLiteral("Date")},
+                        {QStringLiteral("QueueTime"), QStringLiteral("Time")},
+                        {QStringLiteral("SuccessFlag"), QStringLiteral("Sent?"), Toolkit::ColumnKind::Check},
+                        {QStringLiteral("NbrTries"), QStringLiteral("Tries")}});
+    m_grid->model()->setTextColourRule([this](int row) {
+        const QList<Engine::RowValues> rows = m_history.rowsAt(row + 1, 1);
+        if (rows.isEmpty())
+            return QColor();
+        const auto value = [&](const char *field) {
+            return rows.first().values.value(m_history.fieldByName(QLatin1String(field))->index()).toBool();
+        };
+        return entryColour(value("CancelFlag"), value("OverriddenFlag"), value("SuccessFlag"));
     });
 }
 

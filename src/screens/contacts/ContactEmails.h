@@ -59,8 +59,12 @@ public:
     int entryCount() const;
     Engine::Table &history() const { return m_history; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildWidgets();
+    void fillGrid();
     void applyPeriod();
     void updateCounter();
     bool appending() const;

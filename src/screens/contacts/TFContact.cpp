@@ -47,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 using TovrinCommon::Guarded;
 
@@ -126,6 +127,7 @@ TFContact::TFContact(TCommonTables &common, QWidget *parent)
         buildWidgets();
         RegisterWindows::applyStoredFilter(Section, this, m_contacts);
         RegisterWindows::assignGridSettings(*m_grid, m_contacts, QStringLiteral("FullName;@CompanyName;JobPosition"));
+        m_justRead = true;
     });
     MainWindowServices::WindowHooks &hooks = MainWindowServices::windowHooks();
     hooks.ContactAfterScroll = [this] { AfterScroll(); };
@@ -371,7 +373,10 @@ void TFContact::FormShow()
             m_emails->history().setIndexName(QStringLiteral("idxEmpNo"));
             TovrinCommon::CheckTableOpen(&m_emails->history());
         }
-        TovrinCommon::CheckTableOpen(&m_contacts);
+        // Read again at every showing, for the contacts added since; the first showing follows
+        // the creation's read at once.
+        if (!std::exchange(m_justRead, false))
+            TovrinCommon::CheckTableOpen(&m_contacts);
         int &last = MainWindowServices::values().ContactWindowCode;
         if ((last == -1 || !m_contacts.locate(Code, last)) && !m_contacts.isEmpty()) {
             m_contacts.first();

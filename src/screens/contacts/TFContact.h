@@ -75,4 +75,5 @@ private:
     ContactEmailsPage *m_emails = nullptr;
     bool m_emailsEnabled = false;
     bool m_switchingPage = false;
+    bool m_justRead = false; // the contacts were read at creation and not shown since
 };
