@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -380,7 +381,14 @@ Engine::DataSet *TFReport::reportFieldRows() const
 // The data set's tables and the field grid's rows, rebuilt only when the data set or kind changes.
 void TFReport::loadDataSet()
 {
-    ExtendedGrid1->setDataSource(nullptr);
+    // A grid already on the report table keeps its model (a new one costs more than the page it
+    // shows): the source shows nothing while the tables are remade, then the new table's fields.
+    const bool keepModel = ExtendedGrid1->dataSource() == m_selectedSource && ExtendedGrid1->sortFields().isEmpty();
+    if (keepModel)
+        m_selectedSource->setEnabled(false);
+    else
+        ExtendedGrid1->setDataSource(nullptr);
+    const auto shown = qScopeGuard([this] { m_selectedSource->setEnabled(true); });
     m_calc.dataSet = m_dataSet;
     m_calc.tables = &m_tables;
     m_calc.componentOf = componentOf();
@@ -397,7 +405,11 @@ void TFReport::loadDataSet()
             return ReportFields::FieldTableName(field.componentName(), baseFile);
         });
     QuestionFieldsAdd();
-    if (repTable.isActive())
+    if (!repTable.isActive())
+        ExtendedGrid1->setDataSource(nullptr);
+    else if (keepModel)
+        ExtendedGrid1->setColumns({});
+    else
         ExtendedGrid1->setDataSource(m_selectedSource);
 }
 
@@ -669,7 +681,10 @@ void TFReport::GridShowFields(bool withColumns)
         // The columns first, so that the grid is bound once, over the report's columns only.
         if (withColumns)
             ExtendedGrid1->setColumns(columns);
-        ExtendedGrid1->setDataSource(m_tables.repTable.isActive() ? m_selectedSource : nullptr);
+        Toolkit::DataSource *source = m_tables.repTable.isActive() ? m_selectedSource : nullptr;
+        // Bound already: the columns were its only change, and its rows stay read.
+        if (ExtendedGrid1->dataSource() != source || !ExtendedGrid1->sortFields().isEmpty())
+            ExtendedGrid1->setDataSource(source);
         if (m_tables.repTable.isActive())
             m_tables.repTable.first();
     });
