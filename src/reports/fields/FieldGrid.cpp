@@ -157,7 +157,7 @@ QVariantList ReportFieldGrid::newRow(const QString &name, const QString &fieldNa
     return row;
 }
 
-void ReportFieldGrid::rewriteRows(const std::function<void(QVariantList &row)> &change)
+void ReportFieldGrid::rewriteRows(const std::function<bool(QVariantList &row)> &change)
 {
     const Guard guard(*this);
     if (m_table.isEditing())
@@ -166,8 +166,11 @@ void ReportFieldGrid::rewriteRows(const std::function<void(QVariantList &row)> &
     for (int i = 0; i < m_table.fieldCount(); ++i)
         fields << m_table.field(i);
     QList<Engine::RowValues> rows = m_table.columnValuesWithBookmarks(fields);
+    bool changed = false;
     for (Engine::RowValues &row : rows)
-        change(row.values);
+        changed = change(row.values) || changed;
+    if (!changed)
+        return;
     // Appended in the order they were first added, so that rows of equal order keep theirs.
     std::stable_sort(rows.begin(), rows.end(), [](const Engine::RowValues &a, const Engine::RowValues &b) {
         return a.bookmark.rowId.toLongLong() < b.bookmark.rowId.toLongLong();
@@ -224,8 +227,14 @@ void ReportFieldGrid::QuestionFieldsAdd(int questionCount)
 void ReportFieldGrid::ClearFields()
 {
     rewriteRows([](QVariantList &row) {
-        for (Column column : SettingColumns)
+        bool cleared = false;
+        for (Column column : SettingColumns) {
+            if (row.at(column).isNull())
+                continue;
             row[column] = QVariant();
+            cleared = true;
+        }
+        return cleared;
     });
 }
 

@@ -83,8 +83,9 @@ public:
     QString RepCriteriaClearLine(const QString &line, const QString &column);
 
     // Every row's values changed at once, in field order, in the table's current order (a bulk
-    // edit without the per-row posts); the row with the focus keeps it.
-    void rewriteRows(const std::function<void(QVariantList &row)> &change);
+    // edit without the per-row posts); the row with the focus keeps it. The change says whether
+    // it changed the row: when none changed, nothing is written.
+    void rewriteRows(const std::function<bool(QVariantList &row)> &change);
 
     // A row is in use when shown, sorted, totalled, grouped or given an operator.
     bool rowInUse();

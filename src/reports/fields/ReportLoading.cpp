@@ -109,11 +109,12 @@ void ReAssignFieldOrder(ReportFieldGrid &grid, int highest, int reserved, const 
     int next = 0;
     grid.rewriteRows([&](QVariantList &row) {
         if (row.at(order).toInt() > 0)
-            return;
+            return false;
         do
             ++next;
         while (used.contains(next) || (next > highest && next <= highest + reserved));
         row[order] = next;
+        return true;
     });
     rows.first();
 }

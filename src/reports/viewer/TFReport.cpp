@@ -685,8 +685,10 @@ void TFReport::GridShowFields(bool withColumns)
         // Bound already: the columns were its only change, and its rows stay read.
         if (ExtendedGrid1->dataSource() != source || !ExtendedGrid1->sortFields().isEmpty())
             ExtendedGrid1->setDataSource(source);
-        if (m_tables.repTable.isActive())
-            m_tables.repTable.first();
+        // On its first row already (just opened): reading it again would only read the page again.
+        Engine::DataSet &repTable = m_tables.repTable;
+        if (repTable.isActive() && (!repTable.bof() || repTable.state() != Engine::DataSetState::Browse))
+            repTable.first();
     });
 }
 
