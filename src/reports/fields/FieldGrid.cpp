@@ -106,6 +106,19 @@ const Column SettingColumns[] = {OrderColumn,     SortOrderColumn, DisplayColumn
                                  PageBreakColumn, Op1Column,       Criteria1Column, AndOrFlagColumn, Op2Column,
                                  Criteria2Column, defTitleColumn,  defWidthColumn,  defFormatColumn, defCaseSensColumn};
 
+// A row's settings emptied; whether it held any.
+bool clearSettings(QVariantList &row)
+{
+    bool cleared = false;
+    for (Column column : SettingColumns) {
+        if (row.at(column).isNull())
+            continue;
+        row[column] = QVariant();
+        cleared = true;
+    }
+    return cleared;
+}
+
 } // namespace
 
 ReportFieldGrid::ReportFieldGrid()
@@ -183,7 +196,8 @@ void ReportFieldGrid::rewriteRows(const std::function<bool(QVariantList &row)> &
     m_table.appendRows(values);
 }
 
-void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf)
+void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf,
+                                     bool withoutSettings)
 {
     const Guard guard(*this);
     m_table.emptyTable();
@@ -200,6 +214,8 @@ void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &l
                                      + QLatin1Char('\t') + label;
         rows << newRow(label, source->fieldName(), ReportFieldTypes::typeLetter(*source), source->displayWidth(),
                        tableNameOf ? tableNameOf(*source) : QString(), false, false);
+        if (withoutSettings)
+            clearSettings(rows.last());
     }
     m_table.appendRows(rows);
     m_table.last();
@@ -226,16 +242,7 @@ void ReportFieldGrid::QuestionFieldsAdd(int questionCount)
 
 void ReportFieldGrid::ClearFields()
 {
-    rewriteRows([](QVariantList &row) {
-        bool cleared = false;
-        for (Column column : SettingColumns) {
-            if (row.at(column).isNull())
-                continue;
-            row[column] = QVariant();
-            cleared = true;
-        }
-        return cleared;
-    });
+    rewriteRows(clearSettings);
 }
 
 void ReportFieldGrid::editRow()

@@ -51,8 +51,10 @@ public:
     // Caption of a field (its label, or the user's alias) and the table file it comes from.
     using LabelOf = std::function<QString(const Engine::Field &)>;
     using TableNameOf = std::function<QString(const Engine::Field &)>;
-    // One row per field of the report table with Tag 0 to 3, in field order.
-    void GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf);
+    // One row per field of the report table with Tag 0 to 3, in field order. Rows made to be given
+    // a report's settings at once come without any (as ClearFields leaves them).
+    void GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf,
+                        bool withoutSettings = false);
     // A checklist row, shown from the start.
     void ReportFieldAdd(const QString &name, const QString &fieldName, int width, const QString &tableName,
                         const QString &letter);

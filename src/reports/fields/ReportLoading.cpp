@@ -60,9 +60,11 @@ ReportSettings readReportSettings(const Engine::DataSet &report)
     return s;
 }
 
-void ChooseAutoFields(ReportFieldGrid &grid, Engine::DataSet &fieldRows, const QStringList &levelFields)
+void ChooseAutoFields(ReportFieldGrid &grid, Engine::DataSet &fieldRows, const QStringList &levelFields,
+                      bool settingsClear)
 {
-    grid.ClearFields();
+    if (!settingsClear)
+        grid.ClearFields();
     // Another report's sorted and grouped fields never carry over.
     grid.sortList().clear();
     grid.groupList().clear();

@@ -304,6 +304,8 @@ void TFReport::UpdateReportScreen()
     ReportCustom::FormGuarded(QStringLiteral("UpdateReportScreen"), [this] {
         const ReportCustom::GaugeScope gauge(QStringLiteral("Loading..."));
         const ScopedValue<bool> busy(m_processing, true);
+        // Only this load's own rows are known to be without settings.
+        const auto rowsLoaded = qScopeGuard([this] { m_fieldRowsMade = false; });
         commandOf(commands, 330)->setEnabled(false);
         commandOf(commands, 332)->setEnabled(false);
 
@@ -382,8 +384,10 @@ Engine::DataSet *TFReport::reportFieldRows() const
 void TFReport::loadDataSet()
 {
     // A grid already on the report table keeps its model (a new one costs more than the page it
-    // shows): the source shows nothing while the tables are remade, then the new table's fields.
+    // shows): the source shows nothing while the tables are remade, then the grid's columns over
+    // the new table, as a new binding would.
     const bool keepModel = ExtendedGrid1->dataSource() == m_selectedSource && ExtendedGrid1->sortFields().isEmpty();
+    const QList<Toolkit::GridColumn> columns = ExtendedGrid1->columns();
     if (keepModel)
         m_selectedSource->setEnabled(false);
     else
@@ -403,13 +407,18 @@ void TFReport::loadDataSet()
         repTable, [&repTable](const Engine::Field &field) { return Toolkit::fieldCaption(repTable, field); },
         [baseFile](const Engine::Field &field) {
             return ReportFields::FieldTableName(field.componentName(), baseFile);
-        });
+        },
+        true); // the report's settings follow (ChooseAutoFields)
+    const int tableRows = m_fieldGrid.table().recordCount();
     QuestionFieldsAdd();
+    // Question rows are made shown: with those, the settings are cleared as for any other load.
+    m_fieldRowsMade = m_fieldGrid.table().recordCount() == tableRows;
     if (!repTable.isActive())
         ExtendedGrid1->setDataSource(nullptr);
-    else if (keepModel)
-        ExtendedGrid1->setColumns({});
-    else
+    else if (keepModel) {
+        m_selectedSource->setEnabled(true);
+        ExtendedGrid1->setColumns(columns);
+    } else
         ExtendedGrid1->setDataSource(m_selectedSource);
 }
 
@@ -499,7 +508,7 @@ void TFReport::ChooseAutoFields()
     const ReportFields::LocationLevels levels =
         ReportFields::LocationLevelsSet(OptionValues::text(QStringLiteral("LocationList")));
     const QStringList levelFields = levels.fields.isEmpty() ? QStringList() : levels.fields.split(QLatin1Char(';'));
-    ReportLoading::ChooseAutoFields(m_fieldGrid, *fields, levelFields);
+    ReportLoading::ChooseAutoFields(m_fieldGrid, *fields, levelFields, std::exchange(m_fieldRowsMade, false));
 }
 
 // The field grid's columns; a form report only shows names and criteria.
