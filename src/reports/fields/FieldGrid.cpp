@@ -443,7 +443,9 @@ QString ReportFieldGrid::RepCriteriaClearLine(const QString &line, const QString
 
 bool ReportFieldGrid::rowInUse()
 {
-    return field("Display")->asBoolean() || field("SortOrder")->asInteger() > 0 || field("Total")->asBoolean()
-           || field("Group")->asBoolean() || !field("Op1")->asString().trimmed().isEmpty()
-           || !field("Op2")->asString().trimmed().isEmpty();
+    // By position: the grid's fields are made once, in column order, and this runs for every row.
+    const auto at = [this](Column column) { return m_table.field(column); };
+    return at(DisplayColumn)->asBoolean() || at(SortOrderColumn)->asInteger() > 0 || at(TotalColumn)->asBoolean()
+           || at(GroupColumn)->asBoolean() || !at(Op1Column)->asString().trimmed().isEmpty()
+           || !at(Op2Column)->asString().trimmed().isEmpty();
 }
