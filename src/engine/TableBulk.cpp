@@ -3,14 +3,11 @@
 #include "Table.h"
 
 #include "ColumnValues.h"
+#include "CursorStatements.h"
 #include "Errors.h"
 #include "Field.h"
 #include "SqlSupport.h"
 #include "TablePrivate.h"
-
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 
 namespace Engine {
 
@@ -32,26 +29,12 @@ void appendJsonString(QString &json, const QString &text)
     json += QLatin1Char('"');
 }
 
-// A column value as the server's input for its type reads it.
+// A column value as the server's input for its type reads it: bytes as hex text.
 QString serverText(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 17);
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return value.toTime().toString(Qt::ISODateWithMs);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    case QMetaType::QByteArray:
+    if (value.typeId() == QMetaType::QByteArray)
         return QStringLiteral("\\x") + QString::fromLatin1(value.toByteArray().toHex());
-    default:
-        return value.toString();
-    }
+    return QString::fromUtf8(parameterText(value));
 }
 
 } // namespace
