@@ -57,6 +57,10 @@ struct StoredColumn
     bool textAsIs;
 };
 
+// A PostgreSQL parameter as the text the server reads for its type (bytes as they are: they go
+// as binary).
+QByteArray parameterText(const QVariant &value);
+
 // Runs a table cursor's statements, kept prepared, and reads their rows one statement at a time.
 // On SQLite it goes to the library itself through the connection's handle: Qt SQL sets up a
 // column record on every run, which over a wide table costs more than the read. On PostgreSQL

@@ -20,6 +20,29 @@
 
 namespace Engine {
 
+QByteArray parameterText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return (dateTime.date().toString(Qt::ISODate) + QLatin1Char(' ') + dateTime.time().toString(QStringLiteral("hh:mm:ss.zzz"))).toLatin1();
+    }
+    case QMetaType::QByteArray:
+        return value.toByteArray();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
 namespace {
 
 // The server's type numbers this reader knows (they are fixed in its catalogue).
@@ -71,29 +94,6 @@ QByteArray numberedPlaceholders(const QString &statement, int &count)
     return out;
 }
 
-// A parameter as the text the server reads (bytes go as binary).
-QByteArray parameterText(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate).toLatin1();
-    case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        return (dateTime.date().toString(Qt::ISODate) + QLatin1Char(' ') + dateTime.time().toString(QStringLiteral("hh:mm:ss.zzz"))).toLatin1();
-    }
-    case QMetaType::QByteArray:
-        return value.toByteArray();
-    default:
-        return value.toString().toUtf8();
-    }
-}
 
 template<typename Number>
 bool parseWhole(const char *text, int size, Number &number)

@@ -56,6 +56,11 @@ public:
     // converted by its field. The cursor reads the rows at its next refresh. For writers of many
     // rows into a table whose posts run no handlers; inside the caller's unit of work.
     void appendRows(const QStringList &fieldNames, const QList<QVariantList> &rows);
+    // Appends rows of the named stored fields' values as they are, in one statement on the
+    // server (each value sent as text in one parameter for all rows: a statement with a value a
+    // parameter costs far more); on SQLite as appendRows. No defaults, handlers or field
+    // conversions beyond the columns' own: for work tables filled with values read from them.
+    void appendStoredRows(const QStringList &fieldNames, const QList<QVariantList> &rows);
     // Makes the table from its declaration where it lives (a work table of the Memory database
     // included), or gives an older one the columns and indexes it lacks. The table must be closed.
     void createTable(const TableDef &definition);

@@ -1404,6 +1404,56 @@ private slots:
         table.refresh();
         QCOMPARE(table.recordCount(), 8);
     }
+
+    // Rows written at once as their stored values read back as they were, of every kind of
+    // column, text that needs escaping and nulls included.
+    void storedRowsAppendedAtOnceReadBackUnchanged()
+    {
+        TableDef work;
+        work.columns = {Engine::columnDef(QStringLiteral("Text"), FieldType::String, 40),
+                        Engine::columnDef(QStringLiteral("Number"), FieldType::Integer),
+                        Engine::columnDef(QStringLiteral("Amount"), FieldType::Float),
+                        Engine::columnDef(QStringLiteral("Money"), FieldType::Currency),
+                        Engine::columnDef(QStringLiteral("Flag"), FieldType::Boolean),
+                        Engine::columnDef(QStringLiteral("Day"), FieldType::Date),
+                        Engine::columnDef(QStringLiteral("Hour"), FieldType::Time),
+                        Engine::columnDef(QStringLiteral("Moment"), FieldType::DateTime),
+                        Engine::columnDef(QStringLiteral("Notes"), FieldType::Memo),
+                        Engine::columnDef(QStringLiteral("Picture"), FieldType::Blob)};
+        const QList<QVariantList> rows = {
+            {QStringLiteral("O'Brien \"the\" \\ one\t\u00e9\u4e2d"), 42, 0.1, 12.34, true, QDate(2024, 2, 29),
+             QTime(23, 59, 58, 123), QDateTime(QDate(1999, 12, 31), QTime(8, 5, 6, 7)),
+             QStringLiteral("two\r\nlines\u0001"), QByteArray("\x00\xff\"\\", 4)},
+            {QVariant(), QVariant(), QVariant(), QVariant(), false, QVariant(), QVariant(), QVariant(), QVariant(),
+             QVariant()},
+            {QStringLiteral(""), -7, -1.0e300, 0.0, QVariant(), QDate(1900, 1, 1), QTime(0, 0), QVariant(),
+             QStringLiteral("[{\"a\":null}]"), QByteArray("x")}};
+        Table table;
+        table.setSessionName(QStringLiteral("sesDBCustom"));
+        table.setDatabaseName(QStringLiteral("Memory"));
+        table.setTableName(QStringLiteral("memBulk"));
+        table.createTable(work);
+        table.open();
+        QStringList names;
+        for (const ColumnDef &column : std::as_const(work.columns))
+            names << column.name;
+        table.appendStoredRows(names, rows);
+        table.appendStoredRows(names, {});
+        table.refresh();
+        QCOMPARE(table.recordCount(), rows.size());
+        int at = 0;
+        for (table.first(); !table.eof(); table.next(), ++at) {
+            for (qsizetype c = 0; c < names.size(); ++c) {
+                const Field *field = table.fieldByName(names.at(c));
+                const QVariant expected = rows.at(at).at(c);
+                // Empty text is stored as null, as a post stores it.
+                const bool empty = expected.isNull() || (expected.typeId() == QMetaType::QString && expected.toString().isEmpty());
+                QVERIFY2(field->isNull() == empty, qPrintable(names.at(c)));
+                if (!empty)
+                    QVERIFY2(field->value() == expected, qPrintable(names.at(c) + QLatin1String(": ") + field->asString()));
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TableTest)

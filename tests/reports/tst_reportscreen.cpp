@@ -532,6 +532,48 @@ private slots:
         QVERIFY(!report->SetFieldLookupList(&m_fixture->table(QStringLiteral("Staff")), QStringLiteral("NoSuchField"), true));
     }
 
+    // The Selected grid and the field grid keep nothing of another data set's report.
+    void anotherDataSetReplacesTheSelectedGridAndTheFieldRows()
+    {
+        AdministrationServices::values().UserRights = Rights::all(true);
+        addReport(510, QStringLiteral("S"), QVariant(), 500, 10, 500);
+        addField(510, QStringLiteral("Surname"), 1, 1, true);
+        addField(812, QStringLiteral("StaffCode"), 1, QVariant(), true);
+        auto report = screen();
+        auto *selected = control<Toolkit::DataGrid>(*report, "ExtendedGrid1");
+        const auto shownFields = [selected] {
+            QStringList names;
+            for (const Toolkit::GridColumn &column : selected->columns())
+                names << column.fieldName;
+            return names;
+        };
+        const auto firstCell = [selected] { return selected->view()->model()->index(0, 0).data(); };
+
+        for (int pass = 0; pass < 2; ++pass) {
+            QVERIFY(report->focusReport(510));
+            report->GridShowFields(true);
+            QCOMPARE(shownFields(), QStringList{QStringLiteral("Surname")});
+            Engine::DataSet &staff = report->tables().repTable;
+            QCOMPARE(selected->view()->model()->rowCount(), staff.recordCount());
+            QCOMPARE(firstCell(), staff.rowsAt(1, 1).first().values.value(staff.fieldByName(QStringLiteral("Surname"))->index()));
+            QCOMPARE(gridValue(*report, QStringLiteral("Surname"), "SortOrder").toInt(), 1);
+
+            // A leave report: its own table's rows (under the columns shown until its fields are
+            // shown) and none of the staff report's settings.
+            QVERIFY(report->focusReport(812));
+            Engine::DataSet &leave = report->tables().repTable;
+            QCOMPARE(shownFields(), QStringList{QStringLiteral("Surname")});
+            QCOMPARE(selected->view()->model()->rowCount(), leave.recordCount());
+            if (leave.recordCount() > 0)
+                QCOMPARE(firstCell(), leave.rowsAt(1, 1).first().values.value(leave.fieldByName(QStringLiteral("Surname"))->index()));
+            report->GridShowFields(true);
+            QCOMPARE(shownFields(), QStringList{QStringLiteral("StaffCode")});
+            QVERIFY(report->fieldGrid().sortList().isEmpty());
+            QVERIFY(gridValue(*report, QStringLiteral("LeaveCode"), "Display").isNull());
+            QCOMPARE(gridValue(*report, QStringLiteral("StaffCode"), "Display").toBool(), true);
+        }
+    }
+
     void theFieldGridEditsByTypeLetter()
     {
         AdministrationServices::values().UserRights = Rights::all(true);

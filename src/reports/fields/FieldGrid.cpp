@@ -106,6 +106,19 @@ const Column SettingColumns[] = {OrderColumn,     SortOrderColumn, DisplayColumn
                                  PageBreakColumn, Op1Column,       Criteria1Column, AndOrFlagColumn, Op2Column,
                                  Criteria2Column, defTitleColumn,  defWidthColumn,  defFormatColumn, defCaseSensColumn};
 
+// A row's settings emptied; whether it held any.
+bool clearSettings(QVariantList &row)
+{
+    bool cleared = false;
+    for (Column column : SettingColumns) {
+        if (row.at(column).isNull())
+            continue;
+        row[column] = QVariant();
+        cleared = true;
+    }
+    return cleared;
+}
+
 } // namespace
 
 ReportFieldGrid::ReportFieldGrid()
@@ -157,7 +170,7 @@ QVariantList ReportFieldGrid::newRow(const QString &name, const QString &fieldNa
     return row;
 }
 
-void ReportFieldGrid::rewriteRows(const std::function<void(QVariantList &row)> &change)
+void ReportFieldGrid::rewriteRows(const std::function<bool(QVariantList &row)> &change)
 {
     const Guard guard(*this);
     if (m_table.isEditing())
@@ -166,8 +179,11 @@ void ReportFieldGrid::rewriteRows(const std::function<void(QVariantList &row)> &
     for (int i = 0; i < m_table.fieldCount(); ++i)
         fields << m_table.field(i);
     QList<Engine::RowValues> rows = m_table.columnValuesWithBookmarks(fields);
+    bool changed = false;
     for (Engine::RowValues &row : rows)
-        change(row.values);
+        changed = change(row.values) || changed;
+    if (!changed)
+        return;
     // Appended in the order they were first added, so that rows of equal order keep theirs.
     std::stable_sort(rows.begin(), rows.end(), [](const Engine::RowValues &a, const Engine::RowValues &b) {
         return a.bookmark.rowId.toLongLong() < b.bookmark.rowId.toLongLong();
@@ -180,7 +196,8 @@ void ReportFieldGrid::rewriteRows(const std::function<void(QVariantList &row)> &
     m_table.appendRows(values);
 }
 
-void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf)
+void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf,
+                                     bool withoutSettings)
 {
     const Guard guard(*this);
     m_table.emptyTable();
@@ -197,6 +214,8 @@ void ReportFieldGrid::GridInitialize(Engine::DataSet &repTable, const LabelOf &l
                                      + QLatin1Char('\t') + label;
         rows << newRow(label, source->fieldName(), ReportFieldTypes::typeLetter(*source), source->displayWidth(),
                        tableNameOf ? tableNameOf(*source) : QString(), false, false);
+        if (withoutSettings)
+            clearSettings(rows.last());
     }
     m_table.appendRows(rows);
     m_table.last();
@@ -223,10 +242,7 @@ void ReportFieldGrid::QuestionFieldsAdd(int questionCount)
 
 void ReportFieldGrid::ClearFields()
 {
-    rewriteRows([](QVariantList &row) {
-        for (Column column : SettingColumns)
-            row[column] = QVariant();
-    });
+    rewriteRows(clearSettings);
 }
 
 void ReportFieldGrid::editRow()
@@ -427,7 +443,9 @@ QString ReportFieldGrid::RepCriteriaClearLine(const QString &line, const QString
 
 bool ReportFieldGrid::rowInUse()
 {
-    return field("Display")->asBoolean() || field("SortOrder")->asInteger() > 0 || field("Total")->asBoolean()
-           || field("Group")->asBoolean() || !field("Op1")->asString().trimmed().isEmpty()
-           || !field("Op2")->asString().trimmed().isEmpty();
+    // By position: the grid's fields are made once, in column order, and this runs for every row.
+    const auto at = [this](Column column) { return m_table.field(column); };
+    return at(DisplayColumn)->asBoolean() || at(SortOrderColumn)->asInteger() > 0 || at(TotalColumn)->asBoolean()
+           || at(GroupColumn)->asBoolean() || !at(Op1Column)->asString().trimmed().isEmpty()
+           || !at(Op2Column)->asString().trimmed().isEmpty();
 }

@@ -51,8 +51,10 @@ public:
     // Caption of a field (its label, or the user's alias) and the table file it comes from.
     using LabelOf = std::function<QString(const Engine::Field &)>;
     using TableNameOf = std::function<QString(const Engine::Field &)>;
-    // One row per field of the report table with Tag 0 to 3, in field order.
-    void GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf);
+    // One row per field of the report table with Tag 0 to 3, in field order. Rows made to be given
+    // a report's settings at once come without any (as ClearFields leaves them).
+    void GridInitialize(Engine::DataSet &repTable, const LabelOf &labelOf, const TableNameOf &tableNameOf,
+                        bool withoutSettings = false);
     // A checklist row, shown from the start.
     void ReportFieldAdd(const QString &name, const QString &fieldName, int width, const QString &tableName,
                         const QString &letter);
@@ -83,8 +85,9 @@ public:
     QString RepCriteriaClearLine(const QString &line, const QString &column);
 
     // Every row's values changed at once, in field order, in the table's current order (a bulk
-    // edit without the per-row posts); the row with the focus keeps it.
-    void rewriteRows(const std::function<void(QVariantList &row)> &change);
+    // edit without the per-row posts); the row with the focus keeps it. The change says whether
+    // it changed the row: when none changed, nothing is written.
+    void rewriteRows(const std::function<bool(QVariantList &row)> &change);
 
     // A row is in use when shown, sorted, totalled, grouped or given an operator.
     bool rowInUse();

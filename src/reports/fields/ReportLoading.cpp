@@ -60,9 +60,11 @@ ReportSettings readReportSettings(const Engine::DataSet &report)
     return s;
 }
 
-void ChooseAutoFields(ReportFieldGrid &grid, Engine::DataSet &fieldRows, const QStringList &levelFields)
+void ChooseAutoFields(ReportFieldGrid &grid, Engine::DataSet &fieldRows, const QStringList &levelFields,
+                      bool settingsClear)
 {
-    grid.ClearFields();
+    if (!settingsClear)
+        grid.ClearFields();
     // Another report's sorted and grouped fields never carry over.
     grid.sortList().clear();
     grid.groupList().clear();
@@ -109,11 +111,12 @@ void ReAssignFieldOrder(ReportFieldGrid &grid, int highest, int reserved, const 
     int next = 0;
     grid.rewriteRows([&](QVariantList &row) {
         if (row.at(order).toInt() > 0)
-            return;
+            return false;
         do
             ++next;
         while (used.contains(next) || (next > highest && next <= highest + reserved));
         row[order] = next;
+        return true;
     });
     rows.first();
 }

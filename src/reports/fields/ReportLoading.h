@@ -33,7 +33,10 @@ ReportSettings readReportSettings(const Engine::DataSet &report);
 // ChooseAutoFields: the grid's settings from the report's field rows (in display order); a row
 // naming a field the grid lacks is passed over. The location-level fields without a saved row
 // follow the highest saved order, switched off; rows still without an order are numbered last.
-void ChooseAutoFields(ReportFieldGrid &grid, Engine::DataSet &fieldRows, const QStringList &levelFields);
+// Rows just made hold no settings of another report: settingsClear says so, and they are not
+// cleared again.
+void ChooseAutoFields(ReportFieldGrid &grid, Engine::DataSet &fieldRows, const QStringList &levelFields,
+                      bool settingsClear = false);
 
 // Numbers the rows without an order with the smallest free numbers, skipping the saved orders
 // and the reserved range highest + 1 .. highest + reserved.

@@ -9,7 +9,6 @@
 #include "foundation/ErrorReport.h"
 #include "foundation/FieldDefinitions.h"
 
-#include <map>
 #include <memory>
 
 namespace ReportQuery {
@@ -178,11 +177,14 @@ void ReportRun::writeCalculatedColumns(const RunInput &input)
     } else {
         // On the server a written row moves, and finding it again and reading it afresh for the
         // edit costs three statements a row: the rows are read once and written anew instead,
-        // many rows an insert.
+        // all in one statement.
         QList<Engine::Field *> stored;
+        QStringList names;
         for (int i = 0; i < memory.fieldCount(); ++i)
-            if (!memory.field(i)->isCalculated())
+            if (!memory.field(i)->isCalculated()) {
                 stored << memory.field(i);
+                names << memory.field(i)->fieldName();
+            }
         QList<int> targets;
         for (const auto &copy : std::as_const(copies))
             targets << int(stored.indexOf(copy.second));
@@ -198,46 +200,10 @@ void ReportRun::writeCalculatedColumns(const RunInput &input)
         }
         memory.onCalcFields = nullptr; // the values are known
         memory.emptyTable();
-        writeRows(*database, stored, rows);
+        memory.appendStoredRows(names, rows);
     }
     unit.commit();
     memory.close();
-}
-
-// Rows of memQuery's stored columns, many an insert: each statement sent to the server costs far
-// more than a row of it. The values an insert binds stay well inside the server's limit.
-void ReportRun::writeRows(Engine::Database &database, const QList<Engine::Field *> &columns, const QList<QVariantList> &rows)
-{
-    constexpr int ValuesPerInsert = 1600;
-    const int RowsPerInsert = qMax(1, ValuesPerInsert / qMax(1, int(columns.size())));
-    QStringList names;
-    for (const Engine::Field *field : columns)
-        names << field->fieldName();
-    QStringList parameters; // "P<n>", made once
-    for (int n = 0; n < RowsPerInsert * names.size(); ++n)
-        parameters << QStringLiteral("P%1").arg(n);
-    std::map<int, std::unique_ptr<Engine::Query>> inserts; // by row count: the full batch and the rest
-    for (qsizetype start = 0; start < rows.size(); start += RowsPerInsert) {
-        const int count = int(qMin<qsizetype>(RowsPerInsert, rows.size() - start));
-        std::unique_ptr<Engine::Query> &insert = inserts[count];
-        if (!insert) {
-            QStringList lines;
-            for (int r = 0; r < count; ++r)
-                lines << QStringLiteral("(:")
-                             + QStringList(parameters.mid(r * names.size(), names.size())).join(QStringLiteral(",:"))
-                             + QLatin1Char(')');
-            insert = std::make_unique<Engine::Query>();
-            insert->setDatabase(&database);
-            insert->setSql(QStringLiteral("INSERT INTO MEMORY %1 (%2) VALUES %3")
-                               .arg(MemoryTable, names.join(QLatin1Char(',')), lines.join(QLatin1Char(','))));
-            insert->prepare();
-        }
-        int n = 0;
-        for (int r = 0; r < count; ++r)
-            for (const QVariant &value : rows.at(start + r))
-                insert->setParam(parameters.at(n++), value);
-        insert->execSql();
-    }
 }
 
 void ReportRun::markSelected(const QSet<qint64> &codes)

@@ -57,7 +57,6 @@ private:
     void createFields(Engine::Query &query, const StatementInput &input, bool withCalculated);
     void writeCalculatedColumns(const RunInput &input);
     void markSelected(const QSet<qint64> &codes);
-    static void writeRows(Engine::Database &database, const QList<Engine::Field *> &columns, const QList<QVariantList> &rows);
     void dropMemoryTable();
 
     ReportStatement m_statement;

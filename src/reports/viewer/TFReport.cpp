@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -303,6 +304,8 @@ void TFReport::UpdateReportScreen()
     ReportCustom::FormGuarded(QStringLiteral("UpdateReportScreen"), [this] {
         const ReportCustom::GaugeScope gauge(QStringLiteral("Loading..."));
         const ScopedValue<bool> busy(m_processing, true);
+        // Only this load's own rows are known to be without settings.
+        const auto rowsLoaded = qScopeGuard([this] { m_fieldRowsMade = false; });
         commandOf(commands, 330)->setEnabled(false);
         commandOf(commands, 332)->setEnabled(false);
 
@@ -380,7 +383,16 @@ Engine::DataSet *TFReport::reportFieldRows() const
 // The data set's tables and the field grid's rows, rebuilt only when the data set or kind changes.
 void TFReport::loadDataSet()
 {
-    ExtendedGrid1->setDataSource(nullptr);
+    // A grid already on the report table keeps its model (a new one costs more than the page it
+    // shows): the source shows nothing while the tables are remade, then the grid's columns over
+    // the new table, as a new binding would.
+    const bool keepModel = ExtendedGrid1->dataSource() == m_selectedSource && ExtendedGrid1->sortFields().isEmpty();
+    const QList<Toolkit::GridColumn> columns = ExtendedGrid1->columns();
+    if (keepModel)
+        m_selectedSource->setEnabled(false);
+    else
+        ExtendedGrid1->setDataSource(nullptr);
+    const auto shown = qScopeGuard([this] { m_selectedSource->setEnabled(true); });
     m_calc.dataSet = m_dataSet;
     m_calc.tables = &m_tables;
     m_calc.componentOf = componentOf();
@@ -395,9 +407,18 @@ void TFReport::loadDataSet()
         repTable, [&repTable](const Engine::Field &field) { return Toolkit::fieldCaption(repTable, field); },
         [baseFile](const Engine::Field &field) {
             return ReportFields::FieldTableName(field.componentName(), baseFile);
-        });
+        },
+        true); // the report's settings follow (ChooseAutoFields)
+    const int tableRows = m_fieldGrid.table().recordCount();
     QuestionFieldsAdd();
-    if (repTable.isActive())
+    // Question rows are made shown: with those, the settings are cleared as for any other load.
+    m_fieldRowsMade = m_fieldGrid.table().recordCount() == tableRows;
+    if (!repTable.isActive())
+        ExtendedGrid1->setDataSource(nullptr);
+    else if (keepModel) {
+        m_selectedSource->setEnabled(true);
+        ExtendedGrid1->setColumns(columns);
+    } else
         ExtendedGrid1->setDataSource(m_selectedSource);
 }
 
@@ -487,7 +508,7 @@ void TFReport::ChooseAutoFields()
     const ReportFields::LocationLevels levels =
         ReportFields::LocationLevelsSet(OptionValues::text(QStringLiteral("LocationList")));
     const QStringList levelFields = levels.fields.isEmpty() ? QStringList() : levels.fields.split(QLatin1Char(';'));
-    ReportLoading::ChooseAutoFields(m_fieldGrid, *fields, levelFields);
+    ReportLoading::ChooseAutoFields(m_fieldGrid, *fields, levelFields, std::exchange(m_fieldRowsMade, false));
 }
 
 // The field grid's columns; a form report only shows names and criteria.
@@ -669,9 +690,14 @@ void TFReport::GridShowFields(bool withColumns)
         // The columns first, so that the grid is bound once, over the report's columns only.
         if (withColumns)
             ExtendedGrid1->setColumns(columns);
-        ExtendedGrid1->setDataSource(m_tables.repTable.isActive() ? m_selectedSource : nullptr);
-        if (m_tables.repTable.isActive())
-            m_tables.repTable.first();
+        Toolkit::DataSource *source = m_tables.repTable.isActive() ? m_selectedSource : nullptr;
+        // Bound already: the columns were its only change, and its rows stay read.
+        if (ExtendedGrid1->dataSource() != source || !ExtendedGrid1->sortFields().isEmpty())
+            ExtendedGrid1->setDataSource(source);
+        // On its first row already (just opened): reading it again would only read the page again.
+        Engine::DataSet &repTable = m_tables.repTable;
+        if (repTable.isActive() && (!repTable.bof() || repTable.state() != Engine::DataSetState::Browse))
+            repTable.first();
     });
 }
 

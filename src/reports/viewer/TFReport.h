@@ -281,6 +281,7 @@ private:
     Toolkit::StatusBar *RStatusBar1 = nullptr;
     QList<QAction *> commands;
 
+    bool m_fieldRowsMade = false; // the field grid's rows were just made, without settings
     ReportTables m_tables;
     ReportFieldGrid m_fieldGrid;
     ReportCustom::CalcContext m_calc;
